@@ -1,0 +1,38 @@
+// The frame every locked device command shares: take the API lock, check
+// the arguments (2 without any traffic), make sure the device is open (20
+// when it cannot be), run the command's own exchange. An exception (a
+// failed allocation) becomes 20; the lock is released on every way out.
+#pragma once
+
+#include <cstdint>
+
+#include "core/api_lock.h"
+#include "device/link.h"
+#include "orvin_dll.h"
+
+namespace orvin::core {
+
+// Runs f with no exception escaping; any exception gives on_error.
+template <typename F>
+auto NoThrow(decltype(f()) on_error, F&& f) noexcept -> decltype(f()) {
+  try {
+    return f();
+  } catch (...) {
+    return on_error;
+  }
+}
+
+// args_ok() -> bool, body() -> uint8_t result.
+template <typename Check, typename Body>
+uint8_t LockedCommand(Check&& args_ok, Body&& body) noexcept {
+  try {
+    CCriticalSectionAutoLock guard(&ApiLock());
+    if (!args_ok()) return RESULT_INVALID_ARGUMENT;
+    if (!device::EnsureDeviceOpen()) return RESULT_FAILED;
+    return body();
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+}  // namespace orvin::core

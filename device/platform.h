@@ -1,0 +1,118 @@
+// The one seam between the library's logic and the operating system.
+//
+// Everything the library needs of the OS goes through Platform: listing the
+// HID interfaces, opening them, feature reports with their error codes,
+// input reads, device-change notifications and sleeps. Production uses the
+// hidapi backend (Linux) or the Windows HID class backend; tests and
+// `orvinctl --simulate` use the simulated mouse with a virtual clock.
+// The logic above never knows which one is underneath.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvin::device {
+
+// Error codes of a failed HID transfer, in the Windows numbering. Every
+// backend maps its own failures onto these: the five retryable codes, or a
+// final one. IsRetryableError (transport) decides.
+namespace hid_error {
+constexpr uint32_t kNone = 0;
+constexpr uint32_t kInvalidHandle = 6;        // final: no such handle
+constexpr uint32_t kNotReady = 21;            // retryable
+constexpr uint32_t kCrc = 23;                 // retryable
+constexpr uint32_t kWriteFault = 29;          // retryable
+constexpr uint32_t kGenFailure = 31;          // final
+constexpr uint32_t kInvalidParameter = 87;    // retryable
+constexpr uint32_t kDeviceNotConnected = 1167;  // final
+constexpr uint32_t kFunctionFailed = 1627;    // retryable
+}  // namespace hid_error
+
+// Outcome of one set-feature or get-feature call.
+struct HidResult {
+  bool ok = false;
+  uint32_t error = hid_error::kNone;  // meaningful only when !ok
+};
+
+// One entry of the HID interface list, in the order the system lists them.
+// On a system that lists a whole USB interface as one node with several
+// top-level collections (hidraw), each collection is its own entry with the
+// same path.
+struct HidInterfaceInfo {
+  std::string path;
+  uint16_t vendor_id = 0;
+  uint16_t product_id = 0;
+  uint16_t usage_page = 0;
+  uint16_t usage = 0;
+  int interface_number = -1;
+};
+
+enum class OpenMode {
+  kSynchronous,  // configuration interface: feature reports
+  kOverlapped,   // event collection: input reports
+};
+
+// An open HID interface. Destroying it closes it. Not thread-safe by
+// itself: the owner serialises calls (see link.h for the configuration
+// handle's lock).
+class HidDevice {
+ public:
+  virtual ~HidDevice() = default;
+  // Vendor and product ID of the opened interface; false when unreadable.
+  virtual bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) = 0;
+  // Usage page and usage of the top-level collection; false when unreadable.
+  virtual bool GetCaps(uint16_t* usage_page, uint16_t* usage) = 0;
+  // buf[0] is the report ID; len counts it.
+  virtual HidResult SetFeature(uint8_t* buf, size_t len) = 0;
+  virtual HidResult GetFeature(uint8_t* buf, size_t len) = 0;
+  // Reads one input report. Returns the byte count, 0 when nothing arrived
+  // within timeout_ms, -1 on error. timeout_ms < 0 blocks.
+  virtual int ReadInput(uint8_t* buf, size_t len, int timeout_ms) = 0;
+};
+
+// A device-interface arrival or removal as the system reports it. The path
+// is the device-interface path in the form the identity texts are searched
+// in ("...VID_3F1C&PID_2A17&MI_00..."); a backend whose system reports
+// something else builds such a path from what it knows.
+struct DeviceChangeEvent {
+  enum class Kind { kArrival, kRemoveComplete, kOther };
+  Kind kind = Kind::kOther;
+  bool device_interface = true;  // false: a notification of another device type
+  std::string path;
+};
+using DeviceChangeSink = std::function<void(const DeviceChangeEvent&)>;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Every present HID interface. false when the list cannot be had.
+  virtual bool ListInterfaces(std::vector<HidInterfaceInfo>* out) = 0;
+  // Opens one listed interface for reading and writing (shared); null when
+  // the system refuses.
+  virtual std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) = 0;
+  // Starts delivering device changes to sink on a thread of the platform's
+  // own until the process ends. false when that is impossible here.
+  virtual bool StartDeviceNotifications(DeviceChangeSink sink) = 0;
+  // Releases whatever the platform's HID layer keeps process-wide
+  // (hid_exit); called by Close_device.
+  virtual void Shutdown() {}
+  // Pauses the calling thread; 0 yields.
+  virtual void SleepMs(uint32_t ms) = 0;
+};
+
+// The platform in use. Until SetPlatform is called this is the production
+// backend of the build.
+Platform& CurrentPlatform();
+// Internal: replaces the platform (tests, --simulate). Pass nullptr to go
+// back to the production backend. Not exported from the shared library.
+void SetPlatform(Platform* platform);
+// The production backend of this build (hidapi on Linux, Windows HID class
+// on Windows).
+Platform& ProductionPlatform();
+
+}  // namespace orvin::device

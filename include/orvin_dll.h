@@ -1,0 +1,354 @@
+/*
+ * orvin_dll.h - configuration library of the orvin USB gaming mouse.
+ *
+ * The library is a flat set of C functions with undecorated names. Every
+ * record that crosses the interface is byte-exact and little-endian; the
+ * sizes and offsets below are part of the binary interface and are checked
+ * at compile time.
+ *
+ * Calling convention: every export and every callback uses the C calling
+ * convention (ORVIN_CALL, __cdecl on 32-bit Windows; the platform default
+ * elsewhere). A host that declares another convention corrupts its stack.
+ *
+ * Results: device commands return RESULT_OK (1), RESULT_INVALID_ARGUMENT (2,
+ * nothing was sent), RESULT_FAILED (20) or, where stated, RESULT_NO_DEVICE
+ * (255). Functions documented as "8-bit" return uint8_t; the rest return a
+ * 32-bit integer. No function throws; none keeps a pointer to a caller's
+ * record after it returns (the three callback registrations keep the
+ * callback pointer). Output pointers must point to valid storage.
+ */
+#ifndef ORVIN_DLL_H
+#define ORVIN_DLL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  define ORVIN_CALL __cdecl
+#  if defined(ORVIN_BUILDING_LIBRARY)
+#    define ORVIN_EXPORT __declspec(dllexport)
+#  else
+#    define ORVIN_EXPORT
+#  endif
+#else
+#  define ORVIN_CALL
+#  if defined(ORVIN_BUILDING_LIBRARY)
+#    define ORVIN_EXPORT __attribute__((visibility("default")))
+#  else
+#    define ORVIN_EXPORT
+#  endif
+#endif
+
+#ifdef __cplusplus
+#  define ORVIN_EXTERN_C extern "C"
+#else
+#  define ORVIN_EXTERN_C
+#endif
+
+/* Declares one exported function. */
+#define ORVIN_API(ret) ORVIN_EXTERN_C ORVIN_EXPORT ret ORVIN_CALL
+
+#if defined(__cplusplus)
+#  define ORVIN_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#  define ORVIN_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+/* ------------------------------------------------------------------ */
+/* Result codes                                                        */
+/* ------------------------------------------------------------------ */
+enum {
+    RESULT_OK = 1,
+    RESULT_INVALID_ARGUMENT = 2,
+    RESULT_FAILED = 20,
+    RESULT_NO_DEVICE = 255
+};
+
+/* Capture_cb_data returns this when its capture thread runs. */
+enum { RESULT_CAPTURE_STARTED = 5 };
+
+/* Version that Get_dll_version reports. */
+enum { ORVIN_DLL_VERSION = 50 };
+
+/* Firmware-update progress codes (the byte the progress callback's code
+ * points to) and the device modes of the update procedure. */
+enum {
+    FW_PROGRESS = 1,
+    FW_ERR_NO_IMAGE = 80,
+    FW_ERR_ENTER_BOOT_LOADER = 81,
+    FW_ERR_BOOT_LOADER_MISSING = 82,
+    FW_ERR_BEGIN = 83,
+    FW_ERR_PAGE = 84,
+    FW_ERR_FINISH = 85,
+    FW_ERR_NO_DEVICE = 86,
+    /* The mouse did not come back in application mode within 60 s after
+     * the update was finished; value: the last progress value (100). */
+    FW_ERR_NO_RETURN = 87,
+    FW_DONE_VERSION = 96
+};
+
+enum { MODE_APPLICATION = 1, MODE_BOOT_LOADER = 2, MODE_NONE = 255 };
+
+/* Device-change codes handed to the device-change callback. */
+enum {
+    DEVICE_ARRIVED = 1,
+    DEVICE_ARRIVED_BOOT_LOADER = 2,
+    DEVICE_REMOVED = 255
+};
+
+/* ------------------------------------------------------------------ */
+/* Callbacks. The pointed-to values belong to the reporting thread and  */
+/* are valid only during the call. Callbacks run on library threads     */
+/* with no library lock held.                                           */
+/* ------------------------------------------------------------------ */
+typedef void(ORVIN_CALL *FirmwareProgressCallback)(uint8_t *code, int32_t *value);
+typedef void(ORVIN_CALL *DeviceChangeCallback)(uint8_t *code);
+typedef void(ORVIN_CALL *CaptureCallback)(uint8_t *code, uint8_t *value);
+
+/* ------------------------------------------------------------------ */
+/* Records                                                             */
+/* ------------------------------------------------------------------ */
+
+/* One sensor-resolution stage, 8 bytes. */
+typedef struct DpiStage {
+    uint16_t dpiX;     /* 0 */
+    uint16_t dpiY;     /* 2 */
+    uint8_t red;       /* 4 */
+    uint8_t green;     /* 5 */
+    uint8_t blue;      /* 6 */
+    uint8_t reserved;  /* 7, never read or written */
+} DpiStage;
+
+/* The six resolution stages, 50 bytes. */
+typedef struct DpiStages {
+    uint8_t stageCount;   /* 0, default 6 */
+    uint8_t activeStage;  /* 1, default 2 */
+    DpiStage stage[6];    /* 2 + 8(n-1) for stage n = 1..6 */
+} DpiStages;
+
+/* Lighting of one profile, 48 bytes. */
+typedef struct LightingSettings {
+    int32_t effect;        /* 0, host effect number */
+    uint8_t colors[39];    /* 4, 13 entries of 3 bytes, entry k at 4 + 3k */
+    uint8_t effectOption;  /* 43 */
+    uint8_t effectValueA;  /* 44 */
+    uint8_t effectValueB;  /* 45 */
+    uint8_t effectValueC;  /* 46 */
+    uint8_t reserved;      /* 47, never read */
+} LightingSettings;
+
+/* One macro event, 12 bytes. */
+typedef struct MacroEvent {
+    uint8_t eventKind;     /* 0: 0x10, 0x11, 0x12 or another kind */
+    uint8_t reserved1;     /* 1 */
+    uint16_t keyCode;      /* 2: virtual-key code */
+    uint8_t attribute;     /* 4 */
+    uint8_t reserved2[3];  /* 5 */
+    uint32_t eventValue;   /* 8: low 24 bits carried */
+} MacroEvent;
+
+enum { ORVIN_MAX_MACRO_EVENTS = 72 };
+
+/* One button's assignment, 884 bytes. */
+typedef struct ButtonSetting {
+    uint32_t buttonNumber;     /* 0: 1..18; low byte is the button index */
+    int32_t actionType;        /* 4: 10..23 */
+    uint8_t actionByte;        /* 8 */
+    uint8_t reserved1;         /* 9 */
+    uint16_t actionValue;      /* 10 */
+    uint8_t macroParam;        /* 12 */
+    uint8_t reserved2;         /* 13 */
+    uint16_t eventCount;       /* 14: 0..72 */
+    uint8_t actionByteCopy;    /* 16: written by Read_profile_data_path only */
+    uint8_t reserved3[3];      /* 17 */
+    MacroEvent events[ORVIN_MAX_MACRO_EVENTS]; /* 20 + 12i */
+} ButtonSetting;
+
+enum { ORVIN_BUTTON_COUNT = 18 };
+
+/* A whole profile, 16028 bytes. */
+typedef struct ProfileData {
+    uint32_t profileId;           /* 0 */
+    int32_t reportRate;           /* 4: Hz on write, rate code on read */
+    uint8_t buttonResponseTime;   /* 8 */
+    uint8_t reserved1[3];         /* 9 */
+    uint32_t liftOffDistance;     /* 12 */
+    DpiStages stages;             /* 16 */
+    uint8_t reserved2[2];         /* 66 */
+    LightingSettings lighting;    /* 68 */
+    ButtonSetting buttons[ORVIN_BUTTON_COUNT]; /* 116 + (k-1) * 884 */
+} ProfileData;
+
+/* Argument of Set_button_run_program / Set_button_run_browser.
+ * 32-bit build: 16 bytes (target at 8, targetLength at 12, reserved 14).
+ * 64-bit build: 24 bytes (target at 8, targetLength at 16, reserved 18,
+ * 4 bytes of padding to the pointer's alignment at 20). */
+typedef struct LaunchSetting {
+    uint32_t profileNumber;   /* 0: 1..3 */
+    int32_t buttonNumber;     /* 4: 1..6 */
+    const uint8_t *target;    /* 8: bytes to store, copied uninterpreted */
+    uint16_t targetLength;    /* 12 (32-bit) / 16 (64-bit): at most 1024 */
+    uint8_t reserved[2];      /* not read */
+} LaunchSetting;
+
+/* Output area of Read_profile_data_path, 18444 bytes. */
+typedef struct ProfilePathArea {
+    uint8_t pathSlot[18][1024];  /* slot k at 1024(k-1); slots 1..6 written */
+    uint16_t pathWord[6];        /* word k at 18432 + 2(k-1) */
+} ProfilePathArea;
+
+ORVIN_STATIC_ASSERT(sizeof(DpiStage) == 8, "DpiStage is 8 bytes");
+ORVIN_STATIC_ASSERT(offsetof(DpiStage, red) == 4, "DpiStage.red at 4");
+ORVIN_STATIC_ASSERT(sizeof(DpiStages) == 50, "DpiStages is 50 bytes");
+ORVIN_STATIC_ASSERT(offsetof(DpiStages, stage) == 2, "stage 1 at 2");
+ORVIN_STATIC_ASSERT(sizeof(LightingSettings) == 48, "LightingSettings is 48 bytes");
+ORVIN_STATIC_ASSERT(offsetof(LightingSettings, colors) == 4, "colors at 4");
+ORVIN_STATIC_ASSERT(offsetof(LightingSettings, effectOption) == 43, "effectOption at 43");
+ORVIN_STATIC_ASSERT(offsetof(LightingSettings, effectValueA) == 44, "effectValueA at 44");
+ORVIN_STATIC_ASSERT(offsetof(LightingSettings, effectValueC) == 46, "effectValueC at 46");
+ORVIN_STATIC_ASSERT(sizeof(MacroEvent) == 12, "MacroEvent is 12 bytes");
+ORVIN_STATIC_ASSERT(offsetof(MacroEvent, keyCode) == 2, "keyCode at 2");
+ORVIN_STATIC_ASSERT(offsetof(MacroEvent, attribute) == 4, "attribute at 4");
+ORVIN_STATIC_ASSERT(offsetof(MacroEvent, eventValue) == 8, "eventValue at 8");
+ORVIN_STATIC_ASSERT(sizeof(ButtonSetting) == 884, "ButtonSetting is 884 bytes");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, actionType) == 4, "actionType at 4");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, actionByte) == 8, "actionByte at 8");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, actionValue) == 10, "actionValue at 10");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, macroParam) == 12, "macroParam at 12");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, eventCount) == 14, "eventCount at 14");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, actionByteCopy) == 16, "actionByteCopy at 16");
+ORVIN_STATIC_ASSERT(offsetof(ButtonSetting, events) == 20, "events at 20");
+ORVIN_STATIC_ASSERT(sizeof(ProfileData) == 16028, "ProfileData is 16028 bytes");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, reportRate) == 4, "reportRate at 4");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, buttonResponseTime) == 8, "buttonResponseTime at 8");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, liftOffDistance) == 12, "liftOffDistance at 12");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, stages) == 16, "stages at 16");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, lighting) == 68, "lighting at 68");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, buttons) == 116, "buttons at 116");
+ORVIN_STATIC_ASSERT(offsetof(ProfileData, buttons) + 17 * sizeof(ButtonSetting) == 15144,
+                    "button 18 at 15144");
+ORVIN_STATIC_ASSERT(sizeof(ProfilePathArea) == 18444, "ProfilePathArea is 18444 bytes");
+ORVIN_STATIC_ASSERT(offsetof(ProfilePathArea, pathWord) == 18432, "path words at 18432");
+ORVIN_STATIC_ASSERT(offsetof(LaunchSetting, buttonNumber) == 4, "buttonNumber at 4");
+ORVIN_STATIC_ASSERT(offsetof(LaunchSetting, target) == 8, "target at 8");
+#if UINTPTR_MAX == 0xFFFFFFFFu
+ORVIN_STATIC_ASSERT(sizeof(LaunchSetting) == 16, "LaunchSetting is 16 bytes in 32-bit builds");
+ORVIN_STATIC_ASSERT(offsetof(LaunchSetting, targetLength) == 12, "targetLength at 12");
+#else
+ORVIN_STATIC_ASSERT(sizeof(LaunchSetting) == 24, "LaunchSetting is 24 bytes in 64-bit builds");
+ORVIN_STATIC_ASSERT(offsetof(LaunchSetting, targetLength) == 16, "targetLength at 16");
+#endif
+
+/* ------------------------------------------------------------------ */
+/* Version                                                             */
+/* ------------------------------------------------------------------ */
+
+/* Writes ORVIN_DLL_VERSION (50) to *version and returns 1. Needs no mouse. */
+ORVIN_API(int32_t) Get_dll_version(uint16_t *version);
+
+/* ------------------------------------------------------------------ */
+/* Connection (no API lock)                                            */
+/* ------------------------------------------------------------------ */
+
+/* Opens the configuration interface in application mode; 1 opened, 0 not. */
+ORVIN_API(int32_t) Open_q7_device(void);
+/* Opens the configuration interface of the boot loader; 1 opened, 0 not. */
+ORVIN_API(int32_t) Open_q7bl_device(void);
+/* Opens the mouse's event collection; 1 opened, 0 not. */
+ORVIN_API(int32_t) Open_q7Compliant_device(void);
+/* Close the configuration link (two names of one function); always 1. */
+ORVIN_API(int32_t) Close_q7_device(void);
+ORVIN_API(int32_t) Close_q7bl_device(void);
+/* 8-bit. Ends a running capture, closes the HID layer and the
+ * configuration link; returns 1. Call it before unloading the library. */
+ORVIN_API(uint8_t) Close_device(void);
+/* 8-bit. Writes 1 and returns 1 when the link is open or could be opened;
+ * otherwise writes 255 and returns 20. */
+ORVIN_API(uint8_t) Get_device_status(uint16_t *status);
+
+/* ------------------------------------------------------------------ */
+/* Parameters (8-bit results)                                          */
+/* ------------------------------------------------------------------ */
+ORVIN_API(uint8_t) Get_fw_version(uint16_t *version);
+ORVIN_API(uint8_t) Get_bl_version(uint16_t *version);
+/* profile 1..3; rate in Hz: 125, 250, 500, anything else is sent as 1000. */
+ORVIN_API(uint8_t) Set_polling_rate(uint32_t profile, int32_t rate);
+/* profile 1..3; time even, 0..16. */
+ORVIN_API(uint8_t) Set_button_response_time(uint32_t profile, uint8_t time);
+/* profile 1..3; value 0 or 1. */
+ORVIN_API(uint8_t) Set_lod(uint32_t profile, uint32_t value);
+/* profile 1..3; value 0 or 1. */
+ORVIN_API(uint8_t) Set_angle_snapping(uint32_t profile, uint32_t value);
+ORVIN_API(uint8_t) Set_led_on(void);
+ORVIN_API(uint8_t) Set_led_off(void);
+/* Does nothing and returns 20. */
+ORVIN_API(uint8_t) Set_dpi_settings(void);
+
+/* ------------------------------------------------------------------ */
+/* Profile slots (8-bit results)                                       */
+/* ------------------------------------------------------------------ */
+ORVIN_API(uint8_t) Reset_profile_default(uint32_t profile);
+/* profile 1..6 */
+ORVIN_API(uint8_t) Sync_profile(uint32_t profile);
+ORVIN_API(uint8_t) Get_current_profile_id(uint8_t *profile);
+ORVIN_API(uint8_t) Set_current_profile_id(uint32_t profile);
+ORVIN_API(uint8_t) Add_profile(uint32_t profile);
+ORVIN_API(uint8_t) Delete_profile(uint32_t profile);
+ORVIN_API(uint8_t) Copy_profile_data(uint32_t first, uint32_t second);
+/* Writes the count even when it is outside 1..5; the result is 20 then. */
+ORVIN_API(uint8_t) Get_number_of_profiles_in_mouse(uint8_t *count);
+ORVIN_API(uint8_t) Reset_factory_default(void);
+
+/* ------------------------------------------------------------------ */
+/* Performance and lighting (8-bit results)                            */
+/* ------------------------------------------------------------------ */
+/* The stages block is passed by value right after liftOffDistance. */
+ORVIN_API(uint8_t) Set_performance_settings(uint32_t profile, int32_t reportRate,
+                                            uint32_t buttonResponseTime,
+                                            uint32_t liftOffDistance, DpiStages stages);
+/* Stores the lighting in the profile; a null record returns 2. */
+ORVIN_API(uint8_t) Update_lighting_settings(uint32_t profile, const LightingSettings *settings);
+/* Shows the lighting without storing it; the record is passed by value. */
+ORVIN_API(uint8_t) Update_lighting_settings_dont_save(uint32_t profile, LightingSettings settings);
+
+/* ------------------------------------------------------------------ */
+/* Profile data (8-bit results); null records return 2                 */
+/* ------------------------------------------------------------------ */
+ORVIN_API(uint8_t) Write_profile_data(uint32_t profile, const ProfileData *data);
+/* *out is written only when the result is 1. */
+ORVIN_API(uint8_t) Read_profile_data(uint32_t profile, ProfileData *out);
+ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profile, ProfileData *out,
+                                          ProfilePathArea *paths);
+
+/* ------------------------------------------------------------------ */
+/* Buttons (8-bit results); null records return 2                      */
+/* ------------------------------------------------------------------ */
+/* settings points to 18 consecutive records. */
+ORVIN_API(uint8_t) Set_all_button_settings(uint32_t profile, const ButtonSetting *settings);
+ORVIN_API(uint8_t) Set_button_settings(uint32_t profile, const ButtonSetting *setting);
+/* targetLength above 1024 returns 2. */
+ORVIN_API(uint8_t) Set_button_run_program(const LaunchSetting *launch);
+ORVIN_API(uint8_t) Set_button_run_browser(const LaunchSetting *launch);
+
+/* ------------------------------------------------------------------ */
+/* Firmware update                                                     */
+/* ------------------------------------------------------------------ */
+/* 32-bit. Registers the progress callback; null returns 20. */
+ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
+/* 8-bit. Copies the image (at most 100 pages of 1024 bytes) and starts the
+ * update in the background; returns 1 at once, the outcome arrives through
+ * the progress callback. Returns 2 for an image over 102400 bytes or a null
+ * data pointer with a non-zero size, and 20 while another update runs or
+ * when the update cannot be started. */
+ORVIN_API(uint8_t) Update_firmware(uint32_t size, const uint8_t *data);
+
+/* ------------------------------------------------------------------ */
+/* Notifications (32-bit results)                                      */
+/* ------------------------------------------------------------------ */
+ORVIN_API(int32_t) Device_change_message(DeviceChangeCallback callback);
+ORVIN_API(int32_t) Start_device_listener(void);
+/* Returns 5 when capture runs, 255 when the event collection cannot be
+ * opened, 20 for a null callback or a thread that cannot be started. */
+ORVIN_API(int32_t) Capture_cb_data(CaptureCallback callback);
+
+#endif /* ORVIN_DLL_H */

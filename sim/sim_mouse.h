@@ -1,0 +1,158 @@
+// The simulated mouse: a small firmware behind a fake HID endpoint.
+//
+// It presents the mouse's interfaces for its current mode (application:
+// the event collection 0xFF02/1, a vendor collection 0xFF01 of another
+// usage, then the configuration interface 0xFF01/2; boot loader: the
+// configuration interface under 0x2A16), answers every written frame with
+// an acknowledgement, and logs every transfer and sleep on a virtual clock.
+//
+// Commands are answered by handlers registered per (report ID, command
+// code); the device models (settings, profile store, boot loader) register
+// theirs. An unhandled command is accepted with an all-zero answer. Status
+// scripts and transfer faults set by a test override the handlers.
+//
+// Thread-safe: one recursive lock guards the whole mouse, handlers and
+// scheduled actions run under it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <vector>
+
+#include "device/platform.h"
+#include "sim/virtual_clock.h"
+
+namespace orvin::sim {
+
+class SettingsModel;
+class ProfileStore;
+class BootLoaderModel;
+
+// The mouse's answer to a written frame, handed out by the next get-feature.
+struct Reply {
+  uint8_t status = 1;
+  // Answer bytes from offset 0 of the read buffer; bytes 0 and 1 are
+  // replaced by the report ID and the status. Shorter than the buffer: the
+  // rest reads 0.
+  std::vector<uint8_t> body;
+};
+
+struct Transfer {
+  enum class Kind { kSet, kGet };
+  Kind kind = Kind::kSet;
+  uint64_t time_ms = 0;
+  std::vector<uint8_t> bytes;  // what was written, or what the read returned
+  bool ok = false;
+  uint32_t error = 0;
+};
+
+class SimMouse {
+ public:
+  enum class Mode { kAbsent, kApplication, kBootLoader };
+  using Handler = std::function<Reply(const uint8_t* frame, size_t len)>;
+
+  SimMouse();
+  ~SimMouse();
+  SimMouse(const SimMouse&) = delete;
+  SimMouse& operator=(const SimMouse&) = delete;
+
+  // ---- presence and mode -------------------------------------------------
+  void Plug(Mode mode = Mode::kApplication);
+  void Unplug();
+  // The current mode's interfaces vanish now; the new mode's appear after
+  // delay_ms of virtual time (kAbsent: never).
+  void SwitchMode(Mode mode, uint32_t delay_ms);
+  Mode mode() const;
+  // Device-change events go here (the simulated platform's listener).
+  void SetDeviceChangeSink(device::DeviceChangeSink sink);
+  // Interface paths in the form of a device-interface notification.
+  static std::string InterfacePath(Mode mode, int interface_number, int collection);
+
+  // ---- command handling --------------------------------------------------
+  void SetHandler(uint8_t report_id, uint8_t code, Handler handler);
+  // The next acknowledgements report these statuses instead of the
+  // handler's, one per get-feature ({3, 1}: busy once, then accepted).
+  void ScriptStatuses(std::vector<uint8_t> statuses);
+  // The next n set-feature (get-feature) calls fail with error.
+  void FailNextSets(int n, uint32_t error);
+  void FailNextGets(int n, uint32_t error);
+
+  // ---- input reports -----------------------------------------------------
+  // Queues one input report for the event collection's reader.
+  void PushInputReport(std::vector<uint8_t> report);
+  // Blocks up to timeout_ms of real time for a report (the reader's side).
+  int ReadInputReport(uint8_t* buf, size_t len, int timeout_ms);
+
+  // ---- observation -------------------------------------------------------
+  VirtualClock& clock() { return clock_; }
+  std::vector<Transfer> Transfers() const;
+  std::vector<std::vector<uint8_t>> Sets() const;  // frames written, in order
+  std::vector<uint32_t> Sleeps() const { return clock_.Sleeps(); }
+  // Number of interface listings (searches) made.
+  int ListCount() const;
+  void ClearLog();
+
+  // ---- device models -----------------------------------------------------
+  SettingsModel& settings() { return *settings_; }
+  ProfileStore& profiles() { return *profiles_; }
+  BootLoaderModel& boot_loader() { return *boot_loader_; }
+
+  // ---- used by the simulated platform -----------------------------------
+  std::vector<device::HidInterfaceInfo> Interfaces() const;
+  bool Present(const device::HidInterfaceInfo& info) const;
+  device::HidResult SetFeature(const device::HidInterfaceInfo& info, uint8_t* buf, size_t len);
+  device::HidResult GetFeature(const device::HidInterfaceInfo& info, uint8_t* buf, size_t len);
+  void NoteList();
+
+  // The lock models may take to read state consistently.
+  std::recursive_mutex& mutex() const { return mutex_; }
+
+ private:
+  void EmitChange(device::DeviceChangeEvent::Kind kind, Mode mode);
+
+  mutable std::recursive_mutex mutex_;
+  VirtualClock clock_;
+  Mode mode_ = Mode::kAbsent;
+  uint64_t generation_ = 0;  // bumps on every mode change; stale handles fail
+  device::DeviceChangeSink sink_;
+  std::map<uint16_t, Handler> handlers_;  // key: report_id << 8 | code
+  Reply pending_;
+  std::deque<uint8_t> scripted_statuses_;
+  int fail_sets_ = 0, fail_gets_ = 0;
+  uint32_t fail_set_error_ = 0, fail_get_error_ = 0;
+  std::vector<Transfer> transfers_;
+  int list_count_ = 0;
+  std::deque<std::vector<uint8_t>> input_;
+  std::condition_variable_any input_cv_;
+
+  std::unique_ptr<SettingsModel> settings_;
+  std::unique_ptr<ProfileStore> profiles_;
+  std::unique_ptr<BootLoaderModel> boot_loader_;
+};
+
+// device::Platform over a SimMouse and its virtual clock. Lists a keyboard
+// of another vendor first, then the mouse's interfaces.
+class SimPlatform : public device::Platform {
+ public:
+  explicit SimPlatform(SimMouse& mouse) : mouse_(mouse) {}
+  bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override;
+  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
+                                          device::OpenMode mode) override;
+  bool StartDeviceNotifications(device::DeviceChangeSink sink) override;
+  void SleepMs(uint32_t ms) override;
+
+  SimMouse& mouse() { return mouse_; }
+  int open_handles() const;  // handles currently open
+
+ private:
+  SimMouse& mouse_;
+};
+
+}  // namespace orvin::sim
