@@ -38,5 +38,7 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len);
 // 0xFF02/1 interface of the application-mode mouse open (overlapped) for
 // the life of the process. Leaves the configuration link untouched.
 bool OpenEventCollectionHandle();
+// Internal, for tests: closes the kept event-collection handle.
+void ReleaseEventCollectionHandleForTests();
 
 }  // namespace orvin::device

@@ -70,13 +70,26 @@ class SimMouse {
   // delay_ms of virtual time (kAbsent: never).
   void SwitchMode(Mode mode, uint32_t delay_ms);
   Mode mode() const;
+  // Changes on every plug, unplug and mode switch; a handle opened before
+  // a change stays dead, as a real handle to a removed device does.
+  uint64_t generation() const;
   // Device-change events go here (the simulated platform's listener).
   void SetDeviceChangeSink(device::DeviceChangeSink sink);
+  // Device changes are queued when they happen and handed to the sink, on
+  // the calling thread and outside every lock of the mouse, at the next
+  // virtual sleep or at the end of a Plug/Unplug/SwitchMode called from a
+  // test (not from inside a command). So a listener that closes the link
+  // never runs inside a transfer, as with a real system's notifications.
+  void DeliverDeviceChanges();
   // Interface paths in the form of a device-interface notification.
   static std::string InterfacePath(Mode mode, int interface_number, int collection);
 
   // ---- command handling --------------------------------------------------
+  // Handler for every written frame with this report ID and command code,
+  // or only for those whose byte 2 (sub-code) is sub. The sub-code handler
+  // wins.
   void SetHandler(uint8_t report_id, uint8_t code, Handler handler);
+  void SetSubHandler(uint8_t report_id, uint8_t code, uint8_t sub, Handler handler);
   // The next acknowledgements report these statuses instead of the
   // handler's, one per get-feature ({3, 1}: busy once, then accepted).
   void ScriptStatuses(std::vector<uint8_t> statuses);
@@ -115,14 +128,20 @@ class SimMouse {
   std::recursive_mutex& mutex() const { return mutex_; }
 
  private:
-  void EmitChange(device::DeviceChangeEvent::Kind kind, Mode mode);
+  void EmitChanges(device::DeviceChangeEvent::Kind kind, Mode mode);
+  void DeliverUnlessInCommand();
 
   mutable std::recursive_mutex mutex_;
   VirtualClock clock_;
   Mode mode_ = Mode::kAbsent;
   uint64_t generation_ = 0;  // bumps on every mode change; stale handles fail
   device::DeviceChangeSink sink_;
-  std::map<uint16_t, Handler> handlers_;  // key: report_id << 8 | code
+  std::map<uint32_t, Handler> handlers_;      // key: report_id << 8 | code
+  std::map<uint32_t, Handler> sub_handlers_;  // key: report_id << 16 | code << 8 | sub
+  std::deque<device::DeviceChangeEvent> changes_;
+  std::recursive_mutex delivery_mutex_;
+  bool delivering_ = false;
+  int command_depth_ = 0;  // > 0 while a handler runs
   Reply pending_;
   std::deque<uint8_t> scripted_statuses_;
   int fail_sets_ = 0, fail_gets_ = 0;

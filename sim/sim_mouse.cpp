@@ -1,0 +1,472 @@
+#include "sim/sim_mouse.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "device/protocol.h"
+#include "sim/boot_loader_model.h"
+#include "sim/profile_store.h"
+#include "sim/settings_model.h"
+
+namespace orvin::sim {
+namespace {
+
+using device::HidInterfaceInfo;
+using device::HidResult;
+namespace hid_error = device::hid_error;
+namespace protocol = orvin::protocol;
+
+// A keyboard of another vendor, listed before the mouse.
+constexpr uint16_t kForeignVendor = 0x0F0F;
+constexpr uint16_t kForeignProduct = 0x0001;
+
+struct Collection {
+  int interface_number;
+  int collection;
+  uint16_t usage_page;
+  uint16_t usage;
+};
+
+// Application mode: interface 0 carries a generic mouse, the event
+// collection and a vendor collection of another usage ahead of the
+// configuration interface; interface 1 a keyboard.
+constexpr Collection kApplicationCollections[] = {
+    {0, 1, 0x0001, 0x0002},
+    {0, 2, protocol::kEventUsagePage, protocol::kEventUsage},
+    {0, 3, protocol::kConfigUsagePage, 3},
+    {0, 4, protocol::kConfigUsagePage, protocol::kConfigUsage},
+    {1, 1, 0x0001, 0x0006},
+};
+constexpr Collection kBootLoaderCollections[] = {
+    {0, 1, protocol::kConfigUsagePage, protocol::kConfigUsage},
+};
+
+uint32_t HandlerKey(uint8_t report_id, uint8_t code) {
+  return static_cast<uint32_t>(report_id) << 8 | code;
+}
+uint32_t SubHandlerKey(uint8_t report_id, uint8_t code, uint8_t sub) {
+  return static_cast<uint32_t>(report_id) << 16 | static_cast<uint32_t>(code) << 8 | sub;
+}
+
+}  // namespace
+
+SimMouse::SimMouse() {
+  settings_ = std::make_unique<SettingsModel>(*this);
+  profiles_ = std::make_unique<ProfileStore>(*this);
+  boot_loader_ = std::make_unique<BootLoaderModel>(*this);
+}
+
+SimMouse::~SimMouse() = default;
+
+std::string SimMouse::InterfacePath(Mode mode, int interface_number, int collection) {
+  char buf[160];
+  const uint16_t pid =
+      mode == Mode::kBootLoader ? protocol::kProductBootLoader : protocol::kProductApplication;
+  std::snprintf(buf, sizeof buf,
+                "\\\\?\\HID#VID_%04X&PID_%04X&MI_%02d&Col%02d#7&2f1a0c3&0&%04d#"
+                "{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                protocol::kVendorId, pid, interface_number, collection, collection - 1);
+  return buf;
+}
+
+// ---- presence and mode ----------------------------------------------------
+
+void SimMouse::Plug(Mode mode) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
+    mode_ = mode;
+    ++generation_;
+    if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kArrival, mode_);
+  }
+  DeliverUnlessInCommand();
+}
+
+void SimMouse::Unplug() { Plug(Mode::kAbsent); }
+
+void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
+    mode_ = Mode::kAbsent;
+    ++generation_;
+    if (mode != Mode::kAbsent) {
+      const uint64_t expected = generation_;
+      clock_.Schedule(delay_ms, [this, mode, expected] {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        if (generation_ != expected) return;  // plugged or switched again meanwhile
+        mode_ = mode;
+        ++generation_;
+        EmitChanges(device::DeviceChangeEvent::Kind::kArrival, mode_);
+      });
+    }
+  }
+  DeliverUnlessInCommand();
+}
+
+SimMouse::Mode SimMouse::mode() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return mode_;
+}
+
+uint64_t SimMouse::generation() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return generation_;
+}
+
+void SimMouse::SetDeviceChangeSink(device::DeviceChangeSink sink) {
+  std::lock_guard<std::recursive_mutex> lock(delivery_mutex_);
+  sink_ = std::move(sink);
+}
+
+void SimMouse::EmitChanges(device::DeviceChangeEvent::Kind kind, Mode mode) {
+  // One notification per USB interface, as a system reports them.
+  const int interfaces = mode == Mode::kApplication ? 2 : 1;
+  for (int i = 0; i < interfaces; ++i) {
+    device::DeviceChangeEvent ev;
+    ev.kind = kind;
+    ev.path = InterfacePath(mode, i, 1);
+    changes_.push_back(std::move(ev));
+  }
+}
+
+void SimMouse::DeliverUnlessInCommand() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (command_depth_ > 0) return;
+  }
+  DeliverDeviceChanges();
+}
+
+void SimMouse::DeliverDeviceChanges() {
+  std::lock_guard<std::recursive_mutex> delivery(delivery_mutex_);
+  if (delivering_) return;  // a sink that plugs or sleeps: the outer loop delivers
+  delivering_ = true;
+  for (;;) {
+    device::DeviceChangeEvent ev;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      if (changes_.empty()) break;
+      ev = std::move(changes_.front());
+      changes_.pop_front();
+    }
+    if (sink_) sink_(ev);
+  }
+  delivering_ = false;
+}
+
+// ---- command handling -----------------------------------------------------
+
+void SimMouse::SetHandler(uint8_t report_id, uint8_t code, Handler handler) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  handlers_[HandlerKey(report_id, code)] = std::move(handler);
+}
+
+void SimMouse::SetSubHandler(uint8_t report_id, uint8_t code, uint8_t sub, Handler handler) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  sub_handlers_[SubHandlerKey(report_id, code, sub)] = std::move(handler);
+}
+
+void SimMouse::ScriptStatuses(std::vector<uint8_t> statuses) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  scripted_statuses_.assign(statuses.begin(), statuses.end());
+}
+
+void SimMouse::FailNextSets(int n, uint32_t error) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  fail_sets_ = n;
+  fail_set_error_ = error;
+}
+
+void SimMouse::FailNextGets(int n, uint32_t error) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  fail_gets_ = n;
+  fail_get_error_ = error;
+}
+
+// ---- the platform's side ------------------------------------------------
+
+std::vector<HidInterfaceInfo> SimMouse::Interfaces() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<HidInterfaceInfo> out;
+  auto add = [&](const Collection* begin, const Collection* end, uint16_t pid) {
+    for (const Collection* c = begin; c != end; ++c) {
+      HidInterfaceInfo info;
+      info.path = InterfacePath(mode_, c->interface_number, c->collection);
+      info.vendor_id = protocol::kVendorId;
+      info.product_id = pid;
+      info.usage_page = c->usage_page;
+      info.usage = c->usage;
+      info.interface_number = c->interface_number;
+      out.push_back(std::move(info));
+    }
+  };
+  if (mode_ == Mode::kApplication) {
+    add(std::begin(kApplicationCollections), std::end(kApplicationCollections),
+        protocol::kProductApplication);
+  } else if (mode_ == Mode::kBootLoader) {
+    add(std::begin(kBootLoaderCollections), std::end(kBootLoaderCollections),
+        protocol::kProductBootLoader);
+  }
+  return out;
+}
+
+bool SimMouse::Present(const HidInterfaceInfo& info) const {
+  for (const HidInterfaceInfo& i : Interfaces()) {
+    if (i.path == info.path && i.usage_page == info.usage_page && i.usage == info.usage &&
+        i.product_id == info.product_id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_t len) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  Transfer t;
+  t.kind = Transfer::Kind::kSet;
+  t.time_ms = clock_.NowMs();
+  t.bytes.assign(buf, buf + len);
+  HidResult r;
+  if (!Present(info)) {
+    r.error = hid_error::kDeviceNotConnected;
+  } else if (fail_sets_ > 0) {
+    --fail_sets_;
+    r.error = fail_set_error_;
+  } else {
+    r.ok = true;
+    Reply reply;
+    if (len >= 3) {
+      auto sub = sub_handlers_.find(SubHandlerKey(buf[0], buf[1], buf[2]));
+      auto any = handlers_.find(HandlerKey(buf[0], buf[1]));
+      ++command_depth_;
+      if (sub != sub_handlers_.end()) {
+        reply = sub->second(buf, len);
+      } else if (any != handlers_.end()) {
+        reply = any->second(buf, len);
+      }
+      --command_depth_;
+    }
+    pending_ = std::move(reply);
+  }
+  t.ok = r.ok;
+  t.error = r.error;
+  transfers_.push_back(std::move(t));
+  return r;
+}
+
+HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_t len) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  HidResult r;
+  if (!Present(info)) {
+    r.error = hid_error::kDeviceNotConnected;
+  } else if (fail_gets_ > 0) {
+    --fail_gets_;
+    r.error = fail_get_error_;
+  } else if (len >= 2) {
+    r.ok = true;
+    const uint8_t report_id = buf[0];
+    std::memset(buf, 0, len);
+    std::memcpy(buf, pending_.body.data(), std::min(len, pending_.body.size()));
+    buf[0] = report_id;
+    uint8_t status = pending_.status;
+    if (!scripted_statuses_.empty()) {
+      status = scripted_statuses_.front();
+      scripted_statuses_.pop_front();
+    }
+    buf[protocol::kStatusOffset] = status;
+  } else {
+    r.error = hid_error::kInvalidParameter;
+  }
+  Transfer t;
+  t.kind = Transfer::Kind::kGet;
+  t.time_ms = clock_.NowMs();
+  if (r.ok) t.bytes.assign(buf, buf + len);
+  t.ok = r.ok;
+  t.error = r.error;
+  transfers_.push_back(std::move(t));
+  return r;
+}
+
+void SimMouse::NoteList() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ++list_count_;
+}
+
+// ---- input reports ----------------------------------------------------------
+
+void SimMouse::PushInputReport(std::vector<uint8_t> report) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    input_.push_back(std::move(report));
+  }
+  input_cv_.notify_all();
+}
+
+int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms) {
+  std::unique_lock<std::recursive_mutex> lock(mutex_);
+  auto ready = [this] { return !input_.empty() || mode_ != Mode::kApplication; };
+  if (timeout_ms < 0) {
+    input_cv_.wait(lock, ready);
+  } else {
+    input_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
+  }
+  if (mode_ != Mode::kApplication) {
+    // A vanished device fails every read at once; a short real pause keeps
+    // a reader that retries on virtual time from spinning.
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return -1;
+  }
+  if (input_.empty()) return 0;
+  std::vector<uint8_t> report = std::move(input_.front());
+  input_.pop_front();
+  const size_t n = std::min(len, report.size());
+  std::memcpy(buf, report.data(), n);
+  return static_cast<int>(n);
+}
+
+// ---- observation ----------------------------------------------------------
+
+std::vector<Transfer> SimMouse::Transfers() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return transfers_;
+}
+
+std::vector<std::vector<uint8_t>> SimMouse::Sets() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<std::vector<uint8_t>> out;
+  for (const Transfer& t : transfers_) {
+    if (t.kind == Transfer::Kind::kSet) out.push_back(t.bytes);
+  }
+  return out;
+}
+
+int SimMouse::ListCount() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return list_count_;
+}
+
+void SimMouse::ClearLog() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  transfers_.clear();
+  list_count_ = 0;
+  clock_.ClearSleeps();
+}
+
+// ---- the simulated platform ---------------------------------------------
+
+namespace {
+
+std::atomic<int> g_open_sim_handles{0};
+
+class SimHidDevice : public device::HidDevice {
+ public:
+  SimHidDevice(SimMouse& mouse, HidInterfaceInfo info)
+      : mouse_(mouse), info_(std::move(info)), generation_(mouse.generation()) {
+    ++g_open_sim_handles;
+  }
+  ~SimHidDevice() override { --g_open_sim_handles; }
+
+  bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) override {
+    if (!Alive()) return false;
+    *vendor_id = info_.vendor_id;
+    *product_id = info_.product_id;
+    return true;
+  }
+  bool GetCaps(uint16_t* usage_page, uint16_t* usage) override {
+    if (!Alive()) return false;
+    *usage_page = info_.usage_page;
+    *usage = info_.usage;
+    return true;
+  }
+  HidResult SetFeature(uint8_t* buf, size_t len) override {
+    if (!Alive()) return {false, hid_error::kDeviceNotConnected};
+    return mouse_.SetFeature(info_, buf, len);
+  }
+  HidResult GetFeature(uint8_t* buf, size_t len) override {
+    if (!Alive()) return {false, hid_error::kDeviceNotConnected};
+    return mouse_.GetFeature(info_, buf, len);
+  }
+  int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
+    if (info_.usage_page != protocol::kEventUsagePage || !Alive()) {
+      // Fails at once, with a short real pause so a retrying reader on
+      // virtual time does not spin.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return -1;
+    }
+    return mouse_.ReadInputReport(buf, len, timeout_ms);
+  }
+
+ private:
+  bool Alive() const { return mouse_.generation() == generation_ && mouse_.Present(info_); }
+
+  SimMouse& mouse_;
+  HidInterfaceInfo info_;
+  uint64_t generation_;
+};
+
+// The foreign keyboard answers nothing but its identity.
+class ForeignHidDevice : public device::HidDevice {
+ public:
+  ForeignHidDevice() { ++g_open_sim_handles; }
+  ~ForeignHidDevice() override { --g_open_sim_handles; }
+  bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) override {
+    *vendor_id = kForeignVendor;
+    *product_id = kForeignProduct;
+    return true;
+  }
+  bool GetCaps(uint16_t* usage_page, uint16_t* usage) override {
+    *usage_page = 0x0001;
+    *usage = 0x0006;
+    return true;
+  }
+  HidResult SetFeature(uint8_t*, size_t) override { return {false, hid_error::kGenFailure}; }
+  HidResult GetFeature(uint8_t*, size_t) override { return {false, hid_error::kGenFailure}; }
+  int ReadInput(uint8_t*, size_t, int) override { return -1; }
+};
+
+HidInterfaceInfo ForeignKeyboard() {
+  HidInterfaceInfo info;
+  info.path = "\\\\?\\HID#VID_0F0F&PID_0001#6&1b2c3d4e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+  info.vendor_id = kForeignVendor;
+  info.product_id = kForeignProduct;
+  info.usage_page = 0x0001;
+  info.usage = 0x0006;
+  return info;
+}
+
+}  // namespace
+
+bool SimPlatform::ListInterfaces(std::vector<HidInterfaceInfo>* out) {
+  mouse_.NoteList();
+  out->clear();
+  out->push_back(ForeignKeyboard());
+  for (HidInterfaceInfo& info : mouse_.Interfaces()) out->push_back(std::move(info));
+  return true;
+}
+
+std::unique_ptr<device::HidDevice> SimPlatform::Open(const HidInterfaceInfo& info,
+                                                     device::OpenMode) {
+  if (info.vendor_id == kForeignVendor) return std::make_unique<ForeignHidDevice>();
+  if (!mouse_.Present(info)) return nullptr;
+  return std::make_unique<SimHidDevice>(mouse_, info);
+}
+
+bool SimPlatform::StartDeviceNotifications(device::DeviceChangeSink sink) {
+  mouse_.SetDeviceChangeSink(std::move(sink));
+  return true;
+}
+
+void SimPlatform::SleepMs(uint32_t ms) {
+  mouse_.clock().Sleep(ms);
+  mouse_.DeliverDeviceChanges();
+}
+
+int SimPlatform::open_handles() const { return g_open_sim_handles.load(); }
+
+}  // namespace orvin::sim
