@@ -1,0 +1,50 @@
+// orvinctl's command registry. Each command family lives in a file of its
+// own and registers itself with a static CommandRegistrar; main() builds
+// the CLI11 app from the registry, so adding a family touches no other file.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvin::sim {
+class SimMouse;
+}
+
+namespace orvin::tools {
+
+// Options shared by every command, parsed before the subcommand runs.
+struct GlobalOptions {
+  bool simulate = false;  // run against the built-in simulated mouse
+  bool json = false;      // one JSON document (or object per line) on stdout
+  bool yes = false;       // answer yes to confirmations
+};
+GlobalOptions& Options();
+
+// The simulated mouse when --simulate is given, else nullptr.
+sim::SimMouse* SimulatedMouse();
+
+// Adds one family's subcommands to the app.
+using CommandInstaller = void (*)(CLI::App& app);
+
+struct CommandRegistrar {
+  CommandRegistrar(const char* name, CommandInstaller installer);
+};
+std::vector<std::pair<std::string, CommandInstaller>>& CommandInstallers();
+
+// Ends the command with a message on stderr and the given exit code:
+// throw CommandFailed{3, "no mouse found"}. main() prints and exits.
+struct CommandFailed {
+  int exit_code;
+  std::string message;
+};
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;        // the mouse refused or a transfer failed
+constexpr int kExitUsage = 2;         // bad arguments (CLI11 uses 2 too... main maps)
+constexpr int kExitNoDevice = 3;      // no mouse found
+
+}  // namespace orvin::tools
