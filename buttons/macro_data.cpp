@@ -1,0 +1,100 @@
+#include "buttons/macro_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "buttons/keycodes.h"
+#include "device/frames.h"
+
+namespace orvin::buttons {
+
+namespace {
+
+// Host event kinds and the mouse's kinds for them.
+constexpr uint8_t kHostKind10 = 0x10;
+constexpr uint8_t kHostKind11 = 0x11;
+constexpr uint8_t kHostKind12 = 0x12;
+constexpr uint8_t kDeviceKind10 = 0x10;
+constexpr uint8_t kDeviceKind11 = 0x11;
+constexpr uint8_t kDeviceKind12 = 0x01;
+constexpr uint8_t kDeviceKindOther = 0x00;
+
+// Kind 0x10 carries the key code 8 as it stands instead of translating it.
+constexpr uint16_t kUntranslatedKey = 8;
+
+uint8_t DeviceKind(uint8_t hostKind) {
+  switch (hostKind) {
+    case kHostKind10:
+      return kDeviceKind10;
+    case kHostKind11:
+      return kDeviceKind11;
+    case kHostKind12:
+      return kDeviceKind12;
+    default:
+      return kDeviceKindOther;
+  }
+}
+
+uint8_t HostKind(uint8_t deviceKind) {
+  switch (deviceKind) {
+    case kDeviceKind10:
+      return kHostKind10;
+    case kDeviceKind11:
+      return kHostKind11;
+    case kDeviceKind12:
+      return kHostKind12;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+DeviceMacroEvent ToDeviceMacroEvent(const MacroEvent& event) {
+  DeviceMacroEvent record{};
+  record.kind = DeviceKind(event.eventKind);
+  const uint16_t usage = (event.eventKind == kHostKind10 && event.keyCode == kUntranslatedKey)
+                             ? kUntranslatedKey
+                             : VkToHidUsage(event.keyCode);
+  device::PutLe16(record.usage, usage);
+  record.attribute = event.attribute;
+  record.value[0] = static_cast<uint8_t>(event.eventValue);
+  record.value[1] = static_cast<uint8_t>(event.eventValue >> 8);
+  record.value[2] = static_cast<uint8_t>(event.eventValue >> 16);
+  return record;
+}
+
+void EncodeMacroData(const ButtonSetting& setting, uint8_t* macroData) {
+  const size_t count = setting.eventCount <= kMaxMacroEvents ? setting.eventCount : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const DeviceMacroEvent record = ToDeviceMacroEvent(setting.events[i]);
+    std::memcpy(macroData + i * kMacroRecordSize, &record, kMacroRecordSize);
+  }
+  std::memset(macroData + count * kMacroRecordSize, 0, kMacroRecordSize);
+}
+
+uint16_t MacroBlockSum(const MacroBlock& block) {
+  uint32_t sum = 0;
+  for (uint8_t byte : block) sum += byte;
+  return static_cast<uint16_t>(sum);
+}
+
+size_t DecodeMacroEvents(const MacroBlock& block, ButtonSetting& setting) {
+  static_assert(kMaxMacroEvents * kMacroRecordSize <= protocol::kBlockSize,
+                "72 records lie inside the block");
+  const size_t count = std::min<size_t>(setting.eventCount, kMaxMacroEvents);
+  for (size_t i = 0; i < count; ++i) {
+    DeviceMacroEvent record;
+    std::memcpy(&record, block.data() + i * kMacroRecordSize, kMacroRecordSize);
+    MacroEvent& event = setting.events[i];
+    event.eventKind = HostKind(record.kind);
+    event.keyCode = HidUsageToVk(device::GetLe16(record.usage));
+    event.attribute = record.attribute;
+    event.eventValue = static_cast<uint32_t>(record.value[0]) |
+                       (static_cast<uint32_t>(record.value[1]) << 8) |
+                       (static_cast<uint32_t>(record.value[2]) << 16);
+  }
+  return count;
+}
+
+}  // namespace orvin::buttons
