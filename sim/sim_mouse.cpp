@@ -142,6 +142,12 @@ void SimMouse::DeliverUnlessInCommand() {
   DeliverDeviceChanges();
 }
 
+void SimMouse::TryDeliverDeviceChanges() {
+  std::unique_lock<std::recursive_mutex> delivery(delivery_mutex_, std::try_to_lock);
+  if (!delivery.owns_lock()) return;
+  DeliverDeviceChanges();
+}
+
 void SimMouse::DeliverDeviceChanges() {
   std::lock_guard<std::recursive_mutex> delivery(delivery_mutex_);
   if (delivering_) return;  // a sink that plugs or sleeps: the outer loop delivers
@@ -464,7 +470,7 @@ bool SimPlatform::StartDeviceNotifications(device::DeviceChangeSink sink) {
 
 void SimPlatform::SleepMs(uint32_t ms) {
   mouse_.clock().Sleep(ms);
-  mouse_.DeliverDeviceChanges();
+  mouse_.TryDeliverDeviceChanges();
 }
 
 int SimPlatform::open_handles() const { return g_open_sim_handles.load(); }

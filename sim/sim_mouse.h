@@ -81,6 +81,10 @@ class SimMouse {
   // test (not from inside a command). So a listener that closes the link
   // never runs inside a transfer, as with a real system's notifications.
   void DeliverDeviceChanges();
+  // The same, unless another thread is delivering right now (then that
+  // thread hands over what is queued). Used from virtual sleeps, so a
+  // reader that sleeps never waits for a listener that waits for it.
+  void TryDeliverDeviceChanges();
   // Interface paths in the form of a device-interface notification.
   static std::string InterfacePath(Mode mode, int interface_number, int collection);
 
