@@ -50,25 +50,34 @@ uint8_t HostKind(uint8_t deviceKind) {
 
 }  // namespace
 
-DeviceMacroEvent ToDeviceMacroEvent(const MacroEvent& event) {
-  DeviceMacroEvent record{};
-  record.kind = DeviceKind(event.eventKind);
+namespace {
+
+// Writes the device record of event at record, byte by byte.
+void PutMacroRecord(uint8_t* record, const MacroEvent& event) {
+  record[offsetof(DeviceMacroEvent, kind)] = DeviceKind(event.eventKind);
   const uint16_t usage = (event.eventKind == kHostKind10 && event.keyCode == kUntranslatedKey)
                              ? kUntranslatedKey
                              : VkToHidUsage(event.keyCode);
-  device::PutLe16(record.usage, usage);
-  record.attribute = event.attribute;
-  record.value[0] = static_cast<uint8_t>(event.eventValue);
-  record.value[1] = static_cast<uint8_t>(event.eventValue >> 8);
-  record.value[2] = static_cast<uint8_t>(event.eventValue >> 16);
+  device::PutLe16(record + offsetof(DeviceMacroEvent, usage), usage);
+  record[offsetof(DeviceMacroEvent, attribute)] = event.attribute;
+  uint8_t* value = record + offsetof(DeviceMacroEvent, value);
+  value[0] = static_cast<uint8_t>(event.eventValue);
+  value[1] = static_cast<uint8_t>(event.eventValue >> 8);
+  value[2] = static_cast<uint8_t>(event.eventValue >> 16);
+}
+
+}  // namespace
+
+DeviceMacroEvent ToDeviceMacroEvent(const MacroEvent& event) {
+  DeviceMacroEvent record;
+  PutMacroRecord(reinterpret_cast<uint8_t*>(&record), event);
   return record;
 }
 
 void EncodeMacroData(const ButtonSetting& setting, uint8_t* macroData) {
   const size_t count = setting.eventCount <= kMaxMacroEvents ? setting.eventCount : 0;
   for (size_t i = 0; i < count; ++i) {
-    const DeviceMacroEvent record = ToDeviceMacroEvent(setting.events[i]);
-    std::memcpy(macroData + i * kMacroRecordSize, &record, kMacroRecordSize);
+    PutMacroRecord(macroData + i * kMacroRecordSize, setting.events[i]);
   }
   std::memset(macroData + count * kMacroRecordSize, 0, kMacroRecordSize);
 }

@@ -1,0 +1,351 @@
+#include "buttons/button_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "buttons/macro_data.h"
+
+namespace orvin::buttons {
+namespace {
+
+using Wire = std::array<uint8_t, kWireCodeSize>;
+
+// A setting whose unrelated fields hold values that must not leak into
+// the code bytes: macroParam, eventCount and a first macro event.
+ButtonSetting MakeSetting(int32_t actionType, uint8_t actionByte, uint16_t actionValue) {
+  ButtonSetting s;
+  std::memset(&s, 0, sizeof s);
+  s.buttonNumber = 3;
+  s.actionType = actionType;
+  s.actionByte = actionByte;
+  s.actionValue = actionValue;
+  s.macroParam = 0x55;
+  s.eventCount = 1;
+  s.events[0].eventKind = 0x10;
+  s.events[0].keyCode = 0x41;
+  return s;
+}
+
+Wire EncodeToWire(const ButtonSetting& s, DeviceButton* entryOut = nullptr) {
+  DeviceButton entry{};
+  std::array<uint8_t, kMacroDataSize> macro{};
+  EncodeButton(s, entry, macro.data());
+  if (entryOut != nullptr) *entryOut = entry;
+  Wire wire{};
+  PutButtonCode(wire.data(), entry.code);
+  return wire;
+}
+
+struct EncodeCase {
+  int32_t type;
+  uint8_t byte;
+  uint16_t value;
+  Wire wire;  // device order c1 c2 c4 c5 c6 c7 c3
+};
+
+const EncodeCase kEncodeCases[] = {
+    // Keys: the usage in c4 c5, the key parameter in c2.
+    {16, 0x02, 0x41, {0x02, 0x02, 0x04, 0x00, 0x00, 0x00, 0x0F}},
+    {16, 0x00, 0x7C, {0x02, 0x00, 0x7C, 0x00, 0x00, 0x00, 0x0F}},
+    {16, 0x81, 0x0141, {0x02, 0x81, 0x41, 0x01, 0x00, 0x00, 0x0F}},
+    // Macro: mode, parameter, count (above 72 still carried).
+    {17, 0, 0, {0x03, 0x01, 0x55, 0x00, 0x01, 0x00, 0x0F}},
+    {17, 1, 0, {0x03, 0xF1, 0x55, 0x00, 0x01, 0x00, 0x0F}},
+    {17, 2, 0, {0x03, 0xF2, 0x55, 0x00, 0x01, 0x00, 0x0F}},
+    {17, 0xF1, 0, {0x03, 0xF1, 0x55, 0x00, 0x01, 0x00, 0x0F}},
+    {17, 7, 0, {0x03, 0x07, 0x55, 0x00, 0x01, 0x00, 0x0F}},
+    // Application functions: consumer usage c2 | c4 << 8.
+    {18, 0, 0xBEEF, {0x18, 0x8A, 0x01, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 1, 0, {0x18, 0x92, 0x01, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 2, 0, {0x18, 0x94, 0x01, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 3, 0, {0x18, 0x96, 0x01, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 4, 0, {0x18, 0x23, 0x02, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 5, 0, {0x18, 0x27, 0x02, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 7, 0, {0x18, 0x26, 0x02, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 8, 0, {0x18, 0x24, 0x02, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 9, 0, {0x18, 0x25, 0x02, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 16, 0, {0x18, 0x21, 0x02, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 17, 0xBEEF, {0x02, 0x00, 0x4A, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 35, 0xBEEF, {0x23, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 36, 0, {0x24, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {18, 6, 0, {0x18, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    // Mouse functions.
+    {19, 1, 0xBEEF, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 2, 0, {0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 4, 0, {0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 8, 0, {0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 16, 0, {0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 17, 0, {0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 18, 0, {0x01, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 19, 0xBEEF, {0x25, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 20, 0x1234, {0x26, 0x12, 0x34, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 21, 0, {0x08, 0xF1, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 22, 0, {0x08, 0xF3, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 0, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 3, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {19, 23, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    // Resolution functions.
+    {20, 0, 0xBEEF, {0x09, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {20, 1, 0, {0x09, 0xF2, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {20, 3, 0, {0x09, 0xF1, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {20, 4, 0, {0x09, 0xF3, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {20, 2, 0, {0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {20, 10, 0, {0x0C, 0x01, 0x90, 0x01, 0x90, 0x01, 0x0F}},
+    {20, 10, 0x1234, {0x0C, 0x01, 0x34, 0x12, 0x34, 0x12, 0x0F}},
+    // Media functions.
+    {21, 1, 0xBEEF, {0x20, 0x83, 0x01, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 2, 0, {0x20, 0xCD, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 3, 0, {0x20, 0xB5, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 4, 0, {0x20, 0xB6, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 5, 0, {0x20, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 6, 0, {0x20, 0xE2, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 7, 0, {0x20, 0xE9, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 8, 0, {0x20, 0xEA, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 9, 0, {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {21, 0, 0, {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    // Functions without parameters, and the preset for every other type.
+    {10, 9, 0xBEEF, {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {11, 9, 0xBEEF, {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {22, 9, 0xBEEF, {0x21, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {23, 9, 0xBEEF, {0x22, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {12, 9, 0xBEEF, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {15, 1, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {99, 1, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {9, 1, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {24, 1, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {-17, 1, 0, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+};
+
+TEST(EncodeButton, WritesTheCodeBytesOfEveryActionAndFunction) {
+  for (const EncodeCase& c : kEncodeCases) {
+    EXPECT_EQ(EncodeToWire(MakeSetting(c.type, c.byte, c.value)), c.wire)
+        << "type " << c.type << " byte " << int(c.byte) << " value " << c.value;
+  }
+}
+
+TEST(EncodeButton, MacroCodeCarriesACountAbove72) {
+  ButtonSetting s = MakeSetting(17, 1, 0);
+  s.macroParam = 3;
+  s.eventCount = 73;
+  EXPECT_EQ(EncodeToWire(s), (Wire{0x03, 0xF1, 0x03, 0x00, 0x49, 0x00, 0x0F}));
+  s.eventCount = 0x0102;
+  EXPECT_EQ(EncodeToWire(s), (Wire{0x03, 0xF1, 0x03, 0x00, 0x02, 0x01, 0x0F}));
+}
+
+TEST(EncodeButton, IndexIsTheLowByteOfTheButtonNumber) {
+  ButtonSetting s = MakeSetting(16, 0, 0x41);
+  s.buttonNumber = 0x0105;
+  DeviceButton entry{};
+  EncodeToWire(s, &entry);
+  EXPECT_EQ(entry.index, 0x05);
+  EXPECT_EQ(entry.code.c3, 0x0F);
+}
+
+TEST(EncodeButton, WritesMacroDataOnlyForMacroButtons) {
+  for (const EncodeCase& c : kEncodeCases) {
+    ButtonSetting s = MakeSetting(c.type, c.byte, c.value);
+    DeviceButton entry{};
+    std::vector<uint8_t> macro(kMacroDataSize, 0xAA);
+    EncodeButton(s, entry, macro.data());
+    const bool untouched =
+        std::all_of(macro.begin(), macro.end(), [](uint8_t b) { return b == 0xAA; });
+    EXPECT_EQ(untouched, c.type != 17) << "type " << c.type;
+  }
+}
+
+TEST(ButtonCodeWire, TravelsAsC1C2C4C5C6C7C3) {
+  const ButtonCode code{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+  Wire wire{};
+  PutButtonCode(wire.data(), code);
+  EXPECT_EQ(wire, (Wire{0x11, 0x22, 0x44, 0x55, 0x66, 0x77, 0x33}));
+  const ButtonCode back = GetButtonCode(wire.data());
+  EXPECT_EQ(std::memcmp(&back, &code, sizeof code), 0);
+}
+
+struct DecodeCase {
+  uint8_t c1;
+  uint8_t c2;
+  uint16_t value;
+  int32_t type;
+  uint8_t byte;
+  uint16_t actionValue;
+};
+
+const DecodeCase kDecodeCases[] = {
+    {0x00, 0x04, 0x1234, 19, 4, 0},
+    {0x01, 0x01, 0, 19, 17, 0},
+    {0x01, 0xFF, 0, 19, 18, 0},
+    {0x01, 0x05, 0x1234, 19, 5, 0},
+    {0x02, 0x07, 0x0004, 16, 7, 0x41},
+    {0x02, 0x00, 0x004A, 16, 0, 0x24},
+    {0x02, 0x00, 0x0058, 16, 0, 0x58},
+    {0x03, 0x01, 0x0203, 17, 0, 0x0203},
+    {0x03, 0xF1, 0x0003, 17, 1, 3},
+    {0x03, 0xF2, 0, 17, 2, 0},
+    {0x03, 0x07, 0, 17, 7, 0},
+    {0x08, 0xF1, 0x1234, 19, 21, 0},
+    {0x08, 0xF3, 0, 19, 22, 0},
+    {0x08, 0x05, 0, 19, 5, 0},
+    {0x09, 0xF0, 0x1234, 20, 0, 0},
+    {0x09, 0xF2, 0, 20, 1, 0},
+    {0x09, 0xF1, 0, 20, 3, 0},
+    {0x09, 0xF3, 0, 20, 4, 0},
+    {0x09, 0x01, 0, 20, 1, 0},
+    {0x0C, 0x01, 0x0190, 20, 10, 400},
+    // Application functions read back by their consumer usage.
+    {0x18, 0x8A, 0x0001, 18, 0, 0},
+    {0x18, 0x96, 0x0001, 18, 3, 0},
+    {0x18, 0x27, 0x0002, 18, 5, 0},
+    {0x18, 0x21, 0x0002, 18, 16, 0},
+    {0x18, 0x8A, 0x0002, 18, 0x8A, 0},  // unknown usage 0x028A: c2
+    {0x18, 0x01, 0x0000, 18, 1, 0},
+    {0x20, 0x83, 0x0001, 21, 1, 0},
+    {0x20, 0xCD, 0x0000, 21, 2, 0},
+    {0x20, 0xB5, 0x0000, 21, 3, 0},
+    {0x20, 0xB6, 0x0000, 21, 4, 0},
+    {0x20, 0xB7, 0x0000, 21, 5, 0},
+    {0x20, 0xE2, 0x0000, 21, 6, 0},
+    {0x20, 0xE9, 0x0000, 21, 7, 0},
+    {0x20, 0xEA, 0x0000, 21, 8, 0},
+    {0x20, 0x83, 0x0000, 21, 0x83, 0},  // usage 0x0083 has no row: c2
+    {0x21, 0x09, 0x1234, 22, 9, 0},
+    {0x22, 0x09, 0, 23, 9, 0},
+    {0x23, 0x01, 0x1234, 18, 35, 0},
+    {0x24, 0x00, 0, 18, 36, 0},
+    {0x25, 0x01, 0x1234, 19, 19, 0},
+    {0x26, 0x12, 0x0034, 19, 20, 0x1234},
+    {0x26, 0x12, 0xFF34, 19, 20, 0x1234},  // c5 is not part of the value
+    {0x30, 0x01, 0x1234, 11, 1, 0},
+    {0xFF, 0x01, 0x1234, 10, 1, 0},
+    // Codes without a rule: mouse function 1.
+    {0x40, 0x77, 0x1234, 19, 1, 0},
+    {0x04, 0x77, 0, 19, 1, 0},
+    {0x07, 0x77, 0, 19, 1, 0},
+    {0x0A, 0x77, 0, 19, 1, 0},
+    {0x0B, 0x77, 0, 19, 1, 0},
+    {0x0D, 0x77, 0, 19, 1, 0},
+    {0x17, 0x77, 0, 19, 1, 0},
+    {0x19, 0x77, 0, 19, 1, 0},
+    {0x1F, 0x77, 0, 19, 1, 0},
+    {0x27, 0x77, 0, 19, 1, 0},
+    {0x2F, 0x77, 0, 19, 1, 0},
+    {0x31, 0x77, 0, 19, 1, 0},
+    {0xFE, 0x77, 0, 19, 1, 0},
+};
+
+TEST(DecodeButton, ReadsEveryDeviceCodeAndWritesOnlyTheThreeActionFields) {
+  for (const DecodeCase& c : kDecodeCases) {
+    ButtonSetting s;
+    std::memset(&s, 0xCD, sizeof s);
+    ButtonSetting before = s;
+    DecodeButton(s, c.c1, c.c2, c.value);
+    EXPECT_EQ(s.actionType, c.type) << std::hex << "c1 " << int(c.c1) << " c2 " << int(c.c2);
+    EXPECT_EQ(s.actionByte, c.byte) << std::hex << "c1 " << int(c.c1) << " c2 " << int(c.c2);
+    EXPECT_EQ(s.actionValue, c.actionValue) << std::hex << "c1 " << int(c.c1);
+    before.actionType = s.actionType;
+    before.actionByte = s.actionByte;
+    before.actionValue = s.actionValue;
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << std::hex << "c1 " << int(c.c1);
+  }
+}
+
+struct RoundTripCase {
+  int32_t type;
+  uint8_t byte;
+  uint16_t value;
+  int32_t backType;
+  uint8_t backByte;
+  uint16_t backValue;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    // Keys come back with their key code, untranslatable ones as translated.
+    {16, 0x02, 0x41, 16, 0x02, 0x41},
+    {16, 0x00, 0xDE, 16, 0x00, 0xDE},
+    {16, 0x00, 0x7C, 16, 0x00, 0x7C},
+    {16, 0x00, 0x03, 16, 0x00, 0x13},  // VK_CANCEL comes back as VK_PAUSE
+    // Macro modes; the decoder puts the macro parameter (0x55) into actionValue.
+    {17, 0, 0, 17, 0, 0x55},
+    {17, 1, 0, 17, 1, 0x55},
+    {17, 2, 0, 17, 2, 0x55},
+    {17, 5, 0, 17, 5, 0x55},
+    {17, 0xF2, 0, 17, 2, 0x55},
+    // Application functions, by their consumer usage.
+    {18, 0, 0, 18, 0, 0},
+    {18, 1, 0, 18, 1, 0},
+    {18, 2, 0, 18, 2, 0},
+    {18, 3, 0, 18, 3, 0},
+    {18, 4, 0, 18, 4, 0},
+    {18, 5, 0, 18, 5, 0},
+    {18, 7, 0, 18, 7, 0},
+    {18, 8, 0, 18, 8, 0},
+    {18, 9, 0, 18, 9, 0},
+    {18, 16, 0, 18, 16, 0},
+    {18, 35, 0, 18, 35, 0},
+    {18, 36, 0, 18, 36, 0},
+    {18, 17, 0, 16, 0, 0x24},  // sent as the Home key
+    {18, 6, 0, 18, 1, 0},      // unlisted: function 1 of its type
+    // Mouse functions, 19 and 20 included.
+    {19, 1, 0, 19, 1, 0},
+    {19, 2, 0, 19, 2, 0},
+    {19, 4, 0, 19, 4, 0},
+    {19, 8, 0, 19, 8, 0},
+    {19, 16, 0, 19, 16, 0},
+    {19, 17, 0, 19, 17, 0},
+    {19, 18, 0, 19, 18, 0},
+    {19, 19, 0, 19, 19, 0},
+    {19, 20, 0x1234, 19, 20, 0x1234},
+    {19, 20, 0x00FF, 19, 20, 0x00FF},
+    {19, 21, 0, 19, 21, 0},
+    {19, 22, 0, 19, 22, 0},
+    {19, 3, 0, 19, 1, 0},
+    // Resolution functions.
+    {20, 0, 0, 20, 0, 0},
+    {20, 1, 0, 20, 1, 0},
+    {20, 3, 0, 20, 3, 0},
+    {20, 4, 0, 20, 4, 0},
+    {20, 10, 3200, 20, 10, 3200},
+    {20, 10, 0, 20, 10, 400},
+    {20, 2, 0, 20, 1, 0},
+    // Media functions.
+    {21, 1, 0, 21, 1, 0},
+    {21, 2, 0, 21, 2, 0},
+    {21, 3, 0, 21, 3, 0},
+    {21, 4, 0, 21, 4, 0},
+    {21, 5, 0, 21, 5, 0},
+    {21, 6, 0, 21, 6, 0},
+    {21, 7, 0, 21, 7, 0},
+    {21, 8, 0, 21, 8, 0},
+    {21, 9, 0, 21, 1, 0},
+    // Functions without parameters keep their type; their byte reads back as 1.
+    {10, 7, 0, 10, 1, 0},
+    {11, 7, 0, 11, 1, 0},
+    {22, 7, 0, 22, 1, 0},
+    {23, 7, 0, 23, 1, 0},
+    // Everything mapped to the preset reads back as mouse function 1.
+    {12, 7, 0, 19, 1, 0},
+    {15, 7, 0, 19, 1, 0},
+    {99, 7, 0, 19, 1, 0},
+};
+
+TEST(ButtonCodes, EncodeThenDecodeGivesBackTheAssignment) {
+  for (const RoundTripCase& c : kRoundTrips) {
+    DeviceButton entry{};
+    std::array<uint8_t, kMacroDataSize> macro{};
+    EncodeButton(MakeSetting(c.type, c.byte, c.value), entry, macro.data());
+    ButtonSetting back = MakeSetting(0, 0, 0);
+    DecodeButton(back, entry.code.c1, entry.code.c2,
+                 static_cast<uint16_t>(entry.code.c4 | (entry.code.c5 << 8)));
+    EXPECT_EQ(back.actionType, c.backType) << "type " << c.type << " byte " << int(c.byte);
+    EXPECT_EQ(back.actionByte, c.backByte) << "type " << c.type << " byte " << int(c.byte);
+    EXPECT_EQ(back.actionValue, c.backValue) << "type " << c.type << " byte " << int(c.byte);
+  }
+}
+
+}  // namespace
+}  // namespace orvin::buttons
