@@ -277,7 +277,9 @@ HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
     r.ok = true;
     const uint8_t report_id = buf[0];
     std::memset(buf, 0, len);
-    std::memcpy(buf, pending_.body.data(), std::min(len, pending_.body.size()));
+    if (!pending_.body.empty()) {
+      std::memcpy(buf, pending_.body.data(), std::min(len, pending_.body.size()));
+    }
     buf[0] = report_id;
     uint8_t status = pending_.status;
     if (!scripted_statuses_.empty()) {
