@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/api_lock.h"
 #include "device/link.h"
@@ -13,8 +14,9 @@
 namespace orvin::core {
 
 // Runs f with no exception escaping; any exception gives on_error.
+// on_error converts to f's result type.
 template <typename F>
-auto NoThrow(decltype(f()) on_error, F&& f) noexcept -> decltype(f()) {
+std::invoke_result_t<F&> NoThrow(std::invoke_result_t<F&> on_error, F&& f) noexcept {
   try {
     return f();
   } catch (...) {

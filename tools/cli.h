@@ -23,8 +23,12 @@ struct GlobalOptions {
 };
 GlobalOptions& Options();
 
-// The simulated mouse when --simulate is given, else nullptr.
+// The simulated mouse when --simulate is given, else nullptr. The first
+// call installs it (plugged in application mode) as the library's platform;
+// main() does that before any command runs.
 sim::SimMouse* SimulatedMouse();
+// Uninstalls and destroys the simulated mouse (main(), at the end).
+void EndSimulation();
 
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);
@@ -44,7 +48,7 @@ struct CommandFailed {
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;        // the mouse refused or a transfer failed
-constexpr int kExitUsage = 2;         // bad arguments (CLI11 uses 2 too... main maps)
+constexpr int kExitUsage = 2;         // bad arguments (every CLI11 parse error)
 constexpr int kExitNoDevice = 3;      // no mouse found
 
 }  // namespace orvin::tools

@@ -1,0 +1,49 @@
+#include "tools/cli.h"
+
+#include <memory>
+
+#include "device/platform.h"
+#include "sim/sim_mouse.h"
+
+namespace orvin::tools {
+namespace {
+
+struct Simulation {
+  sim::SimMouse mouse;
+  sim::SimPlatform platform{mouse};
+};
+std::unique_ptr<Simulation> g_simulation;
+
+}  // namespace
+
+GlobalOptions& Options() {
+  static GlobalOptions options;
+  return options;
+}
+
+sim::SimMouse* SimulatedMouse() {
+  if (!Options().simulate) return nullptr;
+  if (!g_simulation) {
+    g_simulation = std::make_unique<Simulation>();
+    device::SetPlatform(&g_simulation->platform);
+    g_simulation->mouse.Plug(sim::SimMouse::Mode::kApplication);
+  }
+  return &g_simulation->mouse;
+}
+
+void EndSimulation() {
+  if (!g_simulation) return;
+  device::SetPlatform(nullptr);
+  g_simulation.reset();
+}
+
+CommandRegistrar::CommandRegistrar(const char* name, CommandInstaller installer) {
+  CommandInstallers().emplace_back(name, installer);
+}
+
+std::vector<std::pair<std::string, CommandInstaller>>& CommandInstallers() {
+  static std::vector<std::pair<std::string, CommandInstaller>> installers;
+  return installers;
+}
+
+}  // namespace orvin::tools

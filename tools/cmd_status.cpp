@@ -1,0 +1,61 @@
+// orvinctl status | version
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "orvin_dll.h"
+#include "tools/cli.h"
+
+namespace orvin::tools {
+namespace {
+
+void PrintJson(const nlohmann::json& doc) { std::printf("%s\n", doc.dump().c_str()); }
+
+// Is the mouse there, and which mode does the link open to? The status
+// check looks for the application mode; a mouse in its boot loader is
+// found by opening that link instead.
+void Status() {
+  uint16_t status = 0;
+  const uint8_t result = Get_device_status(&status);
+  const char* mode = nullptr;
+  if (result == RESULT_OK) {
+    mode = "application";
+  } else if (Open_q7bl_device() == 1) {
+    mode = "boot-loader";
+  }
+  if (Options().json) {
+    PrintJson({{"present", mode != nullptr},
+               {"mode", mode != nullptr ? mode : "none"},
+               {"status", status}});
+  } else if (mode != nullptr) {
+    std::printf("mouse: present\nlink: open to the %s (product %s)\n", mode,
+                mode[0] == 'a' ? "0x2A17" : "0x2A16");
+  }
+  if (mode == nullptr) {
+    throw CommandFailed{kExitNoDevice,
+                        "no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)"};
+  }
+}
+
+void Version() {
+  uint16_t version = 0;
+  if (Get_dll_version(&version) != RESULT_OK) {
+    throw CommandFailed{kExitFailed, "the library did not report its version"};
+  }
+  if (Options().json) {
+    PrintJson({{"dll_version", version}});
+  } else {
+    std::printf("orvin_dll version %u\n", static_cast<unsigned>(version));
+  }
+}
+
+void Install(CLI::App& app) {
+  app.add_subcommand("status", "Show whether the mouse is there and which mode it is in")
+      ->callback(Status);
+  app.add_subcommand("version", "Show the library version")->callback(Version);
+}
+
+const CommandRegistrar registrar("status", Install);
+
+}  // namespace
+}  // namespace orvin::tools
