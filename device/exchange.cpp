@@ -24,6 +24,7 @@ ExchangeResult Exchange(uint8_t* request, size_t request_len, const ExchangeStep
   }
   if (!result.sent && !steps.pause_before_send_check) return result;
   if (steps.pause_ms > 0) CurrentPlatform().SleepMs(steps.pause_ms);
+  if (steps.extra_pause_ms > 0) CurrentPlatform().SleepMs(steps.extra_pause_ms);
   if (!result.sent) return result;
 
   std::memset(ack, 0, ack_len);

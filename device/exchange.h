@@ -15,6 +15,7 @@ struct ExchangeSteps {
   SendVariant send = SendVariant::kNormal;
   uint32_t send_pause_ms = 0;        // retry pause of the paced send
   uint32_t pause_ms = 0;             // fixed pause after the send
+  uint32_t extra_pause_ms = 0;       // a second fixed pause right after it
   // Pause even when the send failed, and only then look at the send's
   // result. Otherwise a failed send ends the exchange without a pause.
   bool pause_before_send_check = false;

@@ -28,6 +28,7 @@ constexpr size_t kCodeOffset = 1;            // command code when written
 constexpr size_t kStatusOffset = 1;          // status when read back
 constexpr size_t kSubOffset = 2;
 constexpr size_t kProfileOffset = 5;
+constexpr size_t kValueOffset = 6;           // a value or a second profile number
 
 // Status byte of an acknowledgement.
 constexpr uint8_t kStatusAccepted = 1;

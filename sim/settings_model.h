@@ -1,5 +1,20 @@
-// Device model of the simulated mouse (placeholder, grown by its subsystem).
+// Settings model of the simulated mouse: the firmware's side of the
+// version query, the single-value and LED commands, the profile-slot
+// commands, the performance report and the two lighting commands.
+//
+// It keeps what those commands leave behind, so a test can check what a
+// command did to the mouse as well as the bytes it sent. A frame it does
+// not accept (a profile number outside the mouse's range, an unknown
+// sub-code) is refused with status 0 and changes nothing.
+//
+// Every accessor takes the mouse's lock; handlers run under it already.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace orvin::sim {
 
@@ -7,12 +22,99 @@ class SimMouse;
 
 class SettingsModel {
  public:
+  static constexpr int kProfiles = 3;
+  static constexpr uint16_t kDefaultFirmwareVersion = 0x0105;
+  static constexpr uint16_t kDefaultBootLoaderVersion = 0x0102;
+  static constexpr uint8_t kDefaultProfileCount = 3;
+
+  // One resolution stage as the performance report carried it.
+  struct Stage {
+    uint16_t dpi_x = 0;
+    uint16_t dpi_y = 0;
+    uint8_t red = 0, green = 0, blue = 0;
+    uint8_t flag = 0;    // the constant byte after the colour
+    uint8_t number = 0;  // the stage number byte
+  };
+
+  // The last performance report received for a profile, field by field.
+  struct Performance {
+    uint8_t rate_code = 0;
+    uint8_t response_time = 0;
+    uint8_t byte18 = 0;
+    uint8_t lod = 0;
+    uint8_t stage_count = 0;
+    uint8_t active_stage = 0;
+    std::array<Stage, 6> stages{};
+  };
+
+  // The stored-lighting or preview command report, as it arrived.
+  using LightingFrame = std::array<uint8_t, 64>;
+
+  struct Profile {
+    uint8_t rate_code = 1;        // 1000 reports per second
+    uint8_t response_time = 10;
+    uint8_t angle_snapping = 0;
+    uint8_t lod = 0;
+    std::optional<Performance> performance;  // none received since the reset
+    LightingFrame lighting{};                // the default lighting until one is stored
+  };
+
   explicit SettingsModel(SimMouse& mouse);
-  // Back to the state of a new mouse.
+  SettingsModel(const SettingsModel&) = delete;
+  SettingsModel& operator=(const SettingsModel&) = delete;
+
+  // Back to the state of a new mouse (also what the factory reset does).
   void Reset();
 
+  // ---- versions: the words the version query answers with --------------
+  uint16_t firmware_version() const;
+  void set_firmware_version(uint16_t version);
+  uint16_t boot_loader_version() const;
+  void set_boot_loader_version(uint16_t version);
+
+  // ---- profiles -----------------------------------------------------------
+  // The active profile as the mouse reports it; any byte may be scripted.
+  uint8_t active_profile() const;
+  void set_active_profile(uint8_t profile);
+  // The count the mouse answers with; any byte may be scripted.
+  uint8_t profile_count() const;
+  void set_profile_count(uint8_t count);
+  // Profile 1..3.
+  Profile profile(int number) const;
+  void set_profile(int number, const Profile& profile);
+  // The lighting frame a reset profile holds.
+  static LightingFrame DefaultLighting(uint8_t profile);
+
+  // Profile numbers of every add, delete and sync accepted, in order.
+  std::vector<uint8_t> added() const;
+  std::vector<uint8_t> deleted() const;
+  std::vector<uint8_t> synced() const;
+  int factory_resets() const;
+
+  // ---- LEDs and preview -------------------------------------------------
+  bool led_on() const;
+  // The last preview shown since the reset, kept apart from every stored
+  // lighting; a stored lighting does not clear it.
+  std::optional<LightingFrame> preview() const;
+
  private:
+  struct State {
+    uint16_t firmware_version = kDefaultFirmwareVersion;
+    uint16_t boot_loader_version = kDefaultBootLoaderVersion;
+    uint8_t active_profile = 1;
+    uint8_t profile_count = kDefaultProfileCount;
+    std::array<Profile, kProfiles> profiles{};
+    std::vector<uint8_t> added, deleted, synced;
+    bool led_on = true;
+    std::optional<LightingFrame> preview;
+  };
+  static State FreshState();
+  static Profile FreshProfile(uint8_t number);
+  void RegisterHandlers();
+
   SimMouse& mouse_;
+  State state_;
+  int factory_resets_ = 0;
 };
 
 }  // namespace orvin::sim

@@ -1,0 +1,43 @@
+// The single command-report exchange that the parameter, profile-slot and
+// LED commands share: the request carries a command code, a sub-code and
+// up to two bytes of data; the acknowledgement decides.
+#pragma once
+
+#include <cstdint>
+
+#include "device/exchange.h"
+#include "device/frames.h"
+#include "orvin_dll.h"
+
+namespace orvin::settings {
+
+// The profile range of nearly every command.
+constexpr uint32_t kFirstProfile = 1;
+constexpr uint32_t kLastProfile = 3;
+
+inline bool IsProfile(uint32_t profile) {
+  return profile >= kFirstProfile && profile <= kLastProfile;
+}
+inline uint8_t LowByte(uint32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+inline uint8_t Result(bool accepted) { return accepted ? RESULT_OK : RESULT_FAILED; }
+
+// The named bytes of a request; every other byte of the 64 is 0.
+struct CommandFields {
+  uint8_t code = 0;   // byte 1
+  uint8_t sub = 0;    // byte 2
+  uint8_t byte5 = 0;  // a profile number
+  uint8_t byte6 = 0;  // a value or a second profile number
+};
+
+// Normal send, the fixed pause only after a successful send, normal
+// receive. require_receive_ok: success also needs the receive to have
+// returned true.
+device::ExchangeSteps PauseAfterSend(uint32_t pause_ms, bool require_receive_ok = false);
+
+// Builds the request and exchanges it; the acknowledgement is left in ack.
+// True when the steps' success condition held.
+bool RunCommand(const CommandFields& fields, const device::ExchangeSteps& steps,
+                device::CommandReport& ack);
+bool RunCommand(const CommandFields& fields, const device::ExchangeSteps& steps);
+
+}  // namespace orvin::settings
