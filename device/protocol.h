@@ -30,6 +30,16 @@ constexpr size_t kSubOffset = 2;
 constexpr size_t kProfileOffset = 5;
 constexpr size_t kValueOffset = 6;           // a value or a second profile number
 
+// Button frames: the macro-block write and request carry the button index
+// in byte 2 and the write its 16-bit block sum in bytes 7 and 8; the
+// one-button command carries the button index in byte 6 and the seven code
+// bytes from byte 16 (the launch form: the target length in bytes 18, 19).
+constexpr size_t kBlockButtonOffset = 2;
+constexpr size_t kBlockSumOffset = 7;
+constexpr size_t kButtonIndexOffset = 6;
+constexpr size_t kButtonCodeOffset = 16;
+constexpr size_t kLaunchLengthOffset = 18;
+
 // Status byte of an acknowledgement.
 constexpr uint8_t kStatusAccepted = 1;
 constexpr uint8_t kStatusBusy = 3;

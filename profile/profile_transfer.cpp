@@ -1,0 +1,160 @@
+#include "profile/profile_transfer.h"
+
+#include <algorithm>
+
+#include "buttons/button_codes.h"
+#include "buttons/macro_block.h"
+#include "core/command_frame.h"
+#include "device/exchange.h"
+#include "device/frames.h"
+#include "device/link.h"
+#include "orvin_dll.h"
+#include "profile/profile_image.h"
+#include "profile/profile_record.h"
+
+namespace orvin::profile {
+
+namespace {
+
+// Pauses after the image write or request, and after a block request.
+constexpr uint32_t kImagePauseMs = 80;
+constexpr uint32_t kBlockRequestPauseMs = 10;
+// Read_profile_data_path fetches the blocks of the first six buttons.
+constexpr size_t kPathButtons = 6;
+
+bool IsProfile(uint32_t profile) { return profile >= 1 && profile <= 3; }
+uint8_t LowByte(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
+
+// The image write and request pause even after a failed send, then give up.
+device::ExchangeSteps ImageSteps() {
+  device::ExchangeSteps steps;
+  steps.send = device::SendVariant::kQuick;
+  steps.pause_ms = kImagePauseMs;
+  steps.pause_before_send_check = true;
+  steps.require_receive_ok = true;
+  return steps;
+}
+
+// Requests the image of a profile slot and decodes it into out; out is
+// written only when the mouse answered with status 1.
+uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
+  device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
+  request[protocol::kSubOffset] = protocol::sub::kRequestImage;
+  request[protocol::kProfileOffset] = LowByte(profile);
+  device::DataReport answer{};
+  const device::ExchangeResult r = device::Exchange(request.data(), request.size(), ImageSteps(),
+                                                    answer.data(), answer.size());
+  if (!r.accepted) return RESULT_FAILED;
+  ProfileImage image;
+  std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
+  DecodeProfileImage(image, out);
+  return RESULT_OK;
+}
+
+bool IsLaunchButton(const ButtonSetting& b) {
+  return b.actionType == buttons::type::kApplication &&
+         (b.actionByte == buttons::kAppRunProgram || b.actionByte == buttons::kAppRunBrowser);
+}
+
+}  // namespace
+
+uint8_t ReadMacroBlock(uint8_t buttonIndex, uint8_t profile, buttons::MacroBlock& destination) {
+  if (!device::EnsureDeviceOpen()) return RESULT_FAILED;
+  device::CommandReport request = device::MakeCommandReport(protocol::cmd::kReadMacroBlock);
+  request[protocol::kBlockButtonOffset] = buttonIndex;
+  request[protocol::kProfileOffset] = profile;
+  device::ExchangeSteps steps;
+  steps.send = device::SendVariant::kQuick;
+  steps.pause_ms = kBlockRequestPauseMs;
+  steps.pause_before_send_check = true;
+  device::DataReport answer{};
+  const device::ExchangeResult r =
+      device::Exchange(request.data(), request.size(), steps, answer.data(), answer.size());
+  if (!r.accepted) return RESULT_FAILED;
+  std::copy_n(answer.begin() + protocol::kPayloadOffset, destination.size(),
+              destination.begin());
+  return RESULT_OK;
+}
+
+}  // namespace orvin::profile
+
+using orvin::core::LockedCommand;
+namespace buttons = orvin::buttons;
+namespace device = orvin::device;
+namespace profile = orvin::profile;
+namespace protocol = orvin::protocol;
+
+ORVIN_API(uint8_t) Write_profile_data(uint32_t profileNumber, const ProfileData* data) {
+  return LockedCommand(
+      [&] { return profile::IsProfile(profileNumber) && data != nullptr; },
+      [&]() -> uint8_t {
+        const uint8_t number = static_cast<uint8_t>(profileNumber);
+        profile::DeviceProfile converted;
+        profile::FillDefaultProfile(converted);
+        profile::MacroAreas areas{};
+        profile::ConvertProfile(converted, areas, *data);
+
+        device::DataReport frame = device::MakeDataReport(protocol::cmd::kProfileSlot);
+        frame[protocol::kSubOffset] = protocol::sub::kWriteImage;
+        frame[protocol::kProfileOffset] = number;
+        profile::ProfileImage image{};
+        profile::EncodeProfileImage(converted, image);
+        std::copy(image.begin(), image.end(), frame.begin() + protocol::kPayloadOffset);
+
+        device::CommandReport ack{};
+        if (!device::Exchange(frame.data(), frame.size(), profile::ImageSteps(), ack.data(),
+                              ack.size())
+                 .accepted) {
+          return RESULT_FAILED;
+        }
+
+        // Every macro button among the first nine gets its block; only the
+        // last one's outcome decides the result.
+        bool lastMacroWritten = true;
+        for (size_t k = 0; k < profile::kConvertedButtons; ++k) {
+          const buttons::DeviceButton& entry = converted.buttons[k];
+          if (entry.code.c1 != buttons::action::kMacro) continue;
+          lastMacroWritten = buttons::WriteMacroBlockWithRetries(areas[k], number, entry.index);
+        }
+        return lastMacroWritten ? RESULT_OK : RESULT_FAILED;
+      });
+}
+
+ORVIN_API(uint8_t) Read_profile_data(uint32_t profileNumber, ProfileData* out) {
+  return LockedCommand(
+      [&] { return profile::IsProfile(profileNumber) && out != nullptr; },
+      [&] { return profile::ReadImageInto(profileNumber, *out); });
+}
+
+ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profileNumber, ProfileData* out,
+                                          ProfilePathArea* paths) {
+  return LockedCommand(
+      [&] {
+        return profile::IsProfile(profileNumber) && out != nullptr && paths != nullptr;
+      },
+      [&]() -> uint8_t {
+        const uint8_t status = profile::ReadImageInto(profileNumber, *out);
+        if (status != RESULT_OK) return status;
+        const uint8_t number = static_cast<uint8_t>(profileNumber);
+        for (size_t k = 0; k < profile::kPathButtons; ++k) {
+          ButtonSetting& b = out->buttons[k];
+          const uint8_t index = static_cast<uint8_t>(b.buttonNumber & 0xFF);
+          if (profile::IsLaunchButton(b)) {
+            buttons::MacroBlock block{};
+            profile::ReadMacroBlock(index, number, block);  // a failed read leaves zeros
+            std::copy(block.begin(), block.end(), paths->pathSlot[k]);
+            paths->pathWord[k] = b.actionValue;
+          } else if (b.actionType == buttons::type::kMacro) {
+            buttons::MacroBlock block{};
+            profile::ReadMacroBlock(index, number, block);
+            b.actionByteCopy = b.actionByte;
+            b.macroParam = static_cast<uint8_t>(b.actionValue & 0xFF);
+            // The count comes from the mouse: DecodeMacroEvents decodes no
+            // more than a ButtonSetting holds, which is fewer than a block
+            // holds.
+            buttons::DecodeMacroEvents(block, b);
+          }
+        }
+        return RESULT_OK;
+      });
+}

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "buttons/keycodes.h"
+#include "buttons/macro_data.h"
+#include "device/link.h"
+#include "device/platform.h"
+#include "profile/profile_image.h"
+#include "profile/profile_record.h"
+#include "profile/profile_transfer.h"
+#include "sim/profile_store.h"
+#include "support/sim_fixture.h"
+
+namespace orvin::test {
+namespace {
+
+using Image = sim::ProfileStore::Image;
+using Block = sim::ProfileStore::Block;
+
+// A profile with every button a plain left click and some values away from
+// the defaults.
+std::unique_ptr<ProfileData> SampleProfile() {
+  auto p = std::make_unique<ProfileData>();
+  std::memset(p.get(), 0, sizeof *p);
+  p->profileId = 2;
+  p->reportRate = 500;
+  p->buttonResponseTime = 4;
+  p->liftOffDistance = 1;
+  p->stages.stageCount = 5;
+  p->stages.activeStage = 3;
+  for (int n = 0; n < 6; ++n) {
+    p->stages.stage[n] = DpiStage{static_cast<uint16_t>(1000 * (n + 1)),
+                                  static_cast<uint16_t>(900 * (n + 1)),
+                                  static_cast<uint8_t>(n), static_cast<uint8_t>(10 + n),
+                                  static_cast<uint8_t>(20 + n), 0};
+  }
+  p->lighting.effect = 7;
+  for (int i = 0; i < 39; ++i) p->lighting.colors[i] = static_cast<uint8_t>(3 * i + 1);
+  p->lighting.effectOption = 2;
+  p->lighting.effectValueA = 11;
+  p->lighting.effectValueB = 22;
+  p->lighting.effectValueC = 33;
+  for (uint32_t k = 1; k <= 18; ++k) {
+    ButtonSetting& b = p->buttons[k - 1];
+    b.buttonNumber = k;
+    b.actionType = 19;
+    b.actionByte = 1;
+  }
+  return p;
+}
+
+void MakeMacro(ButtonSetting& b, std::vector<MacroEvent> events) {
+  b.actionType = 17;
+  b.actionByte = 0;
+  b.macroParam = 3;
+  b.eventCount = static_cast<uint16_t>(events.size());
+  std::copy(events.begin(), events.end(), b.events);
+}
+
+MacroEvent Event(uint8_t kind, uint16_t key, uint8_t attribute = 0, uint32_t value = 0) {
+  MacroEvent e{};
+  e.eventKind = kind;
+  e.keyCode = key;
+  e.attribute = attribute;
+  e.eventValue = value;
+  return e;
+}
+
+// The image the library must send for a profile.
+Image ExpectedImage(const ProfileData& data) {
+  profile::DeviceProfile converted;
+  profile::FillDefaultProfile(converted);
+  profile::MacroAreas areas{};
+  profile::ConvertProfile(converted, areas, data);
+  Image image{};
+  profile::EncodeProfileImage(converted, image);
+  return image;
+}
+
+size_t ButtonPosition(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10); }
+
+class ProfileTransferTest : public SimTest {
+ protected:
+  std::vector<std::vector<uint8_t>> SetsWithCode(uint8_t code) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (auto& f : sets()) {
+      if (f[1] == code) out.push_back(f);
+    }
+    return out;
+  }
+};
+
+TEST_F(ProfileTransferTest, BadArgumentsTouchNothing) {
+  auto data = SampleProfile();
+  ProfilePathArea paths;
+  const struct {
+    const char* name;
+    uint8_t result;
+  } cases[] = {
+      {"write profile 0", Write_profile_data(0, data.get())},
+      {"write profile 4", Write_profile_data(4, data.get())},
+      {"write null record", Write_profile_data(1, nullptr)},
+      {"read profile 4", Read_profile_data(4, data.get())},
+      {"read null record", Read_profile_data(1, nullptr)},
+      {"path read profile 0", Read_profile_data_path(0, data.get(), &paths)},
+      {"path read null record", Read_profile_data_path(1, nullptr, &paths)},
+      {"path read null area", Read_profile_data_path(1, data.get(), nullptr)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.result, RESULT_INVALID_ARGUMENT) << c.name;
+  EXPECT_TRUE(mouse().Transfers().empty());
+  EXPECT_EQ(mouse().ListCount(), 0);  // the device was not even opened
+}
+
+TEST_F(ProfileTransferTest, NoMouseFails) {
+  mouse().Unplug();
+  auto data = SampleProfile();
+  EXPECT_EQ(Write_profile_data(1, data.get()), RESULT_FAILED);
+  EXPECT_EQ(Read_profile_data(1, data.get()), RESULT_FAILED);
+}
+
+TEST_F(ProfileTransferTest, WriteSendsTheImageThenTheMacroBlocksOfButtonsOneToNine) {
+  auto data = SampleProfile();
+  MakeMacro(data->buttons[1], {Event(0x12, 0x41, 1, 100), Event(0x11, 0x41)});
+  MakeMacro(data->buttons[11], {Event(0x12, 0x42)});  // button 12: never converted
+  EXPECT_EQ(Write_profile_data(3, data.get()), RESULT_OK);
+
+  const auto images = SetsWithCode(0x0B);
+  ASSERT_EQ(images.size(), 1u);
+  const std::vector<uint8_t>& f = images[0];
+  ASSERT_EQ(f.size(), 1041u);
+  EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 16),
+            (std::vector<uint8_t>{0xA0, 0x0B, 0x17, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const Image expected = ExpectedImage(*data);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), f.begin() + 16));
+  EXPECT_EQ(mouse().profiles().image(3), expected);
+  // Button 12 keeps the default code.
+  const std::vector<uint8_t> code12(f.begin() + 16 + ButtonPosition(12),
+                                    f.begin() + 16 + ButtonPosition(12) + 7);
+  EXPECT_EQ(code12, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 8}));
+
+  const auto blocks = SetsWithCode(0x21);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0][2], 2);  // button index of button 2
+  const Block stored = mouse().profiles().block(3, 2);
+  EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 21),
+            (std::vector<uint8_t>{0x01, 0x04, 0, 1, 100, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(std::all_of(stored.begin() + 21, stored.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_FALSE(mouse().profiles().HasBlock(3, 12));
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 100}));
+}
+
+TEST_F(ProfileTransferTest, LastMacroButtonDecidesTheResult) {
+  struct Case {
+    const char* name;
+    std::vector<int> macro_buttons;
+    int refused_button;
+    uint8_t expect;
+  };
+  const Case cases[] = {
+      {"earlier block fails", {2, 5}, 2, RESULT_OK},
+      {"last block fails", {2, 5}, 5, RESULT_FAILED},
+      {"only macro fails", {9}, 9, RESULT_FAILED},
+      {"no macro", {}, 0, RESULT_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mouse().profiles().Reset();
+    mouse().ClearLog();
+    auto data = SampleProfile();
+    for (int k : c.macro_buttons) MakeMacro(data->buttons[k - 1], {Event(0x10, 0x20)});
+    if (c.refused_button) mouse().profiles().RefuseBlockWrites(static_cast<uint8_t>(c.refused_button), 4);
+    EXPECT_EQ(Write_profile_data(1, data.get()), c.expect);
+    // Every macro button is still handled, in order.
+    std::vector<int> written;
+    for (auto& f : SetsWithCode(0x21)) {
+      if (written.empty() || written.back() != f[2]) written.push_back(f[2]);
+    }
+    EXPECT_EQ(written, c.macro_buttons);
+  }
+  // Without a macro button the write costs only its 80 ms; a failing
+  // button 9 costs four attempts with pauses 0, 50 and 100 ms between them.
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80}));
+  mouse().profiles().Reset();
+  mouse().ClearLog();
+  auto data = SampleProfile();
+  MakeMacro(data->buttons[8], {Event(0x10, 0x20)});
+  mouse().profiles().RefuseBlockWrites(9, 4);
+  EXPECT_EQ(Write_profile_data(1, data.get()), RESULT_FAILED);
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 100, 0, 100, 50, 100, 100, 100}));
+}
+
+TEST_F(ProfileTransferTest, FailedImageSendStillPausesAndWritesNoBlock) {
+  auto data = SampleProfile();
+  MakeMacro(data->buttons[0], {Event(0x10, 0x20)});
+  mouse().FailNextSets(4, device::hid_error::kCrc);
+  EXPECT_EQ(Write_profile_data(1, data.get()), RESULT_FAILED);
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{30, 30, 30, 80}));
+  for (const sim::Transfer& t : mouse().Transfers()) EXPECT_EQ(t.kind, sim::Transfer::Kind::kSet);
+
+  mouse().ClearLog();
+  mouse().ScriptStatuses({0});  // image refused
+  EXPECT_EQ(Write_profile_data(1, data.get()), RESULT_FAILED);
+  EXPECT_TRUE(SetsWithCode(0x21).empty());
+}
+
+TEST_F(ProfileTransferTest, ReadRequestsTheImageAndWritesTheRecordOnlyOnSuccess) {
+  auto before = SampleProfile();
+  auto out = SampleProfile();
+  mouse().ScriptStatuses({0});
+  EXPECT_EQ(Read_profile_data(2, out.get()), RESULT_FAILED);
+  EXPECT_EQ(std::memcmp(out.get(), before.get(), sizeof(ProfileData)), 0);
+  const auto requests = sets();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].size(), 64u);
+  EXPECT_EQ(std::vector<uint8_t>(requests[0].begin(), requests[0].begin() + 8),
+            (std::vector<uint8_t>{0xA1, 0x0B, 0x07, 0, 0, 2, 0, 0}));
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80}));
+
+  mouse().ClearLog();
+  mouse().FailNextSets(4, device::hid_error::kCrc);
+  EXPECT_EQ(Read_profile_data(2, out.get()), RESULT_FAILED);
+  EXPECT_EQ(std::memcmp(out.get(), before.get(), sizeof(ProfileData)), 0);
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{30, 30, 30, 80}));
+}
+
+TEST_F(ProfileTransferTest, WrittenThenReadShowsWhatTheImageKeepsAndChanges) {
+  auto data = SampleProfile();
+  data->buttons[0].actionType = 16;  // a key on button 1: its trailer is 0x0F
+  data->buttons[0].actionByte = 0;
+  data->buttons[0].actionValue = 0x41;
+  data->lighting.effect = 3;  // no device effect of its own
+  ASSERT_EQ(Write_profile_data(1, data.get()), RESULT_OK);
+  auto back = std::make_unique<ProfileData>();
+  std::memset(back.get(), 0xEE, sizeof *back);
+  ASSERT_EQ(Read_profile_data(1, back.get()), RESULT_OK);
+
+  EXPECT_EQ(back->profileId, 2u);
+  EXPECT_EQ(back->reportRate, 2);              // the rate code, not 500 Hz
+  EXPECT_EQ(back->buttonResponseTime, 0x0F);   // button 1's trailer, not 4
+  EXPECT_EQ(back->liftOffDistance, 0u);        // read from a byte the write leaves 0
+  EXPECT_EQ(back->lighting.effect, 6);         // device effect 1 reads back as 6
+  EXPECT_EQ(back->stages.stageCount, 5);
+  EXPECT_EQ(back->stages.activeStage, 3);
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_EQ(back->stages.stage[n].dpiX, data->stages.stage[n].dpiX);
+    EXPECT_EQ(back->stages.stage[n].dpiY, data->stages.stage[n].dpiY);
+    EXPECT_EQ(back->stages.stage[n].blue, data->stages.stage[n].blue);
+    EXPECT_EQ(back->stages.stage[n].reserved, 0xEE);  // never written
+  }
+  EXPECT_EQ(std::memcmp(back->lighting.colors, data->lighting.colors, 39), 0);
+  EXPECT_EQ(back->lighting.effectValueC, 33);
+  EXPECT_EQ(back->buttons[0].actionType, 16);
+  EXPECT_EQ(back->buttons[0].actionValue, 0x41);
+  EXPECT_EQ(back->buttons[12].buttonNumber, 13u);
+  EXPECT_EQ(back->buttons[12].actionType, 19);  // button 13 default: left click
+  EXPECT_EQ(back->buttons[12].macroParam, 0xEE);  // Read_profile_data leaves it
+}
+
+class PathReadTest : public ProfileTransferTest {
+ protected:
+  void SetUp() override {
+    ProfileTransferTest::SetUp();
+    out_ = std::make_unique<ProfileData>();
+    std::memset(out_.get(), 0xEE, sizeof *out_);
+    paths_ = std::make_unique<ProfilePathArea>();
+    std::memset(paths_.get(), 0xCC, sizeof *paths_);
+  }
+  // Puts a button code into the stored image of profile 1.
+  void PlantCode(int k, std::vector<uint8_t> wire) {
+    Image image = mouse().profiles().image(1);
+    std::copy(wire.begin(), wire.end(), image.begin() + ButtonPosition(k));
+    mouse().profiles().PlantImage(1, image);
+  }
+  bool SlotUntouched(int k) const {
+    const uint8_t* s = paths_->pathSlot[k - 1];
+    return std::all_of(s, s + 1024, [](uint8_t b) { return b == 0xCC; });
+  }
+  std::unique_ptr<ProfileData> out_;
+  std::unique_ptr<ProfilePathArea> paths_;
+};
+
+TEST_F(PathReadTest, RunProgramAtPositionThreeFillsOnlySlotAndWordThree) {
+  ASSERT_EQ(mouse().profiles().image(1)[ButtonPosition(3)], 0);
+  LaunchSetting launch{};
+  const std::vector<uint8_t> target = {'c', ':', '\\', 'g', '.', 'e', 'x', 'e'};
+  launch.profileNumber = 1;
+  launch.buttonNumber = 3;
+  launch.target = target.data();
+  launch.targetLength = static_cast<uint16_t>(target.size());
+  ASSERT_EQ(Set_button_run_program(&launch), RESULT_OK);
+  mouse().ClearLog();
+
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  EXPECT_EQ(out_->buttons[2].actionType, 18);
+  EXPECT_EQ(out_->buttons[2].actionByte, 35);
+  EXPECT_TRUE(std::equal(target.begin(), target.end(), paths_->pathSlot[2]));
+  EXPECT_TRUE(std::all_of(paths_->pathSlot[2] + target.size(), paths_->pathSlot[2] + 1024,
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(paths_->pathWord[2], 0);  // the decoded actionValue of a launch button
+  for (int k : {1, 2, 4, 5, 6, 7, 18}) EXPECT_TRUE(SlotUntouched(k)) << k;
+  for (int k : {1, 2, 4, 5, 6}) EXPECT_EQ(paths_->pathWord[k - 1], 0xCCCC) << k;
+  // The image request, then one block request for button 3 with its 10 ms.
+  const auto requests = sets();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(std::vector<uint8_t>(requests[1].begin(), requests[1].begin() + 6),
+            (std::vector<uint8_t>{0xA1, 0x25, 3, 0, 0, 1}));
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 10}));
+}
+
+TEST_F(PathReadTest, MacroEventsComeBackThroughTheReadBackRules) {
+  auto data = SampleProfile();
+  MakeMacro(data->buttons[1], {Event(0x12, 0x41, 7, 0x01020304), Event(5, 0x41),
+                               Event(0x10, 8), Event(0x11, 0x10)});
+  data->buttons[1].actionByte = 2;
+  data->buttons[1].macroParam = 0x5A;
+  MakeMacro(data->buttons[3], {});
+  ASSERT_EQ(Write_profile_data(1, data.get()), RESULT_OK);
+
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  const ButtonSetting& b = out_->buttons[1];
+  EXPECT_EQ(b.actionByteCopy, 2);
+  EXPECT_EQ(b.macroParam, 0x5A);
+  ASSERT_EQ(b.eventCount, 4);
+  struct Expect {
+    uint8_t kind;
+    uint16_t key;
+    uint8_t attribute;
+    uint32_t value;
+  };
+  const Expect expect[] = {
+      {0x12, 0x41, 7, 0x020304},  // device kind 1 back to 0x12; 24 bits of the value
+      {0, 0x41, 0, 0},            // kind 5 went out as 0 and stays 0
+      {0x10, 0x45, 0, 0},         // 8 was sent untranslated; usage 8 is the letter E
+      {0x11, 0x4D, 0, 0},         // VK_SHIFT goes out as 0x10, the usage of M
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.events[i].eventKind, expect[i].kind);
+    EXPECT_EQ(b.events[i].keyCode, expect[i].key);
+    EXPECT_EQ(b.events[i].attribute, expect[i].attribute);
+    EXPECT_EQ(b.events[i].eventValue, expect[i].value);
+    EXPECT_EQ(b.events[i].reserved1, 0xEE);
+  }
+  EXPECT_EQ(b.events[4].eventKind, 0xEE);  // nothing past the count
+
+  // An empty macro: only the two copied bytes change.
+  const ButtonSetting& empty = out_->buttons[3];
+  EXPECT_EQ(empty.eventCount, 0);
+  EXPECT_EQ(empty.actionByteCopy, 0);
+  EXPECT_EQ(empty.macroParam, 3);
+  EXPECT_EQ(empty.events[0].eventKind, 0xEE);
+  EXPECT_TRUE(SlotUntouched(2));  // macros fill no path slot
+}
+
+TEST_F(PathReadTest, HostileEventCountDecodesNoMoreThanTheRecordHolds) {
+  // Button 2 a macro claiming 5000 events; its block full of non-zero records.
+  PlantCode(2, {0x03, 0x01, 0x00, 0x00, 0x88, 0x13, 0x0F});  // 0x1388 = 5000
+  Block block;
+  block.fill(0x11);
+  mouse().profiles().PlantBlock(1, 2, block);
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  const ButtonSetting& b = out_->buttons[1];
+  EXPECT_EQ(b.eventCount, 5000);  // the count is reported as the mouse holds it
+  EXPECT_EQ(b.events[71].eventKind, 0x11);
+  EXPECT_EQ(b.events[71].attribute, 0x11);
+  // The next record is untouched beyond what its own decoding writes.
+  const ButtonSetting& next = out_->buttons[2];
+  EXPECT_EQ(next.buttonNumber, 3u);
+  EXPECT_EQ(next.actionType, 19);
+  EXPECT_EQ(next.reserved1, 0xEE);
+  EXPECT_EQ(next.macroParam, 0xEE);
+}
+
+TEST_F(PathReadTest, BlockReadsNeverFailTheCallAndBusyCountsAsAnswer) {
+  PlantCode(1, {0x24, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00});  // run browser
+  Block target{};
+  target[0] = 'w';
+  mouse().profiles().PlantBlock(1, 1, target);
+
+  // Image accepted, block answer busy once then accepted: the block arrives.
+  mouse().ScriptStatuses({1, 3, 1});
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  EXPECT_EQ(paths_->pathSlot[0][0], 'w');
+
+  // Block refused: the call still succeeds and the slot holds zeros.
+  mouse().ScriptStatuses({1, 0});
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  EXPECT_TRUE(std::all_of(paths_->pathSlot[0], paths_->pathSlot[0] + 1024,
+                          [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(ProfileTransferTest, ReadMacroBlockCopiesOnlyAnAcceptedAnswer) {
+  Block planted;
+  planted.fill(0x5A);
+  mouse().profiles().PlantBlock(2, 7, planted);
+  buttons::MacroBlock dest;
+  dest.fill(0xEE);
+  mouse().ScriptStatuses({0});
+  EXPECT_EQ(profile::ReadMacroBlock(7, 2, dest), RESULT_FAILED);
+  EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint8_t b) { return b == 0xEE; }));
+  EXPECT_EQ(profile::ReadMacroBlock(7, 2, dest), RESULT_OK);
+  EXPECT_EQ(dest, planted);
+}
+
+}  // namespace
+}  // namespace orvin::test
