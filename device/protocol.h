@@ -98,4 +98,14 @@ constexpr const char kPathApplication[] = "PID_2A17";
 constexpr const char kPathInterface0[] = "MI_00";
 constexpr const char kPathBootLoader[] = "PID_2A16";
 
+// Event input reports of the event collection (0xFF02/1), as hidapi
+// delivers them: byte 0 the report ID, byte 1 the event code, byte 2 the
+// event value, bytes 3 to 8 unused.
+constexpr size_t kEventReportSize = 9;
+constexpr uint8_t kEventReportIdInitial = 3;  // byte 0 of the reader's buffer before any read
+constexpr size_t kEventCodeOffset = 1;
+constexpr size_t kEventValueOffset = 2;
+// The event codes passed on to the host; every other code is dropped.
+constexpr uint8_t kPassedEventCodes[] = {1, 2, 3, 4, 5, 6, 35, 36};
+
 }  // namespace orvin::protocol

@@ -1,8 +1,179 @@
 #include "notify/capture.h"
 
-namespace orvin::notify {
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
-// Placeholder until the capture thread exists.
-void StopCapture() {}
+#include "core/state.h"
+#include "device/protocol.h"
+#include "orvin_dll.h"
+
+namespace orvin::notify {
+namespace {
+
+struct CaptureSession {
+  explicit CaptureSession(std::unique_ptr<device::HidDevice> d) : device(std::move(d)) {}
+  // Used by the reader while stop is false; closed by whoever ends the
+  // session, once the reader cannot be in a read.
+  std::unique_ptr<device::HidDevice> device;
+  std::atomic<bool> stop{false};
+  // Guards reader. The starter holds it while it stores the thread, and
+  // the reader passes through it before its first read, so the stored
+  // handle is complete before anyone (the reader included) may use it.
+  std::mutex reader_mutex;
+  std::thread reader;
+};
+
+// The capture-device slot; its mutex is held only to swap the pointer.
+// Never destroyed: unloading the library leaves a running capture alone
+// (the host ends it with Close_device), and a static destructor would meet
+// a reader that still runs.
+std::mutex g_slot_mutex;
+std::shared_ptr<CaptureSession>& CaptureSlot() {
+  static auto* slot = new std::shared_ptr<CaptureSession>();  // guarded by g_slot_mutex
+  return *slot;
+}
+
+// The session whose reader runs on this thread, if any.
+thread_local const CaptureSession* t_reading = nullptr;
+
+// Readers ended from their own thread (a callback that closed the
+// device): they finish on their own, and the next StopCapture from any
+// other thread waits for them, so that after a Close_device from outside
+// the capture no reader of the library is left. Never destroyed, like the
+// slot.
+std::mutex g_retired_mutex;
+std::vector<std::thread>& RetiredReaders() {
+  static auto* retired = new std::vector<std::thread>();  // guarded by g_retired_mutex
+  return *retired;
+}
+
+void JoinRetiredReaders() {
+  std::vector<std::thread> retired;
+  {
+    std::lock_guard<std::mutex> lock(g_retired_mutex);
+    retired.swap(RetiredReaders());
+  }
+  for (std::thread& t : retired) t.join();
+}
+
+void CaptureThread(std::shared_ptr<CaptureSession> session) {
+  { std::lock_guard<std::mutex> gate(session->reader_mutex); }
+  t_reading = session.get();
+  uint8_t report[protocol::kEventReportSize] = {protocol::kEventReportIdInitial};
+  while (!session->stop.load()) {
+    const int n = session->device->ReadInput(report, sizeof report, kCaptureReadTimeoutMs);
+    // Only a report long enough to hold a code and a value counts: with
+    // anything shorter (nothing, an error) the buffer still holds the
+    // previous event, which must not be passed on again.
+    if (n > static_cast<int>(protocol::kEventValueOffset)) {
+      uint8_t code = report[protocol::kEventCodeOffset];
+      uint8_t value = report[protocol::kEventValueOffset];
+      if (IsPassedEventCode(code)) {
+        if (CaptureCallback callback = core::g_capture_callback.load()) callback(&code, &value);
+      }
+    }
+    device::CurrentPlatform().SleepMs(kCapturePauseMs);
+  }
+  t_reading = nullptr;
+}
+
+// Starts the session's reader; false when the thread cannot be created.
+bool StartReader(const std::shared_ptr<CaptureSession>& session) {
+  std::lock_guard<std::mutex> gate(session->reader_mutex);
+  try {
+    session->reader = std::thread(CaptureThread, session);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+// Ends a session taken out of the slot.
+void EndSession(const std::shared_ptr<CaptureSession>& session) {
+  session->stop.store(true);
+  std::thread reader;
+  {
+    std::lock_guard<std::mutex> lock(session->reader_mutex);
+    if (t_reading == session.get()) {
+      // Called from the reader's own thread (its callback, or a device
+      // change delivered during its pause): it is not in a read, and it
+      // leaves the loop as soon as it is back. It cannot wait for itself.
+      if (session->reader.joinable()) {
+        std::lock_guard<std::mutex> retired(g_retired_mutex);
+        try {
+          RetiredReaders().push_back(std::move(session->reader));
+        } catch (const std::bad_alloc&) {
+          session->reader.detach();  // it still ends on its own
+        }
+      }
+    } else {
+      reader = std::move(session->reader);
+    }
+  }
+  if (reader.joinable()) reader.join();
+  session->device.reset();
+}
+
+std::shared_ptr<CaptureSession> ExchangeSlot(std::shared_ptr<CaptureSession> session) {
+  std::lock_guard<std::mutex> lock(g_slot_mutex);
+  std::swap(CaptureSlot(), session);
+  return session;
+}
+
+}  // namespace
+
+bool IsPassedEventCode(uint8_t code) {
+  return std::find(std::begin(protocol::kPassedEventCodes), std::end(protocol::kPassedEventCodes),
+                   code) != std::end(protocol::kPassedEventCodes);
+}
+
+std::unique_ptr<device::HidDevice> OpenEventInterface() {
+  device::Platform& platform = device::CurrentPlatform();
+  std::vector<device::HidInterfaceInfo> interfaces;
+  if (!platform.ListInterfaces(&interfaces)) return nullptr;
+  for (const device::HidInterfaceInfo& info : interfaces) {
+    if (info.vendor_id == protocol::kVendorId && info.product_id == protocol::kProductApplication &&
+        info.usage_page == protocol::kEventUsagePage && info.usage == protocol::kEventUsage) {
+      return platform.Open(info, device::OpenMode::kOverlapped);
+    }
+  }
+  return nullptr;
+}
+
+void StopCapture() {
+  if (std::shared_ptr<CaptureSession> running = ExchangeSlot(nullptr)) EndSession(running);
+  // A reader's thread cannot wait for readers: one of them may be itself.
+  if (t_reading == nullptr) JoinRetiredReaders();
+}
 
 }  // namespace orvin::notify
+
+ORVIN_API(int32_t) Capture_cb_data(CaptureCallback callback) {
+  using namespace orvin::notify;
+  if (callback == nullptr) return RESULT_FAILED;
+  try {
+    // At most one reader per device: a running capture ends before the
+    // event collection is opened again.
+    StopCapture();
+    // Stored before the open, so a failing open still replaces it.
+    orvin::core::g_capture_callback.store(callback);
+    std::unique_ptr<orvin::device::HidDevice> device = OpenEventInterface();
+    if (!device) return RESULT_NO_DEVICE;
+    auto session = std::make_shared<CaptureSession>(std::move(device));
+    const bool started = StartReader(session);
+    // Without a reader the device stays open in the slot until
+    // Close_device. A capture that a concurrent call installed meanwhile
+    // ends here.
+    if (std::shared_ptr<CaptureSession> other = ExchangeSlot(session)) EndSession(other);
+    return started ? int32_t{RESULT_CAPTURE_STARTED} : int32_t{RESULT_FAILED};
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}

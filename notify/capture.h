@@ -1,10 +1,43 @@
-// Input-report capture: the capture device and the thread that reads it.
+// Input-report capture: the capture device (the mouse's event collection)
+// and the thread that reads its input reports and passes the mouse's
+// events to the host's capture callback.
+//
+// Ownership: a capture is one session, held by the capture-device slot
+// and by its reader thread. Whoever takes the session out of the slot
+// (StopCapture, or a new Capture_cb_data) ends it: it tells the reader to
+// stop, waits until the reader has left its read and ended, then closes
+// the device. The reader never closes anything, so the device is never
+// freed under a read. Reads wait at most kCaptureReadTimeoutMs, which
+// bounds how long an end waits when no report comes.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "device/platform.h"
 
 namespace orvin::notify {
 
-// Ends a running capture: the reader leaves its loop and the capture
-// device is closed once no read is using it. Called by Close_device first.
+// Longest wait of one read; an end waits for at most one read and the
+// pause after it.
+constexpr int kCaptureReadTimeoutMs = 100;
+// Pause after every read, whether or not it passed something on.
+constexpr uint32_t kCapturePauseMs = 80;
+
+// true for the event codes passed on to the host.
+bool IsPassedEventCode(uint8_t code);
+
+// Opens the mouse's event collection through the platform: among the
+// listed interfaces of vendor 0x3F1C, product 0x2A17, the first whose
+// top-level collection is 0xFF02/1, opened for overlapped input. Null when
+// there is none or it cannot be opened.
+std::unique_ptr<device::HidDevice> OpenEventInterface();
+
+// Ends a running capture: the reader leaves its loop after its current
+// read and pause, then the capture device is closed. Called by
+// Close_device first. Safe from any thread, the capture callback's
+// included (the reader is not in a read then, so the device closes at once
+// and the thread ends on its own when the callback returns).
 void StopCapture();
 
 }  // namespace orvin::notify

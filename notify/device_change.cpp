@@ -1,0 +1,94 @@
+#include "notify/device_change.h"
+
+#include <mutex>
+#include <string_view>
+
+#include "core/state.h"
+#include "device/protocol.h"
+#include "orvin_dll.h"
+
+namespace orvin::notify {
+namespace {
+
+using Kind = device::DeviceChangeEvent::Kind;
+
+// The production platform's listener runs once per process: a second
+// Start_device_listener would otherwise report every change (and close
+// the link on every removal) once more. A substituted platform (tests,
+// --simulate) keeps one sink and replaces it, so it is started every time.
+std::mutex g_listener_mutex;
+bool g_production_listener_started = false;  // guarded by g_listener_mutex
+
+void Report(uint8_t code) {
+  uint8_t byte = code;  // the callback may only read it during the call
+  if (DeviceChangeCallback callback = core::g_device_change_callback.load()) callback(&byte);
+}
+
+}  // namespace
+
+PathFacts ReadPathFacts(const std::string& path) {
+  // The path ends at its first terminator, as a notification's does.
+  const std::string_view p(path.c_str());
+  auto has = [&p](const char* text) { return p.find(text) != std::string_view::npos; };
+  PathFacts facts;
+  facts.vendor = has(protocol::kPathVendor);
+  facts.application = has(protocol::kPathApplication);
+  facts.interface0 = has(protocol::kPathInterface0);
+  facts.boot_loader = has(protocol::kPathBootLoader);
+  return facts;
+}
+
+DeviceChangeDecision DecideDeviceChange(Kind kind, bool is_device_interface,
+                                        const std::string& path) {
+  if (!is_device_interface || path.c_str()[0] == '\0') return {};
+  const PathFacts f = ReadPathFacts(path);
+  switch (kind) {
+    case Kind::kArrival:
+      if (!f.vendor) return {};
+      if (f.application && f.interface0) return {DEVICE_ARRIVED, false};
+      if (f.boot_loader) return {DEVICE_ARRIVED_BOOT_LOADER, false};
+      return {};
+    case Kind::kRemoveComplete:
+      if ((f.vendor && f.application && f.interface0) || f.boot_loader) {
+        return {DEVICE_REMOVED, true};
+      }
+      return {};
+    case Kind::kOther:
+      break;
+  }
+  return {};
+}
+
+int HandleDeviceChange(Kind kind, bool is_device_interface, const std::string& path) {
+  const DeviceChangeDecision decision = DecideDeviceChange(kind, is_device_interface, path);
+  if (decision.code != 0) Report(decision.code);
+  if (decision.close_link) Close_device();
+  return 0;
+}
+
+void HandleDeviceChangeEvent(const device::DeviceChangeEvent& event) {
+  HandleDeviceChange(event.kind, event.device_interface, event.path);
+}
+
+}  // namespace orvin::notify
+
+ORVIN_API(int32_t) Device_change_message(DeviceChangeCallback callback) {
+  if (callback == nullptr) return RESULT_FAILED;
+  orvin::core::g_device_change_callback.store(callback);
+  return RESULT_OK;
+}
+
+ORVIN_API(int32_t) Start_device_listener(void) {
+  using namespace orvin::notify;
+  try {
+    orvin::device::Platform& platform = orvin::device::CurrentPlatform();
+    const bool production = &platform == &orvin::device::ProductionPlatform();
+    std::lock_guard<std::mutex> lock(g_listener_mutex);
+    if (production && g_production_listener_started) return RESULT_OK;
+    if (!platform.StartDeviceNotifications(&HandleDeviceChangeEvent)) return RESULT_FAILED;
+    if (production) g_production_listener_started = true;
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}

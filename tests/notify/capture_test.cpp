@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/state.h"
+#include "device/link.h"
+#include "device/protocol.h"
+#include "notify/capture.h"
+#include "orvin_dll.h"
+#include "support/sim_fixture.h"
+
+namespace orvin::test {
+namespace {
+
+using Event = std::pair<int, int>;  // code, value
+
+std::mutex g_mutex;
+std::condition_variable g_cv;
+std::vector<Event> g_events;
+bool g_close_from_callback = false;
+
+void RecordEvent(uint8_t* code, uint8_t* value) {
+  bool close = false;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_events.emplace_back(*code, *value);
+    close = g_close_from_callback;
+  }
+  g_cv.notify_all();
+  if (close) Close_device();
+}
+
+void OtherCallback(uint8_t*, uint8_t*) {}
+
+std::vector<uint8_t> EventReport(uint8_t code, uint8_t value, uint8_t report_id = 3) {
+  std::vector<uint8_t> r(protocol::kEventReportSize, 0);
+  r[0] = report_id;
+  r[protocol::kEventCodeOffset] = code;
+  r[protocol::kEventValueOffset] = value;
+  return r;
+}
+
+class CaptureTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_events.clear();
+    g_close_from_callback = false;
+  }
+
+  // Waits (a bounded real time) until the callback has seen n events.
+  std::vector<Event> WaitForEvents(size_t n) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    g_cv.wait_for(lock, std::chrono::seconds(5), [n] { return g_events.size() >= n; });
+    return g_events;
+  }
+  std::vector<Event> Events() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_events;
+  }
+  // Waits until the reader has made `reads` more passes (each ends with
+  // its pause on the virtual clock).
+  void WaitForPasses(size_t reads) {
+    const size_t target = sleeps().size() + reads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sleeps().size() < target && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+};
+
+TEST_F(CaptureTest, PassesOnlyTheMouseEventCodesWithTheirValues) {
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  // Byte 0 is not looked at.
+  const std::vector<std::vector<uint8_t>> reports = {
+      EventReport(0, 1),  EventReport(1, 10), EventReport(2, 7, 0x55), EventReport(3, 30),
+      EventReport(4, 40), EventReport(5, 50), EventReport(6, 60),      EventReport(7, 70),
+      EventReport(34, 1), EventReport(35, 2), EventReport(36, 3),      EventReport(37, 4),
+      EventReport(255, 5), EventReport(36, 99, 0)};
+  for (const auto& r : reports) mouse().PushInputReport(r);
+  const std::vector<Event> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40},
+                                       {5, 50}, {6, 60}, {35, 2}, {36, 3}, {36, 99}};
+  EXPECT_EQ(WaitForEvents(expected.size()), expected);
+  // Every read, passed on or not, is followed by the 80 ms pause.
+  Close_device();
+  const std::vector<uint32_t> pauses = sleeps();
+  EXPECT_GE(pauses.size(), reports.size());
+  for (uint32_t ms : pauses) EXPECT_EQ(ms, notify::kCapturePauseMs);
+}
+
+TEST_F(CaptureTest, FailedAndEmptyReadsDoNotRepeatThePreviousEvent) {
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  mouse().PushInputReport(EventReport(5, 9));
+  ASSERT_EQ(WaitForEvents(1), (std::vector<Event>{{5, 9}}));
+  WaitForPasses(2);        // reads that time out with nothing
+  mouse().PushInputReport({3, 6});  // too short to carry a code and a value
+  WaitForPasses(2);
+  mouse().Unplug();        // every read fails now
+  WaitForPasses(3);
+  EXPECT_EQ(Events(), (std::vector<Event>{{5, 9}}));
+}
+
+TEST_F(CaptureTest, MouseAbsentGives255AndTheCallbackStaysRegistered) {
+  mouse().Unplug();
+  ASSERT_EQ(Capture_cb_data(&OtherCallback), RESULT_NO_DEVICE);
+  EXPECT_EQ(core::g_capture_callback.load(), &OtherCallback);
+  EXPECT_EQ(Capture_cb_data(&RecordEvent), RESULT_NO_DEVICE);
+  EXPECT_EQ(core::g_capture_callback.load(), &RecordEvent);
+  EXPECT_EQ(platform().open_handles(), 0);
+}
+
+TEST_F(CaptureTest, NullCallbackIsRefusedAndChangesNothing) {
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  EXPECT_EQ(Capture_cb_data(nullptr), RESULT_FAILED);
+  EXPECT_EQ(core::g_capture_callback.load(), &RecordEvent);
+  mouse().PushInputReport(EventReport(1, 1));
+  EXPECT_EQ(WaitForEvents(1), (std::vector<Event>{{1, 1}}));
+}
+
+TEST_F(CaptureTest, SecondCaptureEndsTheFirstAndKeepsOneReader) {
+  ASSERT_EQ(Capture_cb_data(&OtherCallback), RESULT_CAPTURE_STARTED);
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  EXPECT_EQ(platform().open_handles(), 1);  // the first capture's device is closed
+  for (uint8_t v = 1; v <= 3; ++v) mouse().PushInputReport(EventReport(2, v));
+  // One reader: every report reaches the callback exactly once.
+  EXPECT_EQ(WaitForEvents(3), (std::vector<Event>{{2, 1}, {2, 2}, {2, 3}}));
+}
+
+TEST_F(CaptureTest, CloseDeviceDuringAReadWithNoReportReturnsPromptly) {
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader waits in its read
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_EQ(platform().open_handles(), 0);
+  // Ended for good: a report pushed now reaches nobody.
+  mouse().PushInputReport(EventReport(1, 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(CaptureTest, CloseDeviceFromInsideTheCallbackEndsTheCapture) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_close_from_callback = true;
+  }
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  mouse().PushInputReport(EventReport(3, 1));
+  mouse().PushInputReport(EventReport(4, 2));
+  ASSERT_EQ(WaitForEvents(1), (std::vector<Event>{{3, 1}}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (platform().open_handles() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(platform().open_handles(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Events(), (std::vector<Event>{{3, 1}}));
+}
+
+TEST_F(CaptureTest, ListenerRemovalDuringCaptureEndsItAndClosesTheLink) {
+  // The removal is handled on the test's thread (while the reader runs),
+  // or on the reader's own thread, when the change is delivered during its
+  // pause.
+  for (bool on_reader_thread : {false, true}) {
+    SCOPED_TRACE(on_reader_thread ? "delivered on the reader's thread" : "on another thread");
+    mouse().Plug(sim::SimMouse::Mode::kApplication);
+    ASSERT_EQ(Start_device_listener(), RESULT_OK);
+    ASSERT_TRUE(device::EnsureDeviceOpen());
+    ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+    if (on_reader_thread) {
+      mouse().clock().Schedule(0, [this] { mouse().Unplug(); });
+    } else {
+      mouse().Unplug();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (platform().open_handles() != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(platform().open_handles(), 0);
+    EXPECT_FALSE(device::LinkIsOpen());
+  }
+}
+
+}  // namespace
+}  // namespace orvin::test
