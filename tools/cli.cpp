@@ -37,6 +37,14 @@ void EndSimulation() {
   g_simulation.reset();
 }
 
+CLI::App* FindOrAddSubcommand(CLI::App& parent, const std::string& name,
+                              const std::string& description) {
+  for (CLI::App* sub : parent.get_subcommands([](CLI::App*) { return true; })) {
+    if (sub->get_name() == name) return sub;
+  }
+  return parent.add_subcommand(name, description);
+}
+
 CommandRegistrar::CommandRegistrar(const char* name, CommandInstaller installer) {
   CommandInstallers().emplace_back(name, installer);
 }

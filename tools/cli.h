@@ -33,6 +33,11 @@ void EndSimulation();
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);
 
+// The subcommand of parent with this name, created if no family has
+// added it yet; two families may add children to one subcommand (profile).
+CLI::App* FindOrAddSubcommand(CLI::App& parent, const std::string& name,
+                              const std::string& description);
+
 struct CommandRegistrar {
   CommandRegistrar(const char* name, CommandInstaller installer);
 };

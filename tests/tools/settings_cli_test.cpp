@@ -1,0 +1,86 @@
+#ifdef ORVINCTL_PATH
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct CliRun {
+  int exit_code;
+  std::string output;  // stdout and stderr
+};
+
+// Runs orvinctl with these arguments (and stdin text), as a shell would.
+CliRun Orvinctl(const std::string& args, const std::string& input = "") {
+  const std::string command =
+      "printf '" + input + "' | " + std::string(ORVINCTL_PATH) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(SettingsCliTest, InfoReportsTheSimulatedMouse) {
+  const CliRun r = Orvinctl("--simulate --json info");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const auto doc = nlohmann::json::parse(r.output);
+  EXPECT_EQ(doc["firmware_version"], 105);
+  EXPECT_EQ(doc["boot_loader_version"], 102);
+  EXPECT_EQ(doc["active_profile"], 1);
+  EXPECT_EQ(doc["profile_count"], 3);
+}
+
+TEST(SettingsCliTest, SettersSucceedOnTheSimulatedMouse) {
+  for (const char* args : {"set rate 2 500", "set response-time 1 16", "set lod 3 1",
+                           "set angle-snapping 1 0", "led off", "profile select 2",
+                           "profile copy 3 1", "profile sync 6", "factory-reset --yes",
+                           "performance 1 --rate 250 --stage 6:10000@00ffff",
+                           "lighting save 1 --effect 1 --color ff0000 --option 7",
+                           "lighting preview 2 --effect 19 --option 2"}) {
+    const CliRun r = Orvinctl(std::string("--simulate ") + args);
+    EXPECT_EQ(r.exit_code, 0) << args << "\n" << r.output;
+  }
+}
+
+// No mouse is needed to refuse a bad value: it is checked before the
+// library is asked to do anything.
+TEST(SettingsCliTest, OutOfRangeValuesNameTheAllowedRange) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"set rate 1 300", "125, 250, 500 or 1000"},
+      {"set response-time 1 3", "an even number from 0 to 16"},
+      {"set lod 4 0", "PROFILE must be 1 to 3"},
+      {"set angle-snapping 1 2", "0 to 1"},
+      {"profile sync 7", "1 to 6"},
+      {"profile copy 1 4", "TO must be 1 to 3"},
+      {"performance 1 --stage 7:100", "1 to 6"},
+      {"performance 1 --active-stage 5 --stage-count 4", "1 to 4"},
+      {"lighting save 1 --effect 3", "one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19"},
+      {"lighting save 1 --effect 1 --color 12345", "RRGGBB"},
+      {"lighting preview 1 --effect 19 --option 3", "1 to 2"},
+  };
+  for (const auto& [args, message] : cases) {
+    const CliRun r = Orvinctl(args);
+    EXPECT_EQ(r.exit_code, 2) << args << "\n" << r.output;
+    EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+  }
+}
+
+TEST(SettingsCliTest, FactoryResetAsksFirst) {
+  CliRun r = Orvinctl("--simulate factory-reset", "n\\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("cancelled"), std::string::npos) << r.output;
+  r = Orvinctl("--simulate factory-reset", "y\\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+}  // namespace
+
+#endif  // ORVINCTL_PATH
