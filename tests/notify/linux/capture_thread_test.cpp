@@ -2,27 +2,15 @@
 // capture runs and is gone when Close_device returns.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <thread>
 
+#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
 namespace {
-
-int ThreadsOfThisProcess() {
-  DIR* dir = opendir("/proc/self/task");
-  if (dir == nullptr) return -1;
-  int n = 0;
-  while (const dirent* e = readdir(dir)) {
-    if (e->d_name[0] != '.') ++n;
-  }
-  closedir(dir);
-  return n;
-}
 
 void Ignore(uint8_t*, uint8_t*) {}
 

@@ -1,0 +1,202 @@
+// orvinctl watch: prints the mouse's arrivals and removals and its own
+// events as they happen, until Ctrl-C. With --simulate it runs a scripted
+// demonstration on the simulated mouse (events, unplug, the boot loader
+// coming and going, the mouse back) and ends by itself.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "device/protocol.h"
+#include "orvin_dll.h"
+#include "sim/sim_mouse.h"
+#include "tools/cli.h"
+
+namespace orvin::tools {
+namespace {
+
+// What the library's callbacks report, queued for the main thread, which
+// prints: the callbacks run on the library's threads and must return soon.
+struct Notice {
+  bool device_change = false;
+  uint8_t code = 0;
+  uint8_t value = 0;  // events only
+};
+
+std::mutex g_mutex;
+std::condition_variable g_cv;
+std::deque<Notice> g_queue;  // guarded by g_mutex
+std::atomic<bool> g_interrupted{false};
+
+void ORVIN_CALL OnDeviceChange(uint8_t* code) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_queue.push_back(Notice{true, *code, 0});
+  }
+  g_cv.notify_all();
+}
+
+void ORVIN_CALL OnEvent(uint8_t* code, uint8_t* value) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_queue.push_back(Notice{false, *code, *value});
+  }
+  g_cv.notify_all();
+}
+
+extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
+
+const char* ChangeName(uint8_t code) {
+  switch (code) {
+    case DEVICE_ARRIVED:
+      return "arrived";
+    case DEVICE_ARRIVED_BOOT_LOADER:
+      return "arrived-boot-loader";
+    case DEVICE_REMOVED:
+      return "removed";
+    default:
+      return "unknown";
+  }
+}
+
+void Print(const Notice& n) {
+  if (Options().json) {
+    nlohmann::json line;
+    if (n.device_change) {
+      line = {{"type", "device"}, {"change", ChangeName(n.code)}, {"code", n.code}};
+    } else {
+      line = {{"type", "event"}, {"code", n.code}, {"value", n.value}};
+    }
+    std::printf("%s\n", line.dump().c_str());
+  } else if (n.device_change) {
+    switch (n.code) {
+      case DEVICE_ARRIVED:
+        std::printf("device: arrived in application mode (1)\n");
+        break;
+      case DEVICE_ARRIVED_BOOT_LOADER:
+        std::printf("device: arrived in boot-loader mode (2)\n");
+        break;
+      default:
+        std::printf("device: removed (%u)\n", static_cast<unsigned>(n.code));
+        break;
+    }
+  } else {
+    std::printf("event: code %u value %u\n", static_cast<unsigned>(n.code),
+                static_cast<unsigned>(n.value));
+  }
+  std::fflush(stdout);
+}
+
+// Starts capturing the mouse's events; false when its event collection is
+// not there.
+bool StartCapture() {
+  const int32_t r = Capture_cb_data(&OnEvent);
+  if (r == RESULT_CAPTURE_STARTED) return true;
+  if (r != RESULT_NO_DEVICE) throw CommandFailed{kExitFailed, "the capture could not be started"};
+  return false;
+}
+
+// Prints what is queued, waiting up to wait for the first notice. Returns
+// the notices printed; an arrival in application mode starts the capture
+// again (the removal before it ended it).
+size_t PrintQueued(std::chrono::milliseconds wait) {
+  std::vector<Notice> taken;
+  {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    g_cv.wait_for(lock, wait, [] { return !g_queue.empty(); });
+    taken.assign(g_queue.begin(), g_queue.end());
+    g_queue.clear();
+  }
+  for (const Notice& n : taken) {
+    Print(n);
+    if (n.device_change && n.code == DEVICE_ARRIVED) StartCapture();
+  }
+  return taken.size();
+}
+
+void Note(const char* text) {
+  if (!Options().json) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+  }
+}
+
+// The demonstration on the simulated mouse. Each step's notices are
+// printed before the next step, so the output is always the same.
+void RunDemo(sim::SimMouse& mouse) {
+  auto report = [](uint8_t code, uint8_t value) {
+    std::vector<uint8_t> r(protocol::kEventReportSize, 0);
+    r[0] = protocol::kEventReportIdInitial;
+    r[protocol::kEventCodeOffset] = code;
+    r[protocol::kEventValueOffset] = value;
+    return r;
+  };
+  // Events 7 and 0 are not the mouse's own and are not passed on.
+  auto events = [&](std::vector<std::pair<uint8_t, uint8_t>> codes, size_t passed) {
+    for (const auto& c : codes) mouse.PushInputReport(report(c.first, c.second));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    size_t printed = 0;
+    while (printed < passed && std::chrono::steady_clock::now() < deadline) {
+      printed += PrintQueued(std::chrono::milliseconds(100));
+    }
+  };
+  mouse.Plug(sim::SimMouse::Mode::kApplication);
+  PrintQueued(std::chrono::milliseconds(0));
+  events({{1, 2}, {7, 1}, {35, 1}, {0, 0}, {36, 4}}, 3);
+  mouse.Unplug();
+  PrintQueued(std::chrono::milliseconds(0));
+  mouse.Plug(sim::SimMouse::Mode::kBootLoader);
+  PrintQueued(std::chrono::milliseconds(0));
+  mouse.Unplug();
+  PrintQueued(std::chrono::milliseconds(0));
+  mouse.Plug(sim::SimMouse::Mode::kApplication);
+  PrintQueued(std::chrono::milliseconds(0));
+  events({{5, 1}}, 1);
+  mouse.Unplug();
+  PrintQueued(std::chrono::milliseconds(0));
+}
+
+void Watch() {
+  sim::SimMouse* mouse = SimulatedMouse();
+  // The demonstration starts with the mouse unplugged, before anyone listens.
+  if (mouse != nullptr) mouse->Unplug();
+  if (Device_change_message(&OnDeviceChange) != RESULT_OK ||
+      Start_device_listener() != RESULT_OK) {
+    throw CommandFailed{kExitFailed, "cannot listen for device changes here"};
+  }
+  const bool capturing = StartCapture();
+  if (mouse != nullptr) {
+    RunDemo(*mouse);
+    return;
+  }
+  g_interrupted.store(false);
+  auto previous = std::signal(SIGINT, OnInterrupt);
+  auto previous_term = std::signal(SIGTERM, OnInterrupt);
+  Note(capturing ? "watching the mouse (Ctrl-C to stop)"
+                 : "mouse not present; waiting for it (Ctrl-C to stop)");
+  while (!g_interrupted.load()) PrintQueued(std::chrono::milliseconds(100));
+  std::signal(SIGINT, previous);
+  std::signal(SIGTERM, previous_term);
+  // main() closes the link (Close_device), which also ends the capture.
+  PrintQueued(std::chrono::milliseconds(0));
+  Note("stopped");
+}
+
+void Install(CLI::App& app) {
+  app.add_subcommand("watch",
+                     "Print the mouse's arrivals, removals and events until Ctrl-C "
+                     "(--simulate: a scripted demonstration)")
+      ->callback(Watch);
+}
+
+const CommandRegistrar registrar("watch", Install);
+
+}  // namespace
+}  // namespace orvin::tools
