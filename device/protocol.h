@@ -92,6 +92,23 @@ constexpr uint8_t kLedOff = 0x0B;
 // Firmware pages go to the device numbered from this value on.
 constexpr uint8_t kFirmwareFirstPageNumber = 12;
 
+// Boot-loader frames.
+namespace boot_loader {
+// The three bytes the mouse's firmware requires in bytes 5 to 7 of the
+// restart command before it leaves application mode.
+constexpr uint8_t kGuard[3] = {0x5A, 0xA5, 0x3C};
+constexpr size_t kGuardOffset = 5;
+// Begin frame: page count, then the 32-bit image checksum.
+constexpr size_t kPageCountOffset = 16;
+constexpr size_t kImageChecksumOffset = 17;
+// Page frame: device page number, then the 16-bit page checksum; the page
+// itself is the frame's payload.
+constexpr size_t kPageNumberOffset = 2;
+constexpr size_t kPageChecksumOffset = 3;
+constexpr size_t kPageSize = kBlockSize;
+constexpr size_t kMaxPages = 100;
+}  // namespace boot_loader
+
 // Device-interface path texts of the device-change notifications.
 constexpr const char kPathVendor[] = "VID_3F1C";
 constexpr const char kPathApplication[] = "PID_2A17";

@@ -71,7 +71,9 @@ enum { RESULT_CAPTURE_STARTED = 5 };
 enum { ORVIN_DLL_VERSION = 50 };
 
 /* Firmware-update progress codes (the byte the progress callback's code
- * points to) and the device modes of the update procedure. */
+ * points to) and the device modes of the update procedure. The restart into
+ * the boot loader carries the guard bytes 0x5A 0xA5 0x3C (bytes 5 to 7 of
+ * command 0x3A) that the mouse's firmware asks for. */
 enum {
     FW_PROGRESS = 1,
     FW_ERR_NO_IMAGE = 80,
@@ -339,7 +341,9 @@ ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
  * update in the background; returns 1 at once, the outcome arrives through
  * the progress callback. Returns 2 for an image over 102400 bytes or a null
  * data pointer with a non-zero size, and 20 while another update runs or
- * when the update cannot be started. */
+ * when the image copy cannot be allocated or the update thread cannot be
+ * started (nothing is reported then). While an update runs, device commands
+ * on other threads may fail with 20. */
 ORVIN_API(uint8_t) Update_firmware(uint32_t size, const uint8_t *data);
 
 /* ------------------------------------------------------------------ */

@@ -177,6 +177,11 @@ void SimMouse::SetSubHandler(uint8_t report_id, uint8_t code, uint8_t sub, Handl
   sub_handlers_[SubHandlerKey(report_id, code, sub)] = std::move(handler);
 }
 
+void SimMouse::SetModeHandler(Mode mode, Handler handler) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  mode_handlers_[mode] = std::move(handler);
+}
+
 void SimMouse::ScriptStatuses(std::vector<uint8_t> statuses) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   scripted_statuses_.assign(statuses.begin(), statuses.end());
@@ -247,10 +252,13 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
     r.ok = true;
     Reply reply;
     if (len >= 3) {
+      auto by_mode = mode_handlers_.find(mode_);
       auto sub = sub_handlers_.find(SubHandlerKey(buf[0], buf[1], buf[2]));
       auto any = handlers_.find(HandlerKey(buf[0], buf[1]));
       ++command_depth_;
-      if (sub != sub_handlers_.end()) {
+      if (by_mode != mode_handlers_.end()) {
+        reply = by_mode->second(buf, len);
+      } else if (sub != sub_handlers_.end()) {
         reply = sub->second(buf, len);
       } else if (any != handlers_.end()) {
         reply = any->second(buf, len);

@@ -94,6 +94,9 @@ class SimMouse {
   // wins.
   void SetHandler(uint8_t report_id, uint8_t code, Handler handler);
   void SetSubHandler(uint8_t report_id, uint8_t code, uint8_t sub, Handler handler);
+  // Handler for every frame written while the mouse is in this mode, ahead
+  // of the per-code handlers: a boot loader knows only its own commands.
+  void SetModeHandler(Mode mode, Handler handler);
   // The next acknowledgements report these statuses instead of the
   // handler's, one per get-feature ({3, 1}: busy once, then accepted).
   void ScriptStatuses(std::vector<uint8_t> statuses);
@@ -142,6 +145,7 @@ class SimMouse {
   device::DeviceChangeSink sink_;
   std::map<uint32_t, Handler> handlers_;      // key: report_id << 8 | code
   std::map<uint32_t, Handler> sub_handlers_;  // key: report_id << 16 | code << 8 | sub
+  std::map<Mode, Handler> mode_handlers_;
   std::deque<device::DeviceChangeEvent> changes_;
   std::recursive_mutex delivery_mutex_;
   bool delivering_ = false;

@@ -1,0 +1,107 @@
+#include "firmware/boot_loader.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/api_lock.h"
+#include "device/exchange.h"
+#include "device/frames.h"
+#include "device/protocol.h"
+#include "orvin_dll.h"
+
+namespace orvin::firmware {
+namespace {
+
+namespace bl = protocol::boot_loader;
+using device::ExchangeResult;
+using device::ExchangeSteps;
+using device::ReceiveVariant;
+using device::SendVariant;
+
+// Every boot-loader command pauses after its send whether or not the send
+// succeeded, and only then looks at the send's result.
+ExchangeSteps BootLoaderSteps(SendVariant send, uint32_t send_retry_pause_ms, uint32_t pause_ms,
+                              ReceiveVariant receive, uint32_t busy_step_ms,
+                              bool require_receive_ok) {
+  ExchangeSteps steps;
+  steps.send = send;
+  steps.send_pause_ms = send_retry_pause_ms;
+  steps.pause_ms = pause_ms;
+  steps.pause_before_send_check = true;
+  steps.receive = receive;
+  steps.receive_step_ms = busy_step_ms;
+  steps.require_receive_ok = require_receive_ok;
+  return steps;
+}
+
+// The restart answers at once, before the mouse drops off the bus; only
+// the status byte decides.
+const ExchangeSteps kEnterSteps =
+    BootLoaderSteps(SendVariant::kPaced, 10, 2, ReceiveVariant::kPaced, 5, false);
+// The boot loader prepares its flash after the begin frame: a long pause.
+const ExchangeSteps kBeginSteps =
+    BootLoaderSteps(SendVariant::kPaced, 30, 500, ReceiveVariant::kPaced, 30, true);
+const ExchangeSteps kPageSteps =
+    BootLoaderSteps(SendVariant::kNormal, 0, 20, ReceiveVariant::kNormal, 0, true);
+// The caller judges the status that FinishFirmwareWrite returns.
+const ExchangeSteps kFinishSteps =
+    BootLoaderSteps(SendVariant::kPaced, 10, 10, ReceiveVariant::kPaced, 10, false);
+
+// One whole exchange under the API lock.
+template <size_t N, size_t M>
+ExchangeResult LockedExchange(std::array<uint8_t, N>& request, const ExchangeSteps& steps,
+                              std::array<uint8_t, M>& ack) {
+  CCriticalSectionAutoLock guard(&core::ApiLock());
+  return device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size());
+}
+
+uint8_t Verdict(const ExchangeResult& r) { return r.accepted ? RESULT_OK : RESULT_FAILED; }
+
+}  // namespace
+
+uint32_t ImageChecksum(const uint8_t* pages, size_t page_count) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < page_count * bl::kPageSize; ++i) sum += pages[i];
+  return sum;
+}
+
+uint16_t PageChecksum(const uint8_t* page) {
+  uint16_t sum = 0;
+  for (size_t i = 0; i < bl::kPageSize; ++i) sum = static_cast<uint16_t>(sum + page[i]);
+  return sum;
+}
+
+uint8_t EnterBootLoader() {
+  device::CommandReport request = device::MakeCommandReport(protocol::cmd::kEnterBootLoader);
+  std::memcpy(&request[bl::kGuardOffset], bl::kGuard, sizeof bl::kGuard);
+  device::CommandReport ack{};
+  return Verdict(LockedExchange(request, kEnterSteps, ack));
+}
+
+uint8_t BeginFirmwareWrite(uint32_t image_checksum, uint8_t page_count) {
+  device::DataReport request = device::MakeDataReport(protocol::cmd::kFirmwareBegin);
+  request[bl::kPageCountOffset] = page_count;
+  device::PutLe32(&request[bl::kImageChecksumOffset], image_checksum);
+  device::DataReport ack{};
+  return Verdict(LockedExchange(request, kBeginSteps, ack));
+}
+
+uint8_t WriteFirmwarePage(const uint8_t* page, uint8_t page_number) {
+  device::DataReport request = device::MakeDataReport(protocol::cmd::kFirmwarePage);
+  request[bl::kPageNumberOffset] = page_number;
+  std::memcpy(&request[protocol::kPayloadOffset], page, bl::kPageSize);
+  device::PutLe16(&request[bl::kPageChecksumOffset],
+                  PageChecksum(&request[protocol::kPayloadOffset]));
+  device::DataReport ack{};
+  return Verdict(LockedExchange(request, kPageSteps, ack));
+}
+
+uint8_t FinishFirmwareWrite() {
+  device::DataReport request = device::MakeDataReport(protocol::cmd::kFirmwareFinish);
+  device::DataReport ack{};
+  const ExchangeResult r = LockedExchange(request, kFinishSteps, ack);
+  if (!r.sent) return RESULT_FAILED;
+  return r.received ? r.status : 0;
+}
+
+}  // namespace orvin::firmware

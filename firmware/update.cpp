@@ -1,0 +1,278 @@
+#include "firmware/update.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "core/api_lock.h"
+#include "core/state.h"
+#include "device/link.h"
+#include "device/platform.h"
+#include "firmware/boot_loader.h"
+#include "orvin_dll.h"
+
+namespace orvin::firmware {
+namespace {
+
+// Retry windows: the pause after each failed try, the last one included.
+constexpr std::array<uint32_t, 3> kEnterRetryPausesMs = {500, 1000, 1500};
+// The boot loader needs a while to start: pause 500 ms x t after try t.
+constexpr std::array<uint32_t, 10> kBootLoaderOpenPausesMs = {0,    500,  1000, 1500, 2000,
+                                                              2500, 3000, 3500, 4000, 4500};
+constexpr std::array<uint32_t, 10> kBeginRetryPausesMs = {300,  600,  900,  1200, 1500,
+                                                          1800, 2100, 2400, 2700, 3000};
+constexpr std::array<uint32_t, 3> kPageRetryPausesMs = {100, 100, 100};
+
+// Mode search: the boot loader alone first, then both modes in turn.
+constexpr int kBootLoaderProbes = 3;
+constexpr uint32_t kBootLoaderProbePauseMs = 500;
+constexpr int kAlternatingProbes = 31;
+constexpr uint32_t kAlternatingProbePauseMs = 1500;
+
+constexpr uint32_t kBootLoaderSettleMs = 1000;  // after the boot loader opened
+constexpr uint32_t kAfterPageMs = 70;
+constexpr uint32_t kBeforeFinishMs = 200;
+// Wait for the mouse to come back in application mode after the finish.
+constexpr uint32_t kReturnPollMs = 100;
+constexpr uint32_t kReturnLimitMs = 60000;
+
+constexpr int32_t kValueStarted = 1;
+constexpr int32_t kValueBootLoaderOpen = 3;
+constexpr int32_t kValueWriting = 4;
+constexpr int32_t kValueFinished = 100;
+constexpr int32_t kValueNoDevice = 2;
+
+std::atomic<bool> g_update_running{false};
+std::atomic<StartFault> g_start_fault{StartFault::kNone};
+
+void Pause(uint32_t ms) { device::CurrentPlatform().SleepMs(ms); }
+
+// One search or close of the link, as a whole step under the API lock.
+bool OpenLinkStep(uint16_t product_id) {
+  CCriticalSectionAutoLock guard(&core::ApiLock());
+  return device::OpenConfigInterface(product_id);
+}
+void CloseLinkStep() {
+  CCriticalSectionAutoLock guard(&core::ApiLock());
+  device::CloseConfigLink();
+}
+
+// Tries once per entry of pauses, pausing that long after each failed try.
+template <size_t N, typename Try>
+bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
+  for (uint32_t pause : pauses) {
+    if (try_once()) return true;
+    Pause(pause);
+  }
+  return false;
+}
+
+// The thread's code and value, handed to the callback by address. A report
+// that sets no value repeats the previous one.
+class Progress {
+ public:
+  void Report(uint8_t code) {
+    code_ = code;
+    FirmwareProgressCallback callback = core::g_firmware_progress_callback.load();
+    if (callback != nullptr) callback(&code_, &value_);
+  }
+  void Report(uint8_t code, int32_t value) {
+    value_ = value;
+    Report(code);
+  }
+
+ private:
+  uint8_t code_ = 0;
+  int32_t value_ = 0;
+};
+
+// Application mode: restart into the boot loader and open it.
+bool SwitchToBootLoader(Progress& progress) {
+  if (!TryWithPauses(kEnterRetryPausesMs, [] { return EnterBootLoader() == RESULT_OK; })) {
+    progress.Report(FW_ERR_ENTER_BOOT_LOADER);
+    return false;
+  }
+  progress.Report(FW_PROGRESS);
+  // The application-mode handle dies with the restart.
+  CloseLinkStep();
+  if (!TryWithPauses(kBootLoaderOpenPausesMs,
+                     [] { return OpenLinkStep(protocol::kProductBootLoader); })) {
+    progress.Report(FW_ERR_BOOT_LOADER_MISSING);
+    return false;
+  }
+  progress.Report(FW_PROGRESS, kValueBootLoaderOpen);
+  Pause(kBootLoaderSettleMs);
+  return true;
+}
+
+// Bounded: a mouse that never comes back ends the update with its own code
+// instead of keeping the thread (and the update slot) forever.
+bool WaitForApplicationMode() {
+  for (uint32_t waited = 0;; waited += kReturnPollMs) {
+    if (OpenLinkStep(protocol::kProductApplication)) return true;
+    if (waited >= kReturnLimitMs) return false;
+    Pause(kReturnPollMs);
+  }
+}
+
+// Boot-loader mode: announce, write every page, finish, wait for the
+// restart and report the new version.
+void WriteImage(const FirmwareImage& image, Progress& progress) {
+  const uint8_t n = image.page_count();
+  const uint32_t checksum = ImageChecksum(image.page(0), n);
+  if (!TryWithPauses(kBeginRetryPausesMs,
+                     [&] { return BeginFirmwareWrite(checksum, n) == RESULT_OK; })) {
+    progress.Report(FW_ERR_BEGIN, kValueWriting);
+    return;
+  }
+  progress.Report(FW_PROGRESS, kValueWriting);
+  for (size_t k = 0; k < n; ++k) {
+    const auto number = static_cast<uint8_t>(protocol::kFirmwareFirstPageNumber + k);
+    if (!TryWithPauses(kPageRetryPausesMs,
+                       [&] { return WriteFirmwarePage(image.page(k), number) == RESULT_OK; })) {
+      progress.Report(FW_ERR_PAGE);
+      return;
+    }
+    progress.Report(FW_PROGRESS, kValueWriting + static_cast<int32_t>(100 * k / n));
+    Pause(kAfterPageMs);
+  }
+  Pause(kBeforeFinishMs);
+  if (FinishFirmwareWrite() != RESULT_OK) {
+    progress.Report(FW_ERR_FINISH);
+    return;
+  }
+  progress.Report(FW_PROGRESS, kValueFinished);
+  if (!WaitForApplicationMode()) {
+    progress.Report(FW_ERR_NO_RETURN);
+    return;
+  }
+  uint16_t version = 0;
+  if (Get_fw_version(&version) == RESULT_OK) progress.Report(FW_DONE_VERSION, version);
+}
+
+// The one update slot. Whoever holds the claim may drive an update; the
+// claim moves into the update thread and is given back when it is
+// destroyed (the thread has ended, or it never started).
+class UpdateClaim {
+ public:
+  static UpdateClaim TryTake() {
+    bool idle = false;
+    return UpdateClaim(g_update_running.compare_exchange_strong(idle, true));
+  }
+  UpdateClaim(UpdateClaim&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+  UpdateClaim& operator=(UpdateClaim&&) = delete;
+  ~UpdateClaim() {
+    if (held_) g_update_running.store(false);
+  }
+  bool held() const { return held_; }
+
+ private:
+  explicit UpdateClaim(bool held) : held_(held) {}
+  bool held_;
+};
+
+void UpdateThreadMain(std::unique_ptr<FirmwareImage> image, UpdateClaim claim) noexcept {
+  try {
+    FirmwareUpdateThread(std::move(image));
+  } catch (...) {
+    // Nothing to report with: the thread ends, the slot is given back.
+  }
+  (void)claim;
+}
+
+uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
+  // Refused before anything is copied: the image must fit the 100 pages.
+  if (size > kMaxImageBytes || (data == nullptr && size != 0)) return RESULT_INVALID_ARGUMENT;
+  UpdateClaim claim = UpdateClaim::TryTake();
+  if (!claim.held()) return RESULT_FAILED;
+  const StartFault fault = g_start_fault.exchange(StartFault::kNone);
+  std::unique_ptr<FirmwareImage> image =
+      fault == StartFault::kAllocation ? nullptr : MakeFirmwareImage(size, data);
+  if (!image) return RESULT_FAILED;
+  try {
+    if (fault == StartFault::kThread) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    // A thread that cannot start destroys its arguments: the image is freed
+    // and the claim given back.
+    std::thread(UpdateThreadMain, std::move(image), std::move(claim)).detach();
+  } catch (const std::system_error&) {
+    return RESULT_FAILED;
+  }
+  return RESULT_OK;
+}
+
+}  // namespace
+
+size_t PageCountFor(uint32_t size) { return (static_cast<size_t>(size) + kPageSize - 1) / kPageSize; }
+
+std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* data) {
+  std::unique_ptr<FirmwareImage> image(new (std::nothrow) FirmwareImage());  // zero-filled
+  if (!image) return nullptr;
+  const size_t n = PageCountFor(size);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t offset = k * kPageSize;
+    std::memcpy(&image->bytes[1 + offset], data + offset, std::min(kPageSize, size - offset));
+  }
+  image->bytes[0] = static_cast<uint8_t>(n);
+  return image;
+}
+
+uint8_t DetectDeviceMode() {
+  if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
+  for (int i = 0; i < kBootLoaderProbes; ++i) {
+    if (OpenLinkStep(protocol::kProductBootLoader)) return MODE_BOOT_LOADER;
+    Pause(kBootLoaderProbePauseMs);
+  }
+  for (int n = kAlternatingProbes - 1; n >= 0; --n) {
+    if (n % 2 == 1) {
+      if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
+    } else {
+      if (OpenLinkStep(protocol::kProductBootLoader)) return MODE_BOOT_LOADER;
+    }
+    Pause(kAlternatingProbePauseMs);
+  }
+  return MODE_NONE;
+}
+
+int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image) {
+  Progress progress;
+  if (!image) {
+    progress.Report(FW_ERR_NO_IMAGE, 0);
+    return 0;
+  }
+  progress.Report(FW_PROGRESS, kValueStarted);
+  const uint8_t mode = DetectDeviceMode();
+  if (mode == MODE_NONE) {
+    progress.Report(FW_ERR_NO_DEVICE, kValueNoDevice);
+    return 0;
+  }
+  if (mode == MODE_APPLICATION && !SwitchToBootLoader(progress)) return 0;
+  WriteImage(*image, progress);
+  return 0;
+}
+
+bool FirmwareUpdateRunning() { return g_update_running.load(); }
+
+void InjectStartFaultForTests(StartFault fault) { g_start_fault.store(fault); }
+
+}  // namespace orvin::firmware
+
+ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback) {
+  if (callback == nullptr) return RESULT_FAILED;
+  orvin::core::g_firmware_progress_callback.store(callback);
+  return RESULT_OK;
+}
+
+ORVIN_API(uint8_t) Update_firmware(uint32_t size, const uint8_t* data) {
+  try {
+    return orvin::firmware::StartUpdate(size, data);
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}

@@ -1,0 +1,69 @@
+// The background firmware update: the image copy that Update_firmware
+// hands to the update thread, the search for the mouse in either mode, and
+// the thread body with its progress reports.
+//
+// Ownership: Update_firmware allocates the image and claims the one update
+// slot; the detached update thread owns both from its start and gives them
+// back on every way out (the image freed, the slot released after the
+// thread's last report). A second Update_firmware while the slot is taken
+// is refused with 20, so two updates never drive one mouse.
+//
+// Locks: the thread takes the API lock for each single link step (one
+// search, the close) and, inside the boot-loader commands, for each whole
+// exchange, but never across a retry pause or a wait. Host commands on other
+// threads therefore run only between two whole steps of the update: they
+// may fail with 20 meanwhile (the link is closed or open to the boot
+// loader, which refuses them), but never split an exchange of the update.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "device/protocol.h"
+
+namespace orvin::firmware {
+
+constexpr size_t kPageSize = protocol::boot_loader::kPageSize;
+constexpr size_t kMaxPages = protocol::boot_loader::kMaxPages;
+// Largest image Update_firmware accepts (100 pages).
+constexpr uint32_t kMaxImageBytes = kMaxPages * kPageSize;
+
+// The update thread's own copy of the image: byte 0 the page count n
+// (0 to 100), page k in bytes 1 + 1024k to 1024 + 1024k. A last page that
+// the image does not fill is zero-filled.
+struct FirmwareImage {
+  static constexpr size_t kSize = 1 + kMaxPages * kPageSize;
+  uint8_t bytes[kSize];
+
+  uint8_t page_count() const { return bytes[0]; }
+  const uint8_t* page(size_t k) const { return &bytes[1 + k * kPageSize]; }
+};
+
+// Pages an image of size bytes occupies: size / 1024, rounded up.
+size_t PageCountFor(uint32_t size);
+// Copies size bytes of data (size <= kMaxImageBytes; data may be null when
+// size is 0) into a new image. Null when the image cannot be allocated.
+std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* data);
+
+// Finds the mouse: application mode at once, else the boot loader (3 tries,
+// 500 ms apart), else both in turn (31 tries, 1500 ms apart; about 48 s in
+// all). Returns MODE_APPLICATION, MODE_BOOT_LOADER or MODE_NONE; on success
+// the configuration link is open to the device found.
+uint8_t DetectDeviceMode();
+
+// The update procedure, run on the update thread (tests call it directly).
+// Reports every step to the progress callback and ends after its first
+// error; a null image reports FW_ERR_NO_IMAGE. Frees the image; returns 0.
+int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image);
+
+// True from a successful Update_firmware until its thread has made its
+// last report and given the update slot back.
+bool FirmwareUpdateRunning();
+
+// Internal, for tests: makes the next Update_firmware fail as if the image
+// could not be allocated or the thread could not be started.
+enum class StartFault { kNone, kAllocation, kThread };
+void InjectStartFaultForTests(StartFault fault);
+
+}  // namespace orvin::firmware

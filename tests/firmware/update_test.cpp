@@ -1,0 +1,426 @@
+#include "firmware/update.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "device/link.h"
+#include "device/protocol.h"
+#include "sim/boot_loader_model.h"
+#include "support/sim_fixture.h"
+
+namespace orvin::test {
+namespace {
+
+using sim::BootLoaderModel;
+using sim::SimMouse;
+using sim::Transfer;
+using Reports = std::vector<std::pair<int, int>>;  // (code, value)
+
+constexpr int kNewVersion = 110;  // the model's default new version word 0x0110
+
+// What the progress callback saw, with the virtual time of each report.
+class ProgressLog {
+ public:
+  void Add(uint8_t code, int32_t value, uint64_t at_ms) {
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reports_.emplace_back(code, value);
+      times_.push_back(at_ms);
+      if (code != FW_PROGRESS) ended_ = true;
+      hook = std::exchange(on_next_report_, nullptr);
+    }
+    cv_.notify_all();
+    if (hook) hook();  // on the update thread, as the host's callback would run
+  }
+  // Runs once, inside the next report's callback.
+  void OnNextReport(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    on_next_report_ = std::move(hook);
+  }
+  bool WaitForLastReport() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(20), [this] { return ended_; });
+  }
+  Reports reports() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reports_;
+  }
+  std::vector<uint64_t> times() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return times_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  Reports reports_;
+  std::vector<uint64_t> times_;
+  bool ended_ = false;
+  std::function<void()> on_next_report_;
+};
+
+ProgressLog* g_log = nullptr;
+SimMouse* g_mouse = nullptr;
+
+void ORVIN_CALL RecordProgress(uint8_t* code, int32_t* value) {
+  g_log->Add(*code, *value, g_mouse->clock().NowMs());
+}
+
+// Bounded real-time wait for the update thread to give the slot back.
+bool WaitUntilIdle() {
+  for (int i = 0; i < 5000 && firmware::FirmwareUpdateRunning(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return !firmware::FirmwareUpdateRunning();
+}
+
+std::vector<uint8_t> Image(size_t size) {
+  std::vector<uint8_t> image(size);
+  for (size_t i = 0; i < size; ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 1024 + 1);
+  return image;
+}
+
+// The image as the mouse should have stored it: zero-filled to whole pages.
+std::vector<uint8_t> AsPages(std::vector<uint8_t> image) {
+  image.resize(firmware::PageCountFor(static_cast<uint32_t>(image.size())) * firmware::kPageSize);
+  return image;
+}
+
+std::vector<uint32_t> Repeat(uint32_t ms, size_t times) { return std::vector<uint32_t>(times, ms); }
+
+std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> parts) {
+  std::vector<uint32_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Pauses of the switch from application mode to an open boot loader with
+// the default appear delay: the restart's 2 ms, three failed opens, the
+// settle pause.
+const std::vector<uint32_t> kSwitchPauses = {2, 0, 500, 1000, 1000};
+// From the finish to the version: the finish's 10 ms, 21 polls until the
+// mouse is back (2 s return delay), the version query's 50 ms.
+const std::vector<uint32_t> kFinishPauses = Join({{10}, Repeat(100, 21), {50}});
+
+class FirmwareUpdateTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    g_log = &log_;
+    g_mouse = &mouse();
+    ASSERT_EQ(Firmware_update_progress(RecordProgress), RESULT_OK);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntilIdle());
+    SimTest::TearDown();
+  }
+
+  // Starts an update of image and waits for its last report.
+  Reports Update(const std::vector<uint8_t>& image) {
+    EXPECT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    EXPECT_TRUE(log_.WaitForLastReport());
+    EXPECT_TRUE(WaitUntilIdle());
+    return log_.reports();
+  }
+
+  BootLoaderModel& boot_loader() { return mouse().boot_loader(); }
+
+  ProgressLog log_;
+};
+
+TEST_F(FirmwareUpdateTest, FromApplicationModeEveryStepReportsAndTheNewVersionComesLast) {
+  const std::vector<uint8_t> image = Image(2048);
+  EXPECT_EQ(Update(image), (Reports{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 54}, {1, 100},
+                                    {96, kNewVersion}}));
+  EXPECT_EQ(sleeps(), Join({kSwitchPauses, {500, 20, 70, 20, 70, 200}, kFinishPauses}));
+  EXPECT_EQ(boot_loader().installed_image(), image);
+  EXPECT_EQ(mouse().mode(), SimMouse::Mode::kApplication);
+  EXPECT_TRUE(device::LinkIsOpen());
+}
+
+TEST_F(FirmwareUpdateTest, InBootLoaderModeTheSwitchIsSkipped) {
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  mouse().ClearLog();
+  const std::vector<uint8_t> image = Image(1024);
+  EXPECT_EQ(Update(image), (Reports{{1, 1}, {1, 4}, {1, 4}, {1, 100}, {96, kNewVersion}}));
+  EXPECT_EQ(sleeps(), Join({{500, 20, 70, 200}, kFinishPauses}));
+  EXPECT_EQ(boot_loader().installed_image(), image);
+}
+
+TEST_F(FirmwareUpdateTest, WithTheMouseAbsentTheSearchGivesUpAfter48Seconds) {
+  mouse().Unplug();
+  mouse().ClearLog();
+  EXPECT_EQ(Update(Image(10)), (Reports{{1, 1}, {86, 2}}));
+  EXPECT_EQ(sleeps(), Join({Repeat(500, 3), Repeat(1500, 31)}));
+  const auto times = log_.times();
+  EXPECT_EQ(times[1] - times[0], 48000u);
+}
+
+TEST_F(FirmwareUpdateTest, TheSearchAlternatesBetweenTheModes) {
+  struct Case {
+    SimMouse::Mode mode;
+    uint32_t plugged_at_ms;
+    uint8_t expect_mode;
+    std::vector<uint32_t> expect_sleeps;
+  };
+  const Case cases[] = {
+      // The boot loader is probed alone first, then on the even tries.
+      {SimMouse::Mode::kBootLoader, 1200, MODE_BOOT_LOADER, {500, 500, 500}},
+      {SimMouse::Mode::kBootLoader, 1600, MODE_BOOT_LOADER, {500, 500, 500, 1500, 1500}},
+      // Application mode is probed on the odd tries, from the second on.
+      {SimMouse::Mode::kApplication, 1600, MODE_APPLICATION, {500, 500, 500, 1500}},
+      {SimMouse::Mode::kApplication, 3100, MODE_APPLICATION, {500, 500, 500, 1500, 1500, 1500}},
+  };
+  for (const Case& c : cases) {
+    mouse().Unplug();
+    mouse().ClearLog();
+    const SimMouse::Mode mode = c.mode;
+    mouse().clock().Schedule(c.plugged_at_ms, [this, mode] { mouse().Plug(mode); });
+    EXPECT_EQ(firmware::DetectDeviceMode(), c.expect_mode);
+    EXPECT_EQ(sleeps(), c.expect_sleeps);
+    EXPECT_TRUE(device::LinkIsOpen());
+  }
+}
+
+TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeImages) {
+  struct Case {
+    size_t pages;
+    std::vector<int> first_values;  // after the begin's (1, 4)
+    int last_page_value;
+  };
+  const Case cases[] = {
+      {0, {}, 0},
+      {1, {4}, 4},
+      {2, {4, 54}, 54},
+      {50, {4, 6, 8}, 102},
+      {100, {4, 5, 6}, 103},
+  };
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    ProgressLog log;
+    g_log = &log;
+    mouse().ClearLog();
+    const std::vector<uint8_t> image = Image(c.pages * firmware::kPageSize);
+    ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    ASSERT_TRUE(log.WaitForLastReport());
+    ASSERT_TRUE(WaitUntilIdle());
+    const Reports reports = log.reports();
+    ASSERT_EQ(reports.size(), c.pages + 4);
+    EXPECT_EQ(reports[1], std::make_pair(1, 4));
+    for (size_t k = 0; k < c.first_values.size(); ++k) {
+      EXPECT_EQ(reports[2 + k], std::make_pair(1, c.first_values[k]));
+    }
+    if (c.pages > 0) EXPECT_EQ(reports[1 + c.pages], std::make_pair(1, c.last_page_value));
+    EXPECT_EQ(reports[c.pages + 2], std::make_pair(1, 100));
+    EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+    // The begin frame announces the count; pages go out as 12, 13, ...
+    EXPECT_EQ(boot_loader().installed_image(), image);
+    const auto frames = sets();
+    EXPECT_EQ(frames[0][16], c.pages);
+    if (c.pages == 100) {
+      EXPECT_EQ(frames[1][2], 12);
+      EXPECT_EQ(frames[100][2], 111);
+    }
+    // Back in boot-loader mode for the next case.
+    mouse().Plug(SimMouse::Mode::kBootLoader);
+  }
+  g_log = &log_;
+}
+
+TEST_F(FirmwareUpdateTest, AShortLastPageIsFilledWithZeros) {
+  const std::vector<uint8_t> image = Image(1280);
+  EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
+  const std::vector<uint8_t> installed = boot_loader().installed_image();
+  ASSERT_EQ(installed.size(), 2048u);
+  EXPECT_TRUE(std::equal(image.begin() + 1024, image.end(), installed.begin() + 1024));
+  EXPECT_TRUE(std::all_of(installed.begin() + 1280, installed.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(installed, AsPages(image));
+}
+
+TEST_F(FirmwareUpdateTest, EachFailureEndsWithItsCodeAfterItsRetryWindow) {
+  struct Case {
+    const char* name;
+    SimMouse::Mode start;
+    size_t pages;
+    std::function<void(BootLoaderModel&)> fault;
+    Reports expect_reports;
+    std::vector<uint32_t> expect_sleeps;
+  };
+  const Case cases[] = {
+      {"restart refused", SimMouse::Mode::kApplication, 1,
+       [](BootLoaderModel& m) { m.RefuseEnter(3); },
+       {{1, 1}, {81, 1}},
+       {2, 500, 2, 1000, 2, 1500}},
+      {"boot loader never appears", SimMouse::Mode::kApplication, 1,
+       [](BootLoaderModel& m) { m.NeverAppear(); },
+       {{1, 1}, {1, 1}, {82, 1}},
+       {2, 0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500}},
+      {"begin refused", SimMouse::Mode::kBootLoader, 1,
+       [](BootLoaderModel& m) { m.RefuseBegin(10); },
+       {{1, 1}, {83, 4}},
+       {500, 300, 500, 600, 500, 900, 500, 1200, 500, 1500, 500, 1800, 500, 2100, 500, 2400, 500,
+        2700, 500, 3000}},
+      {"first page refused", SimMouse::Mode::kBootLoader, 1,
+       [](BootLoaderModel& m) { m.RefusePage(0, 3); },
+       {{1, 1}, {1, 4}, {84, 4}},
+       {500, 20, 100, 20, 100, 20, 100}},
+      {"third page refused", SimMouse::Mode::kBootLoader, 3,
+       [](BootLoaderModel& m) { m.RefusePage(2, 3); },
+       {{1, 1}, {1, 4}, {1, 4}, {1, 37}, {84, 37}},
+       {500, 20, 70, 20, 70, 20, 100, 20, 100, 20, 100}},
+      {"finish refused", SimMouse::Mode::kBootLoader, 2,
+       [](BootLoaderModel& m) { m.RefuseFinish(); },
+       {{1, 1}, {1, 4}, {1, 4}, {1, 54}, {85, 54}},
+       {500, 20, 70, 20, 70, 200, 10}},
+      {"never returns", SimMouse::Mode::kBootLoader, 0,
+       [](BootLoaderModel& m) { m.NeverReturn(); },
+       {{1, 1}, {1, 4}, {1, 100}, {87, 100}},
+       Join({{500, 200, 10}, Repeat(100, 600)})},
+      // Retries that succeed before their window closes.
+      {"restart accepted on the third try", SimMouse::Mode::kApplication, 0,
+       [](BootLoaderModel& m) { m.RefuseEnter(2); },
+       {{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 100}, {96, kNewVersion}},
+       Join({{2, 500, 2, 1000}, kSwitchPauses, {500, 200}, kFinishPauses})},
+      {"begin accepted on the tenth try", SimMouse::Mode::kBootLoader, 0,
+       [](BootLoaderModel& m) { m.RefuseBegin(9); },
+       {{1, 1}, {1, 4}, {1, 100}, {96, kNewVersion}},
+       Join({{500, 300, 500, 600, 500, 900, 500, 1200, 500, 1500, 500, 1800, 500, 2100, 500, 2400,
+              500, 2700, 500, 200},
+             kFinishPauses})},
+      {"page accepted on the third try", SimMouse::Mode::kBootLoader, 1,
+       [](BootLoaderModel& m) { m.RefusePage(0, 2); },
+       {{1, 1}, {1, 4}, {1, 4}, {1, 100}, {96, kNewVersion}},
+       Join({{500, 20, 100, 20, 100, 20, 70, 200}, kFinishPauses})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgressLog log;
+    g_log = &log;
+    mouse().Plug(c.start);
+    boot_loader().Reset();
+    c.fault(boot_loader());
+    Close_device();
+    mouse().ClearLog();
+    const std::vector<uint8_t> image = Image(c.pages * firmware::kPageSize);
+    ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    ASSERT_TRUE(log.WaitForLastReport());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(log.reports(), c.expect_reports);
+    EXPECT_EQ(sleeps(), c.expect_sleeps);
+  }
+  g_log = &log_;
+}
+
+TEST_F(FirmwareUpdateTest, AThreadWithoutImageReportsNoImage) {
+  EXPECT_EQ(firmware::FirmwareUpdateThread(nullptr), 0);
+  EXPECT_EQ(log_.reports(), (Reports{{80, 0}}));
+  EXPECT_TRUE(mouse().Transfers().empty());
+}
+
+TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
+  std::vector<uint8_t> too_big(firmware::kMaxImageBytes + 1, 0x55);
+  struct Case {
+    const char* name;
+    uint32_t size;
+    const uint8_t* data;
+    firmware::StartFault fault;
+    uint8_t expect;
+  };
+  const Case cases[] = {
+      {"101 pages", static_cast<uint32_t>(too_big.size()), too_big.data(),
+       firmware::StartFault::kNone, RESULT_INVALID_ARGUMENT},
+      {"null data", 1, nullptr, firmware::StartFault::kNone, RESULT_INVALID_ARGUMENT},
+      {"no memory for the image", 1024, too_big.data(), firmware::StartFault::kAllocation,
+       RESULT_FAILED},
+      {"no thread", 1024, too_big.data(), firmware::StartFault::kThread, RESULT_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    firmware::InjectStartFaultForTests(c.fault);
+    EXPECT_EQ(Update_firmware(c.size, c.data), c.expect);
+    EXPECT_FALSE(firmware::FirmwareUpdateRunning());
+  }
+  firmware::InjectStartFaultForTests(firmware::StartFault::kNone);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a stray thread would report
+  EXPECT_TRUE(log_.reports().empty());
+  EXPECT_TRUE(mouse().Transfers().empty());
+  // The largest image still fits.
+  const std::vector<uint8_t> largest = Image(firmware::kMaxImageBytes);
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  EXPECT_EQ(Update(largest).back(), std::make_pair(96, kNewVersion));
+}
+
+TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
+  uint8_t second = 0;
+  const std::vector<uint8_t> image = Image(3000);
+  log_.OnNextReport([&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
+  EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(second, RESULT_FAILED);
+  EXPECT_EQ(boot_loader().finished_updates(), 1);
+  // Once the first has ended, the next one may start.
+  ProgressLog log;
+  g_log = &log;
+  EXPECT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  EXPECT_TRUE(log.WaitForLastReport());
+  EXPECT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(log.reports().back(), std::make_pair(96, kNewVersion));
+  g_log = &log_;
+}
+
+TEST_F(FirmwareUpdateTest, ANullCallbackKeepsTheEarlierOne) {
+  EXPECT_EQ(Firmware_update_progress(nullptr), RESULT_FAILED);
+  mouse().Unplug();
+  firmware::FirmwareUpdateThread(nullptr);
+  EXPECT_EQ(log_.reports(), (Reports{{80, 0}}));
+}
+
+// A host thread issues commands all through an update. They may fail, but
+// the update's exchanges stay whole and the image arrives intact.
+TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
+  const std::vector<uint8_t> image = Image(5 * 1024);
+  std::atomic<bool> stop{false};
+  std::vector<int> results;
+  std::thread host([&] {
+    while (!stop.load()) {
+      uint16_t version = 0;
+      results.push_back(Get_fw_version(&version));
+      std::this_thread::yield();
+    }
+  });
+  const Reports reports = Update(image);
+  stop.store(true);
+  host.join();
+
+  EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(boot_loader().installed_image(), image);
+  for (int r : results) EXPECT_TRUE(r == RESULT_OK || r == RESULT_FAILED) << r;
+  // Every boot-loader frame that went out is followed by its own
+  // acknowledgement read, never by another thread's transfer.
+  const std::vector<Transfer> log = mouse().Transfers();
+  for (size_t i = 0; i < log.size(); ++i) {
+    const Transfer& t = log[i];
+    const bool boot_loader_frame =
+        t.kind == Transfer::Kind::kSet && t.ok &&
+        ((t.bytes[0] == protocol::kDataReportId &&
+          (t.bytes[1] == protocol::cmd::kFirmwareBegin || t.bytes[1] == protocol::cmd::kFirmwarePage ||
+           t.bytes[1] == protocol::cmd::kFirmwareFinish)) ||
+         (t.bytes[0] == protocol::kCommandReportId && t.bytes[1] == protocol::cmd::kEnterBootLoader));
+    if (!boot_loader_frame) continue;
+    ASSERT_LT(i + 1, log.size());
+    EXPECT_EQ(log[i + 1].kind, Transfer::Kind::kGet) << "transfer " << i;
+  }
+}
+
+}  // namespace
+}  // namespace orvin::test
