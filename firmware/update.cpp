@@ -209,7 +209,9 @@ uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
 
 }  // namespace
 
-size_t PageCountFor(uint32_t size) { return (static_cast<size_t>(size) + kPageSize - 1) / kPageSize; }
+size_t PageCountFor(uint32_t size) {
+  return (static_cast<size_t>(size) + kPageSize - 1) / kPageSize;
+}
 
 std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* data) {
   std::unique_ptr<FirmwareImage> image(new (std::nothrow) FirmwareImage());  // zero-filled

@@ -206,11 +206,11 @@ Reply BootLoaderModel::OnPage(const uint8_t* frame) {
   const size_t index = number - protocol::kFirmwareFirstPageNumber;
   const uint8_t* payload = frame + protocol::kPayloadOffset;
   const uint8_t* payload_end = payload + bl::kPageSize;
-  const bool well_formed =
-      index < announced_pages_ &&
-      device::GetLe16(frame + bl::kPageChecksumOffset) == static_cast<uint16_t>(Sum(payload, payload_end)) &&
-      AllZero(frame + bl::kPageChecksumOffset + 2, payload) &&
-      AllZero(payload_end, frame + protocol::kDataReportSize);
+  const bool well_formed = index < announced_pages_ &&
+                           device::GetLe16(frame + bl::kPageChecksumOffset) ==
+                               static_cast<uint16_t>(Sum(payload, payload_end)) &&
+                           AllZero(frame + bl::kPageChecksumOffset + 2, payload) &&
+                           AllZero(payload_end, frame + protocol::kDataReportSize);
   if (!well_formed) return Status(kRefused);
   auto refusal = refuse_page_.find(index);
   if (refusal != refuse_page_.end() && refusal->second > 0) {

@@ -113,7 +113,8 @@ TEST_F(BootLoaderCommandTest, AnEmptyImageIsAnnouncedWithZeroCountAndChecksumAnd
   EXPECT_EQ(firmware::FinishFirmwareWrite(), RESULT_OK);
   const auto frames = sets();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_TRUE(std::all_of(frames[0].begin() + 2, frames[0].end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(frames[0].begin() + 2, frames[0].end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(mouse().boot_loader().finished_updates(), 1);
 }
 

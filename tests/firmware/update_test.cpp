@@ -140,8 +140,9 @@ class FirmwareUpdateTest : public SimTest {
 
 TEST_F(FirmwareUpdateTest, FromApplicationModeEveryStepReportsAndTheNewVersionComesLast) {
   const std::vector<uint8_t> image = Image(2048);
-  EXPECT_EQ(Update(image), (Reports{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 54}, {1, 100},
-                                    {96, kNewVersion}}));
+  EXPECT_EQ(
+      Update(image),
+      (Reports{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 54}, {1, 100}, {96, kNewVersion}}));
   EXPECT_EQ(sleeps(), Join({kSwitchPauses, {500, 20, 70, 20, 70, 200}, kFinishPauses}));
   EXPECT_EQ(boot_loader().installed_image(), image);
   EXPECT_EQ(mouse().mode(), SimMouse::Mode::kApplication);
@@ -199,11 +200,7 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
     int last_page_value;
   };
   const Case cases[] = {
-      {0, {}, 0},
-      {1, {4}, 4},
-      {2, {4, 54}, 54},
-      {50, {4, 6, 8}, 102},
-      {100, {4, 5, 6}, 103},
+      {0, {}, 0}, {1, {4}, 4}, {2, {4, 54}, 54}, {50, {4, 6, 8}, 102}, {100, {4, 5, 6}, 103},
   };
   mouse().Plug(SimMouse::Mode::kBootLoader);
   for (const Case& c : cases) {
@@ -221,7 +218,9 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
     for (size_t k = 0; k < c.first_values.size(); ++k) {
       EXPECT_EQ(reports[2 + k], std::make_pair(1, c.first_values[k]));
     }
-    if (c.pages > 0) EXPECT_EQ(reports[1 + c.pages], std::make_pair(1, c.last_page_value));
+    if (c.pages > 0) {
+      EXPECT_EQ(reports[1 + c.pages], std::make_pair(1, c.last_page_value));
+    }
     EXPECT_EQ(reports[c.pages + 2], std::make_pair(1, 100));
     EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
     // The begin frame announces the count; pages go out as 12, 13, ...
@@ -244,7 +243,8 @@ TEST_F(FirmwareUpdateTest, AShortLastPageIsFilledWithZeros) {
   const std::vector<uint8_t> installed = boot_loader().installed_image();
   ASSERT_EQ(installed.size(), 2048u);
   EXPECT_TRUE(std::equal(image.begin() + 1024, image.end(), installed.begin() + 1024));
-  EXPECT_TRUE(std::all_of(installed.begin() + 1280, installed.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(installed.begin() + 1280, installed.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(installed, AsPages(image));
 }
 
@@ -258,47 +258,67 @@ TEST_F(FirmwareUpdateTest, EachFailureEndsWithItsCodeAfterItsRetryWindow) {
     std::vector<uint32_t> expect_sleeps;
   };
   const Case cases[] = {
-      {"restart refused", SimMouse::Mode::kApplication, 1,
+      {"restart refused",
+       SimMouse::Mode::kApplication,
+       1,
        [](BootLoaderModel& m) { m.RefuseEnter(3); },
        {{1, 1}, {81, 1}},
        {2, 500, 2, 1000, 2, 1500}},
-      {"boot loader never appears", SimMouse::Mode::kApplication, 1,
+      {"boot loader never appears",
+       SimMouse::Mode::kApplication,
+       1,
        [](BootLoaderModel& m) { m.NeverAppear(); },
        {{1, 1}, {1, 1}, {82, 1}},
        {2, 0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500}},
-      {"begin refused", SimMouse::Mode::kBootLoader, 1,
+      {"begin refused",
+       SimMouse::Mode::kBootLoader,
+       1,
        [](BootLoaderModel& m) { m.RefuseBegin(10); },
        {{1, 1}, {83, 4}},
-       {500, 300, 500, 600, 500, 900, 500, 1200, 500, 1500, 500, 1800, 500, 2100, 500, 2400, 500,
-        2700, 500, 3000}},
-      {"first page refused", SimMouse::Mode::kBootLoader, 1,
+       {500, 300,  500, 600,  500, 900,  500, 1200, 500, 1500,
+        500, 1800, 500, 2100, 500, 2400, 500, 2700, 500, 3000}},
+      {"first page refused",
+       SimMouse::Mode::kBootLoader,
+       1,
        [](BootLoaderModel& m) { m.RefusePage(0, 3); },
        {{1, 1}, {1, 4}, {84, 4}},
        {500, 20, 100, 20, 100, 20, 100}},
-      {"third page refused", SimMouse::Mode::kBootLoader, 3,
+      {"third page refused",
+       SimMouse::Mode::kBootLoader,
+       3,
        [](BootLoaderModel& m) { m.RefusePage(2, 3); },
        {{1, 1}, {1, 4}, {1, 4}, {1, 37}, {84, 37}},
        {500, 20, 70, 20, 70, 20, 100, 20, 100, 20, 100}},
-      {"finish refused", SimMouse::Mode::kBootLoader, 2,
+      {"finish refused",
+       SimMouse::Mode::kBootLoader,
+       2,
        [](BootLoaderModel& m) { m.RefuseFinish(); },
        {{1, 1}, {1, 4}, {1, 4}, {1, 54}, {85, 54}},
        {500, 20, 70, 20, 70, 200, 10}},
-      {"never returns", SimMouse::Mode::kBootLoader, 0,
+      {"never returns",
+       SimMouse::Mode::kBootLoader,
+       0,
        [](BootLoaderModel& m) { m.NeverReturn(); },
        {{1, 1}, {1, 4}, {1, 100}, {87, 100}},
        Join({{500, 200, 10}, Repeat(100, 600)})},
       // Retries that succeed before their window closes.
-      {"restart accepted on the third try", SimMouse::Mode::kApplication, 0,
+      {"restart accepted on the third try",
+       SimMouse::Mode::kApplication,
+       0,
        [](BootLoaderModel& m) { m.RefuseEnter(2); },
        {{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 100}, {96, kNewVersion}},
        Join({{2, 500, 2, 1000}, kSwitchPauses, {500, 200}, kFinishPauses})},
-      {"begin accepted on the tenth try", SimMouse::Mode::kBootLoader, 0,
+      {"begin accepted on the tenth try",
+       SimMouse::Mode::kBootLoader,
+       0,
        [](BootLoaderModel& m) { m.RefuseBegin(9); },
        {{1, 1}, {1, 4}, {1, 100}, {96, kNewVersion}},
-       Join({{500, 300, 500, 600, 500, 900, 500, 1200, 500, 1500, 500, 1800, 500, 2100, 500, 2400,
-              500, 2700, 500, 200},
+       Join({{500, 300,  500, 600,  500, 900,  500, 1200, 500, 1500,
+              500, 1800, 500, 2100, 500, 2400, 500, 2700, 500, 200},
              kFinishPauses})},
-      {"page accepted on the third try", SimMouse::Mode::kBootLoader, 1,
+      {"page accepted on the third try",
+       SimMouse::Mode::kBootLoader,
+       1,
        [](BootLoaderModel& m) { m.RefusePage(0, 2); },
        {{1, 1}, {1, 4}, {1, 4}, {1, 100}, {96, kNewVersion}},
        Join({{500, 20, 100, 20, 100, 20, 70, 200}, kFinishPauses})},
@@ -364,7 +384,8 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
 TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   uint8_t second = 0;
   const std::vector<uint8_t> image = Image(3000);
-  log_.OnNextReport([&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
+  log_.OnNextReport(
+      [&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
   EXPECT_EQ(second, RESULT_FAILED);
   EXPECT_EQ(boot_loader().finished_updates(), 1);
@@ -388,7 +409,7 @@ TEST_F(FirmwareUpdateTest, ANullCallbackKeepsTheEarlierOne) {
 // A host thread issues commands all through an update. They may fail, but
 // the update's exchanges stay whole and the image arrives intact.
 TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
-  const std::vector<uint8_t> image = Image(5 * 1024);
+  const std::vector<uint8_t> image = Image(20 * 1024);
   std::atomic<bool> stop{false};
   std::vector<int> results;
   std::thread host([&] {
@@ -410,12 +431,13 @@ TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
   const std::vector<Transfer> log = mouse().Transfers();
   for (size_t i = 0; i < log.size(); ++i) {
     const Transfer& t = log[i];
-    const bool boot_loader_frame =
-        t.kind == Transfer::Kind::kSet && t.ok &&
-        ((t.bytes[0] == protocol::kDataReportId &&
-          (t.bytes[1] == protocol::cmd::kFirmwareBegin || t.bytes[1] == protocol::cmd::kFirmwarePage ||
-           t.bytes[1] == protocol::cmd::kFirmwareFinish)) ||
-         (t.bytes[0] == protocol::kCommandReportId && t.bytes[1] == protocol::cmd::kEnterBootLoader));
+    const bool boot_loader_frame = t.kind == Transfer::Kind::kSet && t.ok &&
+                                   ((t.bytes[0] == protocol::kDataReportId &&
+                                     (t.bytes[1] == protocol::cmd::kFirmwareBegin ||
+                                      t.bytes[1] == protocol::cmd::kFirmwarePage ||
+                                      t.bytes[1] == protocol::cmd::kFirmwareFinish)) ||
+                                    (t.bytes[0] == protocol::kCommandReportId &&
+                                     t.bytes[1] == protocol::cmd::kEnterBootLoader));
     if (!boot_loader_frame) continue;
     ASSERT_LT(i + 1, log.size());
     EXPECT_EQ(log[i + 1].kind, Transfer::Kind::kGet) << "transfer " << i;
