@@ -14,6 +14,8 @@ class CMyCriticalSection {
 
   void Lock() { section_.lock(); }
   void Unlock() { section_.unlock(); }
+  // Takes the lock only if no other thread holds it.
+  bool TryLock() { return section_.try_lock(); }
 
  private:
   std::recursive_mutex section_;

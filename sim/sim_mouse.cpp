@@ -20,6 +20,9 @@ using device::HidResult;
 namespace hid_error = device::hid_error;
 namespace protocol = orvin::protocol;
 
+// What a failed transfer leaves in the buffer when scribbling is on.
+constexpr uint8_t kScribble = 0xEE;
+
 // A keyboard of another vendor, listed before the mouse.
 constexpr uint16_t kForeignVendor = 0x0F0F;
 constexpr uint16_t kForeignProduct = 0x0001;
@@ -199,6 +202,16 @@ void SimMouse::FailNextGets(int n, uint32_t error) {
   fail_get_error_ = error;
 }
 
+void SimMouse::ScriptGetFailures(std::vector<uint32_t> errors) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  scripted_get_failures_.assign(errors.begin(), errors.end());
+}
+
+void SimMouse::ScribbleOnFailure(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  scribble_on_failure_ = on;
+}
+
 // ---- the platform's side ------------------------------------------------
 
 std::vector<HidInterfaceInfo> SimMouse::Interfaces() const {
@@ -267,6 +280,7 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
     }
     pending_ = std::move(reply);
   }
+  if (!r.ok && scribble_on_failure_) std::memset(buf, kScribble, len);
   t.ok = r.ok;
   t.error = r.error;
   transfers_.push_back(std::move(t));
@@ -275,9 +289,18 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
 
 HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_t len) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  Transfer t;
+  t.given.assign(buf, buf + len);
   HidResult r;
+  uint32_t scripted_failure = 0;
+  if (!scripted_get_failures_.empty()) {
+    scripted_failure = scripted_get_failures_.front();
+    scripted_get_failures_.pop_front();
+  }
   if (!Present(info)) {
     r.error = hid_error::kDeviceNotConnected;
+  } else if (scripted_failure != 0) {
+    r.error = scripted_failure;
   } else if (fail_gets_ > 0) {
     --fail_gets_;
     r.error = fail_get_error_;
@@ -298,7 +321,7 @@ HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
   } else {
     r.error = hid_error::kInvalidParameter;
   }
-  Transfer t;
+  if (!r.ok && scribble_on_failure_) std::memset(buf, kScribble, len);
   t.kind = Transfer::Kind::kGet;
   t.time_ms = clock_.NowMs();
   if (r.ok) t.bytes.assign(buf, buf + len);
@@ -463,11 +486,27 @@ bool SimPlatform::ListInterfaces(std::vector<HidInterfaceInfo>* out) {
   out->clear();
   out->push_back(ForeignKeyboard());
   for (HidInterfaceInfo& info : mouse_.Interfaces()) out->push_back(std::move(info));
+  if (paths_only_) {
+    for (HidInterfaceInfo& info : *out) info = HidInterfaceInfo{info.path, 0, 0, 0, 0, -1};
+  }
   return true;
 }
 
-std::unique_ptr<device::HidDevice> SimPlatform::Open(const HidInterfaceInfo& info,
+std::unique_ptr<device::HidDevice> SimPlatform::Open(const HidInterfaceInfo& listed,
                                                      device::OpenMode) {
+  // What the system knows of the path (paths are unique per collection).
+  HidInterfaceInfo info = listed;
+  if (info.vendor_id == 0) {
+    std::vector<HidInterfaceInfo> all = mouse_.Interfaces();
+    all.push_back(ForeignKeyboard());
+    for (const HidInterfaceInfo& i : all) {
+      if (i.path == listed.path) info = i;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(log_mutex_);
+    opened_.push_back(info);
+  }
   if (info.vendor_id == kForeignVendor) return std::make_unique<ForeignHidDevice>();
   if (!mouse_.Present(info)) return nullptr;
   return std::make_unique<SimHidDevice>(mouse_, info);
@@ -484,5 +523,17 @@ void SimPlatform::SleepMs(uint32_t ms) {
 }
 
 int SimPlatform::open_handles() const { return g_open_sim_handles.load(); }
+
+std::vector<HidInterfaceInfo> SimPlatform::Opened() const {
+  std::lock_guard<std::mutex> lock(log_mutex_);
+  return opened_;
+}
+
+void SimPlatform::ClearOpened() {
+  std::lock_guard<std::mutex> lock(log_mutex_);
+  opened_.clear();
+}
+
+void SimPlatform::ListPathsOnly(bool on) { paths_only_ = on; }
 
 }  // namespace orvin::sim

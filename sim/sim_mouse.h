@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -49,6 +50,7 @@ struct Transfer {
   Kind kind = Kind::kSet;
   uint64_t time_ms = 0;
   std::vector<uint8_t> bytes;  // what was written, or what the read returned
+  std::vector<uint8_t> given;  // a read: the buffer as the caller handed it over
   bool ok = false;
   uint32_t error = 0;
 };
@@ -103,6 +105,13 @@ class SimMouse {
   // The next n set-feature (get-feature) calls fail with error.
   void FailNextSets(int n, uint32_t error);
   void FailNextGets(int n, uint32_t error);
+  // One entry per coming get-feature call: 0 lets it through, any other
+  // value fails it with that error ({0, kCrc}: the second read fails).
+  void ScriptGetFailures(std::vector<uint32_t> errors);
+  // A failed set-feature or get-feature call leaves garbage in the caller's
+  // buffer (some HID stacks do), so a retry that reuses it sends or reads
+  // from the wrong bytes.
+  void ScribbleOnFailure(bool on);
 
   // ---- input reports -----------------------------------------------------
   // Queues one input report for the event collection's reader.
@@ -154,6 +163,8 @@ class SimMouse {
   std::deque<uint8_t> scripted_statuses_;
   int fail_sets_ = 0, fail_gets_ = 0;
   uint32_t fail_set_error_ = 0, fail_get_error_ = 0;
+  bool scribble_on_failure_ = false;
+  std::deque<uint32_t> scripted_get_failures_;
   std::vector<Transfer> transfers_;
   int list_count_ = 0;
   std::deque<std::vector<uint8_t>> input_;
@@ -178,8 +189,18 @@ class SimPlatform : public device::Platform {
   SimMouse& mouse() { return mouse_; }
   int open_handles() const;  // handles currently open
 
+  // Every interface opened, in order, with the identity the system knows.
+  std::vector<device::HidInterfaceInfo> Opened() const;
+  void ClearOpened();
+  // Lists paths only, every identity field 0, as a system whose listing
+  // names no identity: the search has to open each interface to learn it.
+  void ListPathsOnly(bool on);
+
  private:
   SimMouse& mouse_;
+  mutable std::mutex log_mutex_;
+  std::vector<device::HidInterfaceInfo> opened_;  // guarded by log_mutex_
+  std::atomic<bool> paths_only_{false};
 };
 
 }  // namespace orvin::sim

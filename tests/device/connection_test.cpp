@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/command_frame.h"
+#include "device/exchange.h"
+#include "device/frames.h"
+#include "device/link.h"
+#include "device/protocol.h"
+#include "support/sim_fixture.h"
+
+namespace orvin::test {
+namespace {
+
+using sim::SimMouse;
+
+// A locked command built the way every device command is: lock, open
+// check, one exchange (LED on), 1 or 20.
+uint8_t LedOnCommand() {
+  return core::LockedCommand([] { return true; }, [] {
+    auto request = device::MakeCommandReport(protocol::cmd::kLed);
+    request[protocol::kSubOffset] = protocol::sub::kLedOn;
+    device::CommandReport ack{};
+    device::ExchangeSteps steps;
+    steps.pause_ms = 10;
+    const auto r = device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size());
+    return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
+  });
+}
+
+class ConnectionTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    platform().ClearOpened();
+  }
+  std::vector<std::pair<uint16_t, uint16_t>> OpenedCollections() {
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    for (const auto& info : platform().Opened()) out.emplace_back(info.usage_page, info.usage);
+    return out;
+  }
+};
+
+using Collections = std::vector<std::pair<uint16_t, uint16_t>>;
+
+TEST_F(ConnectionTest, SearchOpensAndClosesTheOtherCollectionsUntilTheConfigInterface) {
+  const int before = platform().open_handles();
+  EXPECT_EQ(Open_q7_device(), 1);
+  // The mouse's generic collection, the event collection and 0xFF01/3 come
+  // first; each is opened, found wrong and closed. The keyboard of another
+  // vendor is not opened: the listing already says whose it is.
+  EXPECT_EQ(OpenedCollections(), (Collections{{0x0001, 0x0002},
+                                              {protocol::kEventUsagePage, protocol::kEventUsage},
+                                              {protocol::kConfigUsagePage, 3},
+                                              {protocol::kConfigUsagePage, protocol::kConfigUsage}}));
+  EXPECT_EQ(platform().open_handles(), before + 1);
+  EXPECT_TRUE(device::LinkIsOpen());
+}
+
+TEST_F(ConnectionTest, SearchWithAPathOnlyListingOpensEveryInterfaceToLearnIt) {
+  platform().ListPathsOnly(true);
+  const int before = platform().open_handles();
+  EXPECT_EQ(Open_q7_device(), 1);
+  const auto opened = platform().Opened();
+  ASSERT_EQ(opened.size(), 5u);
+  EXPECT_NE(opened[0].vendor_id, protocol::kVendorId);  // the keyboard, opened and closed
+  EXPECT_EQ(opened.back().usage, protocol::kConfigUsage);
+  EXPECT_EQ(platform().open_handles(), before + 1);
+}
+
+TEST_F(ConnectionTest, StatusWithoutMouseThenAfterPlugging) {
+  mouse().Unplug();
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_FAILED);
+  EXPECT_EQ(status, RESULT_NO_DEVICE);
+  EXPECT_EQ(Open_q7_device(), 0);
+  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_TRUE(mouse().Transfers().empty());
+
+  mouse().Plug(SimMouse::Mode::kApplication);
+  status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_OK);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(device::LinkIsOpen());
+}
+
+TEST_F(ConnectionTest, StatusOnAnOpenLinkDoesNotEnumerate) {
+  ASSERT_EQ(Open_q7_device(), 1);
+  const int lists = mouse().ListCount();
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_OK);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(LedOnCommand(), RESULT_OK);
+  EXPECT_EQ(mouse().ListCount(), lists);
+  EXPECT_EQ(mouse().Transfers().size(), 2u);
+}
+
+TEST_F(ConnectionTest, BootLoaderLinkCountsAsOpenAndCommandsGoToIt) {
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  ASSERT_EQ(Open_q7bl_device(), 1);
+  mouse().ClearLog();
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_OK);
+  EXPECT_EQ(LedOnCommand(), RESULT_OK);
+  // No search for the application-mode mouse; the frame went to the boot
+  // loader, the only interface present.
+  EXPECT_EQ(mouse().ListCount(), 0);
+  ASSERT_EQ(mouse().Sets().size(), 1u);
+  EXPECT_EQ(mouse().Sets()[0][protocol::kCodeOffset], protocol::cmd::kLed);
+
+  // A closed link is never reopened to the boot loader.
+  EXPECT_EQ(Close_q7bl_device(), 1);
+  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_FALSE(device::LinkIsOpen());
+}
+
+TEST_F(ConnectionTest, EachModeOpensOnlyItsOwnProduct) {
+  // The application link is closed by a boot-loader search that fails.
+  ASSERT_EQ(Open_q7_device(), 1);
+  EXPECT_EQ(Open_q7bl_device(), 0);
+  EXPECT_FALSE(device::LinkIsOpen());
+
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  EXPECT_EQ(Open_q7_device(), 0);
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_FAILED);
+  EXPECT_EQ(status, RESULT_NO_DEVICE);
+}
+
+TEST_F(ConnectionTest, OpeningAnOpenLinkClosesTheHandleItHeld) {
+  const int before = platform().open_handles();
+  ASSERT_EQ(Open_q7_device(), 1);
+  ASSERT_EQ(Open_q7_device(), 1);
+  EXPECT_EQ(platform().open_handles(), before + 1);
+}
+
+TEST_F(ConnectionTest, ClosingTwiceIsHarmless) {
+  const int before = platform().open_handles();
+  ASSERT_EQ(Open_q7_device(), 1);
+  EXPECT_EQ(Close_q7_device(), 1);
+  EXPECT_EQ(Close_q7_device(), 1);
+  EXPECT_EQ(Close_q7bl_device(), 1);
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_FALSE(device::LinkIsOpen());
+  EXPECT_EQ(platform().open_handles(), before);
+}
+
+TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
+  const int before = platform().open_handles();
+  ASSERT_EQ(Open_q7_device(), 1);
+  platform().ClearOpened();
+  EXPECT_EQ(Open_q7Compliant_device(), 1);
+  // The walk stops at the event collection, the one it keeps.
+  EXPECT_EQ(OpenedCollections(), (Collections{{0x0001, 0x0002},
+                                              {protocol::kEventUsagePage, protocol::kEventUsage}}));
+  EXPECT_EQ(platform().open_handles(), before + 2);
+  mouse().ClearLog();
+  EXPECT_EQ(LedOnCommand(), RESULT_OK);
+  EXPECT_EQ(mouse().ListCount(), 0);  // same configuration handle, no new search
+  device::ReleaseEventCollectionHandleForTests();
+
+  Close_device();
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  EXPECT_EQ(Open_q7Compliant_device(), 0);
+}
+
+TEST_F(ConnectionTest, FailedTransfersLeaveTheLinkOpen) {
+  ASSERT_EQ(Open_q7_device(), 1);
+  mouse().ScriptStatuses({7});
+  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_TRUE(device::LinkIsOpen());
+
+  // A removed mouse: the held handle is dead, every transfer fails, the
+  // link stays open until something closes it.
+  mouse().Unplug();
+  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_TRUE(device::LinkIsOpen());
+  mouse().Plug(SimMouse::Mode::kApplication);
+  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);  // still the old handle
+  EXPECT_EQ(Close_q7_device(), 1);
+  EXPECT_EQ(LedOnCommand(), RESULT_OK);  // a new search finds the mouse again
+}
+
+}  // namespace
+}  // namespace orvin::test

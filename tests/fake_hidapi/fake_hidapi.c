@@ -1,0 +1,260 @@
+/* A stand-in for hidapi's hidraw build, with its soname, for the tests
+ * that run with this directory first on LD_LIBRARY_PATH. It lists the
+ * interfaces a test adds, opens them by path, answers every feature report
+ * with an accepted acknowledgement, fails feature reports with a chosen
+ * errno on request, and counts every call by name. */
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <hidapi/hidapi.h>
+
+#define FAKE_EXPORT __attribute__((visibility("default")))
+
+struct hid_device_ {
+  char path[256];
+};
+
+enum { kMaxEntries = 32, kMaxNames = 32 };
+
+struct Entry {
+  char path[256];
+  unsigned short vendor_id, product_id, usage_page, usage;
+  int interface_number;
+  wchar_t serial[64];
+  int has_serial;
+};
+
+static struct Entry g_entries[kMaxEntries];
+static int g_entry_count;
+static struct {
+  const char *name;
+  int count;
+} g_calls[kMaxNames];
+static int g_fail_features;
+static int g_fail_errno;
+static int g_open_devices;
+static char g_last_opened[256];
+
+static void Count(const char *name) {
+  for (int i = 0; i < kMaxNames; ++i) {
+    if (g_calls[i].name == NULL) g_calls[i].name = name;
+    if (strcmp(g_calls[i].name, name) == 0) {
+      ++g_calls[i].count;
+      return;
+    }
+  }
+}
+
+/* ---- control ---------------------------------------------------------- */
+
+FAKE_EXPORT void fake_hidapi_reset(void) {
+  memset(g_entries, 0, sizeof g_entries);
+  memset(g_calls, 0, sizeof g_calls);
+  g_entry_count = 0;
+  g_fail_features = 0;
+  g_fail_errno = 0;
+  g_last_opened[0] = 0;
+}
+
+FAKE_EXPORT int fake_hidapi_calls(const char *name) {
+  for (int i = 0; i < kMaxNames && g_calls[i].name != NULL; ++i) {
+    if (strcmp(g_calls[i].name, name) == 0) return g_calls[i].count;
+  }
+  return 0;
+}
+
+FAKE_EXPORT void fake_hidapi_add(const char *path, unsigned short vendor_id,
+                                 unsigned short product_id, unsigned short usage_page,
+                                 unsigned short usage, int interface_number,
+                                 const wchar_t *serial) {
+  if (g_entry_count == kMaxEntries) return;
+  struct Entry *e = &g_entries[g_entry_count++];
+  strncpy(e->path, path, sizeof e->path - 1);
+  e->vendor_id = vendor_id;
+  e->product_id = product_id;
+  e->usage_page = usage_page;
+  e->usage = usage;
+  e->interface_number = interface_number;
+  e->has_serial = serial != NULL;
+  if (serial != NULL) wcsncpy(e->serial, serial, sizeof e->serial / sizeof e->serial[0] - 1);
+}
+
+/* The next n feature-report calls fail, leaving err in errno. */
+FAKE_EXPORT void fake_hidapi_fail_features(int n, int err) {
+  g_fail_features = n;
+  g_fail_errno = err;
+}
+
+FAKE_EXPORT int fake_hidapi_open_devices(void) { return g_open_devices; }
+FAKE_EXPORT const char *fake_hidapi_last_opened(void) { return g_last_opened; }
+
+/* ---- hidapi ----------------------------------------------------------- */
+
+int hid_init(void) {
+  Count("hid_init");
+  return 0;
+}
+
+int hid_exit(void) {
+  Count("hid_exit");
+  return 0;
+}
+
+struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+  Count("hid_enumerate");
+  struct hid_device_info *head = NULL, **tail = &head;
+  for (int i = 0; i < g_entry_count; ++i) {
+    const struct Entry *e = &g_entries[i];
+    if ((vendor_id != 0 && e->vendor_id != vendor_id) ||
+        (product_id != 0 && e->product_id != product_id)) {
+      continue;
+    }
+    struct hid_device_info *d = calloc(1, sizeof *d);
+    d->path = strdup(e->path);
+    d->vendor_id = e->vendor_id;
+    d->product_id = e->product_id;
+    d->usage_page = e->usage_page;
+    d->usage = e->usage;
+    d->interface_number = e->interface_number;
+    d->serial_number = e->has_serial ? wcsdup(e->serial) : NULL;
+    *tail = d;
+    tail = &d->next;
+  }
+  return head;
+}
+
+void hid_free_enumeration(struct hid_device_info *devs) {
+  Count("hid_free_enumeration");
+  while (devs != NULL) {
+    struct hid_device_info *next = devs->next;
+    free(devs->path);
+    free(devs->serial_number);
+    free(devs);
+    devs = next;
+  }
+}
+
+hid_device *hid_open(unsigned short vendor_id, unsigned short product_id,
+                     const wchar_t *serial_number) {
+  (void)vendor_id;
+  (void)product_id;
+  (void)serial_number;
+  Count("hid_open");
+  return NULL;
+}
+
+hid_device *hid_open_path(const char *path) {
+  Count("hid_open_path");
+  for (int i = 0; i < g_entry_count; ++i) {
+    if (strcmp(g_entries[i].path, path) == 0) {
+      hid_device *dev = calloc(1, sizeof *dev);
+      strncpy(dev->path, path, sizeof dev->path - 1);
+      strncpy(g_last_opened, path, sizeof g_last_opened - 1);
+      ++g_open_devices;
+      return dev;
+    }
+  }
+  errno = ENOENT;
+  return NULL;
+}
+
+void hid_close(hid_device *dev) {
+  Count("hid_close");
+  if (dev == NULL) return;
+  --g_open_devices;
+  free(dev);
+}
+
+static int FailFeature(void) {
+  if (g_fail_features == 0) return 0;
+  --g_fail_features;
+  errno = g_fail_errno;
+  return 1;
+}
+
+int hid_send_feature_report(hid_device *dev, const unsigned char *data, size_t length) {
+  (void)dev;
+  (void)data;
+  Count("hid_send_feature_report");
+  return FailFeature() ? -1 : (int)length;
+}
+
+int hid_get_feature_report(hid_device *dev, unsigned char *data, size_t length) {
+  (void)dev;
+  Count("hid_get_feature_report");
+  if (FailFeature()) return -1;
+  if (length > 1) {
+    memset(data + 1, 0, length - 1);
+    data[1] = 1; /* accepted */
+  }
+  return (int)length;
+}
+
+int hid_write(hid_device *dev, const unsigned char *data, size_t length) {
+  (void)dev;
+  (void)data;
+  Count("hid_write");
+  return (int)length;
+}
+
+int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int milliseconds) {
+  (void)dev;
+  (void)data;
+  (void)length;
+  (void)milliseconds;
+  Count("hid_read_timeout");
+  return 0;
+}
+
+int hid_read(hid_device *dev, unsigned char *data, size_t length) {
+  (void)dev;
+  (void)data;
+  (void)length;
+  Count("hid_read");
+  return 0;
+}
+
+int hid_set_nonblocking(hid_device *dev, int nonblock) {
+  (void)dev;
+  (void)nonblock;
+  Count("hid_set_nonblocking");
+  return 0;
+}
+
+static int FakeString(wchar_t *string, size_t maxlen) {
+  if (maxlen > 0) wcsncpy(string, L"fake", maxlen);
+  return 0;
+}
+
+int hid_get_manufacturer_string(hid_device *dev, wchar_t *string, size_t maxlen) {
+  (void)dev;
+  Count("hid_get_manufacturer_string");
+  return FakeString(string, maxlen);
+}
+
+int hid_get_product_string(hid_device *dev, wchar_t *string, size_t maxlen) {
+  (void)dev;
+  Count("hid_get_product_string");
+  return FakeString(string, maxlen);
+}
+
+int hid_get_serial_number_string(hid_device *dev, wchar_t *string, size_t maxlen) {
+  (void)dev;
+  Count("hid_get_serial_number_string");
+  return FakeString(string, maxlen);
+}
+
+int hid_get_indexed_string(hid_device *dev, int string_index, wchar_t *string, size_t maxlen) {
+  (void)dev;
+  (void)string_index;
+  Count("hid_get_indexed_string");
+  return FakeString(string, maxlen);
+}
+
+const wchar_t *hid_error(hid_device *dev) {
+  (void)dev;
+  Count("hid_error");
+  return L"fake error";
+}
