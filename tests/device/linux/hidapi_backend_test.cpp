@@ -284,11 +284,19 @@ TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
   EXPECT_EQ(fake_.calls("hid_open_path"), 4);
   EXPECT_STREQ(fake_.last_opened(), "/dev/hidraw1");
   EXPECT_EQ(fake_.open_devices(), 1);
-  EXPECT_EQ(lib.Get<decltype(&Open_q7Compliant_device)>("Open_q7Compliant_device")(), 1);
-  EXPECT_EQ(fake_.open_devices(), 2);
   EXPECT_EQ(lib.Get<decltype(&Close_device)>("Close_device")(), RESULT_OK);
   EXPECT_EQ(fake_.calls("hid_exit"), 1);
-  EXPECT_EQ(fake_.open_devices(), 1);  // the event collection stays open
+  EXPECT_EQ(fake_.open_devices(), 0);
+
+  // The event collection is kept open past Close_device (until the process
+  // ends); this program's own copy of the library is used here so the test
+  // can release it.
+  EXPECT_EQ(Open_q7Compliant_device(), 1);
+  EXPECT_EQ(fake_.open_devices(), 1);
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_EQ(fake_.open_devices(), 1);
+  device::ReleaseEventCollectionHandleForTests();
+  EXPECT_EQ(fake_.open_devices(), 0);
 }
 
 TEST_F(FakeHidapiTest, FeatureReportErrnoDecidesTheRetry) {
