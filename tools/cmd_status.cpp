@@ -1,6 +1,5 @@
 // orvinctl status | version
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "orvin_dll.h"
@@ -32,8 +31,7 @@ void Status() {
                 mode[0] == 'a' ? "0x2A17" : "0x2A16");
   }
   if (mode == nullptr) {
-    throw CommandFailed{kExitNoDevice,
-                        "no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)"};
+    throw CommandFailed{kExitNoDevice, "no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)"};
   }
 }
 

@@ -31,7 +31,7 @@ ORVIN_HID_EXPORT int hid_exit(void) {
 }
 
 ORVIN_HID_EXPORT hid_device_info* hid_enumerate(unsigned short vendor_id,
-                                                 unsigned short product_id) {
+                                                unsigned short product_id) {
   const HidapiCalls* api = Hidapi();
   return api != nullptr ? api->enumerate(vendor_id, product_id) : nullptr;
 }
@@ -84,8 +84,7 @@ ORVIN_HID_EXPORT int hid_send_feature_report(hid_device* dev, const unsigned cha
   return api != nullptr ? api->send_feature_report(dev, data, length) : -1;
 }
 
-ORVIN_HID_EXPORT int hid_get_feature_report(hid_device* dev, unsigned char* data,
-                                            size_t length) {
+ORVIN_HID_EXPORT int hid_get_feature_report(hid_device* dev, unsigned char* data, size_t length) {
   const HidapiCalls* api = Hidapi();
   return api != nullptr ? api->get_feature_report(dev, data, length) : -1;
 }
@@ -95,8 +94,7 @@ ORVIN_HID_EXPORT void hid_close(hid_device* dev) {
   if (api != nullptr) api->close(dev);
 }
 
-ORVIN_HID_EXPORT int hid_get_manufacturer_string(hid_device* dev, wchar_t* string,
-                                                 size_t maxlen) {
+ORVIN_HID_EXPORT int hid_get_manufacturer_string(hid_device* dev, wchar_t* string, size_t maxlen) {
   const HidapiCalls* api = Hidapi();
   return api != nullptr ? api->get_manufacturer_string(dev, string, maxlen) : -1;
 }
@@ -106,8 +104,7 @@ ORVIN_HID_EXPORT int hid_get_product_string(hid_device* dev, wchar_t* string, si
   return api != nullptr ? api->get_product_string(dev, string, maxlen) : -1;
 }
 
-ORVIN_HID_EXPORT int hid_get_serial_number_string(hid_device* dev, wchar_t* string,
-                                                  size_t maxlen) {
+ORVIN_HID_EXPORT int hid_get_serial_number_string(hid_device* dev, wchar_t* string, size_t maxlen) {
   const HidapiCalls* api = Hidapi();
   return api != nullptr ? api->get_serial_number_string(dev, string, maxlen) : -1;
 }

@@ -7,6 +7,8 @@
 // entry's identity and collection, so the entry 0xFF01/2 is the one the
 // configuration link keeps. Feature reports then go to the node, the report
 // ID in byte 0 selecting the report.
+#include "device/linux/platform_hidapi.h"
+
 #include <errno.h>
 
 #include <chrono>
@@ -16,7 +18,6 @@
 
 #include "device/linux/hidapi_loader.h"
 #include "device/linux/hotplug.h"
-#include "device/linux/platform_hidapi.h"
 #include "device/platform.h"
 
 namespace orvin::device {

@@ -44,7 +44,17 @@ bool LockFreeElsewhere() {
   return free;
 }
 
-using FrameTest = SimTest;
+// Commands of two codes the mouse always accepts, whatever its models say.
+class FrameTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    for (uint8_t code : {protocol::cmd::kVersionQuery, protocol::cmd::kLed}) {
+      mouse().SetHandler(protocol::kCommandReportId, code,
+                         [](const uint8_t*, size_t) { return sim::Reply{}; });
+    }
+  }
+};
 
 TEST_F(FrameTest, DllVersionNeedsNoMouse) {
   mouse().Unplug();
@@ -74,8 +84,7 @@ TEST_F(FrameTest, ArgumentCheckFailsBeforeAnyDeviceWork) {
 }
 
 TEST_F(FrameTest, ExceptionInACommandGives20AndReleasesTheLock) {
-  EXPECT_EQ(core::LockedCommand([] { return true; },
-                                []() -> uint8_t { throw std::bad_alloc(); }),
+  EXPECT_EQ(core::LockedCommand([] { return true; }, []() -> uint8_t { throw std::bad_alloc(); }),
             RESULT_FAILED);
   EXPECT_EQ(core::LockedCommand([]() -> bool { throw std::runtime_error("check"); },
                                 [] { return uint8_t{RESULT_OK}; }),
@@ -87,11 +96,13 @@ TEST_F(FrameTest, ExceptionInACommandGives20AndReleasesTheLock) {
 TEST_F(FrameTest, LockTakenTwiceOnOneThreadCompletes) {
   // A command that, like the macro-block writer under a button command,
   // takes the lock again through the guard and runs a second exchange.
-  const uint8_t result = core::LockedCommand([] { return true; }, [] {
-    CCriticalSectionAutoLock again(&core::ApiLock());
-    const uint8_t first = Exchanged(protocol::cmd::kButton);
-    return first == RESULT_OK ? Command(protocol::cmd::kWriteMacroBlock) : first;
-  });
+  const uint8_t result =
+      core::LockedCommand([] { return true; },
+                          [] {
+                            CCriticalSectionAutoLock again(&core::ApiLock());
+                            const uint8_t first = Exchanged(protocol::cmd::kVersionQuery);
+                            return first == RESULT_OK ? Command(protocol::cmd::kLed) : first;
+                          });
   EXPECT_EQ(result, RESULT_OK);
   EXPECT_EQ(mouse().Sets().size(), 2u);
   EXPECT_TRUE(LockFreeElsewhere());
@@ -135,7 +146,7 @@ TEST_F(FrameTest, SecondThreadWritesOnlyAfterFirstReadItsAcknowledgement) {
   ASSERT_EQ(Open_q7_device(), 1);
   mouse().ClearLog();
   std::future<void> in_pause = gated.InPause();
-  auto first = std::async(std::launch::async, [] { return Command(protocol::cmd::kButton); });
+  auto first = std::async(std::launch::async, [] { return Command(protocol::cmd::kVersionQuery); });
   in_pause.wait();
   auto second = std::async(std::launch::async, [] { return Command(protocol::cmd::kLed); });
   EXPECT_EQ(first.get(), RESULT_OK);
@@ -145,7 +156,7 @@ TEST_F(FrameTest, SecondThreadWritesOnlyAfterFirstReadItsAcknowledgement) {
   const auto transfers = mouse().Transfers();
   ASSERT_EQ(transfers.size(), 4u);
   EXPECT_EQ(transfers[0].kind, Transfer::Kind::kSet);
-  EXPECT_EQ(transfers[0].bytes[protocol::kCodeOffset], protocol::cmd::kButton);
+  EXPECT_EQ(transfers[0].bytes[protocol::kCodeOffset], protocol::cmd::kVersionQuery);
   EXPECT_EQ(transfers[1].kind, Transfer::Kind::kGet);
   EXPECT_EQ(transfers[2].kind, Transfer::Kind::kSet);
   EXPECT_EQ(transfers[2].bytes[protocol::kCodeOffset], protocol::cmd::kLed);

@@ -21,15 +21,17 @@ namespace {
 using sim::SimMouse;
 
 uint8_t LedCommand(bool valid_argument) {
-  return core::LockedCommand([valid_argument] { return valid_argument; }, [] {
-    auto request = device::MakeCommandReport(protocol::cmd::kLed);
-    request[protocol::kSubOffset] = protocol::sub::kLedOff;
-    device::CommandReport ack{};
-    device::ExchangeSteps steps;
-    steps.pause_ms = 10;
-    const auto r = device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size());
-    return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
-  });
+  return core::LockedCommand([valid_argument] { return valid_argument; },
+                             [] {
+                               auto request = device::MakeCommandReport(protocol::cmd::kLed);
+                               request[protocol::kSubOffset] = protocol::sub::kLedOff;
+                               device::CommandReport ack{};
+                               device::ExchangeSteps steps;
+                               steps.pause_ms = 10;
+                               const auto r = device::Exchange(request.data(), request.size(),
+                                                               steps, ack.data(), ack.size());
+                               return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
+                             });
 }
 
 using ThreadsTest = SimTest;

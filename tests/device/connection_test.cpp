@@ -17,15 +17,17 @@ using sim::SimMouse;
 // A locked command built the way every device command is: lock, open
 // check, one exchange (LED on), 1 or 20.
 uint8_t LedOnCommand() {
-  return core::LockedCommand([] { return true; }, [] {
-    auto request = device::MakeCommandReport(protocol::cmd::kLed);
-    request[protocol::kSubOffset] = protocol::sub::kLedOn;
-    device::CommandReport ack{};
-    device::ExchangeSteps steps;
-    steps.pause_ms = 10;
-    const auto r = device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size());
-    return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
-  });
+  return core::LockedCommand([] { return true; },
+                             [] {
+                               auto request = device::MakeCommandReport(protocol::cmd::kLed);
+                               request[protocol::kSubOffset] = protocol::sub::kLedOn;
+                               device::CommandReport ack{};
+                               device::ExchangeSteps steps;
+                               steps.pause_ms = 10;
+                               const auto r = device::Exchange(request.data(), request.size(),
+                                                               steps, ack.data(), ack.size());
+                               return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
+                             });
 }
 
 class ConnectionTest : public SimTest {
@@ -49,10 +51,11 @@ TEST_F(ConnectionTest, SearchOpensAndClosesTheOtherCollectionsUntilTheConfigInte
   // The mouse's generic collection, the event collection and 0xFF01/3 come
   // first; each is opened, found wrong and closed. The keyboard of another
   // vendor is not opened: the listing already says whose it is.
-  EXPECT_EQ(OpenedCollections(), (Collections{{0x0001, 0x0002},
-                                              {protocol::kEventUsagePage, protocol::kEventUsage},
-                                              {protocol::kConfigUsagePage, 3},
-                                              {protocol::kConfigUsagePage, protocol::kConfigUsage}}));
+  EXPECT_EQ(OpenedCollections(),
+            (Collections{{0x0001, 0x0002},
+                         {protocol::kEventUsagePage, protocol::kEventUsage},
+                         {protocol::kConfigUsagePage, 3},
+                         {protocol::kConfigUsagePage, protocol::kConfigUsage}}));
   EXPECT_EQ(platform().open_handles(), before + 1);
   EXPECT_TRUE(device::LinkIsOpen());
 }
@@ -152,8 +155,8 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
   platform().ClearOpened();
   EXPECT_EQ(Open_q7Compliant_device(), 1);
   // The walk stops at the event collection, the one it keeps.
-  EXPECT_EQ(OpenedCollections(), (Collections{{0x0001, 0x0002},
-                                              {protocol::kEventUsagePage, protocol::kEventUsage}}));
+  EXPECT_EQ(OpenedCollections(),
+            (Collections{{0x0001, 0x0002}, {protocol::kEventUsagePage, protocol::kEventUsage}}));
   EXPECT_EQ(platform().open_handles(), before + 2);
   mouse().ClearLog();
   EXPECT_EQ(LedOnCommand(), RESULT_OK);

@@ -1,3 +1,5 @@
+#include "device/transport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "device/link.h"
 #include "device/platform.h"
 #include "device/protocol.h"
-#include "device/transport.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
@@ -116,9 +117,9 @@ TEST_F(TransportTest, ReceiveBusySchedule) {
     mouse().ScriptStatuses(c.statuses);
     mouse().ScriptGetFailures(c.get_failures);
     auto ack = device::MakeCommandReport();
-    const bool ok = c.step_ms == 0 ? device::ReceiveFeatureReport(ack.data(), ack.size())
-                                   : device::ReceiveFeatureReportPaced(ack.data(), ack.size(),
-                                                                       c.step_ms);
+    const bool ok = c.step_ms == 0
+                        ? device::ReceiveFeatureReport(ack.data(), ack.size())
+                        : device::ReceiveFeatureReportPaced(ack.data(), ack.size(), c.step_ms);
     EXPECT_EQ(ok, c.expect_ok);
     if (ok) {
       EXPECT_EQ(ack[protocol::kStatusOffset], c.final_status);

@@ -89,7 +89,7 @@ TEST(SharedLibraryTest, ForwardingExportsReachTheInstalledHidapi) {
   lib.Get<decltype(&::hid_free_enumeration)>("hid_free_enumeration")(list);
   if (list == nullptr) {
     EXPECT_EQ(lib.Get<decltype(&::hid_open)>("hid_open")(protocol::kVendorId,
-                                                          protocol::kProductApplication, nullptr),
+                                                         protocol::kProductApplication, nullptr),
               nullptr);
   }
   EXPECT_EQ(lib.Get<decltype(&::hid_open_path)>("hid_open_path")("/nonexistent/hidraw"), nullptr);
@@ -104,9 +104,9 @@ TEST(HidapiErrnoTest, FailedIoctlsAreJudgedForRetry) {
     bool retryable;
   };
   const Case cases[] = {
-      {EPIPE, true},   {EIO, true},     {ETIMEDOUT, true}, {EAGAIN, true},   {EINTR, true},
-      {EPROTO, true},  {EILSEQ, true},  {EBUSY, true},     {EINVAL, true},   {0, true},
-      {ENODEV, false}, {ENOENT, false}, {EBADF, false},    {ENXIO, false},   {ESHUTDOWN, false},
+      {EPIPE, true},   {EIO, true},     {ETIMEDOUT, true}, {EAGAIN, true},     {EINTR, true},
+      {EPROTO, true},  {EILSEQ, true},  {EBUSY, true},     {EINVAL, true},     {0, true},
+      {ENODEV, false}, {ENOENT, false}, {EBADF, false},    {ENXIO, false},     {ESHUTDOWN, false},
       {EACCES, false}, {EPERM, false},  {ENOMEM, false},   {EOVERFLOW, false},
   };
   for (const Case& c : cases) {
@@ -155,16 +155,16 @@ class FakeHidapiTest : public ::testing::Test {
     // A keyboard of another vendor; the mouse's interface 0 as hidraw shows
     // it: one node, four collections; its interface 1 on a node of its own.
     fake_.add("/dev/hidraw0", 0x0F0F, 0x0001, 0x0001, 0x0006, 0, nullptr);
-    fake_.add("/dev/hidraw1", protocol::kVendorId, protocol::kProductApplication, 0x0001, 0x0002,
-              0, L"A1");
+    fake_.add("/dev/hidraw1", protocol::kVendorId, protocol::kProductApplication, 0x0001, 0x0002, 0,
+              L"A1");
     fake_.add("/dev/hidraw1", protocol::kVendorId, protocol::kProductApplication,
               protocol::kEventUsagePage, protocol::kEventUsage, 0, L"A1");
     fake_.add("/dev/hidraw1", protocol::kVendorId, protocol::kProductApplication,
               protocol::kConfigUsagePage, 3, 0, L"A1");
     fake_.add("/dev/hidraw1", protocol::kVendorId, protocol::kProductApplication,
               protocol::kConfigUsagePage, protocol::kConfigUsage, 0, L"A1");
-    fake_.add("/dev/hidraw2", protocol::kVendorId, protocol::kProductApplication, 0x0001, 0x0006,
-              1, L"A1");
+    fake_.add("/dev/hidraw2", protocol::kVendorId, protocol::kProductApplication, 0x0001, 0x0006, 1,
+              L"A1");
   }
   void TearDown() override { Close_device(); }
 
@@ -218,10 +218,12 @@ TEST_F(FakeHidapiTest, EachForwardingExportReachesHidapiOnce) {
       {"hid_get_manufacturer_string",
        [&] {
          lib.Get<decltype(&::hid_get_manufacturer_string)>("hid_get_manufacturer_string")(dev, text,
-                                                                                         16);
+                                                                                          16);
        }},
       {"hid_get_product_string",
-       [&] { lib.Get<decltype(&::hid_get_product_string)>("hid_get_product_string")(dev, text, 16); }},
+       [&] {
+         lib.Get<decltype(&::hid_get_product_string)>("hid_get_product_string")(dev, text, 16);
+       }},
       {"hid_get_serial_number_string",
        [&] {
          lib.Get<decltype(&::hid_get_serial_number_string)>("hid_get_serial_number_string")(
@@ -258,19 +260,21 @@ TEST_F(FakeHidapiTest, EachForwardingExportReachesHidapiOnce) {
   EXPECT_EQ(fake_.calls("hid_open"), 0);
   lib.Get<decltype(&::hid_close)>("hid_close")(event);
   EXPECT_EQ(lib.Get<decltype(&::hid_open)>("hid_open")(protocol::kVendorId,
-                                                        protocol::kProductApplication, L"B2"),
+                                                       protocol::kProductApplication, L"B2"),
             nullptr);
 }
 
 uint8_t LedOn() {
-  return core::LockedCommand([] { return true; }, [] {
-    auto request = device::MakeCommandReport(protocol::cmd::kLed);
-    request[protocol::kSubOffset] = protocol::sub::kLedOn;
-    device::CommandReport ack{};
-    const auto r = device::Exchange(request.data(), request.size(), device::ExchangeSteps{},
-                                    ack.data(), ack.size());
-    return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
-  });
+  return core::LockedCommand([] { return true; },
+                             [] {
+                               auto request = device::MakeCommandReport(protocol::cmd::kLed);
+                               request[protocol::kSubOffset] = protocol::sub::kLedOn;
+                               device::CommandReport ack{};
+                               const auto r = device::Exchange(request.data(), request.size(),
+                                                               device::ExchangeSteps{}, ack.data(),
+                                                               ack.size());
+                               return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
+                             });
 }
 
 TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
@@ -309,7 +313,8 @@ TEST_F(FakeHidapiTest, FeatureReportErrnoDecidesTheRetry) {
     int expect_sends;
   };
   // One failure each; a retryable one is tried again at once (no pause).
-  const Case cases[] = {{EPIPE, RESULT_OK, 2}, {ETIMEDOUT, RESULT_OK, 2}, {ENODEV, RESULT_FAILED, 1}};
+  const Case cases[] = {
+      {EPIPE, RESULT_OK, 2}, {ETIMEDOUT, RESULT_OK, 2}, {ENODEV, RESULT_FAILED, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     const int before = fake_.calls("hid_send_feature_report");
@@ -339,7 +344,7 @@ TEST(NoHidapiTest, LibraryLoadsAndEveryDeviceCallFails) {
   EXPECT_EQ(lib.Get<decltype(&::hid_init)>("hid_init")(), -1);
   EXPECT_EQ(lib.Get<decltype(&::hid_enumerate)>("hid_enumerate")(0, 0), nullptr);
   EXPECT_EQ(lib.Get<decltype(&::hid_open)>("hid_open")(protocol::kVendorId,
-                                                        protocol::kProductApplication, nullptr),
+                                                       protocol::kProductApplication, nullptr),
             nullptr);
   EXPECT_NE(lib.Get<decltype(&::hid_error)>("hid_error")(nullptr), nullptr);
   // The static core of this program judges the same way.
