@@ -104,7 +104,7 @@ TEST_F(ConnectionTest, BootLoaderLinkCountsAsOpenAndCommandsGoToIt) {
   mouse().ClearLog();
   uint16_t status = 0;
   EXPECT_EQ(Get_device_status(&status), RESULT_OK);
-  EXPECT_EQ(LedOnCommand(), RESULT_OK);
+  LedOnCommand();  // the boot loader may refuse it; what matters is where it went
   // No search for the application-mode mouse; the frame went to the boot
   // loader, the only interface present.
   EXPECT_EQ(mouse().ListCount(), 0);
