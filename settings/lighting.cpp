@@ -15,8 +15,8 @@ using namespace orvin;
 
 // Stored-lighting report.
 constexpr size_t kStoredEffect = 16;
-constexpr size_t kStoredColours = 17;   // 13 entries of 3 bytes, to byte 55
-constexpr size_t kStoredValueA = 56;    // byte 57 stays 0
+constexpr size_t kStoredColours = 17;  // 13 entries of 3 bytes, to byte 55
+constexpr size_t kStoredValueA = 56;   // byte 57 stays 0
 constexpr size_t kStoredValueB = 58;
 constexpr size_t kStoredValueC = 59;
 constexpr size_t kStoredOption = 60;
@@ -26,7 +26,7 @@ constexpr size_t kStoredOption = 60;
 constexpr size_t kPreviewEffect = 16;
 constexpr size_t kPreviewColours = 17;  // 8 entries of 3 bytes, to byte 40
 constexpr size_t kPreviewColourBytes = 8 * 3;
-constexpr size_t kPreviewValueA = 41;   // byte 42 stays 0
+constexpr size_t kPreviewValueA = 41;  // byte 42 stays 0
 constexpr size_t kPreviewValueB = 43;
 
 constexpr uint32_t kStoredPauseMs = 100;
@@ -85,12 +85,12 @@ uint8_t SendLighting(device::CommandReport& request, uint32_t pause_ms) {
 
 // A null record is an argument out of range: 2, nothing sent.
 ORVIN_API(uint8_t) Update_lighting_settings(uint32_t profile, const LightingSettings* record) {
-  return core::LockedCommand(
-      [&] { return settings::IsProfile(profile) && record != nullptr; },
-      [&] {
-        device::CommandReport request = BuildStoredLighting(settings::LowByte(profile), *record);
-        return SendLighting(request, kStoredPauseMs);
-      });
+  return core::LockedCommand([&] { return settings::IsProfile(profile) && record != nullptr; },
+                             [&] {
+                               device::CommandReport request =
+                                   BuildStoredLighting(settings::LowByte(profile), *record);
+                               return SendLighting(request, kStoredPauseMs);
+                             });
 }
 
 ORVIN_API(uint8_t) Update_lighting_settings_dont_save(uint32_t profile, LightingSettings record) {

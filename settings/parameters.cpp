@@ -58,24 +58,21 @@ uint8_t SetProfileValue(uint32_t profile, bool value_ok, uint8_t which, uint8_t 
 
 uint8_t SwitchLeds(uint8_t which) {
   return core::LockedCommand(Always, [&] {
-    return settings::Result(settings::RunCommand(
-        {cmd::kLed, which}, settings::PauseAfterSend(100, /*require_receive_ok=*/true)));
+    return settings::Result(
+        settings::RunCommand({cmd::kLed, which}, settings::PauseAfterSend(100)));
   });
 }
 
 }  // namespace
 
 ORVIN_API(uint8_t) Get_fw_version(uint16_t* version) {
-  device::ExchangeSteps steps;
-  steps.pause_ms = 50;
-  return QueryVersion(version, steps, protocol::kAnswerOffset);
+  return QueryVersion(version, settings::PauseAfterSend(50), protocol::kAnswerOffset);
 }
 
 ORVIN_API(uint8_t) Get_bl_version(uint16_t* version) {
-  device::ExchangeSteps steps;
+  device::ExchangeSteps steps = settings::PauseAfterSend(30);
   steps.send = device::SendVariant::kPaced;
   steps.send_pause_ms = kGetBlSendPauseMs;
-  steps.pause_ms = 30;
   return QueryVersion(version, steps, protocol::kAnswerOffset + 2);
 }
 

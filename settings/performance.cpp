@@ -23,9 +23,9 @@ constexpr size_t kResponseTime = 17;
 constexpr size_t kLiftOffDistance = 19;  // byte 18 stays 0
 constexpr size_t kStageCount = 20;
 constexpr size_t kActiveStage = 21;
-constexpr size_t kFirstDpi = 22;         // stage n: X at 22 + 4(n-1), Y at 24 + 4(n-1)
+constexpr size_t kFirstDpi = 22;  // stage n: X at 22 + 4(n-1), Y at 24 + 4(n-1)
 constexpr size_t kDpiStride = 4;
-constexpr size_t kFirstColour = 50;      // stage n: r, g, b, 1, n at 50 + 5(n-1); 46..49 stay 0
+constexpr size_t kFirstColour = 50;  // stage n: r, g, b, 1, n at 50 + 5(n-1); 46..49 stay 0
 constexpr size_t kColourStride = 5;
 constexpr uint8_t kColourRecordMark = 1;
 
@@ -65,9 +65,9 @@ device::DataReport BuildPerformanceReport(const PerformanceValues& v) {
 // Only the low byte of the response time counts, for the check as for the
 // report; the lift-off distance's low byte goes out unchecked. The device
 // status check opens the link when needed.
-ORVIN_API(uint8_t) Set_performance_settings(uint32_t profile, int32_t reportRate,
-                                            uint32_t buttonResponseTime,
-                                            uint32_t liftOffDistance, DpiStages stages) {
+ORVIN_API(uint8_t)
+Set_performance_settings(uint32_t profile, int32_t reportRate, uint32_t buttonResponseTime,
+                         uint32_t liftOffDistance, DpiStages stages) {
   try {
     CCriticalSectionAutoLock guard(&core::ApiLock());
     const uint8_t response_time = settings::LowByte(buttonResponseTime);
@@ -80,12 +80,11 @@ ORVIN_API(uint8_t) Set_performance_settings(uint32_t profile, int32_t reportRate
     const uint8_t rate_code = settings::RateToCode(reportRate);
     if (status != RESULT_OK) return RESULT_FAILED;
 
-    device::DataReport request = BuildPerformanceReport(
-        {settings::LowByte(profile), rate_code, response_time, settings::LowByte(liftOffDistance),
-         stages});
+    device::DataReport request =
+        BuildPerformanceReport({settings::LowByte(profile), rate_code, response_time,
+                                settings::LowByte(liftOffDistance), stages});
     device::DataReport ack{};
-    device::ExchangeSteps steps;
-    steps.pause_ms = kPauseMs;
+    const device::ExchangeSteps steps = settings::PauseAfterSend(kPauseMs);
     return settings::Result(
         device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size()).accepted);
   } catch (...) {

@@ -1,7 +1,6 @@
 // The profile-slot commands (command 0x0B: byte 2 selects the operation,
 // byte 5 a profile, byte 6 a second one) and the factory reset. Each is
-// one command report; success needs the receive to have returned true and
-// status 1.
+// one command report.
 #include "core/command_frame.h"
 #include "device/protocol.h"
 #include "settings/simple_command.h"
@@ -16,19 +15,15 @@ constexpr uint32_t kLastSyncProfile = 6;
 constexpr uint8_t kFewestProfiles = 1;
 constexpr uint8_t kMostProfiles = 5;
 
-device::ExchangeSteps SlotSteps(uint32_t pause_ms) {
-  return settings::PauseAfterSend(pause_ms, /*require_receive_ok=*/true);
-}
-
 // One profile number in byte 5, checked against 1..last.
 uint8_t ProfileCommand(uint8_t which, uint32_t profile, uint32_t pause_ms,
                        uint32_t last = settings::kLastProfile) {
-  return core::LockedCommand(
-      [&] { return profile >= settings::kFirstProfile && profile <= last; },
-      [&] {
-        return settings::Result(settings::RunCommand(
-            {cmd::kProfileSlot, which, settings::LowByte(profile)}, SlotSteps(pause_ms)));
-      });
+  return core::LockedCommand([&] { return profile >= settings::kFirstProfile && profile <= last; },
+                             [&] {
+                               return settings::Result(settings::RunCommand(
+                                   {cmd::kProfileSlot, which, settings::LowByte(profile)},
+                                   settings::PauseAfterSend(pause_ms)));
+                             });
 }
 
 // A query answered in byte 16 of the acknowledgement.
@@ -65,14 +60,15 @@ ORVIN_API(uint8_t) Delete_profile(uint32_t profile) {
 
 ORVIN_API(uint8_t) Get_current_profile_id(uint8_t* profile) {
   return core::LockedCommand(Always, [&] {
-    return settings::Result(QueryByte(sub::kGetCurrentProfile, SlotSteps(50), profile));
+    return settings::Result(
+        QueryByte(sub::kGetCurrentProfile, settings::PauseAfterSend(50), profile));
   });
 }
 
 // The count is written even when it is outside 1..5; the result is 20 then.
 ORVIN_API(uint8_t) Get_number_of_profiles_in_mouse(uint8_t* count) {
   return core::LockedCommand(Always, [&] {
-    device::ExchangeSteps steps = SlotSteps(50);
+    device::ExchangeSteps steps = settings::PauseAfterSend(50);
     steps.extra_pause_ms = 10;
     return settings::Result(QueryByte(sub::kProfileCount, steps, count) &&
                             *count >= kFewestProfiles && *count <= kMostProfiles);
@@ -83,15 +79,16 @@ ORVIN_API(uint8_t) Copy_profile_data(uint32_t first, uint32_t second) {
   return core::LockedCommand(
       [&] { return settings::IsProfile(first) && settings::IsProfile(second); },
       [&] {
-        return settings::Result(settings::RunCommand(
-            {cmd::kProfileSlot, sub::kCopyProfile, settings::LowByte(first),
-             settings::LowByte(second)},
-            SlotSteps(50)));
+        return settings::Result(
+            settings::RunCommand({cmd::kProfileSlot, sub::kCopyProfile, settings::LowByte(first),
+                                  settings::LowByte(second)},
+                                 settings::PauseAfterSend(50)));
       });
 }
 
 ORVIN_API(uint8_t) Reset_factory_default(void) {
   return core::LockedCommand(Always, [&] {
-    return settings::Result(settings::RunCommand({cmd::kFactoryReset}, SlotSteps(50)));
+    return settings::Result(
+        settings::RunCommand({cmd::kFactoryReset}, settings::PauseAfterSend(50)));
   });
 }

@@ -4,10 +4,10 @@
 
 namespace orvin::settings {
 
-device::ExchangeSteps PauseAfterSend(uint32_t pause_ms, bool require_receive_ok) {
+device::ExchangeSteps PauseAfterSend(uint32_t pause_ms) {
   device::ExchangeSteps steps;
   steps.pause_ms = pause_ms;
-  steps.require_receive_ok = require_receive_ok;
+  steps.require_receive_ok = true;
   return steps;
 }
 

@@ -30,9 +30,10 @@ struct CommandFields {
 };
 
 // Normal send, the fixed pause only after a successful send, normal
-// receive. require_receive_ok: success also needs the receive to have
-// returned true.
-device::ExchangeSteps PauseAfterSend(uint32_t pause_ms, bool require_receive_ok = false);
+// receive. Success needs status 1 from a read that succeeded: a HID layer
+// may leave an earlier report in the buffer of a failed read, and that
+// report's status byte must not pass for the mouse's answer.
+device::ExchangeSteps PauseAfterSend(uint32_t pause_ms);
 
 // Builds the request and exchanges it; the acknowledgement is left in ack.
 // True when the steps' success condition held.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "device/frames.h"
 #include "device/protocol.h"
@@ -25,8 +26,8 @@ constexpr size_t kPerfByte18 = 18;
 constexpr size_t kPerfLod = 19;
 constexpr size_t kPerfStageCount = 20;
 constexpr size_t kPerfActiveStage = 21;
-constexpr size_t kPerfDpi = 22;      // stage n: X at 22 + 4(n-1), Y two bytes later
-constexpr size_t kPerfColour = 50;   // stage n: r, g, b, flag, number at 50 + 5(n-1)
+constexpr size_t kPerfDpi = 22;     // stage n: X at 22 + 4(n-1), Y two bytes later
+constexpr size_t kPerfColour = 50;  // stage n: r, g, b, flag, number at 50 + 5(n-1)
 
 // Where the firmware's default lighting keeps its fields (the stored
 // lighting command's layout).
@@ -94,145 +95,180 @@ void SettingsModel::Reset() {
 
 void SettingsModel::RegisterHandlers() {
   const uint8_t A1 = protocol::kCommandReportId;
-  const uint8_t A0 = protocol::kDataReportId;
-  auto on = [this](auto body) {
-    return [this, body](const uint8_t* frame, size_t len) -> Reply {
-      if (len < protocol::kCommandReportSize) return Refused();
-      return body(frame, len);
+  // Each handler sees only frames of its report's full length.
+  const auto on = [this](size_t length, Reply (SettingsModel::*handler)(const uint8_t*)) {
+    return [this, length, handler](const uint8_t* frame, size_t len) {
+      return len < length ? Refused() : (this->*handler)(frame);
     };
   };
-
-  mouse_.SetHandler(A1, cmd::kVersionQuery, on([this](const uint8_t*, size_t) {
-    uint8_t b[4];
-    device::PutLe16(b, state_.firmware_version);
-    device::PutLe16(b + 2, state_.boot_loader_version);
-    return Answer({b[0], b[1], b[2], b[3]});
-  }));
-
-  mouse_.SetHandler(A1, cmd::kParameter, on([this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    Profile& profile = state_.profiles[p - 1];
-    switch (SubByte(f)) {
-      case sub::kReportRate: profile.rate_code = ValueByte(f); break;
-      case sub::kResponseTime: profile.response_time = ValueByte(f); break;
-      case sub::kAngleSnapping: profile.angle_snapping = ValueByte(f); break;
-      case sub::kLiftOffDistance: profile.lod = ValueByte(f); break;
-      default: return Refused();
-    }
-    return Accepted();
-  }));
-
-  mouse_.SetHandler(A1, cmd::kLed, on([this](const uint8_t* f, size_t) {
-    switch (SubByte(f)) {
-      case sub::kLedOn: state_.led_on = true; break;
-      case sub::kLedOff: state_.led_on = false; break;
-      default: return Refused();
-    }
-    return Accepted();
-  }));
-
+  const size_t command = protocol::kCommandReportSize;
+  mouse_.SetHandler(A1, cmd::kVersionQuery, on(command, &SettingsModel::VersionQuery));
+  mouse_.SetHandler(A1, cmd::kParameter, on(command, &SettingsModel::SetParameter));
+  mouse_.SetHandler(A1, cmd::kLed, on(command, &SettingsModel::SwitchLeds));
+  mouse_.SetHandler(A1, cmd::kFactoryReset, on(command, &SettingsModel::FactoryReset));
+  mouse_.SetHandler(A1, cmd::kLightingSaved, on(command, &SettingsModel::StoreLighting));
+  mouse_.SetHandler(A1, cmd::kLightingPreview, on(command, &SettingsModel::PreviewLighting));
+  mouse_.SetSubHandler(protocol::kDataReportId, cmd::kParameter, sub::kPerformance,
+                       on(protocol::kDataReportSize, &SettingsModel::WritePerformance));
   // Profile slots: one handler per sub-code; the image request (another
   // sub-code of the same command) belongs to the profile store.
-  auto slot = [&](uint8_t code_sub, auto body) {
-    mouse_.SetSubHandler(A1, cmd::kProfileSlot, code_sub, on(body));
+  const std::pair<uint8_t, Reply (SettingsModel::*)(const uint8_t*)> slots[] = {
+      {sub::kResetProfile, &SettingsModel::ResetProfile},
+      {sub::kSyncProfile, &SettingsModel::SyncProfile},
+      {sub::kGetCurrentProfile, &SettingsModel::GetActiveProfile},
+      {sub::kSetCurrentProfile, &SettingsModel::SetActiveProfile},
+      {sub::kAddProfile, &SettingsModel::AddProfile},
+      {sub::kDeleteProfile, &SettingsModel::DeleteProfile},
+      {sub::kProfileCount, &SettingsModel::ProfileCount},
+      {sub::kCopyProfile, &SettingsModel::CopyProfile},
   };
-  slot(sub::kResetProfile, [this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    state_.profiles[p - 1] = FreshProfile(p);
-    return Accepted();
-  });
-  slot(sub::kSyncProfile, [this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (p < 1 || p > kHighestSyncProfile) return Refused();
-    state_.synced.push_back(p);
-    return Accepted();
-  });
-  slot(sub::kGetCurrentProfile,
-       [this](const uint8_t*, size_t) { return Answer({state_.active_profile}); });
-  slot(sub::kSetCurrentProfile, [this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    state_.active_profile = p;
-    return Accepted();
-  });
-  slot(sub::kAddProfile, [this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    state_.added.push_back(p);
-    return Accepted();
-  });
-  slot(sub::kDeleteProfile, [this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    state_.deleted.push_back(p);
-    return Accepted();
-  });
-  slot(sub::kProfileCount,
-       [this](const uint8_t*, size_t) { return Answer({state_.profile_count}); });
-  slot(sub::kCopyProfile, [this](const uint8_t* f, size_t) {
-    // Byte 5's profile is copied over byte 6's, the stored lighting frame
-    // included as it was received.
-    const uint8_t from = ProfileByte(f), to = ValueByte(f);
-    if (!IsProfile(from) || !IsProfile(to)) return Refused();
-    state_.profiles[to - 1] = state_.profiles[from - 1];
-    return Accepted();
-  });
+  for (const auto& [code_sub, handler] : slots) {
+    mouse_.SetSubHandler(A1, cmd::kProfileSlot, code_sub, on(command, handler));
+  }
+}
 
-  mouse_.SetHandler(A1, cmd::kFactoryReset, on([this](const uint8_t*, size_t) {
-    const State old = state_;
-    state_ = FreshState();
-    state_.firmware_version = old.firmware_version;
-    state_.boot_loader_version = old.boot_loader_version;
-    ++factory_resets_;
-    return Accepted();
-  }));
+// ---- the firmware's side of each command ------------------------------------
 
-  mouse_.SetSubHandler(A0, cmd::kParameter, sub::kPerformance,
-                       [this](const uint8_t* f, size_t len) -> Reply {
-    if (len < protocol::kDataReportSize) return Refused();
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    Performance perf;
-    perf.rate_code = f[kPerfRate];
-    perf.response_time = f[kPerfResponseTime];
-    perf.byte18 = f[kPerfByte18];
-    perf.lod = f[kPerfLod];
-    perf.stage_count = f[kPerfStageCount];
-    perf.active_stage = f[kPerfActiveStage];
-    for (size_t n = 0; n < perf.stages.size(); ++n) {
-      Stage& s = perf.stages[n];
-      s.dpi_x = device::GetLe16(f + kPerfDpi + 4 * n);
-      s.dpi_y = device::GetLe16(f + kPerfDpi + 4 * n + 2);
-      const uint8_t* c = f + kPerfColour + 5 * n;
-      s.red = c[0];
-      s.green = c[1];
-      s.blue = c[2];
-      s.flag = c[3];
-      s.number = c[4];
-    }
-    Profile& profile = state_.profiles[p - 1];
-    profile.rate_code = perf.rate_code;
-    profile.response_time = perf.response_time;
-    profile.lod = perf.lod;
-    profile.performance = perf;
-    return Accepted();
-  });
+Reply SettingsModel::VersionQuery(const uint8_t*) {
+  uint8_t b[4];
+  device::PutLe16(b, state_.firmware_version);
+  device::PutLe16(b + 2, state_.boot_loader_version);
+  return Answer({b[0], b[1], b[2], b[3]});
+}
 
-  mouse_.SetHandler(A1, cmd::kLightingSaved, on([this](const uint8_t* f, size_t) {
-    const uint8_t p = ProfileByte(f);
-    if (!IsProfile(p)) return Refused();
-    std::copy(f, f + protocol::kCommandReportSize, state_.profiles[p - 1].lighting.begin());
-    return Accepted();
-  }));
-  mouse_.SetHandler(A1, cmd::kLightingPreview, on([this](const uint8_t* f, size_t) {
-    if (!IsProfile(ProfileByte(f))) return Refused();
-    LightingFrame shown{};
-    std::copy(f, f + protocol::kCommandReportSize, shown.begin());
-    state_.preview = shown;
-    return Accepted();
-  }));
+Reply SettingsModel::SetParameter(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  Profile& profile = state_.profiles[p - 1];
+  uint8_t* field = nullptr;
+  switch (SubByte(f)) {
+    case sub::kReportRate:
+      field = &profile.rate_code;
+      break;
+    case sub::kResponseTime:
+      field = &profile.response_time;
+      break;
+    case sub::kAngleSnapping:
+      field = &profile.angle_snapping;
+      break;
+    case sub::kLiftOffDistance:
+      field = &profile.lod;
+      break;
+    default:
+      return Refused();
+  }
+  *field = ValueByte(f);
+  return Accepted();
+}
+
+Reply SettingsModel::SwitchLeds(const uint8_t* f) {
+  const uint8_t which = SubByte(f);
+  if (which != sub::kLedOn && which != sub::kLedOff) return Refused();
+  state_.led_on = which == sub::kLedOn;
+  return Accepted();
+}
+
+Reply SettingsModel::ResetProfile(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  state_.profiles[p - 1] = FreshProfile(p);
+  return Accepted();
+}
+
+Reply SettingsModel::SyncProfile(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (p < 1 || p > kHighestSyncProfile) return Refused();
+  state_.synced.push_back(p);
+  return Accepted();
+}
+
+Reply SettingsModel::GetActiveProfile(const uint8_t*) { return Answer({state_.active_profile}); }
+
+Reply SettingsModel::SetActiveProfile(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  state_.active_profile = p;
+  return Accepted();
+}
+
+Reply SettingsModel::AddProfile(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  state_.added.push_back(p);
+  return Accepted();
+}
+
+Reply SettingsModel::DeleteProfile(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  state_.deleted.push_back(p);
+  return Accepted();
+}
+
+Reply SettingsModel::ProfileCount(const uint8_t*) { return Answer({state_.profile_count}); }
+
+// Byte 5's profile is copied over byte 6's, the stored lighting frame
+// included as it was received.
+Reply SettingsModel::CopyProfile(const uint8_t* f) {
+  const uint8_t from = ProfileByte(f), to = ValueByte(f);
+  if (!IsProfile(from) || !IsProfile(to)) return Refused();
+  state_.profiles[to - 1] = state_.profiles[from - 1];
+  return Accepted();
+}
+
+// Everything back to a new mouse's state except the firmware it runs.
+Reply SettingsModel::FactoryReset(const uint8_t*) {
+  const uint16_t firmware = state_.firmware_version;
+  const uint16_t boot_loader = state_.boot_loader_version;
+  state_ = FreshState();
+  state_.firmware_version = firmware;
+  state_.boot_loader_version = boot_loader;
+  ++factory_resets_;
+  return Accepted();
+}
+
+Reply SettingsModel::WritePerformance(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  Performance perf;
+  perf.rate_code = f[kPerfRate];
+  perf.response_time = f[kPerfResponseTime];
+  perf.byte18 = f[kPerfByte18];
+  perf.lod = f[kPerfLod];
+  perf.stage_count = f[kPerfStageCount];
+  perf.active_stage = f[kPerfActiveStage];
+  for (size_t n = 0; n < perf.stages.size(); ++n) {
+    Stage& s = perf.stages[n];
+    s.dpi_x = device::GetLe16(f + kPerfDpi + 4 * n);
+    s.dpi_y = device::GetLe16(f + kPerfDpi + 4 * n + 2);
+    const uint8_t* c = f + kPerfColour + 5 * n;
+    s.red = c[0];
+    s.green = c[1];
+    s.blue = c[2];
+    s.flag = c[3];
+    s.number = c[4];
+  }
+  Profile& profile = state_.profiles[p - 1];
+  profile.rate_code = perf.rate_code;
+  profile.response_time = perf.response_time;
+  profile.lod = perf.lod;
+  profile.performance = perf;
+  return Accepted();
+}
+
+Reply SettingsModel::StoreLighting(const uint8_t* f) {
+  const uint8_t p = ProfileByte(f);
+  if (!IsProfile(p)) return Refused();
+  std::copy(f, f + protocol::kCommandReportSize, state_.profiles[p - 1].lighting.begin());
+  return Accepted();
+}
+
+Reply SettingsModel::PreviewLighting(const uint8_t* f) {
+  if (!IsProfile(ProfileByte(f))) return Refused();
+  LightingFrame shown{};
+  std::copy(f, f + protocol::kCommandReportSize, shown.begin());
+  state_.preview = shown;
+  return Accepted();
 }
 
 // ---- accessors --------------------------------------------------------------

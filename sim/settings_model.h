@@ -19,6 +19,7 @@
 namespace orvin::sim {
 
 class SimMouse;
+struct Reply;
 
 class SettingsModel {
  public:
@@ -51,7 +52,7 @@ class SettingsModel {
   using LightingFrame = std::array<uint8_t, 64>;
 
   struct Profile {
-    uint8_t rate_code = 1;        // 1000 reports per second
+    uint8_t rate_code = 1;  // 1000 reports per second
     uint8_t response_time = 10;
     uint8_t angle_snapping = 0;
     uint8_t lod = 0;
@@ -111,6 +112,22 @@ class SettingsModel {
   static State FreshState();
   static Profile FreshProfile(uint8_t number);
   void RegisterHandlers();
+  // The firmware's side of each command; f is a whole frame.
+  Reply VersionQuery(const uint8_t* f);
+  Reply SetParameter(const uint8_t* f);
+  Reply SwitchLeds(const uint8_t* f);
+  Reply ResetProfile(const uint8_t* f);
+  Reply SyncProfile(const uint8_t* f);
+  Reply GetActiveProfile(const uint8_t* f);
+  Reply SetActiveProfile(const uint8_t* f);
+  Reply AddProfile(const uint8_t* f);
+  Reply DeleteProfile(const uint8_t* f);
+  Reply ProfileCount(const uint8_t* f);
+  Reply CopyProfile(const uint8_t* f);
+  Reply FactoryReset(const uint8_t* f);
+  Reply WritePerformance(const uint8_t* f);
+  Reply StoreLighting(const uint8_t* f);
+  Reply PreviewLighting(const uint8_t* f);
 
   SimMouse& mouse_;
   State state_;

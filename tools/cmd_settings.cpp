@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "orvin_dll.h"
 #include "profile/profile_record.h"
@@ -87,9 +86,8 @@ void Info() {
           {"boot_loader_version", boot_loader},
           {"active_profile", active},
           {"profile_count", count}},
-         "firmware version:    " + std::to_string(firmware) +
-             "\nboot-loader version: " + std::to_string(boot_loader) +
-             "\nactive profile:      " + std::to_string(active) +
+         "firmware version:    " + std::to_string(firmware) + "\nboot-loader version: " +
+             std::to_string(boot_loader) + "\nactive profile:      " + std::to_string(active) +
              "\nprofiles:            " + std::to_string(count));
 }
 
@@ -113,8 +111,7 @@ void SetRate(const ValueArgs& a) {
 void SetResponseTime(const ValueArgs& a) {
   RequireProfile(a.profile);
   if (a.value < 0 || a.value > 16 || a.value % 2 != 0) {
-    OutOfRange("the button response time", "an even number from 0 to 16",
-               std::to_string(a.value));
+    OutOfRange("the button response time", "an even number from 0 to 16", std::to_string(a.value));
   }
   Check(Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
   Report({{"profile", a.profile}, {"setting", "response-time"}, {"value", a.value}},
@@ -251,7 +248,8 @@ bool ParseColour(std::string text, uint8_t rgb[3]) {
   if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
     return false;
   }
-  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
+  for (int i = 0; i < 3; ++i)
+    rgb[i] = static_cast<uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
   return true;
 }
 
@@ -334,8 +332,8 @@ void Performance(const PerformanceArgs& a) {
   stages.activeStage = U8(a.active_stage);
   for (const std::string& spec : a.stages) ApplyStage(spec, stages);
 
-  Check(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate),
-                                 U32(a.response_time), U32(a.lod), stages),
+  Check(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
+                                 U32(a.lod), stages),
         "the performance settings");
   json list = json::array();
   std::string text = ProfileText(a.profile) + ": performance settings written\n  rate " +
@@ -394,7 +392,8 @@ LightingSettings BuildLighting(const LightingArgs& a) {
   RequireProfile(a.profile);
   bool known = false;
   for (int64_t e : kEffects) known = known || e == a.effect;
-  if (!known) OutOfRange("--effect", "one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19", std::to_string(a.effect));
+  if (!known)
+    OutOfRange("--effect", "one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19", std::to_string(a.effect));
   if (a.colours.size() > kColourEntries) {
     OutOfRange("the number of --color entries", "at most 13", std::to_string(a.colours.size()));
   }

@@ -1,13 +1,15 @@
 // Shared pieces of the settings command tests: the expected request frame
-// and the checks every single-report command must pass on the simulated
-// mouse (no traffic on a bad argument, 20 without a mouse, refused, busy
-// and failed transfers).
+// and the checks every command must pass on the simulated mouse (no
+// traffic on a bad argument, 20 without a mouse, refused, busy and failed
+// transfers).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,77 @@ inline std::vector<uint8_t> CommandFrame(std::vector<uint8_t> bytes1to7) {
   return f;
 }
 
+// A HID layer that leaves the last report it read in the buffer of a read
+// that fails, as some stacks do: an earlier acknowledgement with status 1
+// is then in the buffer of a failed read.
+class StaleReadPlatform : public device::Platform {
+ public:
+  explicit StaleReadPlatform(device::Platform& inner) : inner_(inner) {}
+  bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override {
+    return inner_.ListInterfaces(out);
+  }
+  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
+                                          device::OpenMode mode) override {
+    std::unique_ptr<device::HidDevice> device = inner_.Open(info, mode);
+    if (!device) return nullptr;
+    return std::make_unique<Device>(std::move(device), last_read_);
+  }
+  bool StartDeviceNotifications(device::DeviceChangeSink sink) override {
+    return inner_.StartDeviceNotifications(std::move(sink));
+  }
+  void SleepMs(uint32_t ms) override { inner_.SleepMs(ms); }
+
+ private:
+  class Device : public device::HidDevice {
+   public:
+    Device(std::unique_ptr<device::HidDevice> inner, std::vector<uint8_t>& last_read)
+        : inner_(std::move(inner)), last_read_(last_read) {}
+    bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) override {
+      return inner_->GetAttributes(vendor_id, product_id);
+    }
+    bool GetCaps(uint16_t* usage_page, uint16_t* usage) override {
+      return inner_->GetCaps(usage_page, usage);
+    }
+    device::HidResult SetFeature(uint8_t* buf, size_t len) override {
+      return inner_->SetFeature(buf, len);
+    }
+    device::HidResult GetFeature(uint8_t* buf, size_t len) override {
+      const device::HidResult r = inner_->GetFeature(buf, len);
+      if (r.ok) {
+        last_read_.assign(buf, buf + len);
+      } else if (last_read_.size() == len) {
+        std::memcpy(buf, last_read_.data(), len);
+      }
+      return r;
+    }
+    int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
+      return inner_->ReadInput(buf, len, timeout_ms);
+    }
+
+   private:
+    std::unique_ptr<device::HidDevice> inner_;
+    std::vector<uint8_t>& last_read_;
+  };
+
+  device::Platform& inner_;
+  std::vector<uint8_t> last_read_;
+};
+
 // One command with valid arguments, as a table row.
 struct CommandCase {
   std::string name;
   std::function<uint8_t()> call;
-  std::vector<uint8_t> request;             // bytes 1 to 7
-  std::vector<uint32_t> pauses;             // the fixed pause(s) of a good exchange
+  std::vector<uint8_t> request;              // bytes 1 to 7
+  std::vector<uint32_t> pauses;              // the fixed pause(s) of a good exchange
   std::vector<uint32_t> failed_send_sleeps;  // every sleep when each send try fails
 };
 
 class SettingsCommandTest : public SimTest {
  protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    device::SetPlatform(&stale_reads_);
+  }
   sim::SettingsModel& model() { return mouse().settings(); }
 
   // The call sends exactly one request with these bytes, pauses exactly
@@ -54,7 +116,10 @@ class SettingsCommandTest : public SimTest {
   void ExpectRejectedWithoutTraffic(const std::string& name, const std::function<uint8_t()>& call) {
     SCOPED_TRACE(name);
     for (bool plugged : {true, false}) {
-      if (plugged) mouse().Plug(); else mouse().Unplug();
+      if (plugged)
+        mouse().Plug();
+      else
+        mouse().Unplug();
       mouse().ClearLog();
       EXPECT_EQ(call(), RESULT_INVALID_ARGUMENT);
       EXPECT_TRUE(mouse().Transfers().empty());
@@ -98,11 +163,18 @@ class SettingsCommandTest : public SimTest {
     for (const auto& t : mouse().Transfers()) EXPECT_EQ(t.kind, sim::Transfer::Kind::kSet);
     mouse().FailNextSets(0, 0);
 
+    // The read fails right after a good exchange: the buffer still holds
+    // that exchange's acknowledgement, which is no answer to this one.
+    mouse().ClearLog();
+    ASSERT_EQ(c.call(), RESULT_OK);
     mouse().ClearLog();
     mouse().FailNextGets(1, device::hid_error::kGenFailure);
     EXPECT_EQ(c.call(), RESULT_FAILED);
     EXPECT_EQ(sleeps(), c.pauses);
   }
+
+ private:
+  StaleReadPlatform stale_reads_{platform()};
 };
 
 }  // namespace orvin::test

@@ -52,11 +52,10 @@ TEST_F(LightingTest, EffectTranslationAndOptionClamping) {
     uint8_t device_effect, option_sent;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},      {1, 0, 16, 1},    {1, 9, 16, 7},     {1, 7, 16, 7},
-      {1, 3, 16, 3},     {2, 0, 21, 0},    {2, 200, 21, 200}, {3, 9, 1, 9},
-      {4, 0, 6, 0},      {5, 0, 4, 0},     {6, 0, 1, 0},      {7, 0, 17, 0},
-      {8, 0, 1, 0},      {9, 0, 2, 0},     {15, 0, 15, 0},    {19, 5, 19, 2},
-      {19, 0, 19, 1},    {19, 2, 19, 2},   {20, 0, 1, 0},     {-1, 0, 1, 0},
+      {0, 0, 0, 0},     {1, 0, 16, 1},     {1, 9, 16, 7},  {1, 7, 16, 7}, {1, 3, 16, 3},
+      {2, 0, 21, 0},    {2, 200, 21, 200}, {3, 9, 1, 9},   {4, 0, 6, 0},  {5, 0, 4, 0},
+      {6, 0, 1, 0},     {7, 0, 17, 0},     {8, 0, 1, 0},   {9, 0, 2, 0},  {15, 0, 15, 0},
+      {19, 5, 19, 2},   {19, 0, 19, 1},    {19, 2, 19, 2}, {20, 0, 1, 0}, {-1, 0, 1, 0},
       {0x110, 9, 1, 9},  // low byte 16, but the whole number has no row
   };
   for (const Case& c : cases) {
@@ -125,10 +124,13 @@ TEST_F(LightingTest, BadProfileOrNullRecordGives2WithoutTraffic) {
 
 TEST_F(LightingTest, NoMouseRefusalBusyAndTransferFailuresGive20) {
   static const LightingSettings record = Record(2, 0);
-  ExpectFailures({"stored", [] { return Update_lighting_settings(1, &record); }, {}, {100},
+  ExpectFailures(
+      {"stored", [] { return Update_lighting_settings(1, &record); }, {}, {100}, {50, 50, 50}});
+  ExpectFailures({"preview",
+                  [] { return Update_lighting_settings_dont_save(1, record); },
+                  {},
+                  {10},
                   {50, 50, 50}});
-  ExpectFailures({"preview", [] { return Update_lighting_settings_dont_save(1, record); }, {},
-                  {10}, {50, 50, 50}});
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "settings/parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -8,7 +10,6 @@
 #include "device/link.h"
 #include "device/protocol.h"
 #include "settings/command_cases.h"
-#include "settings/parameters.h"
 
 namespace orvin::test {
 namespace {
@@ -19,14 +20,26 @@ std::vector<CommandCase> ParameterCommands() {
   static uint16_t version = 0;
   return {
       {"Get_fw_version", [] { return Get_fw_version(&version); }, {0x02}, {50}, {50, 50, 50, 50}},
-      {"Get_bl_version", [] { return Get_bl_version(&version); }, {0x02}, {30},
+      {"Get_bl_version",
+       [] { return Get_bl_version(&version); },
+       {0x02},
+       {30},
        {10, 10, 10, 10, 30}},
-      {"Set_polling_rate", [] { return Set_polling_rate(1, 125); },
-       {0x0D, 0x01, 0, 0, 1, 8, 0}, {50}, kSendFailed},
-      {"Set_button_response_time", [] { return Set_button_response_time(2, 16); },
-       {0x0D, 0x02, 0, 0, 2, 16, 0}, {50}, kSendFailed},
-      {"Set_angle_snapping", [] { return Set_angle_snapping(3, 1); },
-       {0x0D, 0x03, 0, 0, 3, 1, 0}, {30}, kSendFailed},
+      {"Set_polling_rate",
+       [] { return Set_polling_rate(1, 125); },
+       {0x0D, 0x01, 0, 0, 1, 8, 0},
+       {50},
+       kSendFailed},
+      {"Set_button_response_time",
+       [] { return Set_button_response_time(2, 16); },
+       {0x0D, 0x02, 0, 0, 2, 16, 0},
+       {50},
+       kSendFailed},
+      {"Set_angle_snapping",
+       [] { return Set_angle_snapping(3, 1); },
+       {0x0D, 0x03, 0, 0, 3, 1, 0},
+       {30},
+       kSendFailed},
       {"Set_lod", [] { return Set_lod(1, 1); }, {0x0D, 0x04, 0, 0, 1, 1, 0}, {50}, kSendFailed},
       {"Set_led_on", [] { return Set_led_on(); }, {0x2C, 0x0A}, {100}, kSendFailed},
       {"Set_led_off", [] { return Set_led_off(); }, {0x2C, 0x0B}, {100}, kSendFailed},
@@ -110,9 +123,9 @@ TEST_F(ParameterTest, SettersChangeOnlyTheirProfileAndValue) {
 
 TEST(VersionToDecimalTest, HexDigitsReadAsDecimalUpToTheFirstLetter) {
   const std::pair<uint16_t, uint16_t> cases[] = {
-      {0x0105, 105}, {0x0200, 200}, {0x012A, 12}, {0x00AB, 0},   {0x0123, 123},
-      {0x00A1, 0},   {0x001B, 1},   {0x0000, 0},  {0x0007, 7},   {0x1000, 1000},
-      {0x9999, 9999}, {0x1A23, 1},  {0xA123, 0},  {0xFFFF, 0},
+      {0x0105, 105},  {0x0200, 200}, {0x012A, 12}, {0x00AB, 0}, {0x0123, 123},
+      {0x00A1, 0},    {0x001B, 1},   {0x0000, 0},  {0x0007, 7}, {0x1000, 1000},
+      {0x9999, 9999}, {0x1A23, 1},   {0xA123, 0},  {0xFFFF, 0},
   };
   for (const auto& [word, decimal] : cases) {
     EXPECT_EQ(settings::VersionToDecimal(word), decimal) << std::hex << word;

@@ -117,7 +117,9 @@ TEST_F(PerformanceTest, BadProfileOrResponseTimeGives2WithoutTraffic) {
 TEST_F(PerformanceTest, NoMouseRefusalBusyAndTransferFailuresGive20) {
   ExpectFailures({"Set_performance_settings",
                   [] { return Set_performance_settings(3, 1000, 10, 0, DistinctStages()); },
-                  {}, {50}, {50, 50, 50}});
+                  {},
+                  {50},
+                  {50, 50, 50}});
 }
 
 }  // namespace

@@ -39,12 +39,12 @@ TEST(SettingsCliTest, InfoReportsTheSimulatedMouse) {
 }
 
 TEST(SettingsCliTest, SettersSucceedOnTheSimulatedMouse) {
-  for (const char* args : {"set rate 2 500", "set response-time 1 16", "set lod 3 1",
-                           "set angle-snapping 1 0", "led off", "profile select 2",
-                           "profile copy 3 1", "profile sync 6", "factory-reset --yes",
-                           "performance 1 --rate 250 --stage 6:10000@00ffff",
-                           "lighting save 1 --effect 1 --color ff0000 --option 7",
-                           "lighting preview 2 --effect 19 --option 2"}) {
+  for (const char* args :
+       {"set rate 2 500", "set response-time 1 16", "set lod 3 1", "set angle-snapping 1 0",
+        "led off", "profile select 2", "profile copy 3 1", "profile sync 6", "factory-reset --yes",
+        "performance 1 --rate 250 --stage 6:10000@00ffff",
+        "lighting save 1 --effect 1 --color ff0000 --option 7",
+        "lighting preview 2 --effect 19 --option 2"}) {
     const CliRun r = Orvinctl(std::string("--simulate ") + args);
     EXPECT_EQ(r.exit_code, 0) << args << "\n" << r.output;
   }
