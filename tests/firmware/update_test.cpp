@@ -406,6 +406,31 @@ TEST_F(FirmwareUpdateTest, ANullCallbackKeepsTheEarlierOne) {
   EXPECT_EQ(log_.reports(), (Reports{{80, 0}}));
 }
 
+std::mutex g_changes_mutex;
+std::vector<int> g_changes;
+
+void ORVIN_CALL RecordDeviceChange(uint8_t* code) {
+  std::lock_guard<std::mutex> lock(g_changes_mutex);
+  g_changes.push_back(*code);
+}
+
+TEST_F(FirmwareUpdateTest, TheListenerSeesTheMouseLeaveAndReturnInEachMode) {
+  {
+    std::lock_guard<std::mutex> lock(g_changes_mutex);
+    g_changes.clear();
+  }
+  ASSERT_EQ(Device_change_message(RecordDeviceChange), RESULT_OK);
+  ASSERT_EQ(Start_device_listener(), RESULT_OK);
+  const std::vector<uint8_t> image = Image(4096);
+  // Each removal closes the link under the update; the update reopens it
+  // in the new mode and carries on.
+  EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(boot_loader().installed_image(), image);
+  std::lock_guard<std::mutex> lock(g_changes_mutex);
+  EXPECT_EQ(g_changes, (std::vector<int>{DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER,
+                                         DEVICE_REMOVED, DEVICE_ARRIVED}));
+}
+
 // A host thread issues commands all through an update. They may fail, but
 // the update's exchanges stay whole and the image arrives intact.
 TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
