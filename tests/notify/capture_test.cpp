@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -186,6 +187,32 @@ TEST_F(CaptureTest, ListenerRemovalDuringCaptureEndsItAndClosesTheLink) {
     EXPECT_EQ(platform().open_handles(), 0);
     EXPECT_FALSE(device::LinkIsOpen());
   }
+}
+
+TEST_F(CaptureTest, CapturesAndClosesRacingOnSeveralThreadsKeepAtMostOneReader) {
+  std::atomic<bool> running{true};
+  std::thread pusher([&] {
+    while (running.load()) {
+      mouse().PushInputReport(EventReport(1, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::vector<std::thread> hosts;
+  for (int t = 0; t < 3; ++t) {
+    hosts.emplace_back([] {
+      for (int i = 0; i < 10; ++i) {
+        const int32_t r = Capture_cb_data(&RecordEvent);
+        EXPECT_TRUE(r == RESULT_CAPTURE_STARTED) << r;
+        if (i % 2 == 1) Close_device();
+      }
+    });
+  }
+  for (std::thread& h : hosts) h.join();
+  EXPECT_LE(platform().open_handles(), 1);  // at most one capture is left running
+  running.store(false);
+  pusher.join();
+  Close_device();
+  EXPECT_EQ(platform().open_handles(), 0);
 }
 
 }  // namespace
