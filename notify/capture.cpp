@@ -30,14 +30,27 @@ struct CaptureSession {
   std::thread reader;
 };
 
+// A process-wide object that is never destroyed, kept in static storage
+// (not on the heap, so an unloaded copy of the library leaves nothing
+// behind).
+template <typename T>
+class NeverDestroyed {
+ public:
+  NeverDestroyed() { new (storage_) T(); }
+  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
+};
+
 // The capture-device slot; its mutex is held only to swap the pointer.
 // Never destroyed: unloading the library leaves a running capture alone
 // (the host ends it with Close_device), and a static destructor would meet
 // a reader that still runs.
 std::mutex g_slot_mutex;
 std::shared_ptr<CaptureSession>& CaptureSlot() {
-  static auto* slot = new std::shared_ptr<CaptureSession>();  // guarded by g_slot_mutex
-  return *slot;
+  static NeverDestroyed<std::shared_ptr<CaptureSession>> slot;  // guarded by g_slot_mutex
+  return slot.get();
 }
 
 // The session whose reader runs on this thread, if any.
@@ -47,11 +60,11 @@ thread_local const CaptureSession* t_reading = nullptr;
 // device): they finish on their own, and the next StopCapture from any
 // other thread waits for them, so that after a Close_device from outside
 // the capture no reader of the library is left. Never destroyed, like the
-// slot.
+// slot (destroying a thread that was never joined ends the process).
 std::mutex g_retired_mutex;
 std::vector<std::thread>& RetiredReaders() {
-  static auto* retired = new std::vector<std::thread>();  // guarded by g_retired_mutex
-  return *retired;
+  static NeverDestroyed<std::vector<std::thread>> retired;  // guarded by g_retired_mutex
+  return retired.get();
 }
 
 void JoinRetiredReaders() {
