@@ -1,0 +1,184 @@
+// orvinctl button set | launch
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/cli.h"
+#include "tools/command_checks.h"
+#include "tools/profile_json.h"
+
+namespace orvin::tools {
+namespace {
+
+struct SetArgs {
+  int profile = 0;
+  int button = 0;
+  std::string action;
+  std::vector<std::string> values;
+};
+
+struct LaunchArgs {
+  int profile = 0;
+  int button = 0;
+  std::string kind;
+  std::string target;
+  bool hex = false;
+};
+
+// A whole number as the JSON form takes it, or the text itself (a name).
+Json Value(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+      text.size() < 10) {
+    return std::stoll(text);
+  }
+  return text;
+}
+
+void NeedValues(const SetArgs& a, size_t min, size_t max, const char* usage) {
+  if (a.values.size() < min || a.values.size() > max) {
+    throw CommandFailed{kExitUsage, "usage: button set PROFILE BUTTON " + a.action + " " + usage};
+  }
+}
+
+// The button's JSON form from the command line, so the same checks and
+// names apply as in a profile file.
+Json ButtonObject(const SetArgs& a) {
+  Json j;
+  j["action"] = a.action;
+  const auto& v = a.values;
+  if (a.action == "key") {
+    NeedValues(a, 1, 2, "KEY [PARAM]");
+    j["key"] = Value(v[0]);
+    if (v.size() > 1) j["param"] = Value(v[1]);
+  } else if (a.action == "mouse") {
+    NeedValues(a, 1, 2, "FUNCTION [VALUE]");
+    j["function"] = Value(v[0]);
+    if (v.size() > 1) j["value"] = Value(v[1]);
+  } else if (a.action == "dpi") {
+    NeedValues(a, 1, 2, "FUNCTION [DPI]   (dpi set 1600)");
+    j["function"] = Value(v[0]);
+    if (v.size() > 1) j["dpi"] = Value(v[1]);
+  } else if (a.action == "media" || a.action == "application") {
+    NeedValues(a, 1, 1, "FUNCTION");
+    j["function"] = Value(v[0]);
+  } else if (a.action == "macro") {
+    NeedValues(a, 1, 1, "FILE.json");
+    Json file;
+    try {
+      file = ReadJsonFile(v[0]);
+    } catch (const JsonFieldError& e) {
+      throw CommandFailed{kExitUsage, e.what()};
+    }
+    if (file.is_array()) {
+      j["events"] = file;
+    } else if (file.is_object()) {
+      for (auto it = file.begin(); it != file.end(); ++it) j[it.key()] = *it;
+      j["action"] = "macro";
+    } else {
+      throw CommandFailed{kExitUsage, v[0] + ": must hold a list of events or a macro object"};
+    }
+  } else {
+    NeedValues(a, 0, 0, "");
+  }
+  return j;
+}
+
+void Set(const SetArgs& a) {
+  CheckRange("PROFILE", a.profile, 1, 3);
+  CheckRange("BUTTON", a.button, 1, ORVIN_BUTTON_COUNT);
+  ButtonSetting setting;
+  try {
+    setting = ButtonFromJson(ButtonObject(a), static_cast<uint32_t>(a.button), "", nullptr);
+  } catch (const JsonFieldError& e) {
+    throw CommandFailed{kExitUsage, e.what()};
+  }
+  RequireMouse();
+  CheckResult(Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
+              "setting button " + std::to_string(a.button));
+  if (Options().json) {
+    std::printf("%s\n", Json({{"profile", a.profile}, {"button", ButtonToJson(setting, nullptr)}})
+                            .dump()
+                            .c_str());
+  } else {
+    std::printf("profile %d button %d set\n", a.profile, a.button);
+  }
+}
+
+void Launch(const LaunchArgs& a) {
+  CheckRange("PROFILE", a.profile, 1, 3);
+  CheckRange("BUTTON", a.button, 1, kLaunchButtons);
+  Bytes target;
+  if (a.hex) {
+    Json j;
+    j["function"] = "run-program";
+    j["action"] = "application";
+    j["targetHex"] = a.target;
+    std::optional<Bytes> bytes;
+    try {
+      ButtonFromJson(j, static_cast<uint32_t>(a.button), "", &bytes);
+    } catch (const JsonFieldError& e) {
+      throw CommandFailed{kExitUsage, std::string("TARGET: ") + e.what()};
+    }
+    target = *bytes;
+  } else {
+    target.assign(a.target.begin(), a.target.end());
+  }
+  if (target.size() > 1024) {
+    throw CommandFailed{kExitUsage, "TARGET holds " + std::to_string(target.size()) +
+                                        " bytes; a button stores at most 1024"};
+  }
+  RequireMouse();
+  LaunchSetting launch{};
+  launch.profileNumber = static_cast<uint32_t>(a.profile);
+  launch.buttonNumber = a.button;
+  launch.target = target.data();
+  launch.targetLength = static_cast<uint16_t>(target.size());
+  const bool program = a.kind == "program";
+  CheckResult(program ? Set_button_run_program(&launch) : Set_button_run_browser(&launch),
+              "setting button " + std::to_string(a.button));
+  if (!Options().json) {
+    std::printf("profile %d button %d runs the %s\n", a.profile, a.button,
+                program ? "program" : "browser");
+  } else {
+    std::printf("%s\n", Json({{"profile", a.profile}, {"button", a.button}, {"launch", a.kind}})
+                            .dump()
+                            .c_str());
+  }
+}
+
+void Install(CLI::App& app) {
+  CLI::App* button = app.add_subcommand("button", "Assign actions to the mouse's buttons");
+  button->require_subcommand(1);
+  static SetArgs set_args;
+  static LaunchArgs launch_args;
+
+  CLI::App* set = button->add_subcommand(
+      "set",
+      "Assign one button: key KEY [PARAM] | mouse FUNCTION [VALUE] | media FUNCTION | "
+      "application FUNCTION | dpi FUNCTION [DPI] | macro FILE.json | plain10 | plain11 | "
+      "plain22 | plain23 (names in docs/profile-json.md)");
+  set->add_option("PROFILE", set_args.profile, "Profile 1 to 3")->required();
+  set->add_option("BUTTON", set_args.button, "Button 1 to 18")->required();
+  set->add_option("ACTION", set_args.action, "key, mouse, media, application, dpi, macro, ...")
+      ->required();
+  set->add_option("VALUES", set_args.values, "What the action needs");
+  set->callback([] { Set(set_args); });
+
+  CLI::App* launch = button->add_subcommand(
+      "launch", "Make one of buttons 1 to 6 run a program or a browser");
+  launch->add_option("PROFILE", launch_args.profile, "Profile 1 to 3")->required();
+  launch->add_option("BUTTON", launch_args.button, "Button 1 to 6")->required();
+  launch->add_option("KIND", launch_args.kind, "program or browser")
+      ->required()
+      ->check(CLI::IsMember({"program", "browser"}));
+  launch->add_option("TARGET", launch_args.target,
+                     "What the button stores: the text's UTF-8 bytes, or hex bytes with --hex")
+      ->required();
+  launch->add_flag("--hex", launch_args.hex, "TARGET is given as hex bytes");
+  launch->callback([] { Launch(launch_args); });
+}
+
+const CommandRegistrar registrar("button", Install);
+
+}  // namespace
+}  // namespace orvin::tools

@@ -1,0 +1,143 @@
+// orvinctl profile show | export | import
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/cli.h"
+#include "tools/command_checks.h"
+#include "tools/profile_json.h"
+
+namespace orvin::tools {
+namespace {
+
+struct ProfileArgs {
+  int profile = 0;
+  std::string file;
+};
+
+Json Export(int profile) {
+  CheckRange("PROFILE", profile, 1, 3);
+  RequireMouse();
+  Json doc;
+  CheckResult(ExportProfile(static_cast<uint32_t>(profile), doc),
+              "reading profile " + std::to_string(profile));
+  return doc;
+}
+
+// One line per button: its action and the fields that make it up.
+std::string Assignment(const Json& button) {
+  std::string out;
+  for (auto it = button.begin(); it != button.end(); ++it) {
+    if (it.key() == "button" || it.key() == "action") continue;
+    if (!out.empty()) out += ", ";
+    if (it.key() == "events") {
+      out += it->is_null() ? "events not reported"
+                           : std::to_string(it->size()) + (it->size() == 1 ? " event" : " events");
+      continue;
+    }
+    out += it.key() == "function" ? "" : it.key() + " ";
+    out += it->is_string() ? it->get<std::string>() : it->dump();
+  }
+  return out;
+}
+
+void PrintTable(int profile, const Json& doc) {
+  std::printf("profile %d\n", profile);
+  std::printf("  report rate         %d Hz\n", doc["reportRate"].get<int>());
+  std::printf("  response time       %d\n", doc["buttonResponseTime"].get<int>());
+  std::printf("  lift-off distance   %d\n", doc["liftOffDistance"].get<int>());
+  const Json& dpi = doc["dpi"];
+  std::printf("  dpi stages          %d in use, stage %d active\n", dpi["stageCount"].get<int>(),
+              dpi["activeStage"].get<int>());
+  std::printf("    stage      x      y  colour\n");
+  int n = 1;
+  for (const Json& s : dpi["stages"]) {
+    std::printf("    %5d  %5d  %5d  %s\n", n++, s["x"].get<int>(), s["y"].get<int>(),
+                s["color"].get<std::string>().c_str());
+  }
+  const Json& lighting = doc["lighting"];
+  std::printf("  lighting            effect %d, option %d, values %d %d %d\n",
+              lighting["effect"].get<int>(), lighting["option"].get<int>(),
+              lighting["valueA"].get<int>(), lighting["valueB"].get<int>(),
+              lighting["valueC"].get<int>());
+  std::string colors;
+  for (const Json& c : lighting["colors"]) colors += " " + c.get<std::string>();
+  std::printf("    colours          %s\n", colors.c_str());
+  std::printf("  buttons\n    button  action       assignment\n");
+  for (const Json& b : doc["buttons"]) {
+    const std::string action = b["action"].is_string() ? b["action"].get<std::string>()
+                                                       : b["action"].dump();
+    std::printf("    %6d  %-11s  %s\n", b["button"].get<int>(), action.c_str(),
+                Assignment(b).c_str());
+  }
+}
+
+void Show(const ProfileArgs& args) {
+  const Json doc = Export(args.profile);
+  if (Options().json) {
+    std::printf("%s\n", doc.dump().c_str());
+  } else {
+    PrintTable(args.profile, doc);
+  }
+}
+
+void ExportToFile(const ProfileArgs& args) {
+  const Json doc = Export(args.profile);
+  const std::string text = doc.dump(2) + "\n";
+  if (args.file == "-") {
+    std::fputs(text.c_str(), stdout);
+    return;
+  }
+  std::ofstream out(args.file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw CommandFailed{kExitFailed, args.file + ": cannot be written"};
+  if (Options().json) {
+    std::printf("%s\n", Json({{"profile", args.profile}, {"file", args.file}}).dump().c_str());
+  } else {
+    std::printf("profile %d written to %s\n", args.profile, args.file.c_str());
+  }
+}
+
+void ImportFromFile(const ProfileArgs& args) {
+  CheckRange("PROFILE", args.profile, 1, 3);
+  ProfileDocument doc;
+  try {
+    doc = ProfileFromJson(ReadJsonFile(args.file));
+  } catch (const JsonFieldError& e) {
+    throw CommandFailed{kExitUsage, args.file + ": " + e.what()};
+  }
+  RequireMouse();
+  CheckResult(ImportProfile(static_cast<uint32_t>(args.profile), doc),
+              "writing profile " + std::to_string(args.profile));
+  if (Options().json) {
+    std::printf("%s\n", Json({{"profile", args.profile}, {"file", args.file}}).dump().c_str());
+  } else {
+    std::printf("profile %d loaded from %s\n", args.profile, args.file.c_str());
+  }
+}
+
+void Install(CLI::App& app) {
+  CLI::App* profile = SubcommandOf(app, "profile", "Manage the mouse's on-board profiles");
+  static ProfileArgs show_args, export_args, import_args;
+
+  CLI::App* show = profile->add_subcommand("show", "Show a whole profile as a table");
+  show->add_option("PROFILE", show_args.profile, "Profile 1 to 3")->required();
+  show->callback([] { Show(show_args); });
+
+  CLI::App* exp = profile->add_subcommand(
+      "export", "Write a whole profile to a JSON file (docs/profile-json.md); - for stdout");
+  exp->add_option("PROFILE", export_args.profile, "Profile 1 to 3")->required();
+  exp->add_option("FILE", export_args.file, "JSON file to write")->required();
+  exp->callback([] { ExportToFile(export_args); });
+
+  CLI::App* imp = profile->add_subcommand("import", "Write a whole profile from a JSON file");
+  imp->add_option("PROFILE", import_args.profile, "Profile 1 to 3")->required();
+  imp->add_option("FILE", import_args.file, "JSON file to read")->required();
+  imp->callback([] { ImportFromFile(import_args); });
+}
+
+const CommandRegistrar registrar("profile-data", Install);
+
+}  // namespace
+}  // namespace orvin::tools

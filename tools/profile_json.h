@@ -1,0 +1,78 @@
+// orvinctl's JSON form of a whole profile and of one button (documented in
+// docs/profile-json.md), and the export and import of a profile through the
+// library's exports.
+//
+// Reading a document checks every field before anything is sent: a wrong
+// field ends the read with a JsonFieldError that names it
+// ("buttons[3].events[0].key: unknown key name \"Foo\"").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "orvin_dll.h"
+
+namespace orvin::tools {
+
+using Json = nlohmann::ordered_json;
+using Bytes = std::vector<uint8_t>;
+
+// A field of a document that cannot be used; what() is "field: reason".
+class JsonFieldError : public std::runtime_error {
+ public:
+  JsonFieldError(const std::string& field, const std::string& reason)
+      : std::runtime_error(field + ": " + reason), field_(field) {}
+  const std::string& field() const { return field_; }
+
+ private:
+  std::string field_;
+};
+
+// Launch targets are kept for buttons 1 to 6, the buttons that the launch
+// commands serve and whose blocks the path read returns.
+constexpr int kLaunchButtons = 6;
+
+// A profile as the JSON form describes it.
+struct ProfileDocument {
+  std::unique_ptr<ProfileData> data;  // buttons numbered 1 to 18 in order
+  // The stored target of each launch button among buttons 1 to 6.
+  std::array<std::optional<Bytes>, kLaunchButtons> targets;
+};
+
+// Key names: "A", "F5", "Enter", "LeftCtrl", ...; a code without a name is
+// written as "0x7C". KeyFromName accepts the names in any case, "0x.."
+// hex and plain decimal numbers.
+std::string KeyName(uint16_t virtualKey);
+std::optional<uint16_t> KeyFromName(const std::string& name);
+
+// The document of a profile as read with Read_profile_data_path.
+Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths);
+// Checks and converts a document; throws JsonFieldError.
+ProfileDocument ProfileFromJson(const Json& doc);
+
+// One button's assignment. slot: the block read for a launch button (null
+// when none was read). field names the object in error messages.
+Json ButtonToJson(const ButtonSetting& button, const uint8_t* slot);
+ButtonSetting ButtonFromJson(const Json& object, uint32_t buttonNumber, const std::string& field,
+                             std::optional<Bytes>* target);
+
+// Reads a JSON file; a file that cannot be read or parsed throws
+// JsonFieldError naming the file.
+Json ReadJsonFile(const std::string& path);
+
+// Reads profile 1..3 from the mouse into a document; returns the library's
+// result (1, 2 or 20) and fills doc only on 1.
+uint8_t ExportProfile(uint32_t profile, Json& doc);
+// Writes a checked document into profile 1..3: the whole profile, then the
+// buttons 10 to 18 that are not left clicks one by one, then the launch
+// targets. Returns the first result that is not 1, else 1.
+uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc);
+
+}  // namespace orvin::tools
