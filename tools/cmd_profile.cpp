@@ -118,7 +118,8 @@ void ImportFromFile(const ProfileArgs& args) {
 }
 
 void Install(CLI::App& app) {
-  CLI::App* profile = SubcommandOf(app, "profile", "Manage the mouse's on-board profiles");
+  CLI::App* profile = FindOrAddSubcommand(app, "profile", "Manage the on-board profiles");
+  profile->require_subcommand(1);
   static ProfileArgs show_args, export_args, import_args;
 
   CLI::App* show = profile->add_subcommand("show", "Show a whole profile as a table");

@@ -35,16 +35,4 @@ inline void CheckResult(uint8_t result, const std::string& what) {
                                        std::to_string(result) + ")"};
 }
 
-// The subcommand of this name, created when no other family has made it
-// yet (several families add to "profile").
-inline CLI::App* SubcommandOf(CLI::App& app, const std::string& name, const std::string& help) {
-  try {
-    return app.get_subcommand(name);
-  } catch (const CLI::OptionNotFound&) {
-    CLI::App* sub = app.add_subcommand(name, help);
-    sub->require_subcommand(1);
-    return sub;
-  }
-}
-
 }  // namespace orvin::tools
