@@ -54,9 +54,7 @@ bool Send(uint8_t* buf, size_t len, int further_tries, uint32_t pause_ms) {
   return false;
 }
 
-bool Receive(uint8_t* buf, size_t len, uint32_t step_ms) {
-  if (len < 2 || len > protocol::kDataReportSize) return false;
-  const SavedFrame saved(buf, len);
+bool ReceiveWithRetries(uint8_t* buf, size_t len, uint32_t step_ms, const SavedFrame& saved) {
   HidResult r = ConfigGetFeature(buf, len);
   if (r.ok) {
     if (!IsBusy(buf[protocol::kStatusOffset])) return true;  // accepted or refused
@@ -79,6 +77,17 @@ bool Receive(uint8_t* buf, size_t len, uint32_t step_ms) {
     if (ConfigGetFeature(buf, len).ok) return true;  // status not looked at here
     CurrentPlatform().SleepMs(kReceiveRetryPauseMs);
   }
+  return false;
+}
+
+bool Receive(uint8_t* buf, size_t len, uint32_t step_ms) {
+  if (len < 2 || len > protocol::kDataReportSize) return false;
+  const SavedFrame saved(buf, len);
+  if (ReceiveWithRetries(buf, len, step_ms, saved)) return true;
+  // A failed read hands back the caller's cleared buffer, never what the
+  // HID layer left in it: a caller that judges only the status byte then
+  // sees 0, a refusal, and never a stale acceptance.
+  saved.RestoreInto(buf);
   return false;
 }
 

@@ -278,3 +278,23 @@ TEST_F(TransportTest, DataReportAcknowledgementCarriesItsReportId) {
 
 }  // namespace
 }  // namespace orvin::test
+
+namespace orvin::test {
+namespace {
+
+// A failed call may leave anything in the buffer (0xEE here, a stale
+// report on some stacks); a caller that judges only the status byte must
+// never see an acceptance after a failed receive.
+TEST_F(TransportTest, FailedReceiveHandsBackTheCallersClearedBuffer) {
+  mouse().ScribbleOnFailure(true);
+  for (uint32_t error : {device::hid_error::kGenFailure, device::hid_error::kNotReady}) {
+    mouse().FailNextGets(9, error);
+    auto ack = device::MakeCommandReport();
+    const auto handed_over = ack;
+    EXPECT_FALSE(device::ReceiveFeatureReport(ack.data(), ack.size()));
+    EXPECT_EQ(ack, handed_over);
+  }
+}
+
+}  // namespace
+}  // namespace orvin::test
