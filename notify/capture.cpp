@@ -30,58 +30,80 @@ struct CaptureSession {
   std::thread reader;
 };
 
-// A process-wide object that is never destroyed, kept in static storage
-// (not on the heap, so an unloaded copy of the library leaves nothing
-// behind).
-template <typename T>
-class NeverDestroyed {
- public:
-  NeverDestroyed() { new (storage_) T(); }
-  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
-
- private:
-  alignas(T) unsigned char storage_[sizeof(T)];
-};
-
-// The capture-device slot; its mutex is held only to swap the pointer.
-// Never destroyed: unloading the library leaves a running capture alone
-// (the host ends it with Close_device), and a static destructor would meet
-// a reader that still runs.
+// The capture-device slot; its mutex is held only to swap the pointer. A
+// capture still running when the library is unloaded stays alive: its
+// reader holds the session too.
 std::mutex g_slot_mutex;
-std::shared_ptr<CaptureSession>& CaptureSlot() {
-  static NeverDestroyed<std::shared_ptr<CaptureSession>> slot;  // guarded by g_slot_mutex
-  return slot.get();
+std::shared_ptr<CaptureSession> g_capture;  // guarded by g_slot_mutex
+
+// The threads that run a reader now. A reader's thread never waits for
+// readers (two of them could wait for each other). A registry rather than
+// a thread-local flag, whose storage in a library that is unloaded again
+// trips the leak checker. Kept in static storage and never destroyed, as
+// a reader may still end after the process's static destructors ran; its
+// buffer is released whenever it empties, so an unloaded copy of the
+// library leaves nothing behind.
+std::mutex g_readers_mutex;
+std::vector<std::thread::id>& ReaderThreads() {  // guarded by g_readers_mutex
+  alignas(std::vector<std::thread::id>) static unsigned char storage[sizeof(
+      std::vector<std::thread::id>)];
+  static auto* threads = new (storage) std::vector<std::thread::id>();
+  return *threads;
 }
 
-// The session whose reader runs on this thread, if any.
-thread_local const CaptureSession* t_reading = nullptr;
+bool OnReaderThread() {
+  std::lock_guard<std::mutex> lock(g_readers_mutex);
+  const std::vector<std::thread::id>& threads = ReaderThreads();
+  return std::find(threads.begin(), threads.end(), std::this_thread::get_id()) != threads.end();
+}
+
+// Registers the calling thread as a reader for its lifetime.
+class ReaderRegistration {
+ public:
+  ReaderRegistration() {
+    std::lock_guard<std::mutex> lock(g_readers_mutex);
+    ReaderThreads().push_back(std::this_thread::get_id());
+  }
+  ~ReaderRegistration() {
+    std::lock_guard<std::mutex> lock(g_readers_mutex);
+    std::vector<std::thread::id>& threads = ReaderThreads();
+    auto self = std::find(threads.begin(), threads.end(), std::this_thread::get_id());
+    if (self != threads.end()) threads.erase(self);
+    if (threads.empty()) std::vector<std::thread::id>().swap(threads);
+  }
+  ReaderRegistration(const ReaderRegistration&) = delete;
+  ReaderRegistration& operator=(const ReaderRegistration&) = delete;
+};
 
 // Readers ended from their own thread (a callback that closed the
 // device): they finish on their own, and the next StopCapture from any
 // other thread waits for them, so that after a Close_device from outside
-// the capture no reader of the library is left. Never destroyed, like the
-// slot (destroying a thread that was never joined ends the process).
+// the capture no reader of the library is left.
+struct RetiredReaders {
+  std::vector<std::thread> threads;
+  // Unloading with a reader not yet waited for: it is ending by itself.
+  ~RetiredReaders() {
+    for (std::thread& t : threads) {
+      if (t.joinable()) t.detach();
+    }
+  }
+};
 std::mutex g_retired_mutex;
-std::vector<std::thread>& RetiredReaders() {
-  static NeverDestroyed<std::vector<std::thread>> retired;  // guarded by g_retired_mutex
-  return retired.get();
-}
+RetiredReaders g_retired;  // guarded by g_retired_mutex
 
 void JoinRetiredReaders() {
   std::vector<std::thread> retired;
   {
     std::lock_guard<std::mutex> lock(g_retired_mutex);
-    retired.swap(RetiredReaders());
+    retired.swap(g_retired.threads);
   }
   for (std::thread& t : retired) t.join();
 }
 
-void CaptureThread(std::shared_ptr<CaptureSession> session) {
-  { std::lock_guard<std::mutex> gate(session->reader_mutex); }
-  t_reading = session.get();
+void ReadReports(CaptureSession& session) {
   uint8_t report[protocol::kEventReportSize] = {protocol::kEventReportIdInitial};
-  while (!session->stop.load()) {
-    const int n = session->device->ReadInput(report, sizeof report, kCaptureReadTimeoutMs);
+  while (!session.stop.load()) {
+    const int n = session.device->ReadInput(report, sizeof report, kCaptureReadTimeoutMs);
     // Only a report long enough to hold a code and a value counts: with
     // anything shorter (nothing, an error) the buffer still holds the
     // previous event, which must not be passed on again.
@@ -94,7 +116,18 @@ void CaptureThread(std::shared_ptr<CaptureSession> session) {
     }
     device::CurrentPlatform().SleepMs(kCapturePauseMs);
   }
-  t_reading = nullptr;
+}
+
+// The reader thread. It never closes the device: whoever ends the session
+// does, once the reader has left its read.
+void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
+  { std::lock_guard<std::mutex> gate(session->reader_mutex); }
+  try {
+    ReaderRegistration registration;
+    ReadReports(*session);
+  } catch (...) {
+    // Out of memory: this reader ends; nothing may escape a thread.
+  }
 }
 
 // Starts the session's reader; false when the thread cannot be created.
@@ -114,14 +147,14 @@ void EndSession(const std::shared_ptr<CaptureSession>& session) {
   std::thread reader;
   {
     std::lock_guard<std::mutex> lock(session->reader_mutex);
-    if (t_reading == session.get()) {
+    if (session->reader.get_id() == std::this_thread::get_id()) {
       // Called from the reader's own thread (its callback, or a device
       // change delivered during its pause): it is not in a read, and it
       // leaves the loop as soon as it is back. It cannot wait for itself.
       if (session->reader.joinable()) {
         std::lock_guard<std::mutex> retired(g_retired_mutex);
         try {
-          RetiredReaders().push_back(std::move(session->reader));
+          g_retired.threads.push_back(std::move(session->reader));
         } catch (const std::bad_alloc&) {
           session->reader.detach();  // it still ends on its own
         }
@@ -136,7 +169,7 @@ void EndSession(const std::shared_ptr<CaptureSession>& session) {
 
 std::shared_ptr<CaptureSession> ExchangeSlot(std::shared_ptr<CaptureSession> session) {
   std::lock_guard<std::mutex> lock(g_slot_mutex);
-  std::swap(CaptureSlot(), session);
+  std::swap(g_capture, session);
   return session;
 }
 
@@ -163,7 +196,7 @@ std::unique_ptr<device::HidDevice> OpenEventInterface() {
 void StopCapture() {
   if (std::shared_ptr<CaptureSession> running = ExchangeSlot(nullptr)) EndSession(running);
   // A reader's thread cannot wait for readers: one of them may be itself.
-  if (t_reading == nullptr) JoinRetiredReaders();
+  if (!OnReaderThread()) JoinRetiredReaders();
 }
 
 }  // namespace orvin::notify
