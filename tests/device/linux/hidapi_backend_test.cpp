@@ -37,12 +37,16 @@ int CountEntries(const char* dir) {
   return n;
 }
 
-// The built shared library, loaded as a host loads it.
+// The built shared library, loaded as a host loads it. Unloaded at the end
+// unless told to stay: the capture's process-wide slots, made on the first
+// Close_device, live until the process ends.
 class LoadedLibrary {
  public:
-  LoadedLibrary() : handle_(dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+  enum class AtEnd { kUnload, kStay };
+  explicit LoadedLibrary(AtEnd at_end = AtEnd::kUnload)
+      : handle_(dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_LOCAL)), at_end_(at_end) {}
   ~LoadedLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ != nullptr && at_end_ == AtEnd::kUnload) dlclose(handle_);
   }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
@@ -54,6 +58,7 @@ class LoadedLibrary {
 
  private:
   void* handle_;
+  AtEnd at_end_;
 };
 
 TEST(SharedLibraryTest, LoadingAndUnloadingOpenNoHandleAndStartNoThread) {
@@ -278,7 +283,7 @@ uint8_t LedOn() {
 }
 
 TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
-  LoadedLibrary lib;
+  LoadedLibrary lib(LoadedLibrary::AtEnd::kStay);
   ASSERT_TRUE(lib.ok()) << dlerror();
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_OK);
@@ -332,7 +337,7 @@ TEST(NoHidapiTest, LibraryLoadsAndEveryDeviceCallFails) {
   if (stand_in != nullptr) dlclose(stand_in);
   if (!incomplete) GTEST_SKIP() << "needs the incomplete hidapi first on LD_LIBRARY_PATH";
 
-  LoadedLibrary lib;
+  LoadedLibrary lib(LoadedLibrary::AtEnd::kStay);
   ASSERT_TRUE(lib.ok()) << dlerror();
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_FAILED);
