@@ -37,16 +37,13 @@ int CountEntries(const char* dir) {
   return n;
 }
 
-// The built shared library, loaded as a host loads it. Unloaded at the end
-// unless told to stay: the capture's process-wide slots, made on the first
-// Close_device, live until the process ends.
+// The built shared library, loaded as a host loads it, and unloaded at the
+// end.
 class LoadedLibrary {
  public:
-  enum class AtEnd { kUnload, kStay };
-  explicit LoadedLibrary(AtEnd at_end = AtEnd::kUnload)
-      : handle_(dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_LOCAL)), at_end_(at_end) {}
+  LoadedLibrary() : handle_(dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_LOCAL)) {}
   ~LoadedLibrary() {
-    if (handle_ != nullptr && at_end_ == AtEnd::kUnload) dlclose(handle_);
+    if (handle_ != nullptr) dlclose(handle_);
   }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
@@ -58,7 +55,6 @@ class LoadedLibrary {
 
  private:
   void* handle_;
-  AtEnd at_end_;
 };
 
 TEST(SharedLibraryTest, LoadingAndUnloadingOpenNoHandleAndStartNoThread) {
@@ -283,7 +279,7 @@ uint8_t LedOn() {
 }
 
 TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
-  LoadedLibrary lib(LoadedLibrary::AtEnd::kStay);
+  LoadedLibrary lib;
   ASSERT_TRUE(lib.ok()) << dlerror();
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_OK);
@@ -337,7 +333,7 @@ TEST(NoHidapiTest, LibraryLoadsAndEveryDeviceCallFails) {
   if (stand_in != nullptr) dlclose(stand_in);
   if (!incomplete) GTEST_SKIP() << "needs the incomplete hidapi first on LD_LIBRARY_PATH";
 
-  LoadedLibrary lib(LoadedLibrary::AtEnd::kStay);
+  LoadedLibrary lib;
   ASSERT_TRUE(lib.ok()) << dlerror();
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_FAILED);
