@@ -40,14 +40,12 @@ std::vector<MacroBuffer> AllocateMacroBuffers() {
   return std::vector<MacroBuffer>(ORVIN_BUTTON_COUNT);
 }
 
-bool IsProfile(uint32_t profile) { return profile >= 1 && profile <= 3; }
-
 uint8_t RunLaunch(const LaunchSetting* launch, uint8_t code, uint32_t pause_ms) {
   return core::LockedCommand(
       [&] {
         // A target longer than a block, or bytes promised behind a null
         // pointer, would be read beyond the host's buffer: refused.
-        return launch != nullptr && IsProfile(launch->profileNumber) &&
+        return launch != nullptr && core::IsProfile(launch->profileNumber) &&
                launch->targetLength <= protocol::kBlockSize &&
                (launch->target != nullptr || launch->targetLength == 0);
       },
@@ -100,7 +98,7 @@ namespace protocol = orvin::protocol;
 
 ORVIN_API(uint8_t) Set_all_button_settings(uint32_t profileNumber, const ButtonSetting* settings) {
   return LockedCommand(
-      [&] { return buttons::IsProfile(profileNumber) && settings != nullptr; },
+      [&] { return orvin::core::IsProfile(profileNumber) && settings != nullptr; },
       [&]() -> uint8_t {
         const uint8_t number = static_cast<uint8_t>(profileNumber);
         // bad_alloc leaves through the command frame as 20.
@@ -144,7 +142,7 @@ ORVIN_API(uint8_t) Set_all_button_settings(uint32_t profileNumber, const ButtonS
 
 ORVIN_API(uint8_t) Set_button_settings(uint32_t profileNumber, const ButtonSetting* setting) {
   return LockedCommand(
-      [&] { return buttons::IsProfile(profileNumber) && setting != nullptr; },
+      [&] { return orvin::core::IsProfile(profileNumber) && setting != nullptr; },
       [&]() -> uint8_t {
         const uint8_t number = static_cast<uint8_t>(profileNumber);
         std::array<uint8_t, buttons::kMacroDataSize> macro{};

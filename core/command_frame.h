@@ -13,6 +13,15 @@
 
 namespace orvin::core {
 
+// The profile numbers nearly every command accepts, compared unsigned.
+constexpr uint32_t kFirstProfile = 1;
+constexpr uint32_t kLastProfile = 3;
+inline bool IsProfile(uint32_t profile) {
+  return profile >= kFirstProfile && profile <= kLastProfile;
+}
+// Profile numbers, button indexes and values travel as their low byte.
+inline uint8_t LowByte(uint32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+
 // Runs f with no exception escaping; any exception gives on_error.
 // on_error converts to f's result type.
 template <typename F>

@@ -22,8 +22,6 @@ constexpr uint32_t kBlockRequestPauseMs = 10;
 // Read_profile_data_path fetches the blocks of the first six buttons.
 constexpr size_t kPathButtons = 6;
 
-bool IsProfile(uint32_t profile) { return profile >= 1 && profile <= 3; }
-uint8_t LowByte(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
 
 // The image write and request pause even after a failed send, then give up.
 device::ExchangeSteps ImageSteps() {
@@ -40,7 +38,7 @@ device::ExchangeSteps ImageSteps() {
 uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
-  request[protocol::kProfileOffset] = LowByte(profile);
+  request[protocol::kProfileOffset] = core::LowByte(profile);
   device::DataReport answer{};
   const device::ExchangeResult r = device::Exchange(request.data(), request.size(), ImageSteps(),
                                                     answer.data(), answer.size());
@@ -86,7 +84,7 @@ namespace protocol = orvin::protocol;
 
 ORVIN_API(uint8_t) Write_profile_data(uint32_t profileNumber, const ProfileData* data) {
   return LockedCommand(
-      [&] { return profile::IsProfile(profileNumber) && data != nullptr; },
+      [&] { return orvin::core::IsProfile(profileNumber) && data != nullptr; },
       [&]() -> uint8_t {
         const uint8_t number = static_cast<uint8_t>(profileNumber);
         profile::DeviceProfile converted;
@@ -122,7 +120,7 @@ ORVIN_API(uint8_t) Write_profile_data(uint32_t profileNumber, const ProfileData*
 
 ORVIN_API(uint8_t) Read_profile_data(uint32_t profileNumber, ProfileData* out) {
   return LockedCommand(
-      [&] { return profile::IsProfile(profileNumber) && out != nullptr; },
+      [&] { return orvin::core::IsProfile(profileNumber) && out != nullptr; },
       [&] { return profile::ReadImageInto(profileNumber, *out); });
 }
 
@@ -130,7 +128,7 @@ ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profileNumber, ProfileData* o
                                           ProfilePathArea* paths) {
   return LockedCommand(
       [&] {
-        return profile::IsProfile(profileNumber) && out != nullptr && paths != nullptr;
+        return orvin::core::IsProfile(profileNumber) && out != nullptr && paths != nullptr;
       },
       [&]() -> uint8_t {
         const uint8_t status = profile::ReadImageInto(profileNumber, *out);

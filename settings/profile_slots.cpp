@@ -17,8 +17,8 @@ constexpr uint8_t kMostProfiles = 5;
 
 // One profile number in byte 5, checked against 1..last.
 uint8_t ProfileCommand(uint8_t which, uint32_t profile, uint32_t pause_ms,
-                       uint32_t last = settings::kLastProfile) {
-  return core::LockedCommand([&] { return profile >= settings::kFirstProfile && profile <= last; },
+                       uint32_t last = core::kLastProfile) {
+  return core::LockedCommand([&] { return profile >= core::kFirstProfile && profile <= last; },
                              [&] {
                                return settings::Result(settings::RunCommand(
                                    {cmd::kProfileSlot, which, settings::LowByte(profile)},

@@ -7,18 +7,13 @@
 
 #include "device/exchange.h"
 #include "device/frames.h"
+#include "core/command_frame.h"
 #include "orvin_dll.h"
 
 namespace orvin::settings {
 
-// The profile range of nearly every command.
-constexpr uint32_t kFirstProfile = 1;
-constexpr uint32_t kLastProfile = 3;
-
-inline bool IsProfile(uint32_t profile) {
-  return profile >= kFirstProfile && profile <= kLastProfile;
-}
-inline uint8_t LowByte(uint32_t value) { return static_cast<uint8_t>(value & 0xFF); }
+using core::IsProfile;
+using core::LowByte;
 inline uint8_t Result(bool accepted) { return accepted ? RESULT_OK : RESULT_FAILED; }
 
 // The named bytes of a request; every other byte of the 64 is 0.
