@@ -1,0 +1,24 @@
+# Shared part of the two MinGW-w64 toolchain files; ORVIN_MINGW_TRIPLE is
+# set by the including file.
+set(CMAKE_C_COMPILER ${ORVIN_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORVIN_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORVIN_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVIN_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Packages: the target's own first; header-only host packages (JSON, CLI)
+# are usable as they are. Libraries that need building for the target
+# (GoogleTest) are built from source by the project.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+# The runtime (libgcc, libstdc++, winpthread) is linked statically into
+# every binary, so the DLL and the programs import only system DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# Test programs run under wine; ctest and test discovery use this.
+find_program(ORVIN_WINE wine)
+if(ORVIN_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVIN_WINE})
+endif()

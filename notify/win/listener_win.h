@@ -1,0 +1,36 @@
+// The device-change listener's Windows side: a thread that owns a hidden
+// window registered for HID device-interface notifications and runs its
+// message loop. Each WM_DEVICECHANGE is decoded into a DeviceChangeEvent
+// and handed to the sink, which makes the platform-neutral decisions.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "device/platform.h"
+
+namespace orvin::notify::win {
+
+// Window class of the listener window.
+constexpr wchar_t kListenerWindowClass[] = L"device message window";
+
+// Starts ListenerThread (default stack, runs at once, handle closed at
+// once). The thread lives for the rest of the process; it ends at once
+// (exit code -1) when its window cannot be created. false when the thread
+// cannot be created.
+bool StartListenerThread(device::DeviceChangeSink sink);
+
+// The listener-window slot: the window the last listener created, null
+// before the first.
+HWND ListenerWindow();
+
+// WM_DEVICECHANGE's two parameters as the platform-neutral event: arrival
+// and removal-complete carry the device type and, for a device interface,
+// the path (from byte 28 of the broadcast record up to its terminator,
+// never beyond the record's stated size), in UTF-8. Every other event is
+// Kind::kOther and its parameter is not read.
+device::DeviceChangeEvent DecodeDeviceChange(WPARAM event, LPARAM notification);
+
+}  // namespace orvin::notify::win
