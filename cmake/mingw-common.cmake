@@ -8,10 +8,11 @@ set(CMAKE_FIND_ROOT_PATH /usr/${ORVIN_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Packages: the target's own first; header-only host packages (JSON, CLI)
-# are usable as they are. Libraries that need building for the target
-# (GoogleTest) are built from source by the project.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Header-only libraries come from the build machine (cross-packages/);
+# GoogleTest is built from its sources by tests/CMakeLists.txt.
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages/nlohmann_json CACHE PATH "")
+set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages/CLI11 CACHE PATH "")
 
 # The runtime (libgcc, libstdc++, winpthread) is linked statically into
 # every binary, so the DLL and the programs import only system DLLs.

@@ -1,6 +1,5 @@
 #include "device/win/hid_class.h"
 
-#include <hidsdi.h>
 #include <setupapi.h>
 
 #include <memory>
@@ -49,8 +48,8 @@ bool ListHidInterfacePaths(std::vector<std::wstring>* out) {
   GUID hid_guid;
   HidD_GetHidGuid(&hid_guid);
   DeviceInfoSet info;
-  info.set = SetupDiGetClassDevsW(&hid_guid, nullptr, nullptr,
-                                  DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  info.set =
+      SetupDiGetClassDevsW(&hid_guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (info.set == INVALID_HANDLE_VALUE) return false;
   for (DWORD index = 0;; ++index) {
     SP_DEVICE_INTERFACE_DATA iface = {};

@@ -8,6 +8,12 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// The HID class headers of MinGW-w64 declare C functions without C linkage
+// of their own.
+extern "C" {
+#include <hidpi.h>
+#include <hidsdi.h>
+}
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,6 @@
 // The production platform of the Windows build: the HID class driver and
 // SetupAPI for listing, opening and feature reports, the listener window
 // for device changes, Sleep for the pauses.
-#include <hidsdi.h>
-
 #include <memory>
 #include <string>
 #include <vector>

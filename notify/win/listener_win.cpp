@@ -1,7 +1,6 @@
 #include "notify/win/listener_win.h"
 
 #include <dbt.h>
-#include <hidsdi.h>
 
 #include <atomic>
 #include <cstddef>
@@ -60,9 +59,9 @@ HWND CreateNotificationWindow(DeviceChangeSink* sink) {
   window_class.hInstance = module;
   window_class.lpszClassName = kListenerWindowClass;
   RegisterClassW(&window_class);
-  HWND hwnd = CreateWindowExW(0, kListenerWindowClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module,
-                              sink);
+  HWND hwnd =
+      CreateWindowExW(0, kListenerWindowClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, sink);
   if (hwnd != nullptr) g_listener_window.store(hwnd);
   return hwnd;
 }
