@@ -185,6 +185,18 @@ std::unique_ptr<device::HidDevice> OpenEventInterface() {
   std::vector<device::HidInterfaceInfo> interfaces;
   if (!platform.ListInterfaces(&interfaces)) return nullptr;
   for (const device::HidInterfaceInfo& info : interfaces) {
+    if (info.vendor_id == 0) {
+      // A listing without identity (the Windows HID class lists only
+      // paths): the opened interface tells it.
+      std::unique_ptr<device::HidDevice> dev = platform.Open(info, device::OpenMode::kOverlapped);
+      uint16_t vid = 0, pid = 0, page = 0, usage = 0;
+      if (dev && dev->GetAttributes(&vid, &pid) && vid == protocol::kVendorId &&
+          pid == protocol::kProductApplication && dev->GetCaps(&page, &usage) &&
+          page == protocol::kEventUsagePage && usage == protocol::kEventUsage) {
+        return dev;
+      }
+      continue;
+    }
     if (info.vendor_id == protocol::kVendorId && info.product_id == protocol::kProductApplication &&
         info.usage_page == protocol::kEventUsagePage && info.usage == protocol::kEventUsage) {
       return platform.Open(info, device::OpenMode::kOverlapped);

@@ -11,8 +11,7 @@
 // The HID class headers of MinGW-w64 declare C functions without C linkage
 // of their own.
 extern "C" {
-#include <hidpi.h>
-#include <hidsdi.h>
+#include <hidsdi.h>  // brings hidpi.h in its own order
 }
 
 #include <cstdint>
