@@ -61,24 +61,32 @@ check_imports() {
 }
 
 start_wine() {
-  WINEPREFIX=$(mktemp -d /tmp/orvin-wine.XXXXXX)
-  export WINEPREFIX
+  WINE_BASE=$(mktemp -d /tmp/orvin-wine.XXXXXX)
+  # A prefix that wineboot creates itself: over a directory that already
+  # exists, wine's HID devices were seen to vanish after some seconds.
+  export WINEPREFIX="$WINE_BASE/prefix"
   export WINEDEBUG=-all
   # No mono or gecko set-up: nothing here needs them.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY
   trap stop_wine EXIT
   # The server and wine's service processes outlive the command that starts
-  # them and keep its output open; started here with their output in a
-  # file, no test's pipe is held and ctest does not wait for them.
-  wineserver -p >"$WINEPREFIX/server.log" 2>&1 </dev/null
-  wineboot -i >"$WINEPREFIX/boot.log" 2>&1 </dev/null || fail "wineboot failed"
+  # them and keep its output open. They are started here, with their output
+  # in a file and the server persistent, so no test's pipe is held and
+  # ctest does not wait for them: wineboot creates the prefix (with a
+  # server of its own, stopped again), then the persistent server runs and
+  # a second wineboot starts the services under it.
+  wineboot -i >"$WINE_BASE/boot.log" 2>&1 </dev/null || fail "wineboot failed"
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p >"$WINE_BASE/server.log" 2>&1 </dev/null || fail "wineserver failed"
+  wineboot >>"$WINE_BASE/boot.log" 2>&1 </dev/null || fail "wineboot failed"
 }
 
 stop_wine() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+  if [ -n "${WINE_BASE:-}" ] && [ -d "$WINE_BASE" ]; then
     wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+    rm -rf "$WINE_BASE"
   fi
 }
 
@@ -86,14 +94,15 @@ stop_wine() {
 # needs them present. Waits (at most about 30 s) until the listing test sees
 # them.
 wait_for_wine_hid() {
-  local tests=$1 try
+  local tests=$1 try log="$WINE_BASE/hid-wait.log"
   for try in $(seq 60); do
     if timeout 60 wine "$tests" --gtest_filter='WindowsPlatformTest.Lists*' \
-      </dev/null >/dev/null 2>&1; then
+      </dev/null >"$log" 2>&1; then
       return
     fi
     sleep 0.5
   done
+  cat "$log"
   fail "wine presents no HID device"
 }
 
