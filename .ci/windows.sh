@@ -77,6 +77,11 @@ start_wine() {
   # server of its own, stopped again), then the persistent server runs and
   # a second wineboot starts the services under it.
   wineboot -i >"$WINE_BASE/boot.log" 2>&1 </dev/null || fail "wineboot failed"
+  # Without a display wine creates no top-level window (the listener's is
+  # one) unless its null graphics driver is chosen; it takes effect when the
+  # services start again below.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
+    >>"$WINE_BASE/boot.log" 2>&1 </dev/null || fail "cannot choose wine's null display driver"
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   wineserver -p >"$WINE_BASE/server.log" 2>&1 </dev/null || fail "wineserver failed"
@@ -125,6 +130,21 @@ run_c_host() {
   grep -qx 'Get_device_status: result 20, status 255' <<<"$out" || fail "$triple host: status"
 }
 
+# orvinctl.exe as a user runs it: on the simulated mouse, and against
+# wine's own HID devices, where it finds no mouse (exit code 3).
+run_orvinctl() {
+  local triple=$1 build=$2 out rc
+  out=$(timeout 60 wine "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: orvinctl --simulate status failed: $out"
+  printf '%s\n' "$out"
+  grep -q 'open to the application' <<<"$out" || fail "$triple: orvinctl --simulate status: $out"
+  rc=0
+  out=$(timeout 60 wine "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  printf '%s\n' "$out"
+  [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out" ||
+    fail "$triple: orvinctl status without a mouse: exit $rc: $out"
+}
+
 build_and_test() {
   local triple=$1 build=$2
   local objdump="$triple-objdump"
@@ -144,6 +164,9 @@ build_and_test() {
   log "$triple: test suite under wine"
   wait_for_wine_hid "$build/tests/orvin_tests.exe"
   ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 120
+
+  log "$triple: orvinctl.exe"
+  run_orvinctl "$triple" "$build"
 
   log "$triple: C host"
   run_c_host "$triple" "$build"

@@ -101,25 +101,36 @@ int InterfaceNumberFromPath(const std::wstring& path) {
   return -1;
 }
 
-// One HidD_Get*String call into a wide buffer of the caller's size.
+// One HidD_Get*String call. The system refuses a buffer shorter than the
+// string, so it reads into one of the longest size and the caller gets as
+// much as fits, always terminated.
 using StringCall = BOOLEAN(NTAPI*)(HANDLE, PVOID, ULONG);
+
+int CopyOut(const wchar_t* from, wchar_t* string, size_t maxlen) {
+  size_t n = 0;
+  while (n + 1 < maxlen && from[n] != L'\0') {
+    string[n] = from[n];
+    ++n;
+  }
+  string[n] = L'\0';
+  return 0;
+}
 
 int ReadString(hid_device* dev, StringCall call, const wchar_t* what, wchar_t* string,
                size_t maxlen) noexcept {
   if (dev == nullptr || string == nullptr || maxlen == 0) return -1;
-  const size_t chars = maxlen < kMaxStringChars ? maxlen : kMaxStringChars;
-  if (!call(dev->handle.get(), string, static_cast<ULONG>(chars * sizeof(wchar_t)))) {
+  wchar_t buf[kMaxStringChars + 1] = {};
+  if (!call(dev->handle.get(), buf, kMaxStringChars * sizeof(wchar_t))) {
     SetError(dev, what, GetLastError());
     return -1;
   }
-  string[maxlen - 1] = L'\0';
   dev->last_error.clear();
-  return 0;
+  return CopyOut(buf, string, maxlen);
 }
 
 std::wstring ReadDeviceString(HANDLE h, StringCall call) {
-  wchar_t buf[256] = {};
-  if (!call(h, buf, sizeof(buf) - sizeof(wchar_t))) return {};
+  wchar_t buf[kMaxStringChars + 1] = {};
+  if (!call(h, buf, kMaxStringChars * sizeof(wchar_t))) return {};
   return buf;
 }
 
@@ -374,15 +385,14 @@ int HidGetSerialNumberString(hid_device* dev, wchar_t* string, size_t maxlen) no
 int HidGetIndexedString(hid_device* dev, int string_index, wchar_t* string,
                         size_t maxlen) noexcept {
   if (dev == nullptr || string == nullptr || maxlen == 0) return -1;
-  const size_t chars = maxlen < kMaxStringChars ? maxlen : kMaxStringChars;
-  if (!HidD_GetIndexedString(dev->handle.get(), static_cast<ULONG>(string_index), string,
-                             static_cast<ULONG>(chars * sizeof(wchar_t)))) {
+  wchar_t buf[kMaxStringChars + 1] = {};
+  if (!HidD_GetIndexedString(dev->handle.get(), static_cast<ULONG>(string_index), buf,
+                             kMaxStringChars * sizeof(wchar_t))) {
     SetError(dev, L"HidD_GetIndexedString", GetLastError());
     return -1;
   }
-  string[maxlen - 1] = L'\0';
   dev->last_error.clear();
-  return 0;
+  return CopyOut(buf, string, maxlen);
 }
 
 const wchar_t* HidError(hid_device* dev) noexcept {
