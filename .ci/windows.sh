@@ -101,7 +101,7 @@ stop_wine() {
 wait_for_wine_hid() {
   local tests=$1 try log="$WINE_BASE/hid-wait.log"
   for try in $(seq 60); do
-    if timeout 60 wine "$tests" --gtest_filter='WindowsPlatformTest.Lists*' \
+    if timeout 60 "$SRC/cmake/wine-run.sh" "$tests" --gtest_filter='WindowsPlatformTest.Lists*' \
       </dev/null >"$log" 2>&1; then
       return
     fi
@@ -123,7 +123,7 @@ run_c_host() {
   cp "$build/orvin_dll.dll" "$dir/"
   local out
   # The Windows console ends lines with CR LF.
-  out=$(cd "$dir" && timeout 60 wine host.exe </dev/null | tr -d '\r') ||
+  out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" host.exe </dev/null | tr -d '\r') ||
     fail "$triple host.exe failed"
   printf '%s\n' "$out"
   grep -qx 'Get_dll_version: result 1, version 50' <<<"$out" || fail "$triple host: version"
@@ -134,12 +134,12 @@ run_c_host() {
 # wine's own HID devices, where it finds no mouse (exit code 3).
 run_orvinctl() {
   local triple=$1 build=$2 out rc
-  out=$(timeout 60 wine "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
+  out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: orvinctl --simulate status failed: $out"
   printf '%s\n' "$out"
   grep -q 'open to the application' <<<"$out" || fail "$triple: orvinctl --simulate status: $out"
   rc=0
-  out=$(timeout 60 wine "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
   [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out" ||
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"

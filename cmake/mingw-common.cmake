@@ -18,8 +18,9 @@ set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages/CLI11 CACHE PATH "")
 # every binary, so the DLL and the programs import only system DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-# Test programs run under wine; ctest and test discovery use this.
+# Test programs run under wine (through wine-run.sh); ctest and test
+# discovery use this.
 find_program(ORVIN_WINE wine)
 if(ORVIN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVIN_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 endif()
