@@ -1,6 +1,7 @@
 // The built orvin_dll.dll as a Windows host sees it: loaded by path, every
 // name of the export list found undecorated, called with the C calling
-// convention, and no thread started by loading or unloading it.
+// convention, and no thread started or handle left by loading and unloading
+// it.
 #include <gtest/gtest.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -41,9 +42,13 @@ int ThreadsOfThisProcess() {
 TEST(DllExportsTest, EveryListedNameIsExportedUndecoratedAndCallable) {
   const std::string dll = HostPath(ORVIN_DLL_PATH);
   const int threads_before = ThreadsOfThisProcess();
+  DWORD handles_before = 0, handles_loaded = 0, handles_after = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_before));
   HMODULE module = LoadLibraryA(dll.c_str());
   ASSERT_NE(module, nullptr) << dll << " error " << GetLastError();
   EXPECT_EQ(ThreadsOfThisProcess(), threads_before) << "loading started a thread";
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_loaded));
+  EXPECT_EQ(handles_loaded, handles_before) << "loading opened a handle";
 
   std::ifstream list(HostPath(ORVIN_SOURCE_DIR "/core/exports.txt"));
   ASSERT_TRUE(list.is_open());
@@ -67,6 +72,8 @@ TEST(DllExportsTest, EveryListedNameIsExportedUndecoratedAndCallable) {
 
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_EQ(ThreadsOfThisProcess(), threads_before) << "unloading left a thread";
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles_after));
+  EXPECT_EQ(handles_after, handles_before) << "the library left a handle open";
 }
 
 }  // namespace
