@@ -82,6 +82,15 @@ start_wine() {
   # services start again below.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
     >>"$WINE_BASE/boot.log" 2>&1 </dev/null || fail "cannot choose wine's null display driver"
+  # A program that crashes ends at once (the debugger named here does not
+  # exist) instead of waiting in wine's debugger until its test times out;
+  # 32-bit and 64-bit programs each read their own view of the key.
+  local view
+  for view in /reg:32 /reg:64; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /d no-debugger.exe /f "$view" >>"$WINE_BASE/boot.log" 2>&1 </dev/null ||
+      fail "cannot turn wine's debugger off"
+  done
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   wineserver -p >"$WINE_BASE/server.log" 2>&1 </dev/null || fail "wineserver failed"
@@ -163,7 +172,7 @@ build_and_test() {
 
   log "$triple: test suite under wine"
   wait_for_wine_hid "$build/tests/orvin_tests.exe"
-  ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 120
+  ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 60
 
   log "$triple: orvinctl.exe"
   run_orvinctl "$triple" "$build"
