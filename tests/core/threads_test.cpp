@@ -87,6 +87,9 @@ TEST_F(ThreadsTest, CommandsRunSafelyWhileTheLinkOpensAndCloses) {
   for (size_t t = 3; t < threads.size(); ++t) threads[t].join();
 
   EXPECT_EQ(unexpected.load(), 0);
+  // The last open may have been made before the last plug: that handle is
+  // dead, and a failed command leaves the link as it is. Start afresh.
+  Close_device();
   mouse().Plug(SimMouse::Mode::kApplication);
   EXPECT_EQ(LedCommand(true), RESULT_OK);
   Close_device();

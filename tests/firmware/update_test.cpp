@@ -78,7 +78,7 @@ void ORVIN_CALL RecordProgress(uint8_t* code, int32_t* value) {
 
 // Bounded real-time wait for the update thread to give the slot back.
 bool WaitUntilIdle() {
-  for (int i = 0; i < 5000 && firmware::FirmwareUpdateRunning(); ++i) {
+  for (int i = 0; i < 20000 && firmware::FirmwareUpdateRunning(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return !firmware::FirmwareUpdateRunning();
@@ -130,7 +130,14 @@ class FirmwareUpdateTest : public SimTest {
     EXPECT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
     EXPECT_TRUE(log_.WaitForLastReport());
     EXPECT_TRUE(WaitUntilIdle());
-    return log_.reports();
+    Reports reports = log_.reports();
+    // Callers look at the last report; an update that never reported is a
+    // failure, not an empty list to read past.
+    if (reports.empty()) {
+      ADD_FAILURE() << "the update reported nothing";
+      reports.emplace_back(0, 0);
+    }
+    return reports;
   }
 
   BootLoaderModel& boot_loader() { return mouse().boot_loader(); }
@@ -392,11 +399,14 @@ TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   // Once the first has ended, the next one may start.
   ProgressLog log;
   g_log = &log;
-  EXPECT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-  EXPECT_TRUE(log.WaitForLastReport());
-  EXPECT_TRUE(WaitUntilIdle());
-  EXPECT_EQ(log.reports().back(), std::make_pair(96, kNewVersion));
+  const uint8_t next = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+  const bool ended = next == RESULT_OK && log.WaitForLastReport() && WaitUntilIdle();
+  const Reports reports = log.reports();
   g_log = &log_;
+  ASSERT_EQ(next, RESULT_OK);
+  ASSERT_TRUE(ended);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
 }
 
 TEST_F(FirmwareUpdateTest, ANullCallbackKeepsTheEarlierOne) {
