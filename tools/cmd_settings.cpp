@@ -267,17 +267,17 @@ bool ParseNumber(const std::string& text, int64_t* out) {
 }
 
 // N:X[xY][@RRGGBB], e.g. 3:1600, 3:1600x1200, 6:10000@00ffff.
-void ApplyStage(const std::string& spec, DpiStages& stages) {
-  const auto bad = [&spec] {
+void ApplyStage(const std::string& stage_text, DpiStages& stages) {
+  const auto bad = [&stage_text] {
     OutOfRange("--stage", "N:DPI[xDPI][@RRGGBB] with N 1 to 6 and DPI 1 to 65535",
-               "'" + spec + "'");
+               "'" + stage_text + "'");
   };
-  const size_t colon = spec.find(':');
+  const size_t colon = stage_text.find(':');
   if (colon == std::string::npos) bad();
   int64_t n = 0, x = 0, y = 0;
-  if (!ParseNumber(spec.substr(0, colon), &n)) bad();
+  if (!ParseNumber(stage_text.substr(0, colon), &n)) bad();
   RequireRange("the stage number", n, 1, 6);
-  std::string rest = spec.substr(colon + 1);
+  std::string rest = stage_text.substr(colon + 1);
   std::string colour;
   const size_t at = rest.find('@');
   if (at != std::string::npos) {
@@ -330,7 +330,7 @@ void Performance(const PerformanceArgs& a) {
   DpiStages stages = defaults.stages;
   stages.stageCount = U8(a.stage_count);
   stages.activeStage = U8(a.active_stage);
-  for (const std::string& spec : a.stages) ApplyStage(spec, stages);
+  for (const std::string& stage_text : a.stages) ApplyStage(stage_text, stages);
 
   Check(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
                                  U32(a.lod), stages),
