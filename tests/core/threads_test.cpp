@@ -20,19 +20,8 @@ namespace {
 
 using sim::SimMouse;
 
-uint8_t LedCommand(bool valid_argument) {
-  return core::LockedCommand([valid_argument] { return valid_argument; },
-                             [] {
-                               auto request = device::MakeCommandReport(protocol::cmd::kLed);
-                               request[protocol::kSubOffset] = protocol::sub::kLedOff;
-                               device::CommandReport ack{};
-                               device::ExchangeSteps steps;
-                               steps.pause_ms = 10;
-                               const auto r = device::Exchange(request.data(), request.size(),
-                                                               steps, ack.data(), ack.size());
-                               return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
-                             });
-}
+// A locked command whose argument check fails on profile 0.
+uint8_t RateCommand(bool valid_argument) { return Set_polling_rate(valid_argument ? 1 : 0, 1000); }
 
 using ThreadsTest = SimTest;
 
@@ -54,7 +43,7 @@ TEST_F(ThreadsTest, CommandsRunSafelyWhileTheLinkOpensAndCloses) {
         uint16_t status = 0;
         const uint8_t s = Get_device_status(&status);
         expect((s == RESULT_OK && status == 1) || (s == RESULT_FAILED && status == 255));
-        const uint8_t r = LedCommand((i + t) % 7 != 0);
+        const uint8_t r = RateCommand((i + t) % 7 != 0);
         expect(r == RESULT_OK || r == RESULT_FAILED || r == RESULT_INVALID_ARGUMENT);
       }
     });
@@ -91,7 +80,7 @@ TEST_F(ThreadsTest, CommandsRunSafelyWhileTheLinkOpensAndCloses) {
   // dead, and a failed command leaves the link as it is. Start afresh.
   Close_device();
   mouse().Plug(SimMouse::Mode::kApplication);
-  EXPECT_EQ(LedCommand(true), RESULT_OK);
+  EXPECT_EQ(RateCommand(true), RESULT_OK);
   Close_device();
   device::ReleaseEventCollectionHandleForTests();
   EXPECT_EQ(platform().open_handles(), handles_before);

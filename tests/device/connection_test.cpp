@@ -14,22 +14,6 @@ namespace {
 
 using sim::SimMouse;
 
-// A locked command built the way every device command is: lock, open
-// check, one exchange (LED on), 1 or 20.
-uint8_t LedOnCommand() {
-  return core::LockedCommand([] { return true; },
-                             [] {
-                               auto request = device::MakeCommandReport(protocol::cmd::kLed);
-                               request[protocol::kSubOffset] = protocol::sub::kLedOn;
-                               device::CommandReport ack{};
-                               device::ExchangeSteps steps;
-                               steps.pause_ms = 10;
-                               const auto r = device::Exchange(request.data(), request.size(),
-                                                               steps, ack.data(), ack.size());
-                               return r.accepted ? uint8_t{RESULT_OK} : uint8_t{RESULT_FAILED};
-                             });
-}
-
 class ConnectionTest : public SimTest {
  protected:
   void SetUp() override {
@@ -77,7 +61,7 @@ TEST_F(ConnectionTest, StatusWithoutMouseThenAfterPlugging) {
   EXPECT_EQ(Get_device_status(&status), RESULT_FAILED);
   EXPECT_EQ(status, RESULT_NO_DEVICE);
   EXPECT_EQ(Open_q7_device(), 0);
-  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);
   EXPECT_TRUE(mouse().Transfers().empty());
 
   mouse().Plug(SimMouse::Mode::kApplication);
@@ -93,7 +77,7 @@ TEST_F(ConnectionTest, StatusOnAnOpenLinkDoesNotEnumerate) {
   uint16_t status = 0;
   EXPECT_EQ(Get_device_status(&status), RESULT_OK);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(LedOnCommand(), RESULT_OK);
+  EXPECT_EQ(Set_led_on(), RESULT_OK);
   EXPECT_EQ(mouse().ListCount(), lists);
   EXPECT_EQ(mouse().Transfers().size(), 2u);
 }
@@ -104,7 +88,7 @@ TEST_F(ConnectionTest, BootLoaderLinkCountsAsOpenAndCommandsGoToIt) {
   mouse().ClearLog();
   uint16_t status = 0;
   EXPECT_EQ(Get_device_status(&status), RESULT_OK);
-  LedOnCommand();  // the boot loader may refuse it; what matters is where it went
+  Set_led_on();  // the boot loader may refuse it; what matters is where it went
   // No search for the application-mode mouse; the frame went to the boot
   // loader, the only interface present.
   EXPECT_EQ(mouse().ListCount(), 0);
@@ -113,7 +97,7 @@ TEST_F(ConnectionTest, BootLoaderLinkCountsAsOpenAndCommandsGoToIt) {
 
   // A closed link is never reopened to the boot loader.
   EXPECT_EQ(Close_q7bl_device(), 1);
-  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);
   EXPECT_FALSE(device::LinkIsOpen());
 }
 
@@ -159,7 +143,7 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
             (Collections{{0x0001, 0x0002}, {protocol::kEventUsagePage, protocol::kEventUsage}}));
   EXPECT_EQ(platform().open_handles(), before + 2);
   mouse().ClearLog();
-  EXPECT_EQ(LedOnCommand(), RESULT_OK);
+  EXPECT_EQ(Set_led_on(), RESULT_OK);
   EXPECT_EQ(mouse().ListCount(), 0);  // same configuration handle, no new search
   device::ReleaseEventCollectionHandleForTests();
 
@@ -171,18 +155,18 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
 TEST_F(ConnectionTest, FailedTransfersLeaveTheLinkOpen) {
   ASSERT_EQ(Open_q7_device(), 1);
   mouse().ScriptStatuses({7});
-  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);
   EXPECT_TRUE(device::LinkIsOpen());
 
   // A removed mouse: the held handle is dead, every transfer fails, the
   // link stays open until something closes it.
   mouse().Unplug();
-  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);
   EXPECT_TRUE(device::LinkIsOpen());
   mouse().Plug(SimMouse::Mode::kApplication);
-  EXPECT_EQ(LedOnCommand(), RESULT_FAILED);  // still the old handle
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);  // still the old handle
   EXPECT_EQ(Close_q7_device(), 1);
-  EXPECT_EQ(LedOnCommand(), RESULT_OK);  // a new search finds the mouse again
+  EXPECT_EQ(Set_led_on(), RESULT_OK);  // a new search finds the mouse again
 }
 
 }  // namespace
