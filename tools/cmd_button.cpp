@@ -5,9 +5,10 @@
 
 #include "tools/cli.h"
 #include "tools/command_checks.h"
-#include "tools/profile_json.h"
+#include "forms/profile_json.h"
 
 namespace orvin::tools {
+using namespace forms;  // the JSON forms shared with other hosts
 namespace {
 
 struct SetArgs {

@@ -1,4 +1,4 @@
-#include "tools/profile_json.h"
+#include "forms/profile_json.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "device/protocol.h"
-
-namespace orvin::tools {
+namespace orvin::forms {
 
 namespace {
 
@@ -360,7 +358,7 @@ Json ButtonToJson(const ButtonSetting& b, const uint8_t* slot) {
     case kApplication:
       j["function"] = FunctionJson(kApplicationFunctions, b.actionByte);
       if (slot != nullptr && (b.actionByte == kRunProgram || b.actionByte == kRunBrowser)) {
-        Bytes target(slot, slot + protocol::kBlockSize);
+        Bytes target(slot, slot + sizeof(ProfilePathArea::pathSlot[0]));
         while (!target.empty() && target.back() == 0) target.pop_back();
         if (!target.empty()) {
           if (IsPlainText(target)) {
@@ -657,4 +655,4 @@ uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc) {
   return RESULT_OK;
 }
 
-}  // namespace orvin::tools
+}  // namespace orvin::forms

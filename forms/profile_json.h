@@ -1,4 +1,4 @@
-// orvinctl's JSON form of a whole profile and of one button (documented in
+// The JSON form of a whole profile and of one button (documented in
 // docs/profile-json.md), and the export and import of a profile through the
 // library's exports.
 //
@@ -19,7 +19,7 @@
 
 #include "orvin_dll.h"
 
-namespace orvin::tools {
+namespace orvin::forms {
 
 using Json = nlohmann::ordered_json;
 using Bytes = std::vector<uint8_t>;
@@ -75,4 +75,4 @@ uint8_t ExportProfile(uint32_t profile, Json& doc);
 // targets. Returns the first result that is not 1, else 1.
 uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc);
 
-}  // namespace orvin::tools
+}  // namespace orvin::forms

@@ -10,12 +10,12 @@
 
 #include "sim/profile_store.h"
 #include "support/sim_fixture.h"
-#include "tools/profile_json.h"
+#include "forms/profile_json.h"
 
 namespace orvin::test {
 namespace {
 
-using tools::Json;
+using forms::Json;
 using Image = sim::ProfileStore::Image;
 using Block = sim::ProfileStore::Block;
 
@@ -105,11 +105,11 @@ class ProfileJsonTest : public SimTest {
   // Export, through text, and import into the same slot of a reset mouse.
   Json RoundTrip() {
     Json doc;
-    EXPECT_EQ(tools::ExportProfile(2, doc), RESULT_OK);
+    EXPECT_EQ(forms::ExportProfile(2, doc), RESULT_OK);
     const Json reread = Json::parse(doc.dump(2));
-    const tools::ProfileDocument parsed = tools::ProfileFromJson(reread);
+    const forms::ProfileDocument parsed = forms::ProfileFromJson(reread);
     mouse().profiles().Reset();
-    EXPECT_EQ(tools::ImportProfile(2, parsed), RESULT_OK);
+    EXPECT_EQ(forms::ImportProfile(2, parsed), RESULT_OK);
     return doc;
   }
 };
@@ -164,12 +164,12 @@ TEST_F(ProfileJsonTest, MacrosTheMouseDoesNotReportCannotBeImported) {
   p->buttons[7].events[0] = Event(0x12, 0x41, 0, 0);
   ASSERT_EQ(Write_profile_data(1, p.get()), RESULT_OK);
   Json doc;
-  ASSERT_EQ(tools::ExportProfile(1, doc), RESULT_OK);
+  ASSERT_EQ(forms::ExportProfile(1, doc), RESULT_OK);
   EXPECT_TRUE(doc["buttons"][7]["events"].is_null());
   try {
-    tools::ProfileFromJson(doc);
+    forms::ProfileFromJson(doc);
     ADD_FAILURE() << "a macro without events was accepted";
-  } catch (const tools::JsonFieldError& e) {
+  } catch (const forms::JsonFieldError& e) {
     EXPECT_EQ(e.field(), "buttons[7].events");
   }
 }
@@ -177,8 +177,8 @@ TEST_F(ProfileJsonTest, MacrosTheMouseDoesNotReportCannotBeImported) {
 TEST_F(ProfileJsonTest, BadDocumentsNameTheField) {
   Json good;
   WriteRichProfile(15, 0);
-  ASSERT_EQ(tools::ExportProfile(2, good), RESULT_OK);
-  ASSERT_NO_THROW(tools::ProfileFromJson(good));
+  ASSERT_EQ(forms::ExportProfile(2, good), RESULT_OK);
+  ASSERT_NO_THROW(forms::ProfileFromJson(good));
 
   struct Case {
     const char* pointer;
@@ -210,9 +210,9 @@ TEST_F(ProfileJsonTest, BadDocumentsNameTheField) {
     doc[Json::json_pointer(c.pointer)] = c.value;
     if (std::string(c.pointer) == "/buttons/8/target") doc["buttons"][8]["function"] = "run-program";
     try {
-      tools::ProfileFromJson(doc);
+      forms::ProfileFromJson(doc);
       ADD_FAILURE() << "accepted";
-    } catch (const tools::JsonFieldError& e) {
+    } catch (const forms::JsonFieldError& e) {
       EXPECT_EQ(e.field(), c.field) << e.what();
     }
   }
@@ -220,25 +220,25 @@ TEST_F(ProfileJsonTest, BadDocumentsNameTheField) {
   Json tooMany = good;
   tooMany["buttons"][1]["events"] = Json::array();
   for (int i = 0; i < 73; ++i) tooMany["buttons"][1]["events"].push_back(good["buttons"][1]["events"][0]);
-  EXPECT_THROW(tools::ProfileFromJson(tooMany), tools::JsonFieldError);
+  EXPECT_THROW(forms::ProfileFromJson(tooMany), forms::JsonFieldError);
   tooMany["buttons"][1]["events"].erase(0);  // 72 fit
-  EXPECT_NO_THROW(tools::ProfileFromJson(tooMany));
+  EXPECT_NO_THROW(forms::ProfileFromJson(tooMany));
 }
 
 TEST(KeyNames, EveryCodeOfAByteRoundTripsAndNamesReadInAnyCase) {
   for (uint16_t vk = 0; vk <= 0xFF; ++vk) {
-    EXPECT_EQ(tools::KeyFromName(tools::KeyName(vk)), vk) << tools::KeyName(vk);
+    EXPECT_EQ(forms::KeyFromName(forms::KeyName(vk)), vk) << forms::KeyName(vk);
   }
   const struct {
     const char* name;
     uint16_t vk;
   } cases[] = {{"a", 0x41}, {"7", 0x37}, {"f13", 0x7C}, {"ENTER", 0x0D}, {"leftctrl", 0xA2},
                {"Numpad0", 0x60}, {"0x7c", 0x7C}, {"300", 300}};
-  for (const auto& c : cases) EXPECT_EQ(tools::KeyFromName(c.name), c.vk) << c.name;
-  EXPECT_FALSE(tools::KeyFromName("Foo"));
-  EXPECT_FALSE(tools::KeyFromName("0x10000"));
-  EXPECT_EQ(tools::KeyName(0x7C), "F13");
-  EXPECT_EQ(tools::KeyName(0xFF), "0xff");
+  for (const auto& c : cases) EXPECT_EQ(forms::KeyFromName(c.name), c.vk) << c.name;
+  EXPECT_FALSE(forms::KeyFromName("Foo"));
+  EXPECT_FALSE(forms::KeyFromName("0x10000"));
+  EXPECT_EQ(forms::KeyName(0x7C), "F13");
+  EXPECT_EQ(forms::KeyName(0xFF), "0xff");
 }
 
 #ifdef ORVINCTL_PATH
