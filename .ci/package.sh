@@ -43,7 +43,7 @@ done
 # The packages install under /usr; the library directory follows from it.
 [[ -f build/CMakeCache.txt ]] || fail "no build/ directory: run ./scripts/test.sh first"
 run cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr || fail "configuring build/ for /usr"
-run cmake --build build -j"$(nproc)" --target orvin_dll orvin_dll_sim orvinctl orvin_manpage orvin_changelog ||
+run cmake --build build -j"$(nproc)" --target orvin_shipped ||
   fail "building the library and orvinctl"
 
 # Builds and runs the two hosts; $1 names where the files come from, the

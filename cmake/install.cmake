@@ -107,6 +107,21 @@ if(ORVIN_BUILD_TOOLS AND NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT tool)
 endif()
 
+# Everything that is installed, and nothing else: what ./scripts/setup.sh
+# builds. Installing (and CPack) does not build the rest (tests, benchmarks).
+add_custom_target(orvin_shipped)
+add_dependencies(orvin_shipped orvin_dll)
+if(TARGET orvin_dll_sim)
+  add_dependencies(orvin_shipped orvin_dll_sim)
+endif()
+if(ORVIN_BUILD_TOOLS)
+  add_dependencies(orvin_shipped orvinctl)  # defined in tools/
+endif()
+if(TARGET orvin_manpage)
+  add_dependencies(orvin_shipped orvin_manpage)
+endif()
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 # ---- Debian packages ----------------------------------------------------
 if(NOT WIN32)
   set(ORVIN_DEB_RUNTIME liborvin-dll${ORVIN_SOVERSION})
@@ -121,6 +136,7 @@ if(NOT WIN32)
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${ORVIN_CHANGELOG_GZ}
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
   add_custom_target(orvin_changelog ALL DEPENDS ${ORVIN_CHANGELOG_GZ})
+  add_dependencies(orvin_shipped orvin_changelog)
   foreach(component runtime dev tool)
     string(TOUPPER ${component} upper)
     set(package ${ORVIN_DEB_${upper}})

@@ -5,6 +5,10 @@
 // the system directly; the mouse's mode and versions come through the
 // library's exports, as any host sees them. --root points the system
 // checks at another tree (a system image, or a test's fixture).
+//
+// The checks are those of a Linux system (hidraw, udev); other builds have
+// no doctor command.
+#if defined(__linux__)
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -654,3 +658,5 @@ const CommandRegistrar registrar("doctor", Install);
 
 }  // namespace
 }  // namespace orvin::tools
+
+#endif  // __linux__
