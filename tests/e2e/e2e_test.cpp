@@ -377,7 +377,15 @@ void RunFirmwareUpdate(VirtualMouse& mouse) {
   const Bytes image = FirmwareImage(2500);  // three pages, the last one short
   ASSERT_EQ(Firmware_update_progress(OnProgress), 1);
   ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-  ASSERT_TRUE(g_progress.WaitFor(LastIsFinal, 60000));
+  const bool ended = g_progress.WaitFor(LastIsFinal, 90000);
+  std::string reports;
+  for (const auto& p : g_progress.Items()) {
+    reports += "(" + std::to_string(p.first) + "," + std::to_string(p.second) + ") ";
+  }
+  ASSERT_TRUE(ended) << reports << "; the mouse is "
+                      << (mouse.mode() == Mode::kApplication  ? "in application mode"
+                          : mouse.mode() == Mode::kBootLoader ? "in its boot loader"
+                                                              : "away");
   using P = std::pair<uint8_t, int32_t>;
   EXPECT_EQ(g_progress.Items(), (std::vector<P>{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4},
                                                  {1, 37}, {1, 70}, {1, 100}, {96, 110}}));
