@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "device/platform.h"
+#include "orvin_diag.h"
 #include "sim/sim_mouse.h"
 
 namespace orvin::tools {
@@ -15,6 +16,14 @@ struct Simulation {
 std::unique_ptr<Simulation> g_simulation;
 
 }  // namespace
+
+std::string NoMouseMessage(const std::string& fallback, int reason) {
+  if (reason < 0) reason = Get_last_search_reason();
+  if (reason != ORVIN_SEARCH_NO_PERMISSION) return fallback;
+  return "no permission: the mouse is there, but this user may not open its hidraw node; "
+         "install the udev rule 70-orvin.rules (cmake --install puts it in lib/udev/rules.d), "
+         "then run 'udevadm control --reload' and plug the mouse in again";
+}
 
 GlobalOptions& Options() {
   static GlobalOptions options;

@@ -50,10 +50,16 @@ struct CommandFailed {
   std::string message;
 };
 
+// The message for a search that found no mouse: `fallback`, unless the
+// library says the mouse is there but this user may not open it; then what
+// to do about it. reason: the search reason to judge (an ORVIN_SEARCH_
+// code), or -1 for the library's latest.
+std::string NoMouseMessage(const std::string& fallback, int reason = -1);
+
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;        // the mouse refused or a transfer failed
 constexpr int kExitUsage = 2;         // bad arguments (every CLI11 parse error)
-constexpr int kExitNoDevice = 3;      // no mouse found
+constexpr int kExitNoDevice = 3;      // no mouse found, or no permission to open it
 
 }  // namespace orvin::tools

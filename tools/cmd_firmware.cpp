@@ -173,7 +173,7 @@ void Update(const std::string& path) {
 void Version() {
   uint16_t status = 0;
   if (Get_device_status(&status) != RESULT_OK) {
-    throw CommandFailed{kExitNoDevice, "no mouse found in application mode"};
+    throw CommandFailed{kExitNoDevice, NoMouseMessage("no mouse found in application mode")};
   }
   uint16_t version = 0;
   if (Get_fw_version(&version) != RESULT_OK) {

@@ -31,7 +31,8 @@ void Report(const json& doc, const std::string& text) {
 }
 
 [[noreturn]] void NoMouse() {
-  throw CommandFailed{kExitNoDevice, "no mouse found (vendor 0x3F1C, product 0x2A17)"};
+  throw CommandFailed{kExitNoDevice,
+                      NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17)")};
 }
 
 // A library result that is not 1 ends the command: no mouse, or the mouse

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -16,6 +17,8 @@ void PrintJson(const nlohmann::json& doc) { std::printf("%s\n", doc.dump().c_str
 void Status() {
   uint16_t status = 0;
   const uint8_t result = Get_device_status(&status);
+  // The boot-loader search below must not hide why this one failed.
+  const int reason = Get_last_search_reason();
   const char* mode = nullptr;
   if (result == RESULT_OK) {
     mode = "application";
@@ -31,7 +34,9 @@ void Status() {
                 mode[0] == 'a' ? "0x2A17" : "0x2A16");
   }
   if (mode == nullptr) {
-    throw CommandFailed{kExitNoDevice, "no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)"};
+    throw CommandFailed{kExitNoDevice,
+                        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)",
+                                       reason)};
   }
 }
 

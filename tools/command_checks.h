@@ -22,7 +22,8 @@ inline void CheckRange(const char* what, long long value, long long min, long lo
 inline void RequireMouse() {
   uint16_t status = 0;
   if (Get_device_status(&status) != RESULT_OK) {
-    throw CommandFailed{kExitNoDevice, "no mouse found (vendor 0x3F1C, product 0x2A17)"};
+    throw CommandFailed{kExitNoDevice,
+                        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17)")};
   }
 }
 

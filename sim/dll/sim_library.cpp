@@ -68,6 +68,11 @@ class LazyPlatform : public orvin::device::Platform {
                                                  orvin::device::OpenMode mode) override {
     return Real().Open(info, mode);
   }
+  std::unique_ptr<orvin::device::HidDevice> OpenExplained(
+      const orvin::device::HidInterfaceInfo& info, orvin::device::OpenMode mode,
+      orvin::device::OpenFailure* why) override {
+    return Real().OpenExplained(info, mode, why);
+  }
   bool StartDeviceNotifications(orvin::device::DeviceChangeSink sink) override {
     return Real().StartDeviceNotifications(std::move(sink));
   }
