@@ -13,7 +13,7 @@ ORVIN_DLL (for example the simulated library, liborvin_dll_sim.so.0).
 
 from ._raw import LIBRARY_ENV, load
 from .mouse import (DeviceChange, FirmwareError, Mode, Mouse, OrvinError, Result, capture,
-                    close, dll_version, listen, on_device_change)
+                    close, dll_version, last_search_reason, listen, on_device_change)
 from .profile import (FORMAT_VERSION, Action, Button, DpiStage, Effect, JsonFieldError,
                       Lighting, MacroEvent, Profile, dumps, key_code, key_name, loads,
                       profile_from_json, profile_to_json)
@@ -22,7 +22,7 @@ __version__ = "0.50"
 
 __all__ = [
     "LIBRARY_ENV", "load", "DeviceChange", "FirmwareError", "Mode", "Mouse", "OrvinError",
-    "Result", "capture", "close", "dll_version", "listen", "on_device_change", "FORMAT_VERSION",
+    "Result", "capture", "close", "dll_version", "last_search_reason", "listen", "on_device_change", "FORMAT_VERSION",
     "Action", "Button", "DpiStage", "Effect", "JsonFieldError", "Lighting", "MacroEvent",
     "Profile", "dumps", "key_code", "key_name", "loads", "profile_from_json", "profile_to_json",
 ]

@@ -168,6 +168,11 @@ PROTOTYPES = {
     "Capture_cb_data": (_i32, [CaptureCallback]),
 }
 
+# Diagnostics (orvin_diag.h): why the last search found no mouse.
+SEARCH_REASONS = {0: "no search yet", 1: "found", 2: "no hidapi", 3: "no mouse",
+                  4: "no permission", 5: "open failed"}
+DIAG_PROTOTYPES = {"Get_last_search_reason": (_i32, [])}
+
 # The control interface of the simulated library (orvin_sim.h).
 SIM_PROTOTYPES = {
     "Sim_plug": (_i32, [_i32]),
@@ -201,6 +206,12 @@ class Library:
             function = getattr(self.dll, name)
             function.restype = restype
             function.argtypes = argtypes
+        # Present in libraries that have the diagnostics.
+        for name, (restype, argtypes) in DIAG_PROTOTYPES.items():
+            if hasattr(self.dll, name):
+                function = getattr(self.dll, name)
+                function.restype = restype
+                function.argtypes = argtypes
         # Present only in the simulated library.
         self.simulated = hasattr(self.dll, "Sim_plug")
         if self.simulated:

@@ -82,6 +82,15 @@ def dll_version() -> int:
     return version.value
 
 
+def last_search_reason() -> str:
+    """Why the last search for the mouse ended as it did ("found", "no
+    hidapi", "no mouse", "no permission", ...); "unknown" when the library
+    cannot tell."""
+    if not hasattr(lib().dll, "Get_last_search_reason"):
+        return "unknown"
+    return _raw.SEARCH_REASONS.get(lib().Get_last_search_reason(), "unknown")
+
+
 def close() -> None:
     """Ends a capture, closes the HID layer and the link (Close_device)."""
     lib().Close_device()

@@ -25,6 +25,7 @@ def test_results_other_than_ok_raise_with_the_code(mouse):
         mouse.firmware_version()
     assert error.value.code == orvin.Result.FAILED
     assert error.value.function == "Get_fw_version"
+    assert orvin.last_search_reason() == "no mouse"
 
 
 def test_commands_and_a_whole_profile_read_back(mouse):

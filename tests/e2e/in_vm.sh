@@ -124,6 +124,10 @@ node=$(head -n 1 "$vmouse_out")
 check "without the rule $node is root's alone" test "$(stat -c %a "$node")" = 600
 expect "a user without access is told 'no permission'" 3 "no permission" as_nobody "$ctl" status
 expect "... and with --json too" 3 "no permission" as_nobody "$ctl" --json status
+expect "orvinctl doctor names the node that user may not open" 1 \
+  "you cannot open it (permission denied: owner root:root, mode 0600" as_nobody "$ctl" doctor
+expect "... and the library's own reason" 1 "a node of the mouse that this user may not open" \
+  as_nobody "$ctl" doctor
 stop_mouse
 expect "no mouse is still 'no mouse found'" 3 "no mouse found" as_nobody "$ctl" status
 

@@ -193,6 +193,8 @@ TEST_F(DoctorTest, HidapiUnusableOrMissing) {
   ASSERT_TRUE(doc.is_object()) << hidden.out;
   EXPECT_EQ(CheckNamed(doc, "hidapi")["detail"], "libhidapi-hidraw.so.0 not found");
   EXPECT_EQ(CheckNamed(doc, "hidapi")["advice"], "install hidapi's hidraw build: apt install libhidapi-hidraw0");
+  // The library's own search says the same.
+  EXPECT_EQ(CheckNamed(doc, "mouse")["detail"], "the library found no mouse (hidapi is missing)");
 }
 
 TEST(DoctorSimulatedTest, AllIsWellOnTheSimulatedMouse) {
