@@ -133,12 +133,14 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     if (!owned) {
       const int error = errno;
       const bool denied = error == EACCES || error == EPERM;
+      const fs::path parent = fs::path(path).parent_path();
+      const bool no_directory = error == ENOENT && !parent.empty() && !fs::is_directory(parent, ec);
       throw FileError(denied ? FileError::Kind::kPermission
                       : error == ENOENT ? FileError::Kind::kMissing
                                         : FileError::Kind::kIo,
                       name,
-                      error == ENOENT ? "cannot be written: its directory does not exist"
-                                      : "is not writable: " + SystemReason(error));
+                      no_directory ? "cannot be written: its directory does not exist"
+                                   : "is not writable: " + SystemReason(error));
     }
     stream = owned.get();
   }
