@@ -41,7 +41,8 @@ void LineAndColumn(const std::string& text, size_t offset, size_t* line, size_t*
 // The parser's own explanation without its "[json.exception...] ... at
 // line L, column C: " preamble.
 std::string ParserReason(const std::string& what) {
-  const size_t colon = what.rfind(": ");
+  const size_t error = what.find("parse error");
+  const size_t colon = what.find(": ", error == std::string::npos ? 0 : error);
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 

@@ -79,7 +79,7 @@ CLI::Option* AddNumber(CLI::App* app, const std::string& name, int64_t& target,
         }
         return "'" + text + "' is not a whole number in decimal";
       },
-      "INT"));
+      ""));
   return option;
 }
 

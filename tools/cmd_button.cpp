@@ -96,9 +96,9 @@ void Set(const SetArgs& a) {
   CheckResult(Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
               "the assignment of button " + std::to_string(a.button));
   if (Options().json) {
-    std::printf("%s\n", Json({{"profile", a.profile}, {"button", ButtonToJson(setting, nullptr)}})
-                            .dump()
-                            .c_str());
+    Json echo = ButtonToJson(setting, nullptr);
+    if (a.action == "macro") echo["events"] = MacroEventsToJson(setting);
+    std::printf("%s\n", Json({{"profile", a.profile}, {"button", echo}}).dump().c_str());
   } else {
     std::printf("profile %lld button %lld set\n", static_cast<long long>(a.profile),
                 static_cast<long long>(a.button));

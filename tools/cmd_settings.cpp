@@ -20,7 +20,7 @@
 namespace orvin::tools {
 namespace {
 
-using nlohmann::json;
+using json = forms::Json;  // keys in the order written
 
 // ---- output and errors --------------------------------------------------
 
@@ -390,8 +390,11 @@ constexpr size_t kPreviewColourEntries = 8;
 void Lighting(const LightingArgs& a, bool save) {
   const LightingSettings s = BuildLighting(a);
   if (!save && a.colours.size() > kPreviewColourEntries) {
-    Note("the preview sends only the first 8 colours; entries 9 to " +
-         std::to_string(a.colours.size()) + " are not shown");
+    const size_t left_out = a.colours.size() - kPreviewColourEntries;
+    Note("the preview sends only the first 8 colours; " +
+         (left_out == 1 ? std::string("the 9th is")
+                        : "the last " + std::to_string(left_out) + " are") +
+         " not shown");
   }
   if (save) {
     CheckResult(Update_lighting_settings(U32(a.profile), &s), "the lighting");

@@ -3,6 +3,7 @@
 // built-in simulated mouse in place of the real HID layer.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ std::string SubcommandNames(CLI::App* app) {
   return names;
 }
 
+// Usage lines name the whole command: "Usage: orvinctl set rate ...".
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    const std::string path = CommandPath(app);
+    return CLI::Formatter::make_usage(app, path.empty() ? "orvinctl" : "orvinctl " + path);
+  }
+};
+
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -103,6 +113,8 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
 
 int Run(int argc, char** argv) {
   CLI::App app{"orvinctl: configure the orvin mouse through the orvin_dll library"};
+  app.name("orvinctl");
+  app.formatter(std::make_shared<Formatter>());
   app.require_subcommand(0, 1);
   // Subcommands inherit this: the global options may follow the command.
   app.fallthrough();
