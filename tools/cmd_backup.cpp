@@ -23,7 +23,7 @@ void Backup(const BackupArgs& args) {
   RequireMouse();
   Json doc;
   const DeviceStep step = BackupMouse(doc);
-  CheckResult(step.result, step.step);
+  CheckResult(step.result, "the command while " + step.step);
   WriteTextFile(args.file, doc.dump(2) + "\n");
   // Macros the mouse does not report make the backup incomplete: say so
   // now rather than at the restore.
@@ -66,7 +66,7 @@ void Restore(const BackupArgs& args) {
   if (args.dry_run) {
     std::vector<FieldDifference> differences;
     const DeviceStep step = DiffBackup(backup, &differences);
-    CheckResult(step.result, step.step);
+    CheckResult(step.result, "the command while " + step.step);
     if (Options().json) {
       PrintJsonDifferences("dry-run", differences);
     } else {
@@ -82,7 +82,7 @@ void Restore(const BackupArgs& args) {
       std::fflush(stdout);
     }
   });
-  CheckResult(restored.step.result, restored.step.step);
+  CheckResult(restored.step.result, "the command while " + restored.step.step);
   if (Options().json) {
     PrintJsonDifferences(restored.remaining.empty() ? "restored" : "differs", restored.remaining);
   } else if (restored.remaining.empty()) {
