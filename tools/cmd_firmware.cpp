@@ -117,20 +117,42 @@ void ORVIN_CALL OnProgress(uint8_t* code, int32_t* value) {
 constexpr char kSignalNotice[] =
     "orvinctl: the firmware update goes on: ending it now could leave the mouse in its boot "
     "loader; orvinctl ends by itself when the update has\n";
+#if defined(_WIN32)
+// No sigaction here: std::signal, set again in the handler since the
+// system puts the default back before each call. SIGBREAK is Ctrl-Break.
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+#else
 constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
 
-extern "C" void OnSignalDuringUpdate(int) {
+extern "C" void OnSignalDuringUpdate(int signal_number) {
   // Only async-signal-safe calls here.
   const int saved = errno;
-  const ssize_t ignored = write(STDERR_FILENO, kSignalNotice, sizeof kSignalNotice - 1);
+#if defined(_WIN32)
+  std::signal(signal_number, OnSignalDuringUpdate);
+#else
+  (void)signal_number;
+#endif
+  const auto ignored = write(STDERR_FILENO, kSignalNotice, sizeof kSignalNotice - 1);
   (void)ignored;
   errno = saved;
 }
 
-// Holds SIGINT, SIGTERM and SIGHUP (and ignores SIGPIPE: a closed
-// terminal or pipe must not end the update either) for its lifetime.
+// Holds the signals that would end the tool (and ignores SIGPIPE: a
+// closed terminal or pipe must not end the update either) for its
+// lifetime.
 class SignalsHeld {
  public:
+#if defined(_WIN32)
+  SignalsHeld() {
+    for (size_t i = 0; i < std::size(kHeldSignals); ++i) {
+      previous_[i] = std::signal(kHeldSignals[i], OnSignalDuringUpdate);
+    }
+  }
+  ~SignalsHeld() {
+    for (size_t i = 0; i < std::size(kHeldSignals); ++i) std::signal(kHeldSignals[i], previous_[i]);
+  }
+#else
   SignalsHeld() {
     struct sigaction held {};
     held.sa_handler = OnSignalDuringUpdate;
@@ -150,12 +172,17 @@ class SignalsHeld {
     }
     sigaction(SIGPIPE, &previous_pipe_, nullptr);
   }
+#endif
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
+#if defined(_WIN32)
+  void (*previous_[std::size(kHeldSignals)])(int);
+#else
   struct sigaction previous_[std::size(kHeldSignals)];
   struct sigaction previous_pipe_;
+#endif
 };
 
 // ---- the update ----------------------------------------------------------------
