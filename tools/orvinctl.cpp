@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,12 +95,19 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
     return (path.empty() ? std::string("a command is required") : path + " needs a command") +
            " (commands: " + SubcommandNames(at) + ")";
   }
+  static const std::regex not_member("([^:]+): (.*) not in \\{(.*)\\}");
+  std::smatch match;
   const std::string at_most = ": At Most 1 required but received";
   const size_t pos = what.find(at_most);
   if (pos != std::string::npos) {
     what = what.substr(0, pos) + " is given more than once";
   } else if (unexpected) {
     what = "unexpected argument" + what.substr(what.find(':'));
+  } else if (std::regex_match(what, match, not_member)) {
+    // "NAME: TEXT not in {a,b}", worded as every other range error
+    std::string names = match[3].str();
+    for (size_t comma; (comma = names.find(',')) != std::string::npos;) names.replace(comma, 1, " or ");
+    what = match[1].str() + " must be " + names + " (got " + match[2].str() + ")";
   } else if (StartsWith(what, "Could not convert: ")) {
     // "Could not convert: NAME = TEXT"
     const std::string rest = what.substr(19);

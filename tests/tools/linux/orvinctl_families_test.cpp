@@ -81,6 +81,10 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
       {{"--simulate", "performance", "1", "--rate", "500", "--rate", "250"}, 2, "",
        "orvinctl: performance: --rate is given more than once\n"
        "orvinctl: see 'orvinctl performance --help'\n"},
+      {{"--simulate", "led", "blue"}, 2, "",
+       "orvinctl: led: STATE must be on or off (got blue)\norvinctl: see 'orvinctl led --help'\n"},
+      {{"--simulate", "set", "rate", "1"}, 2, "",
+       "orvinctl: set rate: VALUE is required\norvinctl: see 'orvinctl set rate --help'\n"},
       {{"status", "--bogus"}, 2, "",
        "orvinctl: status: unexpected argument: --bogus\norvinctl: see 'orvinctl status --help'\n"},
   });
