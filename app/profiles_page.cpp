@@ -1,0 +1,240 @@
+#include "app/profiles_page.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+#include "forms/profile_json.h"
+
+namespace orvin::app {
+namespace {
+
+struct SlotState {
+  uint8_t activeResult = 0, countResult = 0;
+  uint8_t active = 0, count = 0;
+};
+
+// What a file operation on the worker reports back.
+struct FileOutcome {
+  uint8_t result = RESULT_OK;
+  QString error;  // a file or document that cannot be used
+};
+
+QPushButton* Button(QWidget* parent, const QString& text, const QString& name,
+                    const QString& accessible) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAccessibleName(accessible);
+  return b;
+}
+
+const QString kJsonFilter = QObject::tr("Profile files (*.json);;All files (*)");
+
+}  // namespace
+
+ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
+    : Page(context, tr("Profiles"), parent) {
+  auto* layout = new QHBoxLayout(body());
+
+  auto* left = new QVBoxLayout();
+  list_ = new QListWidget(body());
+  list_->setObjectName(QStringLiteral("profileList"));
+  list_->setAccessibleName(tr("On-board profiles"));
+  for (int p = 1; p <= 3; ++p) list_->addItem(tr("Profile %1").arg(p));
+  list_->setCurrentRow(0);
+  list_->setMaximumWidth(260);
+  left->addWidget(list_);
+  count_ = new QLabel(body());
+  count_->setObjectName(QStringLiteral("profileCount"));
+  left->addWidget(count_);
+  layout->addLayout(left);
+  connect(list_, &QListWidget::currentRowChanged, this,
+          [this](int row) { this->context().setProfile(row + 1); });
+  connect(&context, &AppContext::profileChanged, this, [this](int p) {
+    if (list_->currentRow() != p - 1) list_->setCurrentRow(p - 1);
+  });
+
+  auto* actions = new QVBoxLayout();
+  auto* slotBox = new QGroupBox(tr("Selected profile"), body());
+  auto* grid = new QGridLayout(slotBox);
+  auto* activate = Button(slotBox, tr("Make &active"), QStringLiteral("activateProfile"),
+                          tr("Make the selected profile the active one"));
+  auto* add = Button(slotBox, tr("A&dd"), QStringLiteral("addProfile"), tr("Add the selected profile"));
+  auto* remove = Button(slotBox, tr("De&lete"), QStringLiteral("deleteProfile"),
+                        tr("Delete the selected profile"));
+  auto* reset = Button(slotBox, tr("&Reset to defaults"), QStringLiteral("resetProfile"),
+                       tr("Reset the selected profile to its defaults"));
+  copyTarget_ = new QComboBox(slotBox);
+  copyTarget_->setObjectName(QStringLiteral("copyTarget"));
+  copyTarget_->setAccessibleName(tr("Profile to copy to"));
+  for (int p = 1; p <= 3; ++p) copyTarget_->addItem(tr("Profile %1").arg(p), p);
+  auto* copy = Button(slotBox, tr("&Copy to"), QStringLiteral("copyProfile"),
+                      tr("Copy the selected profile to another"));
+  grid->addWidget(activate, 0, 0);
+  grid->addWidget(add, 0, 1);
+  grid->addWidget(remove, 0, 2);
+  grid->addWidget(reset, 1, 0);
+  grid->addWidget(copy, 1, 1);
+  grid->addWidget(copyTarget_, 1, 2);
+  actions->addWidget(slotBox);
+
+  auto* files = new QGroupBox(tr("Files"), body());
+  auto* fileRow = new QHBoxLayout(files);
+  auto* exportButton = Button(files, tr("&Export profile…"), QStringLiteral("exportProfile"),
+                              tr("Export the selected profile to a file"));
+  auto* importButton = Button(files, tr("&Import profile…"), QStringLiteral("importProfile"),
+                              tr("Import a profile file into the selected profile"));
+  fileRow->addWidget(exportButton);
+  fileRow->addWidget(importButton);
+  actions->addWidget(files);
+
+  auto* mouse = new QGroupBox(tr("Whole mouse"), body());
+  auto* mouseRow = new QHBoxLayout(mouse);
+  auto* factory = Button(mouse, tr("&Factory reset…"), QStringLiteral("factoryReset"),
+                         tr("Reset the whole mouse to its factory settings"));
+  mouseRow->addWidget(factory);
+  mouseRow->addStretch();
+  actions->addWidget(mouse);
+  actions->addStretch();
+  layout->addLayout(actions, 1);
+
+  connect(activate, &QPushButton::clicked, this,
+          [this] { slotCommand(tr("Making the profile active"), Set_current_profile_id); });
+  connect(add, &QPushButton::clicked, this,
+          [this] { slotCommand(tr("Adding the profile"), Add_profile); });
+  connect(remove, &QPushButton::clicked, this,
+          [this] { slotCommand(tr("Deleting the profile"), Delete_profile); });
+  connect(reset, &QPushButton::clicked, this, [this] {
+    if (!dialogs().confirm(this, tr("Reset profile"),
+                           tr("Reset profile %1 to its defaults?").arg(selected()))) {
+      return;
+    }
+    slotCommand(tr("Resetting the profile"), Reset_profile_default);
+  });
+  connect(copy, &QPushButton::clicked, this, &ProfilesPage::copyProfile);
+  connect(factory, &QPushButton::clicked, this, &ProfilesPage::factoryReset);
+  connect(exportButton, &QPushButton::clicked, this, &ProfilesPage::exportProfile);
+  connect(importButton, &QPushButton::clicked, this, &ProfilesPage::importProfile);
+}
+
+int ProfilesPage::selected() const { return list_->currentRow() + 1; }
+
+void ProfilesPage::refresh() {
+  worker().call(
+      this, tr("Reading the profiles"),
+      [] {
+        SlotState s;
+        s.activeResult = Get_current_profile_id(&s.active);
+        s.countResult = Get_number_of_profiles_in_mouse(&s.count);
+        return s;
+      },
+      [this](const SlotState& s) {
+        active_ = s.activeResult == RESULT_OK ? s.active : 0;
+        for (int p = 1; p <= 3; ++p) {
+          list_->item(p - 1)->setText(p == active_ ? tr("Profile %1 (active)").arg(p)
+                                                   : tr("Profile %1").arg(p));
+        }
+        // The mouse may answer a count outside 1 to 5; it is shown as it is.
+        count_->setText(s.countResult == RESULT_OK || s.count != 0
+                            ? tr("Profiles in the mouse: %1").arg(s.count)
+                            : tr("Profiles in the mouse: not read"));
+      });
+}
+
+void ProfilesPage::slotCommand(const QString& what, std::function<uint8_t(uint32_t)> command) {
+  const uint32_t profile = static_cast<uint32_t>(selected());
+  worker().call(
+      this, what, [command, profile] { return command(profile); },
+      [this, what](uint8_t result) {
+        check(result, what);
+        refresh();
+        emit context().mouseChanged();
+      });
+}
+
+void ProfilesPage::copyProfile() {
+  const uint32_t from = static_cast<uint32_t>(selected());
+  const uint32_t to = static_cast<uint32_t>(copyTarget_->currentData().toInt());
+  worker().call(
+      this, tr("Copying the profile"), [from, to] { return Copy_profile_data(from, to); },
+      [this](uint8_t result) {
+        check(result, tr("Copying the profile"));
+        emit context().mouseChanged();
+      });
+}
+
+void ProfilesPage::factoryReset() {
+  if (!dialogs().confirm(this, tr("Factory reset"),
+                         tr("Reset the whole mouse to its factory settings? Every profile, "
+                            "button and macro is lost."))) {
+    return;
+  }
+  worker().call(
+      this, tr("Resetting the mouse"), [] { return Reset_factory_default(); },
+      [this](uint8_t result) {
+        check(result, tr("The factory reset"));
+        refresh();
+        emit context().mouseChanged();
+      });
+}
+
+void ProfilesPage::exportProfile() {
+  const QString path = dialogs().saveFile(this, tr("Export profile"), kJsonFilter);
+  if (path.isEmpty()) return;
+  const uint32_t profile = static_cast<uint32_t>(selected());
+  worker().call(
+      this, tr("Exporting profile %1").arg(profile),
+      [profile, path] {
+        FileOutcome out;
+        forms::Json doc;
+        out.result = forms::ExportProfile(profile, doc);
+        if (out.result != RESULT_OK) return out;
+        std::ofstream file(QFile::encodeName(path).toStdString(), std::ios::binary);
+        file << doc.dump(2) << '\n';
+        if (!file) out.error = QObject::tr("%1 could not be written").arg(path);
+        return out;
+      },
+      [this](const FileOutcome& out) {
+        if (!out.error.isEmpty()) {
+          dialogs().inform(this, tr("Export profile"), out.error);
+        } else {
+          check(out.result, tr("Reading the profile"));
+        }
+      });
+}
+
+void ProfilesPage::importProfile() {
+  const QString path = dialogs().openFile(this, tr("Import profile"), kJsonFilter);
+  if (path.isEmpty()) return;
+  const uint32_t profile = static_cast<uint32_t>(selected());
+  worker().call(
+      this, tr("Importing into profile %1").arg(profile),
+      [profile, path] {
+        FileOutcome out;
+        try {
+          // The whole file is checked before anything is sent.
+          const forms::ProfileDocument doc =
+              forms::ProfileFromJson(forms::ReadJsonFile(QFile::encodeName(path).toStdString()));
+          out.result = forms::ImportProfile(profile, doc);
+        } catch (const std::exception& e) {
+          out.error = QString::fromStdString(e.what());
+        }
+        return out;
+      },
+      [this](const FileOutcome& out) {
+        if (!out.error.isEmpty()) {
+          dialogs().inform(this, tr("Import profile"),
+                           tr("The file was not imported: %1").arg(out.error));
+        } else {
+          check(out.result, tr("Writing the profile"));
+        }
+        emit context().mouseChanged();
+      });
+}
+
+}  // namespace orvin::app
