@@ -63,7 +63,7 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   choose->setAccessibleName(tr("Choose a firmware image file"));
   fileRow->addWidget(path_, 1);
   fileRow->addWidget(choose);
-  form->addRow(tr("Image &file:"), fileRow);
+  form->addRow(tr("Image file:"), fileRow);
   size_ = new QLabel(body());
   size_->setObjectName(QStringLiteral("firmwareSize"));
   form->addRow(QString(), size_);
