@@ -55,5 +55,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;        // the mouse refused or a transfer failed
 constexpr int kExitUsage = 2;         // bad arguments (every CLI11 parse error)
 constexpr int kExitNoDevice = 3;      // no mouse found
+constexpr int kExitFile = 4;          // a local file could not be read or written
 
 }  // namespace orvin::tools

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "forms/file_io.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -37,6 +38,11 @@ int Run(int argc, char** argv) {
   } catch (const CommandFailed& failed) {
     std::fprintf(stderr, "orvinctl: %s\n", failed.message.c_str());
     code = failed.exit_code;
+  } catch (const orvin::forms::FileError& e) {
+    // A file that is there but holds no JSON is bad input; every other
+    // file failure is local.
+    std::fprintf(stderr, "orvinctl: %s\n", e.what());
+    code = e.kind() == orvin::forms::FileError::Kind::kNotJson ? kExitUsage : kExitFile;
   }
   // Like any host, close everything the library holds before leaving.
   Close_device();
