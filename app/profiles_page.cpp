@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <fstream>
-
+#include "forms/backup_json.h"
+#include "forms/file_io.h"
 #include "forms/profile_json.h"
 
 namespace orvin::app {
@@ -34,6 +34,9 @@ QPushButton* Button(QWidget* parent, const QString& text, const QString& name,
 }
 
 const QString kJsonFilter = QObject::tr("Profile files (*.json);;All files (*)");
+const QString kBackupFilter = QObject::tr("Backups (*.json);;All files (*)");
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -97,6 +100,12 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   auto* mouseRow = new QHBoxLayout(mouse);
   auto* factory = Button(mouse, tr("&Factory reset…"), QStringLiteral("factoryReset"),
                          tr("Reset the whole mouse to its factory settings"));
+  auto* backup = Button(mouse, tr("Back &up the mouse…"), QStringLiteral("exportBackup"),
+                        tr("Save every profile of the mouse to a backup file"));
+  auto* restore = Button(mouse, tr("Re&store a backup…"), QStringLiteral("importBackup"),
+                         tr("Write a backup file back into the mouse"));
+  mouseRow->addWidget(backup);
+  mouseRow->addWidget(restore);
   mouseRow->addWidget(factory);
   mouseRow->addStretch();
   actions->addWidget(mouse);
@@ -120,6 +129,8 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   connect(factory, &QPushButton::clicked, this, &ProfilesPage::factoryReset);
   connect(exportButton, &QPushButton::clicked, this, &ProfilesPage::exportProfile);
   connect(importButton, &QPushButton::clicked, this, &ProfilesPage::importProfile);
+  connect(backup, &QPushButton::clicked, this, &ProfilesPage::exportBackup);
+  connect(restore, &QPushButton::clicked, this, &ProfilesPage::importBackup);
 }
 
 int ProfilesPage::selected() const { return list_->currentRow() + 1; }
@@ -194,9 +205,11 @@ void ProfilesPage::exportProfile() {
         forms::Json doc;
         out.result = forms::ExportProfile(profile, doc);
         if (out.result != RESULT_OK) return out;
-        std::ofstream file(QFile::encodeName(path).toStdString(), std::ios::binary);
-        file << doc.dump(2) << '\n';
-        if (!file) out.error = QObject::tr("%1 could not be written").arg(path);
+        try {
+          forms::WriteTextFile(LocalPath(path), forms::WithFormatVersion(doc).dump(2) + "\n");
+        } catch (const std::exception& e) {
+          out.error = QString::fromStdString(e.what());
+        }
         return out;
       },
       [this](const FileOutcome& out) {
@@ -219,7 +232,7 @@ void ProfilesPage::importProfile() {
         try {
           // The whole file is checked before anything is sent.
           const forms::ProfileDocument doc =
-              forms::ProfileFromJson(forms::ReadJsonFile(QFile::encodeName(path).toStdString()));
+              forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path)));
           out.result = forms::ImportProfile(profile, doc);
         } catch (const std::exception& e) {
           out.error = QString::fromStdString(e.what());
@@ -233,6 +246,77 @@ void ProfilesPage::importProfile() {
         } else {
           check(out.result, tr("Writing the profile"));
         }
+        emit context().mouseChanged();
+      });
+}
+
+void ProfilesPage::exportBackup() {
+  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), kBackupFilter);
+  if (path.isEmpty()) return;
+  worker().call(
+      this, tr("Backing up the mouse"),
+      [path] {
+        FileOutcome out;
+        forms::Json doc;
+        const forms::DeviceStep step = forms::BackupMouse(doc);
+        if (!step.ok()) {
+          out.result = step.result;
+          out.error = QObject::tr("%1: %2").arg(QString::fromStdString(step.step), ResultText(step.result));
+          return out;
+        }
+        try {
+          forms::WriteTextFile(LocalPath(path), doc.dump(2) + "\n");
+        } catch (const std::exception& e) {
+          out.error = QString::fromStdString(e.what());
+        }
+        return out;
+      },
+      [this](const FileOutcome& out) {
+        if (!out.error.isEmpty()) dialogs().inform(this, tr("Back up the mouse"), out.error);
+      });
+}
+
+void ProfilesPage::importBackup() {
+  const QString path = dialogs().openFile(this, tr("Restore a backup"), kBackupFilter);
+  if (path.isEmpty()) return;
+  if (!dialogs().confirm(this, tr("Restore a backup"),
+                         tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {
+    return;
+  }
+  worker().call(
+      this, tr("Restoring the backup"),
+      [path] {
+        FileOutcome out;
+        try {
+          // The whole file is checked before anything is sent.
+          const forms::Json doc = forms::ReadJsonFileCapped(LocalPath(path));
+          const std::vector<std::string> missing = forms::UnreportedFields(doc);
+          if (!missing.empty()) {
+            out.error = QObject::tr("The backup was not restored: it lacks fields the mouse does "
+                                    "not report, such as %1.")
+                            .arg(QString::fromStdString(missing.front()));
+            return out;
+          }
+          const forms::RestoreResult restored = forms::RestoreBackup(forms::BackupFromJson(doc));
+          if (!restored.step.ok()) {
+            out.result = restored.step.result;
+            out.error = QObject::tr("The restore stopped while %1: %2.")
+                            .arg(QString::fromStdString(restored.step.step),
+                                 ResultText(restored.step.result));
+          } else if (!restored.remaining.empty()) {
+            out.error = QObject::tr("The backup was written, but %1 fields read back "
+                                    "differently, the first: %2.")
+                            .arg(restored.remaining.size())
+                            .arg(QString::fromStdString(restored.remaining.front().field));
+          }
+        } catch (const std::exception& e) {
+          out.error = QObject::tr("The backup was not restored: %1").arg(QString::fromStdString(e.what()));
+        }
+        return out;
+      },
+      [this](const FileOutcome& out) {
+        if (!out.error.isEmpty()) dialogs().inform(this, tr("Restore a backup"), out.error);
+        refresh();
         emit context().mouseChanged();
       });
 }

@@ -1,5 +1,6 @@
 // Profiles: the mouse's three on-board profiles, which one is active, the
-// slot commands, and import and export of profile files.
+// slot commands, and import and export of profile files and of whole-mouse
+// backups.
 #pragma once
 
 #include <QComboBox>
@@ -25,6 +26,8 @@ class ProfilesPage : public Page {
   void factoryReset();
   void exportProfile();
   void importProfile();
+  void exportBackup();
+  void importBackup();
 
   QListWidget* list_;
   QLabel* count_;

@@ -2,6 +2,8 @@
 // Every page's main path is checked on the mouse (what its models hold),
 // not on the widgets; the responsiveness test runs the mouse at a real
 // pace and measures how long the UI thread is ever kept busy.
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -230,6 +232,34 @@ class AppTest : public QObject {
     click("importProfile");
     QCOMPARE(messages_.size(), 1);
     QVERIFY(mouse().Sets().empty());
+  }
+
+  void backupRestoresTheWholeMouse() {
+    show(MainWindow::kProfilesPage);
+    const auto image2 = mouse().profiles().image(2);
+    file_ = dir_.filePath("backup.json");
+    click("exportBackup");
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+    QFile saved(file_);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("\"formatVersion\": 1"));
+
+    ButtonSetting media{};
+    media.buttonNumber = 5;
+    media.actionType = 21;
+    media.actionByte = 6;
+    QCOMPARE(Set_button_settings(2, &media), RESULT_OK);
+    QVERIFY(mouse().profiles().image(2) != image2);
+
+    // Asked first; no sends nothing.
+    answer_ = false;
+    mouse().ClearLog();
+    click("importBackup");
+    QVERIFY(mouse().Sets().empty());
+    answer_ = true;
+    click("importBackup");
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+    QVERIFY(mouse().profiles().image(2)[ButtonOffset(5)] != 0x20);
   }
 
   void performancePageAppliesAndReverts() {
@@ -502,6 +532,25 @@ class AppTest : public QObject {
     ticker.stop();
     QCOMPARE(mouse().boot_loader().finished_updates(), 1);
     QVERIFY2(longest < 50, qPrintable(QStringLiteral("UI busy %1 ms").arg(longest)));
+  }
+
+  // Every control a keyboard can reach has a name for screen readers (its
+  // own, its text, or its label's), and the window fits 1024 x 700.
+  void everyControlIsNamedAndTheWindowFits() {
+    QStringList unnamed;
+    for (QWidget* w : window_->findChildren<QWidget*>()) {
+      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;
+      if (w->inherits("QLineEdit") && w->parentWidget() && w->parentWidget()->inherits("QAbstractSpinBox")) continue;
+      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView")) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
+        unnamed << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
+      }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    const QSize needed = window_->minimumSizeHint();
+    QVERIFY2(needed.width() <= 1024 && needed.height() <= 700,
+             qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
   }
 
   // Renders every page to screenshots/<page>.png in the build folder.
