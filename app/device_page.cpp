@@ -33,6 +33,7 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent)
   static_cast<QVBoxLayout*>(layout())->insertLayout(1, top);
 
   auto* form = new QFormLayout(body());
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   firmware_ = Value(body(), QStringLiteral("firmwareVersion"));
   bootLoader_ = Value(body(), QStringLiteral("bootLoaderVersion"));
   library_ = Value(body(), QStringLiteral("libraryVersion"));
