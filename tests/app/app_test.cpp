@@ -4,7 +4,9 @@
 // pace and measures how long the UI thread is ever kept busy.
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,6 +46,51 @@ int ButtonOffset(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10);
 
 constexpr uint8_t kPreviewCommand = 0x3C;
 constexpr uint8_t kStoreLightingCommand = 0x0C;
+
+// The longest stretch the UI thread spends handling events between two
+// waits of its event loop: what a user would feel as a frozen window.
+class BusyMeter : public QObject {
+ public:
+  BusyMeter() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+      if (running_ && !awake_.isValid()) awake_.start();
+    });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (running_ && awake_.isValid()) longest_ = std::max(longest_, awake_.elapsed());
+      awake_.invalidate();
+    });
+  }
+  void start() {
+    longest_ = 0;
+    awake_.invalidate();
+    running_ = true;
+  }
+  qint64 stop() {
+    running_ = false;
+    return longest_;
+  }
+
+ private:
+  bool running_ = false;
+  QElapsedTimer awake_;
+  qint64 longest_ = 0;
+};
+
+// Runs the event loop, which waits between events as the application's
+// does, until done() holds or timeoutMs pass.
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start();
+  loop.exec();
+  return done();
+}
 
 }  // namespace
 
@@ -495,43 +542,52 @@ class AppTest : public QObject {
     file_ = image.fileName();
     click("chooseFirmware");
     auto* page = static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage));
+    BusyMeter meter;
 
-    // The UI thread's longest gap between two ticks of a 2 ms timer.
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer ticker;
-    ticker.setInterval(2);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-      const qint64 now = clock.elapsed();
-      longest = std::max(longest, now - last);
-      last = now;
+    // The meter sees a library call made on the UI thread: a command at a
+    // real mouse's pace.
+    sim_->setPace(1.0);
+    meter.start();
+    QTimer::singleShot(0, this, [] {
+      uint16_t version = 0;
+      Get_fw_version(&version);
     });
+    QElapsedTimer control;
+    control.start();
+    QVERIFY(runUntil([&control] { return control.elapsed() > 150; }, 1000));
+    const qint64 blocked = meter.stop();
+    QVERIFY2(blocked >= 20, qPrintable(QString::number(blocked)));
 
     // 48 s of searching for a mouse that is gone, at a twentieth of the
     // pace: the mouse leaves just as the update is asked for.
     sim_->setPace(0.05);
     window_->setSimulatedPlug(false);
     worker_->drain();
+    QElapsedTimer clock;
     clock.start();
-    ticker.start();
+    meter.start();
     find<QPushButton>("startUpdate")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!page->updating(), 15000);
+    QVERIFY(runUntil([page] { return !page->updating(); }, 15000));
     const qint64 searchMs = clock.elapsed();
+    const qint64 searchBusy = meter.stop();
     QVERIFY(find<QLabel>("firmwareStage")->text().contains("no mouse"));
     QVERIFY2(searchMs > 2000, qPrintable(QString::number(searchMs)));
-    QVERIFY2(longest < 50, qPrintable(QStringLiteral("UI busy %1 ms").arg(longest)));
+    QVERIFY2(searchBusy < 50, qPrintable(QStringLiteral("UI busy %1 ms").arg(searchBusy)));
 
     // A 100-page update.
     window_->setSimulatedPlug(true);
     QTRY_VERIFY(window_->connected());
     settle();
-    longest = 0;
-    last = clock.elapsed();
+    clock.restart();
+    meter.start();
     find<QPushButton>("startUpdate")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!page->updating(), 15000);
-    ticker.stop();
+    QVERIFY(runUntil([page] { return !page->updating(); }, 15000));
+    const qint64 updateMs = clock.elapsed();
+    const qint64 updateBusy = meter.stop();
     QCOMPARE(mouse().boot_loader().finished_updates(), 1);
-    QVERIFY2(longest < 50, qPrintable(QStringLiteral("UI busy %1 ms").arg(longest)));
+    QVERIFY2(updateBusy < 50, qPrintable(QStringLiteral("UI busy %1 ms").arg(updateBusy)));
+    qInfo("search %lld ms, longest UI work %lld ms; update %lld ms, longest UI work %lld ms",
+          searchMs, searchBusy, updateMs, updateBusy);
   }
 
   // Every control a keyboard can reach has a name for screen readers (its
@@ -574,5 +630,14 @@ class AppTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppTest)
+int main(int argc, char** argv) {
+  // The event dispatcher without GLib reports every wake-up and every wait
+  // of the event loop, which the busy meter needs; GLib's reports neither.
+  qputenv("QT_NO_GLIB", "1");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  AppTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "app_test.moc"
