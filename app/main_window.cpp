@@ -96,9 +96,8 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void
   connect(&events_, &LibraryEvents::firmwareProgress, firmware_, &FirmwarePage::onProgress);
   connect(firmware_, &FirmwarePage::updatingChanged, this, [this](bool updating) {
     updateAvailability();
-    if (!updating && connected()) {
-      for (Page* p : {static_cast<Page*>(device_), static_cast<Page*>(firmware_)}) p->refresh();
-    }
+    // The mouse may have come back before the update's last report.
+    if (!updating && connected()) arrivedInApplication();
   });
   updateAvailability();
 }
@@ -148,15 +147,19 @@ void MainWindow::setMode(DevicePage::Mode mode) {
   // A removal ends the capture (the listener closes the link).
   if (mode != DevicePage::Mode::kApplication) captureRunning_ = false;
   updateAvailability();
-  if (arrived && !firmware_->updating()) {
-    if (!captureRunning_) {
-      captureRunning_ = true;
-      worker_.run(tr("Listening to the mouse's events"),
-                  [] { Capture_cb_data(&LibraryEvents::onCapture); });
-    }
-    pages_[static_cast<size_t>(current_)]->refresh();
-    if (current_ != kDevicePage) device_->refresh();
+  if (arrived && !firmware_->updating()) arrivedInApplication();
+}
+
+void MainWindow::arrivedInApplication() {
+  if (!captureRunning_) {
+    captureRunning_ = true;
+    worker_.call(
+        this, tr("Listening to the mouse's events"),
+        [] { return Capture_cb_data(&LibraryEvents::onCapture); },
+        [this](int32_t result) { captureRunning_ = result == RESULT_CAPTURE_STARTED; });
   }
+  pages_[static_cast<size_t>(current_)]->refresh();
+  if (current_ != kDevicePage) device_->refresh();
 }
 
 void MainWindow::updateAvailability() {

@@ -51,6 +51,9 @@ class MainWindow : public QMainWindow {
  private:
   void onDeviceChanged(int code);
   void setMode(DevicePage::Mode mode);
+  // The mouse is there in application mode: capture its events, read the
+  // page shown.
+  void arrivedInApplication();
   void updateAvailability();
   void onBusy(int pending, const QString& label);
 

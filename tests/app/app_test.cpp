@@ -218,6 +218,15 @@ class AppTest : public QObject {
     settle();
     QCOMPARE(find<QLabel>("connection")->text(), QStringLiteral("Connected"));
     QCOMPARE(find<QLabel>("firmwareVersion")->text(), QStringLiteral("105"));
+
+    // The capture started again with the arrival: the mouse's own events
+    // (9-byte input reports: ID, code, value) reach the Device page.
+    std::vector<uint8_t> report(9, 0);
+    report[0] = 3;
+    report[1] = 5;
+    report[2] = 9;
+    mouse().PushInputReport(report);
+    QTRY_COMPARE(find<QLabel>("lastEvent")->text(), QStringLiteral("code 5, value 9"));
   }
 
   void profilesPageRunsTheSlotCommands() {
