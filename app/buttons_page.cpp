@@ -267,9 +267,13 @@ void ButtonsPage::showButton() {
     case kMacro: {
       // The events of a macro are read back for buttons 1 to 6 only.
       const int count = std::min<int>(b.eventCount, ORVIN_MAX_MACRO_EVENTS);
-      macro_->setEvents(button_ <= kLaunchButtons
-                            ? std::vector<MacroEvent>(b.events, b.events + count)
-                            : std::vector<MacroEvent>());
+      if (button_ <= kLaunchButtons) {
+        macro_->setEvents(std::vector<MacroEvent>(b.events, b.events + count));
+      } else {
+        macro_->setEvents({});
+        macro_->setNote(tr("The mouse does not report the events of a macro on buttons 7 to "
+                           "18; record or enter them again before you apply."));
+      }
       break;
     }
     case kOther: break;

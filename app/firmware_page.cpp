@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
+
+#include "forms/file_io.h"
 
 namespace orvin::app {
 namespace {
@@ -139,21 +142,20 @@ void FirmwarePage::startUpdate() {
       this, tr("Starting the firmware update"),
       [path] {
         Started s;
-        QFile file(path);
-        // Checked again: the file may have changed since it was chosen.
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFirmwareBytes) {
-          s.error = QObject::tr("%1 could not be read as a firmware image").arg(path);
+        std::vector<uint8_t> image;
+        try {
+          // Capped again: the file may have grown since it was chosen.
+          image = forms::ReadFileCapped(QFile::encodeName(path).toStdString(),
+                                        forms::kFirmwareFileCap);
+        } catch (const std::exception& e) {
+          s.error = QString::fromStdString(e.what());
           return s;
         }
-        const QByteArray image = file.read(kMaxFirmwareBytes + 1);
-        if (image.size() > kMaxFirmwareBytes || image.isEmpty()) {
-          s.error = QObject::tr("%1 holds no firmware image of 1 to %2 bytes")
-                        .arg(path)
-                        .arg(kMaxFirmwareBytes);
+        if (image.empty()) {
+          s.error = QObject::tr("%1 is empty").arg(path);
           return s;
         }
-        s.result = Update_firmware(static_cast<uint32_t>(image.size()),
-                                   reinterpret_cast<const uint8_t*>(image.constData()));
+        s.result = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
         return s;
       },
       [this](const Started& s) {

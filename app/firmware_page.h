@@ -40,6 +40,6 @@ class FirmwarePage : public Page {
 };
 
 // The largest image the mouse takes: 100 pages of 1024 bytes.
-constexpr qint64 kMaxFirmwareBytes = 102400;
+constexpr qint64 kMaxFirmwareBytes = 100 * 1024;
 
 }  // namespace orvin::app

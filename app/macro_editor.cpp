@@ -175,6 +175,10 @@ bool MacroEditor::append(uint8_t kind, uint16_t virtualKey, uint32_t delayMs) {
   return true;
 }
 
+void MacroEditor::setNote(const QString& note) {
+  if (!note.isEmpty()) state_->setText(note);
+}
+
 void MacroEditor::startRecording() {
   recording_ = true;
   record_->setText(tr("Stop &recording"));

@@ -49,6 +49,8 @@ class MacroEditor : public QWidget {
   // Appends an event; false (and a message) when the macro is full.
   bool append(uint8_t kind, uint16_t virtualKey, uint32_t delayMs);
   RecordPad* pad() { return pad_; }
+  // A line under the events until they change ("not reported").
+  void setNote(const QString& note);
 
  signals:
   void changed();

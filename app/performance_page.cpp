@@ -154,7 +154,8 @@ void PerformancePage::show(const ProfileData& data) {
 void PerformancePage::apply() {
   const uint32_t profile = static_cast<uint32_t>(context().profile());
   const int32_t rate = rate_->currentData().toInt();
-  const uint32_t responseTime = static_cast<uint32_t>(responseTime_->value() & ~1);
+  // The mouse takes even times; an odd one read back is refused, not rounded.
+  const uint32_t responseTime = static_cast<uint32_t>(responseTime_->value());
   const uint32_t lod = static_cast<uint32_t>(lod_->currentData().toInt());
   const uint32_t snapping = angleSnapping_->isChecked() ? 1 : 0;
   DpiStages stages{};

@@ -151,9 +151,13 @@ void ProfilesPage::refresh() {
                                                    : tr("Profile %1").arg(p));
         }
         // The mouse may answer a count outside 1 to 5; it is shown as it is.
-        count_->setText(s.countResult == RESULT_OK || s.count != 0
-                            ? tr("Profiles in the mouse: %1").arg(s.count)
-                            : tr("Profiles in the mouse: not read"));
+        if (s.countResult == RESULT_OK) {
+          count_->setText(tr("Profiles in the mouse: %1").arg(s.count));
+        } else if (s.count != 0) {
+          count_->setText(tr("Profiles in the mouse: %1 (outside 1 to 5)").arg(s.count));
+        } else {
+          count_->setText(tr("Profiles in the mouse: not read"));
+        }
       });
 }
 
