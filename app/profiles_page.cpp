@@ -116,8 +116,13 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
           [this] { slotCommand(tr("Making the profile active"), Set_current_profile_id); });
   connect(add, &QPushButton::clicked, this,
           [this] { slotCommand(tr("Adding the profile"), Add_profile); });
-  connect(remove, &QPushButton::clicked, this,
-          [this] { slotCommand(tr("Deleting the profile"), Delete_profile); });
+  connect(remove, &QPushButton::clicked, this, [this] {
+    if (!dialogs().confirm(this, tr("Delete profile"),
+                           tr("Delete profile %1 from the mouse?").arg(selected()))) {
+      return;
+    }
+    slotCommand(tr("Deleting the profile"), Delete_profile);
+  });
   connect(reset, &QPushButton::clicked, this, [this] {
     if (!dialogs().confirm(this, tr("Reset profile"),
                            tr("Reset profile %1 to its defaults?").arg(selected()))) {

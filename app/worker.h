@@ -4,10 +4,11 @@
 // order the UI asked for it: a command takes 30 to 250 ms, a search for an
 // absent mouse 48 s, so none of them may run on the UI thread. The UI hands
 // over a piece of work and a continuation; the work runs on the worker, the
-// continuation back on the thread of its context object, through a queued
-// call. A context destroyed in between drops the continuation.
+// continuation back on the application's thread, through a queued call. A
+// context object destroyed in between drops the continuation.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -32,19 +33,22 @@ class DeviceWorker : public QObject {
   // Finishes the queued work, then stops the thread.
   ~DeviceWorker() override;
 
-  // Runs work() on the worker thread after everything queued before it, then
-  // done(result) on context's thread. label says what runs ("Reading
-  // profile 2"); the window shows it while the work is queued or running.
+  // Runs work() on the worker thread after everything queued before it,
+  // then done(result) on the application's thread, unless context is gone
+  // by then. label says what runs ("Reading profile 2"); the window shows
+  // it while the work is queued or running.
   template <typename Work, typename Done>
   void call(QObject* context, const QString& label, Work work, Done done) {
     using Result = std::invoke_result_t<Work>;
+    // The context is only looked at on the application's thread, where it
+    // lives (and may be destroyed); the worker just carries the pointer.
     enqueue(label, [context = QPointer<QObject>(context), work = std::move(work),
                     done = std::move(done)]() mutable {
       Result result = work();
-      if (!context) return;
       QMetaObject::invokeMethod(
-          context.data(), [done = std::move(done), result = std::move(result)]() mutable {
-            done(std::move(result));
+          QCoreApplication::instance(),
+          [context, done = std::move(done), result = std::move(result)]() mutable {
+            if (context) done(std::move(result));
           },
           Qt::QueuedConnection);
     });
