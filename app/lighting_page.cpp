@@ -38,6 +38,7 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
 
   auto* effectBox = new QGroupBox(tr("Effect"), body());
   auto* form = new QFormLayout(effectBox);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   effect_ = new QComboBox(effectBox);
   effect_->setObjectName(QStringLiteral("effect"));
   effect_->setAccessibleName(tr("Lighting effect"));

@@ -51,6 +51,7 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
 
   auto* general = new QGroupBox(tr("Sensor and buttons"), body());
   auto* form = new QFormLayout(general);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   rate_ = new QComboBox(general);
   rate_->setObjectName(QStringLiteral("reportRate"));
   rate_->setAccessibleName(tr("Report rate"));

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "app/buttons_page.h"
+#include "app/color_button.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
 #include "app/macro_editor.h"
@@ -627,10 +628,23 @@ class AppTest : public QObject {
     auto* editor = find<MacroEditor>("macroEditor");
     for (uint16_t vk : {0xA2, 0x43}) editor->append(kMacroKeyDown, vk, 30);
     for (uint16_t vk : {0x43, 0xA2}) editor->append(kMacroKeyUp, vk, 10);
+    QFile image(dir_.filePath("firmware-1.10.bin"));
+    QVERIFY(image.open(QIODevice::WriteOnly));
+    image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
+    image.close();
+    file_ = image.fileName();
     for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
       show(i);
       if (i == MainWindow::kButtonsPage) {
         find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMacro);
+      } else if (i == MainWindow::kLightingPage) {
+        const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
+                                 QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
+        for (int c = 0; c < 4; ++c) {
+          find<ColorButton>(qPrintable(QStringLiteral("lightingColor%1").arg(c + 1)))->setColor(colors[c]);
+        }
+      } else if (i == MainWindow::kFirmwarePage) {
+        click("chooseFirmware");
       }
       QCoreApplication::processEvents();
       const QString path = QStringLiteral(ORVIN_SCREENSHOT_DIR "/%1.png").arg(names[i]);
