@@ -355,6 +355,15 @@ class AppTest : public QObject {
     find<QSpinBox>("dpiX1")->setValue(9000);
     click("revertPerformance");
     QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);
+
+    // The profile chosen in the window's header is the one written.
+    find<QComboBox>("editedProfile")->setCurrentIndex(1);
+    settle();
+    find<QSpinBox>("dpiX2")->setValue(1200);
+    click("applyPerformance");
+    QVERIFY(mouse().settings().profile(2).performance.has_value());
+    QCOMPARE(mouse().settings().profile(2).performance->stages[1].dpi_x, 1200);
+    QCOMPARE(mouse().settings().profile(1).performance->stages[1].dpi_x, 800);
   }
 
   void lightingPreviewsThenSavesOrRestores() {
