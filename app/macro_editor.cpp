@@ -45,14 +45,24 @@ RecordPad::RecordPad(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("recordPad"));
   setAccessibleName(tr("Recording area"));
   setFrameShape(QFrame::StyledPanel);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::NoFocus);
   setMinimumHeight(28);
 }
 
+void RecordPad::setCapturing(bool on) {
+  capturing_ = on;
+  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+  if (on) setFocus(Qt::OtherFocusReason);
+}
+
 bool RecordPad::event(QEvent* e) {
-  // Every key counts while recording, Tab included.
-  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+  if (capturing_ && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
     auto* k = static_cast<QKeyEvent*>(e);
+    // Escape ends the recording, so the keyboard alone can end it too.
+    if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+      if (e->type() == QEvent::KeyPress) emit left();
+      return true;
+    }
     if (!k->isAutoRepeat()) {
       const uint16_t vk = VirtualKeyOf(*k);
       if (vk != 0) emit key(vk, e->type() == QEvent::KeyPress);
@@ -64,7 +74,7 @@ bool RecordPad::event(QEvent* e) {
 
 void RecordPad::focusOutEvent(QFocusEvent* e) {
   QFrame::focusOutEvent(e);
-  emit left();
+  if (capturing_) emit left();
 }
 
 MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
@@ -93,6 +103,9 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   record_ = new QPushButton(tr("&Record"), this);
   record_->setObjectName(QStringLiteral("recordMacro"));
   record_->setAccessibleName(tr("Record key presses"));
+  // A click on it must not take the focus from the recording area first
+  // (which ends the recording), or a click to stop would start again.
+  record_->setFocusPolicy(Qt::TabFocus);
   add_ = new QPushButton(tr("Add &event"), this);
   add_->setObjectName(QStringLiteral("addMacroEvent"));
   add_->setAccessibleName(tr("Add an event"));
@@ -182,13 +195,14 @@ void MacroEditor::setNote(const QString& note) {
 void MacroEditor::startRecording() {
   recording_ = true;
   record_->setText(tr("Stop &recording"));
-  pad_->setFocus(Qt::OtherFocusReason);
+  pad_->setCapturing(true);
   sinceLast_.invalidate();
   updateState();
 }
 
 void MacroEditor::stopRecording() {
   recording_ = false;
+  pad_->setCapturing(false);
   record_->setText(tr("&Record"));
   updateState();
 }
@@ -208,7 +222,7 @@ void MacroEditor::updateState() {
   const int n = table_->rowCount();
   add_->setEnabled(n < ORVIN_MAX_MACRO_EVENTS);
   if (recording_) {
-    state_->setText(tr("Recording: press the keys here (%1 of %2 events).")
+    state_->setText(tr("Recording: press the keys here, Esc to stop (%1 of %2 events).")
                         .arg(n)
                         .arg(ORVIN_MAX_MACRO_EVENTS));
   } else if (n < ORVIN_MAX_MACRO_EVENTS) {

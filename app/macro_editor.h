@@ -1,6 +1,7 @@
 // The macro editor: a list of key events with the delay after each,
 // recorded from the keyboard with their timing or edited by hand. A macro
-// holds at most 72 events; the editor refuses the 73rd.
+// holds at most 72 events; the editor refuses the 73rd. Recording ends with
+// the Record button, Esc (not recorded), or a click elsewhere.
 #pragma once
 
 #include <QElapsedTimer>
@@ -25,6 +26,9 @@ class RecordPad : public QFrame {
 
  public:
   explicit RecordPad(QWidget* parent = nullptr);
+  // Takes every key, Tab included, only while capturing; otherwise the
+  // keyboard moves on past it.
+  void setCapturing(bool on);
 
  signals:
   void key(uint16_t virtualKey, bool down);
@@ -33,6 +37,9 @@ class RecordPad : public QFrame {
  protected:
   bool event(QEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  bool capturing_ = false;
 };
 
 class MacroEditor : public QWidget {

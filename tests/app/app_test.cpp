@@ -475,14 +475,26 @@ class AppTest : public QObject {
     find<MouseDrawing>("mouseDrawing")->setSelected(2);
     find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMacro);
     auto* editor = find<MacroEditor>("macroEditor");
-    click("recordMacro");
+    auto* record = find<QPushButton>("recordMacro");
+    // Real clicks (focus moves as the button is pressed): start, stop.
+    QTest::mouseClick(record, Qt::LeftButton);
+    QVERIFY(editor->recording());
+    QTest::mouseClick(record, Qt::LeftButton);
+    QVERIFY(!editor->recording());
+    // Esc ends a recording without being recorded.
+    QTest::mouseClick(record, Qt::LeftButton);
+    QTest::keyClick(editor->pad(), Qt::Key_Escape);
+    QVERIFY(!editor->recording());
+    QVERIFY(editor->events().empty());
+
+    QTest::mouseClick(record, Qt::LeftButton);
     QVERIFY(editor->recording());
     QTest::keyPress(editor->pad(), Qt::Key_Control);
     QTest::qWait(40);
     QTest::keyPress(editor->pad(), Qt::Key_C);
     QTest::keyRelease(editor->pad(), Qt::Key_C);
     QTest::keyRelease(editor->pad(), Qt::Key_Control);
-    click("recordMacro");
+    QTest::mouseClick(record, Qt::LeftButton);
     QVERIFY(!editor->recording());
     const auto events = editor->events();
     QCOMPARE(events.size(), size_t{4});
