@@ -170,9 +170,7 @@ void LightingPage::leave() {
   unsaved_ = false;
   worker().run(tr("Restoring the stored lighting"),
                [profile, stored] { Update_lighting_settings(profile, &stored); });
-  showing_ = true;
   show(stored_);
-  showing_ = false;
 }
 
 void LightingPage::save() {

@@ -44,9 +44,10 @@ class AppContext : public QObject {
   void setProfile(int profile);
 
  signals:
+  // The profile being edited changed. (Pages read what they show from the
+  // mouse each time they are shown, so what one page changes on the mouse
+  // needs no notice to the others.)
   void profileChanged(int profile);
-  // A page changed what other pages show (a profile copied or reset).
-  void mouseChanged();
 
  private:
   DeviceWorker& worker_;

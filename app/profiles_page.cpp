@@ -173,19 +173,19 @@ void ProfilesPage::slotCommand(const QString& what, std::function<uint8_t(uint32
       [this, what](uint8_t result) {
         check(result, what);
         refresh();
-        emit context().mouseChanged();
       });
 }
 
 void ProfilesPage::copyProfile() {
   const uint32_t from = static_cast<uint32_t>(selected());
   const uint32_t to = static_cast<uint32_t>(copyTarget_->currentData().toInt());
+  if (!dialogs().confirm(this, tr("Copy profile"),
+                         tr("Copy profile %1 over profile %2?").arg(from).arg(to))) {
+    return;
+  }
   worker().call(
       this, tr("Copying the profile"), [from, to] { return Copy_profile_data(from, to); },
-      [this](uint8_t result) {
-        check(result, tr("Copying the profile"));
-        emit context().mouseChanged();
-      });
+      [this](uint8_t result) { check(result, tr("Copying the profile")); });
 }
 
 void ProfilesPage::factoryReset() {
@@ -199,7 +199,6 @@ void ProfilesPage::factoryReset() {
       [this](uint8_t result) {
         check(result, tr("The factory reset"));
         refresh();
-        emit context().mouseChanged();
       });
 }
 
@@ -255,7 +254,6 @@ void ProfilesPage::importProfile() {
         } else {
           check(out.result, tr("Writing the profile"));
         }
-        emit context().mouseChanged();
       });
 }
 
@@ -326,7 +324,6 @@ void ProfilesPage::importBackup() {
       [this](const FileOutcome& out) {
         if (!out.error.isEmpty()) dialogs().inform(this, tr("Restore a backup"), out.error);
         refresh();
-        emit context().mouseChanged();
       });
 }
 
