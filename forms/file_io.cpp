@@ -41,7 +41,8 @@ void LineAndColumn(const std::string& text, size_t offset, size_t* line, size_t*
 // The parser's own explanation without its "[json.exception...] ... at
 // line L, column C: " preamble.
 std::string ParserReason(const std::string& what) {
-  const size_t colon = what.rfind(": ");
+  const size_t error = what.find("parse error");
+  const size_t colon = what.find(": ", error == std::string::npos ? 0 : error);
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
@@ -133,12 +134,14 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     if (!owned) {
       const int error = errno;
       const bool denied = error == EACCES || error == EPERM;
+      const fs::path parent = fs::path(path).parent_path();
+      const bool no_directory = error == ENOENT && !parent.empty() && !fs::is_directory(parent, ec);
       throw FileError(denied ? FileError::Kind::kPermission
                       : error == ENOENT ? FileError::Kind::kMissing
                                         : FileError::Kind::kIo,
                       name,
-                      error == ENOENT ? "cannot be written: its directory does not exist"
-                                      : "is not writable: " + SystemReason(error));
+                      no_directory ? "cannot be written: its directory does not exist"
+                                   : "is not writable: " + SystemReason(error));
     }
     stream = owned.get();
   }

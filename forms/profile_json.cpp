@@ -4,10 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
 
 namespace orvin::forms {
 
@@ -387,6 +384,13 @@ Json ButtonToJson(const ButtonSetting& b, const uint8_t* slot) {
   return j;
 }
 
+Json MacroEventsToJson(const ButtonSetting& b) {
+  Json events = Json::array();
+  const size_t n = std::min<size_t>(b.eventCount, ORVIN_MAX_MACRO_EVENTS);
+  for (size_t i = 0; i < n; ++i) events.push_back(EventToJson(b.events[i]));
+  return events;
+}
+
 ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& field,
                              std::optional<Bytes>* target) {
   Object o(v, field);
@@ -523,10 +527,7 @@ Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int even
     Json j = ButtonToJson(b, k < kLaunchButtons ? paths.pathSlot[k] : nullptr);
     if (b.actionType == kMacro) {
       if (k < eventsKnown) {
-        Json events = Json::array();
-        const size_t n = std::min<size_t>(b.eventCount, ORVIN_MAX_MACRO_EVENTS);
-        for (size_t i = 0; i < n; ++i) events.push_back(EventToJson(b.events[i]));
-        j["events"] = std::move(events);
+        j["events"] = MacroEventsToJson(b);
       } else {
         j["events"] = nullptr;  // the mouse does not report them
       }

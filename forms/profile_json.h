@@ -58,6 +58,9 @@ Json ButtonToJson(const ButtonSetting& button, const uint8_t* slot);
 ButtonSetting ButtonFromJson(const Json& object, uint32_t buttonNumber, const std::string& field,
                              std::optional<Bytes>* target);
 
+// The events of a macro button as the "events" list of its object.
+Json MacroEventsToJson(const ButtonSetting& button);
+
 // Reads a JSON file of at most 1 MiB ("-": standard input); a file that
 // cannot be read or parsed throws FileError (file_io.h).
 Json ReadJsonFile(const std::string& path);

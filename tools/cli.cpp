@@ -1,5 +1,6 @@
 #include "tools/cli.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "device/platform.h"
@@ -44,6 +45,45 @@ CLI::App* FindOrAddSubcommand(CLI::App& parent, const std::string& name,
   }
   return parent.add_subcommand(name, description);
 }
+
+const char* ExitCodeHelp() {
+  return "Exit codes:\n"
+         "  0  done\n"
+         "  1  the mouse refused, or a transfer or the firmware update failed\n"
+         "  2  bad arguments, or a file whose content is wrong (nothing was sent)\n"
+         "  3  no mouse found\n"
+         "  4  a local file could not be read or written\n";
+}
+
+bool ParseDecimal(const std::string& text, int64_t* out) {
+  const size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
+  if (digits == 0 || digits > 18 ||
+      text.find_first_not_of("0123456789", text.size() - digits) != std::string::npos) {
+    return false;
+  }
+  *out = std::stoll(text);
+  return true;
+}
+
+CLI::Option* AddNumber(CLI::App* app, const std::string& name, int64_t& target,
+                       const std::string& help) {
+  CLI::Option* option = app->add_option(name, target, help);
+  option->check(CLI::Validator(
+      [](std::string& text) -> std::string {
+        int64_t value = 0;
+        if (ParseDecimal(text, &value)) return std::string();
+        const size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
+        if (digits > 18 && text.find_first_not_of("0123456789", text.size() - digits) ==
+                               std::string::npos) {
+          return "'" + text + "' is too large a number";
+        }
+        return "'" + text + "' is not a whole number in decimal";
+      },
+      ""));
+  return option;
+}
+
+void Note(const std::string& text) { std::fprintf(stderr, "orvinctl: note: %s\n", text.c_str()); }
 
 CommandRegistrar::CommandRegistrar(const char* name, CommandInstaller installer) {
   CommandInstallers().emplace_back(name, installer);

@@ -149,6 +149,32 @@ TEST_F(BackupJsonTest, RestoreGivesBackTheStoredImagesAndBlocksByteForByte) {
                                              "reading the mouse back"}));
 }
 
+TEST_F(BackupJsonTest, RestoreNamesTheStepThatFailedAndWhatTheMouseDidNotKeep) {
+  CustomiseMouse();
+  const forms::BackupDocument backup = TakeBackup();
+
+  // The macro block of button 2 refused on every try: the write of
+  // profile 1 fails, and nothing after it is written.
+  FactoryReset();
+  mouse().profiles().RefuseBlockWrites(2, 1000);
+  forms::RestoreResult refused = forms::RestoreBackup(backup);
+  EXPECT_EQ(refused.step.result, RESULT_FAILED);
+  EXPECT_EQ(refused.step.step, "writing profile 1");
+  EXPECT_EQ(mouse().settings().active_profile(), 1);
+
+  // A mouse that keeps its own profile count: the missing profile is added,
+  // the restore goes on, and the count that did not change is reported.
+  FactoryReset();
+  mouse().settings().set_profile_count(2);
+  forms::RestoreResult kept = forms::RestoreBackup(backup);
+  EXPECT_TRUE(kept.step.ok()) << kept.step.step;
+  EXPECT_EQ(mouse().settings().added(), std::vector<uint8_t>{3});
+  ASSERT_EQ(kept.remaining.size(), 1u);
+  EXPECT_EQ(kept.remaining[0].field, "profileCount");
+  EXPECT_EQ(*kept.remaining[0].mouse, 2);
+  EXPECT_EQ(*kept.remaining[0].file, 3);
+}
+
 TEST_F(BackupJsonTest, DifferenceNamesEachFieldWithBothValues) {
   CustomiseMouse();
   Json text;
