@@ -27,7 +27,7 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   auto* header = new QHBoxLayout();
-  auto* profileLabel = new QLabel(tr("&Edit profile:"), central);
+  auto* profileLabel = new QLabel(tr("Profile bei&ng edited:"), central);
   profile_ = new QComboBox(central);
   profile_->setObjectName(QStringLiteral("editedProfile"));
   profile_->setAccessibleName(tr("Profile being edited"));

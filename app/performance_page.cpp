@@ -78,7 +78,7 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   auto* counts = new QHBoxLayout();
   auto* countLabel = new QLabel(tr("&Stages in use:"), stages);
   countLabel->setBuddy(stageCount_);
-  auto* activeLabel = new QLabel(tr("Acti&ve stage:"), stages);
+  auto* activeLabel = new QLabel(tr("Active s&tage:"), stages);
   activeLabel->setBuddy(activeStage_);
   counts->addWidget(countLabel);
   counts->addWidget(stageCount_);

@@ -98,7 +98,7 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
 
   auto* mouse = new QGroupBox(tr("Whole mouse"), body());
   auto* mouseRow = new QHBoxLayout(mouse);
-  auto* factory = Button(mouse, tr("&Factory reset…"), QStringLiteral("factoryReset"),
+  auto* factory = Button(mouse, tr("Factory rese&t…"), QStringLiteral("factoryReset"),
                          tr("Reset the whole mouse to its factory settings"));
   auto* backup = Button(mouse, tr("Back &up the mouse…"), QStringLiteral("exportBackup"),
                         tr("Save every profile of the mouse to a backup file"));
