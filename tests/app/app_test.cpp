@@ -4,6 +4,7 @@
 // pace and measures how long the UI thread is ever kept busy.
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -622,7 +623,8 @@ class AppTest : public QObject {
   }
 
   // Every control a keyboard can reach has a name for screen readers (its
-  // own, its text, or its label's), and the window fits 1024 x 700.
+  // own, its text, or its label's), no page has two controls on one
+  // Alt+letter, and the window fits 1024 x 700.
   void everyControlIsNamedAndTheWindowFits() {
     QStringList unnamed;
     for (QWidget* w : window_->findChildren<QWidget*>()) {
@@ -635,6 +637,25 @@ class AppTest : public QObject {
       }
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+    // On each page, no two visible controls share an Alt+letter.
+    for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
+      show(i);
+      QMap<QChar, QString> taken;
+      QStringList clashes;
+      for (QWidget* w : window_->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+        const int amp = text.indexOf('&');
+        if (amp < 0 || amp + 1 >= text.size()) continue;
+        const QChar key = text.at(amp + 1).toLower();
+        if (taken.contains(key)) clashes << taken[key] + " / " + text;
+        taken[key] = text;
+      }
+      QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(", ")));
+    }
     const QSize needed = window_->minimumSizeHint();
     QVERIFY2(needed.width() <= 1024 && needed.height() <= 700,
              qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
