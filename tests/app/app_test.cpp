@@ -416,6 +416,7 @@ class AppTest : public QObject {
     for (int v = 1; v <= 60; ++v) value->setValue(v);
     settle();
     const int sent = worker_->previewsSent() - before;
+    qInfo("60 edits, %d previews sent", sent);
     QVERIFY2(sent >= 1 && sent <= 10, qPrintable(QString::number(sent)));
     QCOMPARE((*mouse().settings().preview())[43], 60);
     QCOMPARE(lastCommand(kPreviewCommand)[43], 60);
