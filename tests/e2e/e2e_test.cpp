@@ -417,6 +417,21 @@ TEST_F(E2eTest, FirmwareUpdateRefusedByTheMouseEndsWithItsCode) {
   EXPECT_EQ(mouse.updates(), 0);
 }
 
+TEST_F(E2eTest, FirmwareUpdateWhoseBootLoaderNeverAppearsEndsWithItsCode) {
+  // The mouse leaves application mode and nothing comes back: the update
+  // waits its ten tries for the boot loader (about 22 s) and gives up.
+  VirtualMouse mouse;
+  ASSERT_TRUE(mouse.Plug());
+  mouse.NoBootLoader(true);
+  const Bytes image = FirmwareImage(100);
+  ASSERT_EQ(Firmware_update_progress(OnProgress), 1);
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  ASSERT_TRUE(g_progress.WaitFor(LastIsFinal, 40000));
+  using P = std::pair<uint8_t, int32_t>;
+  EXPECT_EQ(g_progress.Items(), (std::vector<P>{{1, 1}, {1, 1}, {FW_ERR_BOOT_LOADER_MISSING, 1}}));
+  EXPECT_EQ(mouse.mode(), Mode::kAbsent);
+}
+
 // ---- capture -------------------------------------------------------------------
 
 TEST_F(E2eTest, CaptureHandsOnTheMousesOwnEventsInOrder) {
@@ -449,6 +464,12 @@ bool WaitForChanges(const std::vector<uint8_t>& expected, int timeout_ms = 8000)
   return enough && g_changes.Items() == expected;
 }
 
+// Registers the callback and starts the listener, once per process.
+void EnsureListener() {
+  static const bool started = Device_change_message(OnChange) == 1 && Start_device_listener() == 1;
+  ASSERT_TRUE(started);
+}
+
 std::string Codes() {
   std::string s;
   for (uint8_t c : g_changes.Items()) s += std::to_string(c) + " ";
@@ -458,8 +479,7 @@ std::string Codes() {
 TEST_F(E2eTest, ListenerReportsTheRemovalOfAMousePresentBeforeItStarted) {
   VirtualMouse mouse;
   ASSERT_TRUE(mouse.Plug());
-  ASSERT_EQ(Device_change_message(OnChange), 1);
-  ASSERT_EQ(Start_device_listener(), 1);
+  EnsureListener();  // first in its process: the mouse was there before
   ASSERT_EQ(Open_q7_device(), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
@@ -475,6 +495,7 @@ TEST_F(E2eTest, ListenerReportsTheRemovalOfAMousePresentBeforeItStarted) {
 }
 
 TEST_F(E2eTest, ListenerReportsEachArrivalAndRemovalOnceInEveryLayout) {
+  EnsureListener();
   for (Layout layout : {Layout::kSingleNode, Layout::kSplit}) {
     SCOPED_TRACE(layout == Layout::kSplit ? "split" : "one node");
     g_changes.Clear();
@@ -493,6 +514,7 @@ TEST_F(E2eTest, ListenerReportsEachArrivalAndRemovalOnceInEveryLayout) {
 }
 
 TEST_F(E2eTest, ListenerReportsTheFirmwareUpdatesDeviceChanges) {
+  EnsureListener();
   VirtualMouse mouse;
   ASSERT_TRUE(mouse.Plug());
   EXPECT_TRUE(WaitForChanges({DEVICE_ARRIVED})) << Codes();
@@ -504,6 +526,7 @@ TEST_F(E2eTest, ListenerReportsTheFirmwareUpdatesDeviceChanges) {
 }
 
 TEST_F(E2eTest, ListenerWorksWithTheUdevDaemonStopped) {
+  EnsureListener();
   ASSERT_EQ(std::system("udevadm control --exit"), 0);
   VirtualMouse mouse;
   ASSERT_TRUE(mouse.Plug());
