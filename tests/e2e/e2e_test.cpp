@@ -105,7 +105,8 @@ TEST_F(E2eTest, SearchPicksTheConfigurationNodeInEveryLayout) {
     Layout layout;
     int config_node;  // where the configuration collection lives
   };
-  for (const Case& c : {Case{"one node", Layout::kSingleNode, 0}, Case{"split", Layout::kSplit, 2}}) {
+  for (const Case& c :
+       {Case{"one node", Layout::kSingleNode, 0}, Case{"split", Layout::kSplit, 2}}) {
     SCOPED_TRACE(c.what);
     VirtualMouse mouse(c.layout);
     ASSERT_TRUE(mouse.Plug());
@@ -158,9 +159,14 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
   };
   const Case cases[] = {
       {"report rate", [] { return Set_polling_rate(2, 500); }, 64, {0xA1, 0x0D, 0x01, 0, 0, 2, 2}},
-      {"response time", [] { return Set_button_response_time(1, 4); }, 64,
+      {"response time",
+       [] { return Set_button_response_time(1, 4); },
+       64,
        {0xA1, 0x0D, 0x02, 0, 0, 1, 4}},
-      {"angle snapping", [] { return Set_angle_snapping(3, 1); }, 64, {0xA1, 0x0D, 0x03, 0, 0, 3, 1}},
+      {"angle snapping",
+       [] { return Set_angle_snapping(3, 1); },
+       64,
+       {0xA1, 0x0D, 0x03, 0, 0, 3, 1}},
       {"lift-off", [] { return Set_lod(1, 1); }, 64, {0xA1, 0x0D, 0x04, 0, 0, 1, 1}},
       {"LED off", [] { return Set_led_off(); }, 64, {0xA1, 0x2C, 0x0B}},
       {"version", [&] { return Get_fw_version(&u16); }, 64, {0xA1, 0x02, 0}},
@@ -168,10 +174,14 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
       {"active profile", [&] { return Get_current_profile_id(&u8); }, 64, {0xA1, 0x0B, 0x03}},
       {"copy profile", [] { return Copy_profile_data(1, 3); }, 64, {0xA1, 0x0B, 0x0A, 0, 0, 1, 3}},
       {"sync profile", [] { return Sync_profile(5); }, 64, {0xA1, 0x0B, 0x02, 0, 0, 5}},
-      {"performance", [&] { return Set_performance_settings(1, 500, 10, 0, stages); }, 1041,
+      {"performance",
+       [&] { return Set_performance_settings(1, 500, 10, 0, stages); },
+       1041,
        {0xA0, 0x0D, 0x1F, 0, 0, 1}},
       {"lighting saved", [&] { return Update_lighting_settings(2, &lighting); }, 64, {0xA1, 0x0C}},
-      {"lighting shown", [&] { return Update_lighting_settings_dont_save(2, lighting); }, 64,
+      {"lighting shown",
+       [&] { return Update_lighting_settings_dont_save(2, lighting); },
+       64,
        {0xA1, 0x3C}},
       {"one button", [&] { return Set_button_settings(1, &key); }, 64, {0xA1, 0x0A, 0, 0, 0, 1, 4}},
       {"factory reset", [] { return Reset_factory_default(); }, 64, {0xA1, 0x0E, 0}},
@@ -211,7 +221,11 @@ TEST_F(E2eTest, WholeProfileWithAMacroAndALaunchTargetIsWrittenAndReadBack) {
   profile.stages.activeStage = 3;
   for (int i = 0; i < 6; ++i) {
     profile.stages.stage[i] = DpiStage{static_cast<uint16_t>(400 * (i + 1)),
-                                       static_cast<uint16_t>(400 * (i + 1)), 0x10, 0x20, 0x30, 0};
+                                       static_cast<uint16_t>(400 * (i + 1)),
+                                       0x10,
+                                       0x20,
+                                       0x30,
+                                       0};
   }
   profile.lighting.effect = 1;
   profile.lighting.effectOption = 2;
@@ -232,7 +246,8 @@ TEST_F(E2eTest, WholeProfileWithAMacroAndALaunchTargetIsWrittenAndReadBack) {
   profile.buttons[2].actionByte = 35;
 
   ASSERT_EQ(Write_profile_data(2, &profile), RESULT_OK);
-  const Bytes target = {'C', ':', '\\', 'G', 'a', 'm', 'e', 's', '\\', 'r', 'u', 'n', '.', 'e', 'x', 'e'};
+  const Bytes target = {'C',  ':', '\\', 'G', 'a', 'm', 'e', 's',
+                        '\\', 'r', 'u',  'n', '.', 'e', 'x', 'e'};
   LaunchSetting launch{};
   launch.profileNumber = 2;
   launch.buttonNumber = 3;
@@ -383,12 +398,13 @@ void RunFirmwareUpdate(VirtualMouse& mouse) {
     reports += "(" + std::to_string(p.first) + "," + std::to_string(p.second) + ") ";
   }
   ASSERT_TRUE(ended) << reports << "; the mouse is "
-                      << (mouse.mode() == Mode::kApplication  ? "in application mode"
-                          : mouse.mode() == Mode::kBootLoader ? "in its boot loader"
-                                                              : "away");
+                     << (mouse.mode() == Mode::kApplication  ? "in application mode"
+                         : mouse.mode() == Mode::kBootLoader ? "in its boot loader"
+                                                             : "away");
   using P = std::pair<uint8_t, int32_t>;
-  EXPECT_EQ(g_progress.Items(), (std::vector<P>{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4},
-                                                 {1, 37}, {1, 70}, {1, 100}, {96, 110}}));
+  EXPECT_EQ(g_progress.Items(),
+            (std::vector<P>{
+                {1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 37}, {1, 70}, {1, 100}, {96, 110}}));
   Bytes padded = image;
   padded.resize(3 * 1024, 0);
   EXPECT_EQ(mouse.FirmwareImage(), padded);
@@ -520,8 +536,8 @@ TEST_F(E2eTest, ListenerReportsTheFirmwareUpdatesDeviceChanges) {
   EXPECT_TRUE(WaitForChanges({DEVICE_ARRIVED})) << Codes();
   g_changes.Clear();
   RunFirmwareUpdate(mouse);
-  EXPECT_TRUE(WaitForChanges({DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED,
-                              DEVICE_ARRIVED}))
+  EXPECT_TRUE(
+      WaitForChanges({DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED, DEVICE_ARRIVED}))
       << Codes();
 }
 
