@@ -154,8 +154,9 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
   struct Case {
     const char* what;
     std::function<uint8_t()> call;
-    size_t length;  // of the frame written
-    Bytes head;     // its first bytes, report ID included
+    size_t length;          // of the frame written
+    Bytes head;             // its first bytes, report ID included
+    bool rest_zero = true;  // every byte after the head is 0
   };
   const Case cases[] = {
       {"report rate", [] { return Set_polling_rate(2, 500); }, 64, {0xA1, 0x0D, 0x01, 0, 0, 2, 2}},
@@ -177,13 +178,23 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
       {"performance",
        [&] { return Set_performance_settings(1, 500, 10, 0, stages); },
        1041,
-       {0xA0, 0x0D, 0x1F, 0, 0, 1}},
-      {"lighting saved", [&] { return Update_lighting_settings(2, &lighting); }, 64, {0xA1, 0x0C}},
+       {0xA0, 0x0D, 0x1F, 0, 0, 1},
+       false},
+      {"lighting saved",
+       [&] { return Update_lighting_settings(2, &lighting); },
+       64,
+       {0xA1, 0x0C},
+       false},
       {"lighting shown",
        [&] { return Update_lighting_settings_dont_save(2, lighting); },
        64,
-       {0xA1, 0x3C}},
-      {"one button", [&] { return Set_button_settings(1, &key); }, 64, {0xA1, 0x0A, 0, 0, 0, 1, 4}},
+       {0xA1, 0x3C},
+       false},
+      {"one button",
+       [&] { return Set_button_settings(1, &key); },
+       64,
+       {0xA1, 0x0A, 0, 0, 0, 1, 4},
+       false},
       {"factory reset", [] { return Reset_factory_default(); }, 64, {0xA1, 0x0E, 0}},
   };
   for (const Case& c : cases) {
@@ -194,6 +205,11 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
     ASSERT_FALSE(sets.empty());
     EXPECT_EQ(sets[0].size(), c.length) << Hex(sets[0]);
     EXPECT_TRUE(StartsWith(sets[0], c.head)) << Hex(sets[0]);
+    if (c.rest_zero) {
+      EXPECT_TRUE(std::all_of(sets[0].begin() + static_cast<long>(c.head.size()), sets[0].end(),
+                              [](uint8_t b) { return b == 0; }))
+          << Hex(sets[0], 64);
+    }
   }
   // The answers came back through the kernel intact.
   EXPECT_EQ(Get_fw_version(&u16), RESULT_OK);
