@@ -24,6 +24,7 @@ for p in $packages; do
 done
 if [[ -n "$missing" ]]; then
   export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
   $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
 fi
 

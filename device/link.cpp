@@ -34,8 +34,8 @@ void DropConfigHandleLocked() {
 // *reason says why nothing was found (an ORVIN_SEARCH_ code). Only a failed
 // open of an entry that the listing already names as the sought interface
 // counts: an unnamed entry that cannot be opened may be anything.
-std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_page,
-                                         uint16_t usage, OpenMode mode, int32_t* reason) {
+std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_page, uint16_t usage,
+                                         OpenMode mode, int32_t* reason) {
   Platform& platform = CurrentPlatform();
   std::vector<HidInterfaceInfo> interfaces;
   if (!platform.ListInterfaces(&interfaces)) {
@@ -52,9 +52,9 @@ std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_pag
     OpenFailure why = OpenFailure::kNone;
     std::unique_ptr<HidDevice> dev = platform.OpenExplained(info, mode, &why);
     if (!dev) {
-      const bool sought = info.vendor_id != 0 &&
-                          (info.usage_page == 0 ||
-                           (info.usage_page == usage_page && info.usage == usage));
+      const bool sought =
+          info.vendor_id != 0 &&
+          (info.usage_page == 0 || (info.usage_page == usage_page && info.usage == usage));
       if (sought && why == OpenFailure::kNoPermission) denied = true;
       if (sought && why != OpenFailure::kNoPermission) failed = true;
       continue;
@@ -69,8 +69,9 @@ std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_pag
       return dev;
     }
   }
-  *reason = denied ? ORVIN_SEARCH_NO_PERMISSION
-                   : failed ? ORVIN_SEARCH_OPEN_FAILED : ORVIN_SEARCH_NO_DEVICE;
+  *reason = denied   ? ORVIN_SEARCH_NO_PERMISSION
+            : failed ? ORVIN_SEARCH_OPEN_FAILED
+                     : ORVIN_SEARCH_NO_DEVICE;
   return nullptr;
 }
 
@@ -89,8 +90,9 @@ bool OpenConfigInterface(uint16_t product_id) {
   // closed rather than dropped.
   DropConfigHandleLocked();
   int32_t reason = ORVIN_SEARCH_NO_DEVICE;
-  std::unique_ptr<HidDevice> dev = FindInterface(
-      product_id, protocol::kConfigUsagePage, protocol::kConfigUsage, OpenMode::kSynchronous, &reason);
+  std::unique_ptr<HidDevice> dev =
+      FindInterface(product_id, protocol::kConfigUsagePage, protocol::kConfigUsage,
+                    OpenMode::kSynchronous, &reason);
   g_search_reason.store(reason);
   if (!dev) return false;
   g_config_handle = dev.release();
@@ -130,8 +132,8 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
 bool OpenEventCollectionHandle() {
   int32_t reason = ORVIN_SEARCH_NO_DEVICE;  // the event search leaves the reason alone
   std::unique_ptr<HidDevice> dev =
-      FindInterface(protocol::kProductApplication, protocol::kEventUsagePage,
-                    protocol::kEventUsage, OpenMode::kOverlapped, &reason);
+      FindInterface(protocol::kProductApplication, protocol::kEventUsagePage, protocol::kEventUsage,
+                    OpenMode::kOverlapped, &reason);
   if (!dev) return false;
   std::lock_guard<std::mutex> lock(g_handle_mutex);
   delete g_event_handle;

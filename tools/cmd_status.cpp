@@ -32,9 +32,9 @@ void Status() {
                 mode[0] == 'a' ? "0x2A17" : "0x2A16");
   }
   if (mode == nullptr) {
-    throw CommandFailed{kExitNoDevice,
-                        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)",
-                                       reason)};
+    throw CommandFailed{
+        kExitNoDevice,
+        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)", reason)};
   }
 }
 

@@ -200,7 +200,8 @@ TEST_F(ConnectionTest, LastSearchReasonSaysWhyNothingWasFound) {
     }
     platform().RefuseOpens(c.refuse);
     uint16_t status = 0;
-    EXPECT_EQ(Get_device_status(&status), c.reason == ORVIN_SEARCH_FOUND ? RESULT_OK : RESULT_FAILED);
+    EXPECT_EQ(Get_device_status(&status),
+              c.reason == ORVIN_SEARCH_FOUND ? RESULT_OK : RESULT_FAILED);
     EXPECT_EQ(Get_last_search_reason(), c.reason);
   }
   // A path-only listing does not name the entries it failed to open, so a

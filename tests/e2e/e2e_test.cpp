@@ -105,7 +105,8 @@ TEST_F(E2eTest, SearchPicksTheConfigurationNodeInEveryLayout) {
     Layout layout;
     int config_node;  // where the configuration collection lives
   };
-  for (const Case& c : {Case{"one node", Layout::kSingleNode, 0}, Case{"split", Layout::kSplit, 2}}) {
+  for (const Case& c :
+       {Case{"one node", Layout::kSingleNode, 0}, Case{"split", Layout::kSplit, 2}}) {
     SCOPED_TRACE(c.what);
     VirtualMouse mouse(c.layout);
     ASSERT_TRUE(mouse.Plug());
@@ -153,14 +154,20 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
   struct Case {
     const char* what;
     std::function<uint8_t()> call;
-    size_t length;  // of the frame written
-    Bytes head;     // its first bytes, report ID included
+    size_t length;          // of the frame written
+    Bytes head;             // its first bytes, report ID included
+    bool rest_zero = true;  // every byte after the head is 0
   };
   const Case cases[] = {
       {"report rate", [] { return Set_polling_rate(2, 500); }, 64, {0xA1, 0x0D, 0x01, 0, 0, 2, 2}},
-      {"response time", [] { return Set_button_response_time(1, 4); }, 64,
+      {"response time",
+       [] { return Set_button_response_time(1, 4); },
+       64,
        {0xA1, 0x0D, 0x02, 0, 0, 1, 4}},
-      {"angle snapping", [] { return Set_angle_snapping(3, 1); }, 64, {0xA1, 0x0D, 0x03, 0, 0, 3, 1}},
+      {"angle snapping",
+       [] { return Set_angle_snapping(3, 1); },
+       64,
+       {0xA1, 0x0D, 0x03, 0, 0, 3, 1}},
       {"lift-off", [] { return Set_lod(1, 1); }, 64, {0xA1, 0x0D, 0x04, 0, 0, 1, 1}},
       {"LED off", [] { return Set_led_off(); }, 64, {0xA1, 0x2C, 0x0B}},
       {"version", [&] { return Get_fw_version(&u16); }, 64, {0xA1, 0x02, 0}},
@@ -168,12 +175,26 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
       {"active profile", [&] { return Get_current_profile_id(&u8); }, 64, {0xA1, 0x0B, 0x03}},
       {"copy profile", [] { return Copy_profile_data(1, 3); }, 64, {0xA1, 0x0B, 0x0A, 0, 0, 1, 3}},
       {"sync profile", [] { return Sync_profile(5); }, 64, {0xA1, 0x0B, 0x02, 0, 0, 5}},
-      {"performance", [&] { return Set_performance_settings(1, 500, 10, 0, stages); }, 1041,
-       {0xA0, 0x0D, 0x1F, 0, 0, 1}},
-      {"lighting saved", [&] { return Update_lighting_settings(2, &lighting); }, 64, {0xA1, 0x0C}},
-      {"lighting shown", [&] { return Update_lighting_settings_dont_save(2, lighting); }, 64,
-       {0xA1, 0x3C}},
-      {"one button", [&] { return Set_button_settings(1, &key); }, 64, {0xA1, 0x0A, 0, 0, 0, 1, 4}},
+      {"performance",
+       [&] { return Set_performance_settings(1, 500, 10, 0, stages); },
+       1041,
+       {0xA0, 0x0D, 0x1F, 0, 0, 1},
+       false},
+      {"lighting saved",
+       [&] { return Update_lighting_settings(2, &lighting); },
+       64,
+       {0xA1, 0x0C},
+       false},
+      {"lighting shown",
+       [&] { return Update_lighting_settings_dont_save(2, lighting); },
+       64,
+       {0xA1, 0x3C},
+       false},
+      {"one button",
+       [&] { return Set_button_settings(1, &key); },
+       64,
+       {0xA1, 0x0A, 0, 0, 0, 1, 4},
+       false},
       {"factory reset", [] { return Reset_factory_default(); }, 64, {0xA1, 0x0E, 0}},
   };
   for (const Case& c : cases) {
@@ -184,6 +205,11 @@ TEST_F(E2eTest, EachCommandFamilyReachesTheMouseAsWholeFrames) {
     ASSERT_FALSE(sets.empty());
     EXPECT_EQ(sets[0].size(), c.length) << Hex(sets[0]);
     EXPECT_TRUE(StartsWith(sets[0], c.head)) << Hex(sets[0]);
+    if (c.rest_zero) {
+      EXPECT_TRUE(std::all_of(sets[0].begin() + static_cast<long>(c.head.size()), sets[0].end(),
+                              [](uint8_t b) { return b == 0; }))
+          << Hex(sets[0], 64);
+    }
   }
   // The answers came back through the kernel intact.
   EXPECT_EQ(Get_fw_version(&u16), RESULT_OK);
@@ -211,7 +237,11 @@ TEST_F(E2eTest, WholeProfileWithAMacroAndALaunchTargetIsWrittenAndReadBack) {
   profile.stages.activeStage = 3;
   for (int i = 0; i < 6; ++i) {
     profile.stages.stage[i] = DpiStage{static_cast<uint16_t>(400 * (i + 1)),
-                                       static_cast<uint16_t>(400 * (i + 1)), 0x10, 0x20, 0x30, 0};
+                                       static_cast<uint16_t>(400 * (i + 1)),
+                                       0x10,
+                                       0x20,
+                                       0x30,
+                                       0};
   }
   profile.lighting.effect = 1;
   profile.lighting.effectOption = 2;
@@ -232,7 +262,8 @@ TEST_F(E2eTest, WholeProfileWithAMacroAndALaunchTargetIsWrittenAndReadBack) {
   profile.buttons[2].actionByte = 35;
 
   ASSERT_EQ(Write_profile_data(2, &profile), RESULT_OK);
-  const Bytes target = {'C', ':', '\\', 'G', 'a', 'm', 'e', 's', '\\', 'r', 'u', 'n', '.', 'e', 'x', 'e'};
+  const Bytes target = {'C',  ':', '\\', 'G', 'a', 'm', 'e', 's',
+                        '\\', 'r', 'u',  'n', '.', 'e', 'x', 'e'};
   LaunchSetting launch{};
   launch.profileNumber = 2;
   launch.buttonNumber = 3;
@@ -383,12 +414,13 @@ void RunFirmwareUpdate(VirtualMouse& mouse) {
     reports += "(" + std::to_string(p.first) + "," + std::to_string(p.second) + ") ";
   }
   ASSERT_TRUE(ended) << reports << "; the mouse is "
-                      << (mouse.mode() == Mode::kApplication  ? "in application mode"
-                          : mouse.mode() == Mode::kBootLoader ? "in its boot loader"
-                                                              : "away");
+                     << (mouse.mode() == Mode::kApplication  ? "in application mode"
+                         : mouse.mode() == Mode::kBootLoader ? "in its boot loader"
+                                                             : "away");
   using P = std::pair<uint8_t, int32_t>;
-  EXPECT_EQ(g_progress.Items(), (std::vector<P>{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4},
-                                                 {1, 37}, {1, 70}, {1, 100}, {96, 110}}));
+  EXPECT_EQ(g_progress.Items(),
+            (std::vector<P>{
+                {1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 37}, {1, 70}, {1, 100}, {96, 110}}));
   Bytes padded = image;
   padded.resize(3 * 1024, 0);
   EXPECT_EQ(mouse.FirmwareImage(), padded);
@@ -415,6 +447,21 @@ TEST_F(E2eTest, FirmwareUpdateRefusedByTheMouseEndsWithItsCode) {
   EXPECT_EQ(g_progress.Items().back(), (std::pair<uint8_t, int32_t>{FW_ERR_ENTER_BOOT_LOADER, 1}));
   EXPECT_EQ(mouse.mode(), Mode::kApplication);
   EXPECT_EQ(mouse.updates(), 0);
+}
+
+TEST_F(E2eTest, FirmwareUpdateWhoseBootLoaderNeverAppearsEndsWithItsCode) {
+  // The mouse leaves application mode and nothing comes back: the update
+  // waits its ten tries for the boot loader (about 22 s) and gives up.
+  VirtualMouse mouse;
+  ASSERT_TRUE(mouse.Plug());
+  mouse.NoBootLoader(true);
+  const Bytes image = FirmwareImage(100);
+  ASSERT_EQ(Firmware_update_progress(OnProgress), 1);
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  ASSERT_TRUE(g_progress.WaitFor(LastIsFinal, 40000));
+  using P = std::pair<uint8_t, int32_t>;
+  EXPECT_EQ(g_progress.Items(), (std::vector<P>{{1, 1}, {1, 1}, {FW_ERR_BOOT_LOADER_MISSING, 1}}));
+  EXPECT_EQ(mouse.mode(), Mode::kAbsent);
 }
 
 // ---- capture -------------------------------------------------------------------
@@ -449,6 +496,12 @@ bool WaitForChanges(const std::vector<uint8_t>& expected, int timeout_ms = 8000)
   return enough && g_changes.Items() == expected;
 }
 
+// Registers the callback and starts the listener, once per process.
+void EnsureListener() {
+  static const bool started = Device_change_message(OnChange) == 1 && Start_device_listener() == 1;
+  ASSERT_TRUE(started);
+}
+
 std::string Codes() {
   std::string s;
   for (uint8_t c : g_changes.Items()) s += std::to_string(c) + " ";
@@ -458,8 +511,7 @@ std::string Codes() {
 TEST_F(E2eTest, ListenerReportsTheRemovalOfAMousePresentBeforeItStarted) {
   VirtualMouse mouse;
   ASSERT_TRUE(mouse.Plug());
-  ASSERT_EQ(Device_change_message(OnChange), 1);
-  ASSERT_EQ(Start_device_listener(), 1);
+  EnsureListener();  // first in its process: the mouse was there before
   ASSERT_EQ(Open_q7_device(), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
@@ -475,6 +527,7 @@ TEST_F(E2eTest, ListenerReportsTheRemovalOfAMousePresentBeforeItStarted) {
 }
 
 TEST_F(E2eTest, ListenerReportsEachArrivalAndRemovalOnceInEveryLayout) {
+  EnsureListener();
   for (Layout layout : {Layout::kSingleNode, Layout::kSplit}) {
     SCOPED_TRACE(layout == Layout::kSplit ? "split" : "one node");
     g_changes.Clear();
@@ -493,17 +546,19 @@ TEST_F(E2eTest, ListenerReportsEachArrivalAndRemovalOnceInEveryLayout) {
 }
 
 TEST_F(E2eTest, ListenerReportsTheFirmwareUpdatesDeviceChanges) {
+  EnsureListener();
   VirtualMouse mouse;
   ASSERT_TRUE(mouse.Plug());
   EXPECT_TRUE(WaitForChanges({DEVICE_ARRIVED})) << Codes();
   g_changes.Clear();
   RunFirmwareUpdate(mouse);
-  EXPECT_TRUE(WaitForChanges({DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED,
-                              DEVICE_ARRIVED}))
+  EXPECT_TRUE(
+      WaitForChanges({DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED, DEVICE_ARRIVED}))
       << Codes();
 }
 
 TEST_F(E2eTest, ListenerWorksWithTheUdevDaemonStopped) {
+  EnsureListener();
   ASSERT_EQ(std::system("udevadm control --exit"), 0);
   VirtualMouse mouse;
   ASSERT_TRUE(mouse.Plug());

@@ -41,11 +41,11 @@ enum class Mode { kAbsent, kApplication, kBootLoader };
 struct WireEntry {
   enum class Kind { kSet, kGet, kInput };
   Kind kind = Kind::kSet;
-  int node = 0;                 // index of the node in the current mode's list
+  int node = 0;  // index of the node in the current mode's list
   uint8_t report_id = 0;
-  std::vector<uint8_t> bytes;   // set: the frame as delivered; get: what was answered
-  int error = 0;                // non-zero: the mouse failed the transfer
-  double ms = 0;                // since the mouse started
+  std::vector<uint8_t> bytes;  // set: the frame as delivered; get: what was answered
+  int error = 0;               // non-zero: the mouse failed the transfer
+  double ms = 0;               // since the mouse started
 };
 
 class VirtualMouse {
@@ -102,9 +102,9 @@ class VirtualMouse {
 
   // ---- state ---------------------------------------------------------------
   uint16_t firmware_version() const;
-  std::vector<uint8_t> ProfileImage(int profile) const;  // 1024 bytes
+  std::vector<uint8_t> ProfileImage(int profile) const;       // 1024 bytes
   std::vector<uint8_t> Block(int profile, int button) const;  // 1024 bytes, empty if none
-  std::vector<uint8_t> FirmwareImage() const;  // the pages of the last update
+  std::vector<uint8_t> FirmwareImage() const;                 // the pages of the last update
   int updates() const;  // firmware writes finished with a good sum
 
  private:
@@ -118,7 +118,7 @@ class VirtualMouse {
   };
   struct Pending {
     uint8_t status = 0;
-    std::vector<uint8_t> answer;  // 1041 bytes, bytes 0 and 1 unused
+    std::vector<uint8_t> answer;     // 1041 bytes, bytes 0 and 1 unused
     bool after_read_enter = false;   // enter the boot loader once read
     bool after_read_finish = false;  // restart into application mode once read
   };
@@ -161,8 +161,8 @@ class VirtualMouse {
   uint8_t current_profile_ = 1;
   uint8_t profile_count_ = 3;
   bool led_on_ = true;
-  std::map<std::pair<int, int>, uint8_t> parameters_;  // (profile, value id) -> value
-  std::vector<std::vector<uint8_t>> images_;           // profiles 1 to 3
+  std::map<std::pair<int, int>, uint8_t> parameters_;           // (profile, value id) -> value
+  std::vector<std::vector<uint8_t>> images_;                    // profiles 1 to 3
   std::map<std::pair<int, int>, std::vector<uint8_t>> blocks_;  // (profile, button)
   std::vector<uint8_t> lighting_saved_, lighting_preview_;
   // Boot loader.
