@@ -19,11 +19,24 @@ mount -t sysfs sys /host/sys
 mount -t devtmpfs dev /host/dev
 mkdir -p /host/dev/pts /host/dev/shm 2>/dev/null
 mount -t tmpfs run /host/run
+guest=""
+keep=""
+for arg in $(cat /proc/cmdline); do
+  case "$arg" in
+    orvin.guest=*) guest="${arg#orvin.guest=}" ;;
+    orvin.keep=*) keep="${arg#orvin.keep=}" ;;
+  esac
+done
+# The host's /tmp stays reachable under /run/host-tmp while the guest gets a
+# /tmp of its own; the folders the run needs from it (a checkout or a work
+# folder under /tmp, named in orvin.keep=) are bound back in place.
+mkdir -p /host/run/host-tmp
+mount -o bind /host/tmp /host/run/host-tmp
 mount -t tmpfs tmp /host/tmp
 chmod 1777 /host/tmp
-guest=""
-for arg in $(cat /proc/cmdline); do
-  case "$arg" in orvin.guest=*) guest="${arg#orvin.guest=}" ;; esac
+for name in $(echo "$keep" | tr ',' ' '); do
+  mkdir -p "/host/tmp/$name"
+  mount -o bind "/host/run/host-tmp/$name" "/host/tmp/$name" || echo "orvin-vm: cannot bind /tmp/$name"
 done
 umount /dev /sys /proc 2>/dev/null
 # The host's tree becomes the root, so that the tools inside see a normal

@@ -78,12 +78,25 @@ trap 'rm -f "$script" "$log"' EXIT
   echo
 } >"$script"
 
+# The guest has a /tmp of its own; the folders of the host's /tmp that the
+# run reads (this checkout, the work folder, the current folder) are bound
+# back into it by name.
+keep=""
+for path in "$here" "$work" "$PWD"; do
+  real=$(realpath "$path")
+  [[ "$real" == /tmp/* ]] || continue
+  name=${real#/tmp/}
+  name=${name%%/*}
+  [[ "$name" =~ ^[A-Za-z0-9._-]+$ ]] || { echo "run_in_vm: cannot pass /tmp/$name into the VM" >&2; exit 125; }
+  [[ ",$keep," == *",$name,"* ]] || keep+="${keep:+,}$name"
+done
+
 rc=0
 timeout --kill-after=5 "$timeout_s" qemu-system-x86_64 \
   -accel tcg -m 768 -smp 1 -no-reboot -nodefaults -display none \
   -serial file:"$log" \
   -kernel "$kernel" -initrd "$initrd" \
-  -append "console=ttyS0 quiet loglevel=3 panic=-1 rdinit=/init orvin.guest=$here/guest.sh orvin.run=$script" \
+  -append "console=ttyS0 quiet loglevel=3 panic=-1 rdinit=/init orvin.guest=$here/guest.sh orvin.run=$script${keep:+ orvin.keep=$keep}" \
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
   </dev/null >/dev/null 2>"$work/qemu.err" || rc=$?
