@@ -224,13 +224,6 @@ class UpdateSlot {
   void RequestStop() { stop_requested_.store(true); }
   bool StopRequested() const { return stop_requested_.load(); }
 
-  ~UpdateSlot() {
-    // Static destruction at process exit or unload: joining here could
-    // wait for a 48-second search, or for the loader, so a thread that
-    // was never joined is let go.
-    if (thread_.joinable()) thread_.detach();
-  }
-
  private:
   void ThreadMain(std::unique_ptr<FirmwareImage> image) noexcept {
     {
@@ -258,19 +251,26 @@ class UpdateSlot {
   std::atomic<bool> stop_requested_{false};
 };
 
-UpdateSlot g_slot;
+// Never destroyed: at process exit or unload an update thread may still
+// run, or have ended without being joined. Destroying a joinable thread
+// ends the process, and joining there could wait for a 48-second search
+// (or, while the loader holds its lock, for ever).
+UpdateSlot& Slot() {
+  static UpdateSlot* const slot = new UpdateSlot();
+  return *slot;
+}
 
-bool StopRequested() { return g_slot.StopRequested(); }
+bool StopRequested() { return Slot().StopRequested(); }
 
 uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   // Refused before anything is copied: the image must fit the 100 pages.
   if (size > kMaxImageBytes || (data == nullptr && size != 0)) return RESULT_INVALID_ARGUMENT;
-  if (g_slot.Running()) return RESULT_FAILED;
+  if (Slot().Running()) return RESULT_FAILED;
   const StartFault fault = g_start_fault.exchange(StartFault::kNone);
   std::unique_ptr<FirmwareImage> image =
       fault == StartFault::kAllocation ? nullptr : MakeFirmwareImage(size, data);
   if (!image) return RESULT_FAILED;
-  return g_slot.Start(std::move(image), fault == StartFault::kThread);
+  return Slot().Start(std::move(image), fault == StartFault::kThread);
 }
 
 }  // namespace
@@ -327,13 +327,13 @@ int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image) {
   return 0;
 }
 
-bool FirmwareUpdateRunning() { return g_slot.Running(); }
+bool FirmwareUpdateRunning() { return Slot().Running(); }
 
-UpdateSlotState FirmwareUpdateSlotState() { return g_slot.State(); }
+UpdateSlotState FirmwareUpdateSlotState() { return Slot().State(); }
 
-bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound) { return g_slot.WaitForEnd(bound); }
+bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound) { return Slot().WaitForEnd(bound); }
 
-void RequestFirmwareUpdateStopForTests() { g_slot.RequestStop(); }
+void RequestFirmwareUpdateStopForTests() { Slot().RequestStop(); }
 
 void InjectStartFaultForTests(StartFault fault) { g_start_fault.store(fault); }
 
