@@ -175,10 +175,12 @@ void WriteImage(const FirmwareImage& image, Progress& progress) {
 // every threads runtime (under wine the new thread was seen never to run),
 // and a joined thread has fully exited before the next one is created.
 //
-// Close_device does not join: it may run on the update thread itself (the
-// listener's removal handling inside a pause) and must not wait for an
-// update that may search for 48 s. It closes the link; the update's next
-// step then fails or waits, and the thread ends on its own.
+// Close_device joins only a thread that has already ended, so a host that
+// closes everything before it leaves leaves no thread behind. It never
+// waits for a running update: it may run on the update thread itself (the
+// listener's removal handling inside a pause), and an update may search
+// for 48 s. It closes the link; the update's next step then fails or
+// waits, and the thread ends on its own.
 class UpdateSlot {
  public:
   // RESULT_OK with the thread started; RESULT_FAILED when an update runs
@@ -219,6 +221,13 @@ class UpdateSlot {
     if (!ended_.wait_for(lock, bound, [this] { return !running_; })) return false;
     if (thread_.joinable()) thread_.join();
     return true;
+  }
+
+  void JoinIfEnded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ && thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+      thread_.join();
+    }
   }
 
   void RequestStop() { stop_requested_.store(true); }
@@ -332,6 +341,8 @@ bool FirmwareUpdateRunning() { return Slot().Running(); }
 UpdateSlotState FirmwareUpdateSlotState() { return Slot().State(); }
 
 bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound) { return Slot().WaitForEnd(bound); }
+
+void JoinEndedFirmwareUpdate() { Slot().JoinIfEnded(); }
 
 void RequestFirmwareUpdateStopForTests() { Slot().RequestStop(); }
 

@@ -8,9 +8,10 @@
 // report (with or without a callback registered). A second Update_firmware
 // while the slot is taken is refused with 20, so two updates never drive
 // one mouse. The library keeps the thread joinable and joins it when the
-// next update starts or when WaitForFirmwareUpdateEnd sees it end; a
-// Close_device during an update closes the link under it, and the update
-// ends with the code of the step that then fails.
+// next update starts, when WaitForFirmwareUpdateEnd sees it end, or at the
+// Close_device after it ended; a Close_device during an update closes the
+// link under it, and the update ends with the code of the step that then
+// fails.
 //
 // Locks: the thread takes the API lock for each single link step (one
 // search, the close) and, inside the boot-loader commands, for each whole
@@ -78,6 +79,10 @@ UpdateSlotState FirmwareUpdateSlotState();
 // Waits up to bound (real time) for the running update to end and joins
 // its thread. True when no update runs any more; false when it still runs.
 bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound);
+
+// Joins the update thread if it has ended; never waits for a running one.
+// Close_device calls it.
+void JoinEndedFirmwareUpdate();
 
 // Internal, for tests: the running update gives up at its next try or wait
 // and ends with that step's code, so a test whose bound has passed can

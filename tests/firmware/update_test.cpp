@@ -450,7 +450,16 @@ TEST_F(FirmwareUpdateTest, TheSlotIsFreeAfterAnUpdateWithoutCallback) {
     const firmware::UpdateSlotState slot = firmware::FirmwareUpdateSlotState();
     EXPECT_FALSE(slot.running || slot.thread_entered || slot.thread_unjoined) << Describe(slot);
   }
-  EXPECT_EQ(boot_loader().finished_updates(), 2);
+  // A host that only watches the slot leaves the ended thread to the
+  // Close_device it calls before it leaves.
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  for (int i = 0; i < 10000 && firmware::FirmwareUpdateRunning(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(firmware::FirmwareUpdateRunning()) << Describe(firmware::FirmwareUpdateSlotState());
+  Close_device();
+  EXPECT_FALSE(firmware::FirmwareUpdateSlotState().thread_unjoined);
+  EXPECT_EQ(boot_loader().finished_updates(), 3);
   EXPECT_EQ(boot_loader().installed_image(), image);
   EXPECT_TRUE(log_.reports().empty());
 }
