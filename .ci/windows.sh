@@ -53,13 +53,15 @@ print_log_on_failure() {
 
 install_tools() {
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-    googletest
+  # Other installs may run at the same moment on a shared machine.
+  local apt=(apt-get -o DPkg::Lock::Timeout=900)
+  "${apt[@]}" install -y --no-install-recommends g++-mingw-w64-x86-64-posix \
+    g++-mingw-w64-i686-posix googletest
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
-  apt-get update
-  apt-get install -y --no-install-recommends wine wine64 wine32:i386
+  "${apt[@]}" update
+  "${apt[@]}" install -y --no-install-recommends wine wine64 wine32:i386
 }
 
 tools_present() {
