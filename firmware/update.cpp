@@ -263,9 +263,12 @@ class UpdateSlot {
 // Never destroyed: at process exit or unload an update thread may still
 // run, or have ended without being joined. Destroying a joinable thread
 // ends the process, and joining there could wait for a 48-second search
-// (or, while the loader holds its lock, for ever).
+// (or, while the loader holds its lock, for ever). Built in static storage
+// rather than on the heap, so that unloading the library leaves no
+// allocation behind.
 UpdateSlot& Slot() {
-  static UpdateSlot* const slot = new UpdateSlot();
+  alignas(UpdateSlot) static unsigned char storage[sizeof(UpdateSlot)];
+  static UpdateSlot* const slot = new (storage) UpdateSlot();
   return *slot;
 }
 
