@@ -10,6 +10,10 @@
 #
 # Build directories: build-win64, build-win32 (ORVIN_WIN_BUILD_ROOT overrides
 # their parent). JOBS sets the build parallelism (at most 8).
+#
+# Output: a few lines per target (what was built, what ran and passed, how
+# long); the whole log ($ROOT/build-win-logs/windows.log) is printed when
+# the stage fails.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -19,20 +23,45 @@ JOBS=${JOBS:-$(nproc)}
 if [ "$JOBS" -gt 8 ]; then JOBS=8; fi
 
 log() { printf '\n== %s\n' "$*"; }
+# A summary line: to the stage's output and to its log.
+say() {
+  printf '%s\n' "$*" >&3
+  printf '%s\n' "$*"
+}
 fail() {
   printf 'windows stage: %s\n' "$*" >&2
   exit 1
 }
 
+# Everything goes to the log; fd 3 is the stage's own output. On failure
+# the whole log follows.
+quiet_output() {
+  LOG_DIR="$ROOT/build-win-logs"
+  mkdir -p "$LOG_DIR"
+  STAGE_LOG="$LOG_DIR/windows.log"
+  exec 3>&1 >"$STAGE_LOG" 2>&1
+}
+print_log_on_failure() {
+  local rc=$?
+  stop_wine
+  if [ "$rc" -ne 0 ] && [ -n "${STAGE_LOG:-}" ]; then
+    printf 'windows stage failed (exit code %s); its whole log:\n' "$rc" >&3
+    cat "$STAGE_LOG" >&3
+  fi
+  exit "$rc"
+}
+
 install_tools() {
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
-    googletest
+  # Other installs may run at the same moment on a shared machine.
+  local apt=(apt-get -o DPkg::Lock::Timeout=900)
+  "${apt[@]}" install -y --no-install-recommends g++-mingw-w64-x86-64-posix \
+    g++-mingw-w64-i686-posix googletest
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
-  apt-get update
-  apt-get install -y --no-install-recommends wine wine64 wine32:i386
+  "${apt[@]}" update
+  "${apt[@]}" install -y --no-install-recommends wine wine64 wine32:i386
 }
 
 tools_present() {
@@ -69,7 +98,24 @@ start_wine() {
   # No mono or gecko set-up: nothing here needs them.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY
-  trap stop_wine EXIT
+  # The prefix is set up while the first target builds (boot_wine in the
+  # background); wine_ready waits for it before the first program runs.
+  boot_wine >"$WINE_BASE/boot-steps.log" 2>&1 3>&- &
+  WINE_BOOT_PID=$!
+}
+
+wine_ready() {
+  if [ -n "${WINE_BOOT_PID:-}" ]; then
+    local rc=0
+    wait "$WINE_BOOT_PID" || rc=$?
+    WINE_BOOT_PID=""
+    cat "$WINE_BASE/boot-steps.log"
+    [ "$rc" -eq 0 ] || fail "the wine prefix could not be set up (see above and $WINE_BASE/boot.log)"
+    say "wine prefix ready"
+  fi
+}
+
+boot_wine() {
   # The server and wine's service processes outlive the command that starts
   # them and keep its output open. They are started here, with their output
   # in a file and the server persistent, so no test's pipe is held and
@@ -98,6 +144,7 @@ start_wine() {
 }
 
 stop_wine() {
+  if [ -n "${WINE_BOOT_PID:-}" ]; then wait "$WINE_BOOT_PID" || true; fi
   if [ -n "${WINE_BASE:-}" ] && [ -d "$WINE_BASE" ]; then
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINE_BASE"
@@ -155,30 +202,54 @@ run_orvinctl() {
 }
 
 build_and_test() {
-  local triple=$1 build=$2
+  local triple=$1 build=$2 started=$SECONDS step
   local objdump="$triple-objdump"
   log "$triple: configure and build ($build)"
   mkdir -p "$build"
-  cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" >"$build/configure.log" 2>&1 ||
-    { cat "$build/configure.log"; fail "$triple: configure failed"; }
-  cmake --build "$build" -j"$JOBS"
+  # Debug without debug information: assertions stay on, and the static
+  # links of the programs (most of the stage's build time with DWARF) are
+  # much faster. Neither wine nor the tests read the debug information.
+  cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" ||
+    fail "$triple: configure failed"
+  cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
+  say "$triple: built the DLL, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
 
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
   check_imports "$objdump" "$build/orvin_dll.dll"
   check_imports "$objdump" "$build/tools/orvinctl.exe"
   [ -f "$build/orvin_dll.lib" ] || fail "$triple: no import library"
+  say "$triple: exports match core/exports.txt, only system DLLs imported, import library present"
 
   log "$triple: test suite under wine"
+  step=$SECONDS
+  wine_ready
   wait_for_wine_hid "$build/tests/orvin_tests.exe"
-  ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 60
+  # The whole suite in one wine process: starting wine once per test cost
+  # most of the run. The thread-heavy tests also run in fresh processes
+  # below.
+  local out="$build/suite.log"
+  timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
+    </dev/null >"$out" 2>&1 3>&- || { cat "$out"; fail "$triple: test suite failed"; }
+  cat "$out"
+  say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | tail -1) ($((SECONDS - step)) s)"
+
+  log "$triple: thread-heavy tests repeated under wine"
+  # Into a file, not a pipe: a wine process started on the way may outlive
+  # the run and would hold a pipe open.
+  local repeat_out="$build/repeat.log"
+  bash "$SRC/.ci/repeat.sh" "$build/tests/orvin_tests.exe" "$SRC/cmake/wine-run.sh" \
+    >"$repeat_out" 2>&1 3>&- || { cat "$repeat_out"; fail "$triple: repeated thread tests failed"; }
+  cat "$repeat_out"
+  while IFS= read -r line; do say "$triple: $line"; done <"$repeat_out"
 
   log "$triple: orvinctl.exe"
   run_orvinctl "$triple" "$build"
 
   log "$triple: C host"
   run_c_host "$triple" "$build"
+  say "$triple: orvinctl.exe and the C host of docs/windows.md ran under wine ($((SECONDS - started)) s in all)"
 }
 
 main() {
@@ -186,15 +257,17 @@ main() {
     install_tools
     return
   fi
+  quiet_output
+  trap print_log_on_failure EXIT
   tools_present >/dev/null 2>&1 || install_tools
   diff -u <(sort "$SRC/core/exports.txt") \
     <(sed -n 's/^    \([A-Za-z_0-9]*\)$/\1/p' "$SRC/core/win/orvin_dll.def" | sort) ||
     fail "core/win/orvin_dll.def is not in step with core/exports.txt"
-  start_wine
   local started=$SECONDS
+  start_wine
   build_and_test x86_64-w64-mingw32 "$ROOT/build-win64"
   build_and_test i686-w64-mingw32 "$ROOT/build-win32"
-  log "windows stage passed in $((SECONDS - started)) s"
+  say "windows stage passed in $((SECONDS - started)) s"
 }
 
 main "$@"

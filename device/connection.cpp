@@ -6,6 +6,7 @@
 #include "device/link.h"
 #include "device/platform.h"
 #include "device/protocol.h"
+#include "firmware/update.h"
 #include "notify/capture.h"
 #include "orvin_diag.h"
 #include "orvin_dll.h"
@@ -54,6 +55,12 @@ ORVIN_API(uint8_t) Close_device(void) {
     return 0;
   });
   CloseConfigurationLink();
+  // An update that has ended leaves no thread behind; a running one goes
+  // on without the link.
+  NoThrow(0, [] {
+    orvin::firmware::JoinEndedFirmwareUpdate();
+    return 0;
+  });
   return RESULT_OK;
 }
 

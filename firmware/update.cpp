@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -50,10 +53,13 @@ constexpr int32_t kValueWriting = 4;
 constexpr int32_t kValueFinished = 100;
 constexpr int32_t kValueNoDevice = 2;
 
-std::atomic<bool> g_update_running{false};
 std::atomic<StartFault> g_start_fault{StartFault::kNone};
 
 void Pause(uint32_t ms) { device::CurrentPlatform().SleepMs(ms); }
+
+// Set only by RequestFirmwareUpdateStopForTests: every retry loop and wait
+// of the running update gives up at its next try.
+bool StopRequested();
 
 // One search or close of the link, as a whole step under the API lock.
 bool OpenLinkStep(uint16_t product_id) {
@@ -69,6 +75,7 @@ void CloseLinkStep() {
 template <size_t N, typename Try>
 bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
   for (uint32_t pause : pauses) {
+    if (StopRequested()) return false;
     if (try_once()) return true;
     Pause(pause);
   }
@@ -117,6 +124,7 @@ bool SwitchToBootLoader(Progress& progress) {
 // instead of keeping the thread (and the update slot) forever.
 bool WaitForApplicationMode() {
   for (uint32_t waited = 0;; waited += kReturnPollMs) {
+    if (StopRequested()) return false;
     if (OpenLinkStep(protocol::kProductApplication)) return true;
     if (waited >= kReturnLimitMs) return false;
     Pause(kReturnPollMs);
@@ -169,56 +177,126 @@ void WriteImage(const FirmwareImage& image, Progress& progress) {
   progress.Report(FW_ERR_NO_RETURN);
 }
 
-// The one update slot. Whoever holds the claim may drive an update; the
-// claim moves into the update thread and is given back when it is
-// destroyed (the thread has ended, or it never started).
-class UpdateClaim {
+// The update slot and the update thread, kept together under one mutex.
+//
+// Life of an update thread: StartUpdate takes the slot and starts the
+// thread; the thread ends after its last report (every path of
+// FirmwareUpdateThread returns) and gives the slot back as its last act;
+// whoever starts the next update, or waits for this one to end, joins it.
+// The thread is never detached while it runs: a host sees an update that
+// runs on its own, but the library knows its thread until it has exited.
+// Starting a thread right after a detached one has ended is not safe on
+// every threads runtime (under wine the new thread was seen never to run),
+// and a joined thread has fully exited before the next one is created.
+//
+// Close_device joins only a thread that has already ended, so a host that
+// closes everything before it leaves leaves no thread behind. It never
+// waits for a running update: it may run on the update thread itself (the
+// listener's removal handling inside a pause), and an update may search
+// for 48 s. It closes the link; the update's next step then fails or
+// waits, and the thread ends on its own.
+class UpdateSlot {
  public:
-  static UpdateClaim TryTake() {
-    bool idle = false;
-    return UpdateClaim(g_update_running.compare_exchange_strong(idle, true));
+  // RESULT_OK with the thread started; RESULT_FAILED when an update runs
+  // or the thread cannot be started (the slot is then free again).
+  uint8_t Start(std::unique_ptr<FirmwareImage> image, bool fail_thread_start) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) return RESULT_FAILED;
+    // The previous thread gave the slot back as its last act: this join
+    // only waits for it to exit.
+    if (thread_.joinable()) thread_.join();
+    stop_requested_.store(false);
+    running_ = true;
+    try {
+      if (fail_thread_start) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      thread_ = std::thread(&UpdateSlot::ThreadMain, this, std::move(image));
+    } catch (const std::system_error&) {
+      // The image went with the failed thread's arguments.
+      running_ = false;
+      return RESULT_FAILED;
+    }
+    return RESULT_OK;
   }
-  UpdateClaim(UpdateClaim&& other) noexcept : held_(std::exchange(other.held_, false)) {}
-  UpdateClaim& operator=(UpdateClaim&&) = delete;
-  ~UpdateClaim() {
-    if (held_) g_update_running.store(false);
+
+  bool Running() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
   }
-  bool held() const { return held_; }
+
+  UpdateSlotState State() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return UpdateSlotState{running_, entered_, thread_.joinable()};
+  }
+
+  bool WaitForEnd(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ended_.wait_for(lock, bound, [this] { return !running_; })) return false;
+    if (thread_.joinable()) thread_.join();
+    return true;
+  }
+
+  void JoinIfEnded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ && thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+      thread_.join();
+    }
+  }
+
+  void RequestStop() { stop_requested_.store(true); }
+  bool StopRequested() const { return stop_requested_.load(); }
 
  private:
-  explicit UpdateClaim(bool held) : held_(held) {}
-  bool held_;
+  void ThreadMain(std::unique_ptr<FirmwareImage> image) noexcept {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entered_ = true;
+    }
+    try {
+      FirmwareUpdateThread(std::move(image));
+    } catch (...) {
+      // Nothing to report with: the thread ends, the slot is given back.
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_ = false;
+      entered_ = false;
+    }
+    ended_.notify_all();
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable ended_;
+  bool running_ = false;  // from Start until the thread's body has returned
+  bool entered_ = false;  // the running thread has reached its body
+  std::thread thread_;    // the last update thread, until joined
+  std::atomic<bool> stop_requested_{false};
 };
 
-void UpdateThreadMain(std::unique_ptr<FirmwareImage> image, UpdateClaim claim) noexcept {
-  try {
-    FirmwareUpdateThread(std::move(image));
-  } catch (...) {
-    // Nothing to report with: the thread ends, the slot is given back.
-  }
-  (void)claim;
+// Never destroyed: at process exit or unload an update thread may still
+// run, or have ended without being joined. Destroying a joinable thread
+// ends the process, and joining there could wait for a 48-second search
+// (or, while the loader holds its lock, for ever). Built in static storage
+// rather than on the heap, so that unloading the library leaves no
+// allocation behind.
+UpdateSlot& Slot() {
+  alignas(UpdateSlot) static unsigned char storage[sizeof(UpdateSlot)];
+  static UpdateSlot* const slot = new (storage) UpdateSlot();
+  return *slot;
 }
+
+bool StopRequested() { return Slot().StopRequested(); }
 
 uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   // Refused before anything is copied: the image must fit the 100 pages.
   if (size > kMaxImageBytes || (data == nullptr && size != 0)) return RESULT_INVALID_ARGUMENT;
-  UpdateClaim claim = UpdateClaim::TryTake();
-  if (!claim.held()) return RESULT_FAILED;
+  if (Slot().Running()) return RESULT_FAILED;
   const StartFault fault = g_start_fault.exchange(StartFault::kNone);
   std::unique_ptr<FirmwareImage> image =
       fault == StartFault::kAllocation ? nullptr : MakeFirmwareImage(size, data);
   if (!image) return RESULT_FAILED;
-  try {
-    if (fault == StartFault::kThread) {
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    // A thread that cannot start destroys its arguments: the image is freed
-    // and the claim given back.
-    std::thread(UpdateThreadMain, std::move(image), std::move(claim)).detach();
-  } catch (const std::system_error&) {
-    return RESULT_FAILED;
-  }
-  return RESULT_OK;
+  return Slot().Start(std::move(image), fault == StartFault::kThread);
 }
 
 }  // namespace
@@ -242,10 +320,12 @@ std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* d
 uint8_t DetectDeviceMode() {
   if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
   for (int i = 0; i < kBootLoaderProbes; ++i) {
+    if (StopRequested()) return MODE_NONE;
     if (OpenLinkStep(protocol::kProductBootLoader)) return MODE_BOOT_LOADER;
     Pause(kBootLoaderProbePauseMs);
   }
   for (int n = kAlternatingProbes - 1; n >= 0; --n) {
+    if (StopRequested()) return MODE_NONE;
     if (n % 2 == 1) {
       if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
     } else {
@@ -273,7 +353,15 @@ int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image) {
   return 0;
 }
 
-bool FirmwareUpdateRunning() { return g_update_running.load(); }
+bool FirmwareUpdateRunning() { return Slot().Running(); }
+
+UpdateSlotState FirmwareUpdateSlotState() { return Slot().State(); }
+
+bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound) { return Slot().WaitForEnd(bound); }
+
+void JoinEndedFirmwareUpdate() { Slot().JoinIfEnded(); }
+
+void RequestFirmwareUpdateStopForTests() { Slot().RequestStop(); }
 
 void InjectStartFaultForTests(StartFault fault) { g_start_fault.store(fault); }
 

@@ -2,11 +2,16 @@
 // hands to the update thread, the search for the mouse in either mode, and
 // the thread body with its progress reports.
 //
-// Ownership: Update_firmware allocates the image and claims the one update
-// slot; the detached update thread owns both from its start and gives them
-// back on every way out (the image freed, the slot released after the
-// thread's last report). A second Update_firmware while the slot is taken
-// is refused with 20, so two updates never drive one mouse.
+// Ownership: Update_firmware allocates the image and takes the one update
+// slot; the update thread owns the image from its start and frees it on
+// every way out, and gives the slot back as its last act, after its last
+// report (with or without a callback registered). A second Update_firmware
+// while the slot is taken is refused with 20, so two updates never drive
+// one mouse. The library keeps the thread joinable and joins it when the
+// next update starts, when WaitForFirmwareUpdateEnd sees it end, or at the
+// Close_device after it ended; a Close_device during an update closes the
+// link under it, and the update ends with the code of the step that then
+// fails.
 //
 // Locks: the thread takes the API lock for each single link step (one
 // search, the close) and, inside the boot-loader commands, for each whole
@@ -16,6 +21,7 @@
 // loader, which refuses them), but never split an exchange of the update.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +66,28 @@ int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image);
 // True from a successful Update_firmware until its thread has made its
 // last report and given the update slot back.
 bool FirmwareUpdateRunning();
+
+// The update slot as a waiter sees it: taken, the thread has reached its
+// body, a thread not yet joined.
+struct UpdateSlotState {
+  bool running = false;
+  bool thread_entered = false;
+  bool thread_unjoined = false;
+};
+UpdateSlotState FirmwareUpdateSlotState();
+
+// Waits up to bound (real time) for the running update to end and joins
+// its thread. True when no update runs any more; false when it still runs.
+bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound);
+
+// Joins the update thread if it has ended; never waits for a running one.
+// Close_device calls it.
+void JoinEndedFirmwareUpdate();
+
+// Internal, for tests: the running update gives up at its next try or wait
+// and ends with that step's code, so a test whose bound has passed can
+// still stop it before the simulated mouse goes away.
+void RequestFirmwareUpdateStopForTests();
 
 // Internal, for tests: makes the next Update_firmware fail as if the image
 // could not be allocated or the thread could not be started.

@@ -7,7 +7,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,22 +38,17 @@ class ProgressLog {
     std::function<void()> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (reports_.size() == hook_at_) hook = std::exchange(hook_, nullptr);
       reports_.emplace_back(code, value);
       times_.push_back(at_ms);
-      if (code != FW_PROGRESS) ended_ = true;
-      hook = std::exchange(on_next_report_, nullptr);
     }
-    cv_.notify_all();
     if (hook) hook();  // on the update thread, as the host's callback would run
   }
-  // Runs once, inside the next report's callback.
-  void OnNextReport(std::function<void()> hook) {
+  // Runs once, inside the callback of report number index (0: the first).
+  void OnReport(size_t index, std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
-    on_next_report_ = std::move(hook);
-  }
-  bool WaitForLastReport() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(20), [this] { return ended_; });
+    hook_at_ = index;
+    hook_ = std::move(hook);
   }
   Reports reports() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -62,26 +61,58 @@ class ProgressLog {
 
  private:
   mutable std::mutex mutex_;
-  std::condition_variable cv_;
   Reports reports_;
   std::vector<uint64_t> times_;
-  bool ended_ = false;
-  std::function<void()> on_next_report_;
+  size_t hook_at_ = 0;
+  std::function<void()> hook_;
 };
 
-ProgressLog* g_log = nullptr;
+// Atomic: a test points it at its own log while no update runs, and the
+// fixture points it back before it waits for an update a failed test left.
+std::atomic<ProgressLog*> g_log{nullptr};
 SimMouse* g_mouse = nullptr;
 
 void ORVIN_CALL RecordProgress(uint8_t* code, int32_t* value) {
-  g_log->Add(*code, *value, g_mouse->clock().NowMs());
+  g_log.load()->Add(*code, *value, g_mouse->clock().NowMs());
 }
 
-// Bounded real-time wait for the update thread to give the slot back.
-bool WaitUntilIdle() {
-  for (int i = 0; i < 20000 && firmware::FirmwareUpdateRunning(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Real time an update on the simulated mouse may take: it sleeps only on
+// the virtual clock, so even the largest image ends within milliseconds.
+constexpr std::chrono::seconds kUpdateBound{10};
+
+std::string Describe(const firmware::UpdateSlotState& slot) {
+  std::ostringstream out;
+  out << "slot " << (slot.running ? "taken" : "free") << ", thread "
+      << (slot.thread_entered ? "in its body" : "not in its body") << ", "
+      << (slot.thread_unjoined ? "not joined" : "joined");
+  return out.str();
+}
+
+// Waits, bounded, for the running update to end and joins its thread. When
+// the bound passes: fails with what the update was doing, then stops it, so
+// that the simulated mouse outlives the thread and the next test starts
+// with the slot free. An update that cannot be stopped either ends the
+// program: the thread would go on using a mouse about to be destroyed.
+bool AwaitUpdateEnd(const ProgressLog& log) {
+  if (firmware::WaitForFirmwareUpdateEnd(kUpdateBound)) return true;
+  const Reports reports = log.reports();
+  std::ostringstream what;
+  what << "the update did not end within " << kUpdateBound.count() << " s: "
+       << Describe(firmware::FirmwareUpdateSlotState()) << "; " << reports.size()
+       << " reports";
+  if (!reports.empty()) {
+    what << ", the last (" << reports.back().first << ", " << reports.back().second << ")";
   }
-  return !firmware::FirmwareUpdateRunning();
+  what << "; virtual time " << g_mouse->clock().NowMs() << " ms";
+  ADD_FAILURE() << what.str();
+  firmware::RequestFirmwareUpdateStopForTests();
+  if (!firmware::WaitForFirmwareUpdateEnd(kUpdateBound)) {
+    std::fprintf(stderr, "%s\nthe update thread did not stop either (%s); ending the tests\n",
+                 what.str().c_str(), Describe(firmware::FirmwareUpdateSlotState()).c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  return false;
 }
 
 std::vector<uint8_t> Image(size_t size) {
@@ -121,15 +152,15 @@ class FirmwareUpdateTest : public SimTest {
     ASSERT_EQ(Firmware_update_progress(RecordProgress), RESULT_OK);
   }
   void TearDown() override {
-    EXPECT_TRUE(WaitUntilIdle());
+    g_log = &log_;
+    EXPECT_TRUE(AwaitUpdateEnd(log_));
     SimTest::TearDown();
   }
 
-  // Starts an update of image and waits for its last report.
+  // Starts an update of image and waits for it to end.
   Reports Update(const std::vector<uint8_t>& image) {
     EXPECT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-    EXPECT_TRUE(log_.WaitForLastReport());
-    EXPECT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(AwaitUpdateEnd(log_));
     Reports reports = log_.reports();
     // Callers look at the last report; an update that never reported is a
     // failure, not an empty list to read past.
@@ -217,8 +248,7 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
     mouse().ClearLog();
     const std::vector<uint8_t> image = Image(c.pages * firmware::kPageSize);
     ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-    ASSERT_TRUE(log.WaitForLastReport());
-    ASSERT_TRUE(WaitUntilIdle());
+    ASSERT_TRUE(AwaitUpdateEnd(log));
     const Reports reports = log.reports();
     ASSERT_EQ(reports.size(), c.pages + 4);
     EXPECT_EQ(reports[1], std::make_pair(1, 4));
@@ -341,8 +371,7 @@ TEST_F(FirmwareUpdateTest, EachFailureEndsWithItsCodeAfterItsRetryWindow) {
     mouse().ClearLog();
     const std::vector<uint8_t> image = Image(c.pages * firmware::kPageSize);
     ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-    ASSERT_TRUE(log.WaitForLastReport());
-    ASSERT_TRUE(WaitUntilIdle());
+    ASSERT_TRUE(AwaitUpdateEnd(log));
     EXPECT_EQ(log.reports(), c.expect_reports);
     EXPECT_EQ(sleeps(), c.expect_sleeps);
   }
@@ -391,8 +420,7 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
 TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   uint8_t second = 0;
   const std::vector<uint8_t> image = Image(3000);
-  log_.OnNextReport(
-      [&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
+  log_.OnReport(0, [&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
   EXPECT_EQ(second, RESULT_FAILED);
   EXPECT_EQ(boot_loader().finished_updates(), 1);
@@ -400,13 +428,61 @@ TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   ProgressLog log;
   g_log = &log;
   const uint8_t next = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
-  const bool ended = next == RESULT_OK && log.WaitForLastReport() && WaitUntilIdle();
+  const bool ended = next == RESULT_OK && AwaitUpdateEnd(log);
   const Reports reports = log.reports();
   g_log = &log_;
   ASSERT_EQ(next, RESULT_OK);
   ASSERT_TRUE(ended);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+}
+
+// The slot is given back on every way out: without a callback to report
+// to, and when the link is closed under a running update.
+TEST_F(FirmwareUpdateTest, TheSlotIsFreeAfterAnUpdateWithoutCallback) {
+  core::ClearCallbacksForTests();
+  const std::vector<uint8_t> image = Image(2048);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    ASSERT_TRUE(AwaitUpdateEnd(log_));
+    EXPECT_FALSE(firmware::FirmwareUpdateRunning());
+    const firmware::UpdateSlotState slot = firmware::FirmwareUpdateSlotState();
+    EXPECT_FALSE(slot.running || slot.thread_entered || slot.thread_unjoined) << Describe(slot);
+  }
+  // A host that only watches the slot leaves the ended thread to the
+  // Close_device it calls before it leaves.
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  for (int i = 0; i < 10000 && firmware::FirmwareUpdateRunning(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(firmware::FirmwareUpdateRunning()) << Describe(firmware::FirmwareUpdateSlotState());
+  Close_device();
+  EXPECT_FALSE(firmware::FirmwareUpdateSlotState().thread_unjoined);
+  EXPECT_EQ(boot_loader().finished_updates(), 3);
+  EXPECT_EQ(boot_loader().installed_image(), image);
+  EXPECT_TRUE(log_.reports().empty());
+}
+
+TEST_F(FirmwareUpdateTest, ACloseDuringTheWriteEndsTheUpdateWithThePageError) {
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  mouse().ClearLog();
+  // Inside the report of the accepted begin, as a host thread could.
+  log_.OnReport(1, [] { Close_device(); });
+  EXPECT_EQ(Update(Image(2048)), (Reports{{1, 1}, {1, 4}, {84, 4}}));
+  EXPECT_EQ(boot_loader().finished_updates(), 0);
+  EXPECT_FALSE(firmware::FirmwareUpdateRunning());
+  // The next update finds the boot loader again and completes.
+  ProgressLog log;
+  g_log = &log;
+  const std::vector<uint8_t> image = Image(1024);
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  ASSERT_TRUE(AwaitUpdateEnd(log));
+  const Reports reports = log.reports();
+  g_log = &log_;
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(boot_loader().installed_image(), image);
 }
 
 TEST_F(FirmwareUpdateTest, ANullCallbackKeepsTheEarlierOne) {
@@ -445,14 +521,15 @@ TEST_F(FirmwareUpdateTest, AVersionQueryCutOffUnderTheReturnedMouseIsAskedAgain)
   // With a listener running, the boot loader's removal can close the link
   // just as the update reads the new version; the read then fails as on a
   // device that is gone. The update asks again instead of ending silently.
+  size_t next = 0;
   std::function<void()> arm = [&] {
     if (log_.reports().back() == std::make_pair(int{FW_PROGRESS}, 100)) {
       mouse().FailNextGets(1, device::hid_error::kDeviceNotConnected);
     } else {
-      log_.OnNextReport(arm);
+      log_.OnReport(++next, arm);
     }
   };
-  log_.OnNextReport(arm);
+  log_.OnReport(0, arm);
   EXPECT_EQ(Update(Image(1024)).back(), std::make_pair(96, kNewVersion));
 }
 
