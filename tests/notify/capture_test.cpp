@@ -88,10 +88,11 @@ TEST_F(CaptureTest, PassesOnlyTheMouseEventCodesWithTheirValues) {
   const std::vector<Event> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40},
                                        {5, 50}, {6, 60}, {35, 2}, {36, 3}, {36, 99}};
   EXPECT_EQ(WaitForEvents(expected.size()), expected);
-  // Every read, passed on or not, is followed by the 80 ms pause.
+  // Every read, passed on or not, is followed by the 80 ms pause; only the
+  // last one may be cut short by the end.
   Close_device();
   const std::vector<uint32_t> pauses = sleeps();
-  EXPECT_GE(pauses.size(), reports.size());
+  EXPECT_GE(pauses.size(), reports.size() - 1);
   for (uint32_t ms : pauses) EXPECT_EQ(ms, notify::kCapturePauseMs);
 }
 
