@@ -13,14 +13,17 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "firmware/update.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
+#include "tools/firmware_image.h"
 
 namespace orvin::tools {
 namespace {
@@ -101,10 +104,9 @@ void ORVIN_CALL OnProgress(uint8_t* code, int32_t* value) {
 std::vector<uint8_t> ReadImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CommandFailed{kExitUsage, "cannot open " + path};
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw CommandFailed{kExitUsage, "cannot read " + path};
-  return image;
+  std::optional<std::vector<uint8_t>> image = ReadFirmwareImage(in);
+  if (!image) throw CommandFailed{kExitUsage, "cannot read " + path};
+  return *std::move(image);
 }
 
 void Update(const std::string& path) {
