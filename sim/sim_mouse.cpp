@@ -142,6 +142,11 @@ void SimMouse::DeliverUnlessInCommand() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (command_depth_ > 0) return;
   }
+  // A change made by a scheduled action happens inside some thread's
+  // pause (a capture reader's, say): that thread must not wait for the
+  // listener, which may be waiting for it. Its pause hands the changes over
+  // when it can (TryDeliverDeviceChanges), or the thread delivering now does.
+  if (VirtualClock::InScheduledAction()) return;
   DeliverDeviceChanges();
 }
 
