@@ -140,7 +140,7 @@ TEST_F(CaptureTest, CloseDeviceDuringAReadWithNoReportReturnsPromptly) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Close_device(), RESULT_OK);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(took, std::chrono::milliseconds(40));  // the read (up to 100 ms) is cut short
   EXPECT_EQ(platform().open_handles(), 0);
   // Ended for good: a report pushed now reaches nobody.
   mouse().PushInputReport(EventReport(1, 1));
