@@ -5,9 +5,9 @@
 #   scripts/soak.sh [BUILD_DIR] [SEED]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=$(realpath "${1:-build}")
 export ORVIN_SOAK_TRANSFERS=100000 ORVIN_LIFETIME_CYCLES=1000
 [[ -n ${2:-} ]] && export ORVIN_SOAK_SEED=$2
 "$build/tests/orvin_tests" --gtest_filter='SoakTest.*'
-LD_LIBRARY_PATH="$PWD/$build/tests/fake_hidapi" "$build/tests/orvin_tests" \
+LD_LIBRARY_PATH="$build/tests/fake_hidapi" "$build/tests/orvin_tests" \
   --gtest_filter='FakeHidapiLifetime*'
