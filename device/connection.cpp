@@ -7,6 +7,7 @@
 #include "device/platform.h"
 #include "device/protocol.h"
 #include "notify/capture.h"
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 
 using orvin::core::NoThrow;
@@ -63,4 +64,8 @@ ORVIN_API(uint8_t) Get_device_status(uint16_t* status) {
   });
   *status = open ? RESULT_OK : RESULT_NO_DEVICE;
   return open ? RESULT_OK : RESULT_FAILED;
+}
+
+ORVIN_API(int32_t) Get_last_search_reason(void) {
+  return NoThrow(int32_t{ORVIN_SEARCH_NOT_YET}, [] { return orvin::device::LastSearchReason(); });
 }

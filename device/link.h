@@ -21,6 +21,9 @@ namespace orvin::device {
 // ID and the configuration collection (0xFF01/2); keeps the first match as
 // the configuration handle. Starts from the closed state.
 bool OpenConfigInterface(uint16_t product_id);
+// Why the last OpenConfigInterface ended as it did: one of the
+// ORVIN_SEARCH_ codes of orvin_diag.h.
+int32_t LastSearchReason();
 // true when the link is open, else OpenConfigInterface(application).
 bool EnsureDeviceOpen();
 // The open flag is set and a handle is held.
@@ -30,7 +33,10 @@ void CloseConfigLink();
 
 // One set-feature / get-feature on the configuration handle, under the
 // handle lock. With no handle the call fails without I/O
-// (hid_error::kInvalidHandle).
+// (hid_error::kInvalidHandle). A call that fails with
+// hid_error::kDeviceNotConnected closes the link: the handle belongs to a
+// device that is gone, and a mouse plugged in again is a new device that
+// only a new search finds.
 HidResult ConfigSetFeature(uint8_t* buf, size_t len);
 HidResult ConfigGetFeature(uint8_t* buf, size_t len);
 

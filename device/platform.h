@@ -53,6 +53,13 @@ struct HidInterfaceInfo {
   int interface_number = -1;
 };
 
+// Why an interface could not be opened, as far as the system tells.
+enum class OpenFailure {
+  kNone,
+  kNoPermission,  // the system refused this user access to the node
+  kOther,
+};
+
 enum class OpenMode {
   kSynchronous,  // configuration interface: feature reports
   kOverlapped,   // event collection: input reports
@@ -119,6 +126,15 @@ class Platform {
   // Opens one listed interface for reading and writing (shared); null when
   // the system refuses.
   virtual std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) = 0;
+  // Open, also saying why it failed: the search keeps the reason, so that
+  // a host can tell a mouse this user may not open from no mouse at all.
+  // A backend that cannot tell reports every failure as kOther.
+  virtual std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode mode,
+                                                   OpenFailure* why) {
+    std::unique_ptr<HidDevice> dev = Open(info, mode);
+    *why = dev ? OpenFailure::kNone : OpenFailure::kOther;
+    return dev;
+  }
   // Starts delivering device changes to sink on a thread of the platform's
   // own until the process ends. false when that is impossible here.
   virtual bool StartDeviceNotifications(DeviceChangeSink sink) = 0;

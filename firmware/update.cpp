@@ -40,6 +40,9 @@ constexpr uint32_t kBeforeFinishMs = 200;
 // Wait for the mouse to come back in application mode after the finish.
 constexpr uint32_t kReturnPollMs = 100;
 constexpr uint32_t kReturnLimitMs = 60000;
+// The new version's query, once the mouse is back.
+constexpr int kVersionTries = 3;
+constexpr uint32_t kVersionRetryPauseMs = 500;
 
 constexpr int32_t kValueStarted = 1;
 constexpr int32_t kValueBootLoaderOpen = 3;
@@ -151,8 +154,19 @@ void WriteImage(const FirmwareImage& image, Progress& progress) {
     progress.Report(FW_ERR_NO_RETURN);
     return;
   }
+  // The listener may close the link under the version query: the boot
+  // loader's removal can be reported after the mouse is already back. The
+  // query then searches again; a mouse that never answers it still ends
+  // the update with a report, so the host is not left waiting.
   uint16_t version = 0;
-  if (Get_fw_version(&version) == RESULT_OK) progress.Report(FW_DONE_VERSION, version);
+  for (int attempt = 0; attempt < kVersionTries; ++attempt) {
+    if (attempt > 0) Pause(kVersionRetryPauseMs);
+    if (Get_fw_version(&version) == RESULT_OK) {
+      progress.Report(FW_DONE_VERSION, version);
+      return;
+    }
+  }
+  progress.Report(FW_ERR_NO_RETURN);
 }
 
 // The one update slot. Whoever holds the claim may drive an update; the

@@ -4,10 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
 
 namespace orvin::forms {
 
@@ -350,11 +347,12 @@ Json ButtonToJson(const ButtonSetting& b, const uint8_t* slot) {
       j["key"] = KeyName(b.actionValue);
       j["param"] = b.actionByte;
       break;
-    case kMacro: {
+    case kMacro:
+      // The host's record carries the parameter in macroParam, which is
+      // what the encoder sends (a read-back has it there too).
       j["mode"] = b.actionByte;
-      j["param"] = b.actionValue & 0xFF;
+      j["param"] = b.macroParam;
       break;
-    }
     case kApplication:
       j["function"] = FunctionJson(kApplicationFunctions, b.actionByte);
       if (slot != nullptr && (b.actionByte == kRunProgram || b.actionByte == kRunBrowser)) {
@@ -384,6 +382,13 @@ Json ButtonToJson(const ButtonSetting& b, const uint8_t* slot) {
       break;
   }
   return j;
+}
+
+Json MacroEventsToJson(const ButtonSetting& b) {
+  Json events = Json::array();
+  const size_t n = std::min<size_t>(b.eventCount, ORVIN_MAX_MACRO_EVENTS);
+  for (size_t i = 0; i < n; ++i) events.push_back(EventToJson(b.events[i]));
+  return events;
 }
 
 ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& field,
@@ -487,7 +492,12 @@ int RateFromCode(int32_t code) {
 
 }  // namespace
 
-Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths) {
+namespace {
+
+// The document of a read-back profile. Macro events are listed for the
+// buttons below eventsKnown (the mouse reports those of buttons 1 to 6);
+// the others read null.
+Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int eventsKnown) {
   Json doc;
   doc["reportRate"] = RateFromCode(data.reportRate);
   doc["buttonResponseTime"] = data.buttonResponseTime;
@@ -510,14 +520,14 @@ Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths) {
   lighting["valueC"] = data.lighting.effectValueC;
   doc["buttons"] = Json::array();
   for (int k = 0; k < ORVIN_BUTTON_COUNT; ++k) {
-    const ButtonSetting& b = data.buttons[k];
+    ButtonSetting b = data.buttons[k];
+    // The decoder leaves a macro's parameter in actionValue; the read of
+    // buttons 1 to 6 also copies it into macroParam.
+    if (b.actionType == kMacro) b.macroParam = static_cast<uint8_t>(b.actionValue & 0xFF);
     Json j = ButtonToJson(b, k < kLaunchButtons ? paths.pathSlot[k] : nullptr);
     if (b.actionType == kMacro) {
-      if (k < kLaunchButtons) {
-        Json events = Json::array();
-        const size_t n = std::min<size_t>(b.eventCount, ORVIN_MAX_MACRO_EVENTS);
-        for (size_t i = 0; i < n; ++i) events.push_back(EventToJson(b.events[i]));
-        j["events"] = std::move(events);
+      if (k < eventsKnown) {
+        j["events"] = MacroEventsToJson(b);
       } else {
         j["events"] = nullptr;  // the mouse does not report them
       }
@@ -527,12 +537,51 @@ Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths) {
   return doc;
 }
 
+// A host's rate in hertz as the rate code a read-back shows.
+int32_t RateCode(int32_t hertz) {
+  switch (hertz) {
+    case 125:
+      return 8;
+    case 250:
+      return 4;
+    case 500:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths) {
+  return ProfileJson(data, paths, kLaunchButtons);
+}
+
+Json CanonicalProfileJson(const ProfileDocument& doc) {
+  auto data = std::make_unique<ProfileData>(*doc.data);
+  auto paths = std::make_unique<ProfilePathArea>();
+  std::memset(paths.get(), 0, sizeof *paths);
+  data->reportRate = RateCode(data->reportRate);
+  for (ButtonSetting& b : data->buttons) {
+    if (b.actionType == kMacro) b.actionValue = b.macroParam;
+  }
+  for (int k = 0; k < kLaunchButtons; ++k) {
+    if (!doc.targets[k]) continue;
+    const Bytes& target = *doc.targets[k];
+    std::copy_n(target.begin(), std::min<size_t>(target.size(), sizeof paths->pathSlot[k]),
+                paths->pathSlot[k]);
+  }
+  return ProfileJson(*data, *paths, ORVIN_BUTTON_COUNT);
+}
+
 ProfileDocument ProfileFromJson(const Json& json) {
   ProfileDocument doc;
   doc.data = std::make_unique<ProfileData>();
   ProfileData& p = *doc.data;
   std::memset(&p, 0, sizeof p);
   Object top(json, "");
+  CheckFormatVersion(json);
+  if (top.Has("formatVersion")) top.Get("formatVersion");
 
   const long long rate = top.Integer("reportRate", 0, 1000);
   if (rate != 125 && rate != 250 && rate != 500 && rate != 1000) {
@@ -605,17 +654,7 @@ ProfileDocument ProfileFromJson(const Json& json) {
   return doc;
 }
 
-Json ReadJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw JsonFieldError(path, "cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    throw JsonFieldError(path, std::string("is not valid JSON (") + e.what() + ")");
-  }
-}
+Json ReadJsonFile(const std::string& path) { return ReadJsonFileCapped(path); }
 
 // ---- the device side ------------------------------------------------------------------
 

@@ -17,23 +17,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "forms/field_error.h"
+#include "forms/file_io.h"
 #include "orvin_dll.h"
 
 namespace orvin::forms {
 
 using Json = nlohmann::ordered_json;
 using Bytes = std::vector<uint8_t>;
-
-// A field of a document that cannot be used; what() is "field: reason".
-class JsonFieldError : public std::runtime_error {
- public:
-  JsonFieldError(const std::string& field, const std::string& reason)
-      : std::runtime_error(field + ": " + reason), field_(field) {}
-  const std::string& field() const { return field_; }
-
- private:
-  std::string field_;
-};
 
 // Launch targets are kept for buttons 1 to 6, the buttons that the launch
 // commands serve and whose blocks the path read returns.
@@ -54,8 +45,12 @@ std::optional<uint16_t> KeyFromName(const std::string& name);
 
 // The document of a profile as read with Read_profile_data_path.
 Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths);
-// Checks and converts a document; throws JsonFieldError.
+// Checks and converts a document; throws JsonFieldError. A top-level
+// "formatVersion" other than 1 is refused (file_io.h).
 ProfileDocument ProfileFromJson(const Json& doc);
+// The document that reading the profile back should give once doc is
+// written: the form of ProfileToJson, with the events of every macro.
+Json CanonicalProfileJson(const ProfileDocument& doc);
 
 // One button's assignment. slot: the block read for a launch button (null
 // when none was read). field names the object in error messages.
@@ -63,8 +58,11 @@ Json ButtonToJson(const ButtonSetting& button, const uint8_t* slot);
 ButtonSetting ButtonFromJson(const Json& object, uint32_t buttonNumber, const std::string& field,
                              std::optional<Bytes>* target);
 
-// Reads a JSON file; a file that cannot be read or parsed throws
-// JsonFieldError naming the file.
+// The events of a macro button as the "events" list of its object.
+Json MacroEventsToJson(const ButtonSetting& button);
+
+// Reads a JSON file of at most 1 MiB ("-": standard input); a file that
+// cannot be read or parsed throws FileError (file_io.h).
 Json ReadJsonFile(const std::string& path);
 
 // Reads profile 1..3 from the mouse into a document; returns the library's

@@ -1,31 +1,36 @@
-// A firmware image file as orvinctl reads it, then laid out in pages the
-// way Update_firmware copies it for the update thread, with the sums the
-// boot loader is sent.
+// A firmware image file as orvinctl reads it (capped at 100 pages), then
+// laid out in pages the way Update_firmware copies it for the update
+// thread, with the sums the boot loader is sent.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "firmware/boot_loader.h"
 #include "firmware/update.h"
+#include "forms/file_io.h"
 #include "fuzz/fuzz_check.h"
-#include "tools/firmware_image.h"
+#include "fuzz/fuzz_file.h"
 
 using namespace orvin;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
-  const std::optional<std::vector<uint8_t>> bytes = tools::ReadFirmwareImage(file);
-  FUZZ_CHECK(bytes && bytes->size() == size);
-  FUZZ_CHECK(size == 0 || std::memcmp(bytes->data(), data, size) == 0);
-  if (size > firmware::kMaxImageBytes) return 0;  // refused with 2 before anything is sent
+  FuzzFile file(data, size);
+  FUZZ_CHECK(file.ok());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = forms::ReadFileCapped(file.path(), forms::kFirmwareFileCap);
+  } catch (const forms::FileError& e) {
+    // Only an image over the cap is refused.
+    FUZZ_CHECK(e.kind() == forms::FileError::Kind::kTooLarge && size > forms::kFirmwareFileCap);
+    return 0;
+  }
+  FUZZ_CHECK(bytes.size() == size);
+  FUZZ_CHECK(size == 0 || std::memcmp(bytes.data(), data, size) == 0);
 
   const uint32_t n = static_cast<uint32_t>(size);
-  std::unique_ptr<firmware::FirmwareImage> image = firmware::MakeFirmwareImage(n, bytes->data());
+  std::unique_ptr<firmware::FirmwareImage> image = firmware::MakeFirmwareImage(n, bytes.data());
   FUZZ_CHECK(image != nullptr);
   const size_t pages = firmware::PageCountFor(n);
   FUZZ_CHECK(image->page_count() == pages && pages <= firmware::kMaxPages);

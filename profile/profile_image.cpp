@@ -19,10 +19,8 @@ constexpr size_t kProfileId = 0;
 constexpr size_t kRateCode = 5;
 constexpr size_t kActiveStage = 30;
 constexpr size_t kStageCount = 31;
-constexpr size_t kLiftOffRead = 50;   // the decoder reads lift-off distance here
-constexpr size_t kLiftOffWrite = 51;  // the encoder writes it here
-constexpr size_t kResponseTimeWrite = 53;
-constexpr size_t kResponseTimeRead = 61;  // c3 of button 1's code
+constexpr size_t kLiftOff = 51;
+constexpr size_t kResponseTime = 53;
 constexpr size_t kLightingEffect = 131;
 constexpr size_t kLightingColors = 132;
 constexpr size_t kEffectValueA = 176;
@@ -72,8 +70,8 @@ void EncodeProfileImage(const DeviceProfile& profile, ProfileImage& image) {
   image[kActiveStage] = profile.stages.activeStage;
   image[kStageCount] = profile.stages.stageCount;
 
-  image[kLiftOffWrite] = static_cast<uint8_t>(profile.liftOffDistance & 0xFF);
-  image[kResponseTimeWrite] = profile.buttonResponseTime;
+  image[kLiftOff] = static_cast<uint8_t>(profile.liftOffDistance & 0xFF);
+  image[kResponseTime] = profile.buttonResponseTime;
 
   for (size_t k = 0; k < profile.buttons.size(); ++k) {
     buttons::PutButtonCode(image.data() + ButtonOffset(k), profile.buttons[k].code);
@@ -114,8 +112,10 @@ void DecodeProfileImage(const ProfileImage& image, ProfileData& out) {
     button.eventCount = static_cast<uint16_t>(code.c6 | (code.c7 << 8));
   }
 
-  out.buttonResponseTime = image[kResponseTimeRead];
-  out.liftOffDistance = image[kLiftOffRead] == 1 ? 1 : 0;
+  // Read from the bytes the encoder writes, so that a profile read back
+  // and written again keeps its response time and lift-off distance.
+  out.buttonResponseTime = image[kResponseTime];
+  out.liftOffDistance = image[kLiftOff] == 1 ? 1 : 0;
 
   LightingSettings& lighting = out.lighting;
   lighting.effect = settings::EffectFromDevice(image[kLightingEffect]);

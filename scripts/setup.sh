@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages, with sudo when not root)
-# and builds everything into build/: the library, orvinctl and the tests.
+# and builds into build/ what is shipped: the library, the simulated
+# library and orvinctl with its manual page (target orvin_shipped). The
+# tests and benchmarks are built by ./scripts/test.sh.
 #   ./scripts/setup.sh [extra cmake arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,4 +24,4 @@ fi
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build -j"$jobs"
+cmake --build build -j"$jobs" --target orvin_shipped

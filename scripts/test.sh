@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up and builds (scripts/setup.sh), then runs the whole test suite.
+# Sets up and builds what is shipped (scripts/setup.sh), then builds the
+# rest (the tests, the benchmarks) and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh "$@"
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
+cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

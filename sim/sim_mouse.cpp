@@ -534,6 +534,22 @@ std::unique_ptr<device::HidDevice> SimPlatform::Open(const HidInterfaceInfo& lis
   return std::make_unique<SimHidDevice>(mouse_, info);
 }
 
+std::unique_ptr<device::HidDevice> SimPlatform::OpenExplained(const HidInterfaceInfo& listed,
+                                                              device::OpenMode mode,
+                                                              device::OpenFailure* why) {
+  const device::OpenFailure refused = refuse_opens_.load();
+  std::unique_ptr<device::HidDevice> dev = Open(listed, mode);
+  if (dev && refused != device::OpenFailure::kNone && listed.path != ForeignKeyboard().path) {
+    dev.reset();
+    *why = refused;
+    return nullptr;
+  }
+  *why = dev ? device::OpenFailure::kNone : device::OpenFailure::kOther;
+  return dev;
+}
+
+void SimPlatform::RefuseOpens(device::OpenFailure why) { refuse_opens_ = why; }
+
 bool SimPlatform::StartDeviceNotifications(device::DeviceChangeSink sink) {
   mouse_.SetDeviceChangeSink(std::move(sink));
   return true;

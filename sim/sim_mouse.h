@@ -187,6 +187,9 @@ class SimPlatform : public device::Platform {
   bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override;
   std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
                                           device::OpenMode mode) override;
+  std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
+                                                   device::OpenMode mode,
+                                                   device::OpenFailure* why) override;
   bool StartDeviceNotifications(device::DeviceChangeSink sink) override;
   void SleepMs(uint32_t ms) override;
   // A pause not yet cut short passes on virtual time, as SleepMs does.
@@ -201,12 +204,16 @@ class SimPlatform : public device::Platform {
   // Lists paths only, every identity field 0, as a system whose listing
   // names no identity: the search has to open each interface to learn it.
   void ListPathsOnly(bool on);
+  // Every open of the mouse's interfaces fails with this reason (kNone:
+  // opens work again), as for a user the system refuses access to.
+  void RefuseOpens(device::OpenFailure why);
 
  private:
   SimMouse& mouse_;
   mutable std::mutex log_mutex_;
   std::vector<device::HidInterfaceInfo> opened_;  // guarded by log_mutex_
   std::atomic<bool> paths_only_{false};
+  std::atomic<device::OpenFailure> refuse_opens_{device::OpenFailure::kNone};
 };
 
 }  // namespace orvin::sim

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +51,30 @@ struct CommandFailed {
   std::string message;
 };
 
-// Exit codes.
+// The message for a search that found no mouse: `fallback`, unless the
+// library says the mouse is there but this user may not open it; then what
+// to do about it. reason: the search reason to judge (an ORVIN_SEARCH_
+// code), or -1 for the library's latest.
+std::string NoMouseMessage(const std::string& fallback, int reason = -1);
+
+// Exit codes (listed in --help and the README).
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;        // the mouse refused or a transfer failed
-constexpr int kExitUsage = 2;         // bad arguments (every CLI11 parse error)
-constexpr int kExitNoDevice = 3;      // no mouse found
+constexpr int kExitFailed = 1;    // the mouse refused, a transfer or an update failed
+constexpr int kExitUsage = 2;     // bad arguments or a file whose content is wrong
+constexpr int kExitNoDevice = 3;  // no mouse found, or no permission to open it
+constexpr int kExitFile = 4;      // a local file could not be read or written
+const char* ExitCodeHelp();
+
+// A whole number option or positional argument, in decimal only: "500",
+// "-3". Anything else ("0x1f4", "abc", "1e3") and numbers beyond 64 bits
+// are refused by the parser, naming the argument.
+CLI::Option* AddNumber(CLI::App* app, const std::string& name, int64_t& target,
+                       const std::string& help);
+// The same check for a number inside a larger argument (--stage 3:1600):
+// false when text is not a plain decimal number of at most 18 digits.
+bool ParseDecimal(const std::string& text, int64_t* out);
+
+// Notes on stderr that do not end the command ("orvinctl: note: ...").
+void Note(const std::string& text);
 
 }  // namespace orvin::tools

@@ -12,15 +12,15 @@ using namespace forms;  // the JSON forms shared with other hosts
 namespace {
 
 struct SetArgs {
-  int profile = 0;
-  int button = 0;
+  int64_t profile = 0;
+  int64_t button = 0;
   std::string action;
   std::vector<std::string> values;
 };
 
 struct LaunchArgs {
-  int profile = 0;
-  int button = 0;
+  int64_t profile = 0;
+  int64_t button = 0;
   std::string kind;
   std::string target;
   bool hex = false;
@@ -64,19 +64,15 @@ Json ButtonObject(const SetArgs& a) {
     j["function"] = Value(v[0]);
   } else if (a.action == "macro") {
     NeedValues(a, 1, 1, "FILE.json");
-    Json file;
-    try {
-      file = ReadJsonFile(v[0]);
-    } catch (const JsonFieldError& e) {
-      throw CommandFailed{kExitUsage, e.what()};
-    }
+    const Json file = ReadJsonFile(v[0]);
     if (file.is_array()) {
       j["events"] = file;
     } else if (file.is_object()) {
       for (auto it = file.begin(); it != file.end(); ++it) j[it.key()] = *it;
       j["action"] = "macro";
     } else {
-      throw CommandFailed{kExitUsage, v[0] + ": must hold a list of events or a macro object"};
+      throw CommandFailed{kExitUsage,
+                          DisplayName(v[0]) + ": must hold a list of events or a macro object"};
     }
   } else {
     NeedValues(a, 0, 0, "");
@@ -85,29 +81,33 @@ Json ButtonObject(const SetArgs& a) {
 }
 
 void Set(const SetArgs& a) {
-  CheckRange("PROFILE", a.profile, 1, 3);
-  CheckRange("BUTTON", a.button, 1, ORVIN_BUTTON_COUNT);
+  RequireRange("PROFILE", a.profile, 1, 3);
+  RequireRange("BUTTON", a.button, 1, ORVIN_BUTTON_COUNT);
   ButtonSetting setting;
+  const Json object = ButtonObject(a);
   try {
-    setting = ButtonFromJson(ButtonObject(a), static_cast<uint32_t>(a.button), "", nullptr);
+    setting = ButtonFromJson(object, static_cast<uint32_t>(a.button), "", nullptr);
   } catch (const JsonFieldError& e) {
-    throw CommandFailed{kExitUsage, e.what()};
+    // A macro file's fields are named after the file.
+    const std::string in = a.action == "macro" ? DisplayName(a.values[0]) + ": " : "";
+    throw CommandFailed{kExitUsage, in + e.what()};
   }
   RequireMouse();
   CheckResult(Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
-              "setting button " + std::to_string(a.button));
+              "the assignment of button " + std::to_string(a.button));
   if (Options().json) {
-    std::printf("%s\n", Json({{"profile", a.profile}, {"button", ButtonToJson(setting, nullptr)}})
-                            .dump()
-                            .c_str());
+    Json echo = ButtonToJson(setting, nullptr);
+    if (a.action == "macro") echo["events"] = MacroEventsToJson(setting);
+    std::printf("%s\n", Json({{"profile", a.profile}, {"button", echo}}).dump().c_str());
   } else {
-    std::printf("profile %d button %d set\n", a.profile, a.button);
+    std::printf("profile %lld button %lld set\n", static_cast<long long>(a.profile),
+                static_cast<long long>(a.button));
   }
 }
 
 void Launch(const LaunchArgs& a) {
-  CheckRange("PROFILE", a.profile, 1, 3);
-  CheckRange("BUTTON", a.button, 1, kLaunchButtons);
+  RequireRange("PROFILE", a.profile, 1, 3);
+  RequireRange("BUTTON", a.button, 1, kLaunchButtons);
   Bytes target;
   if (a.hex) {
     Json j;
@@ -131,15 +131,15 @@ void Launch(const LaunchArgs& a) {
   RequireMouse();
   LaunchSetting launch{};
   launch.profileNumber = static_cast<uint32_t>(a.profile);
-  launch.buttonNumber = a.button;
+  launch.buttonNumber = static_cast<int32_t>(a.button);
   launch.target = target.data();
   launch.targetLength = static_cast<uint16_t>(target.size());
   const bool program = a.kind == "program";
   CheckResult(program ? Set_button_run_program(&launch) : Set_button_run_browser(&launch),
-              "setting button " + std::to_string(a.button));
+              "the launch target of button " + std::to_string(a.button));
   if (!Options().json) {
-    std::printf("profile %d button %d runs the %s\n", a.profile, a.button,
-                program ? "program" : "browser");
+    std::printf("profile %lld button %lld runs the %s\n", static_cast<long long>(a.profile),
+                static_cast<long long>(a.button), program ? "program" : "browser");
   } else {
     std::printf("%s\n", Json({{"profile", a.profile}, {"button", a.button}, {"launch", a.kind}})
                             .dump()
@@ -158,8 +158,8 @@ void Install(CLI::App& app) {
       "Assign one button: key KEY [PARAM] | mouse FUNCTION [VALUE] | media FUNCTION | "
       "application FUNCTION | dpi FUNCTION [DPI] | macro FILE.json | plain10 | plain11 | "
       "plain22 | plain23 (names in docs/profile-json.md)");
-  set->add_option("PROFILE", set_args.profile, "Profile 1 to 3")->required();
-  set->add_option("BUTTON", set_args.button, "Button 1 to 18")->required();
+  AddNumber(set, "PROFILE", set_args.profile, "Profile 1 to 3")->required();
+  AddNumber(set, "BUTTON", set_args.button, "Button 1 to 18")->required();
   set->add_option("ACTION", set_args.action, "key, mouse, media, application, dpi, macro, ...")
       ->required();
   set->add_option("VALUES", set_args.values, "What the action needs");
@@ -167,8 +167,8 @@ void Install(CLI::App& app) {
 
   CLI::App* launch = button->add_subcommand(
       "launch", "Make one of buttons 1 to 6 run a program or a browser");
-  launch->add_option("PROFILE", launch_args.profile, "Profile 1 to 3")->required();
-  launch->add_option("BUTTON", launch_args.button, "Button 1 to 6")->required();
+  AddNumber(launch, "PROFILE", launch_args.profile, "Profile 1 to 3")->required();
+  AddNumber(launch, "BUTTON", launch_args.button, "Button 1 to 6")->required();
   launch->add_option("KIND", launch_args.kind, "program or browser")
       ->required()
       ->check(CLI::IsMember({"program", "browser"}));

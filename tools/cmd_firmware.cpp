@@ -1,29 +1,32 @@
 // orvinctl firmware update FILE | firmware version
 //
 // The update runs on the library's update thread; its progress callback
-// draws a bar on a terminal (plain lines otherwise). The command waits for
-// the thread's last report and turns it into a message and an exit code.
+// draws a bar on a terminal (plain lines otherwise, one JSON record per
+// report with --json). The command waits for the thread's last report and
+// turns it into a message and an exit code. While the update runs, the
+// signals that would end the tool are caught and only acknowledged: a
+// mouse left in its boot loader half-way is worse than a late exit.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
-#include <limits>
 #include <mutex>
 #include <optional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "firmware/update.h"
+#include "forms/file_io.h"
+#include "forms/records.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
-#include "tools/firmware_image.h"
+#include "tools/command_checks.h"
 
 namespace orvin::tools {
 namespace {
@@ -37,6 +40,7 @@ struct UpdateWatch {
   bool ended = false;  // a report other than FW_PROGRESS arrived
   uint8_t code = 0;
   int32_t value = 0;
+  std::optional<forms::UpdateProgress> progress;
   bool terminal = false;
   bool bar_drawn = false;
 };
@@ -66,24 +70,30 @@ const char* FailureMessage(uint8_t code) {
   }
 }
 
-// Values 1 and 3 come before the write, 4 and up with the pages, 100 once
-// the write is finished (the last pages of a large image pass 100 too).
-const char* Stage(int32_t value) {
-  if (value < 4) return "preparing the mouse";
-  return value < 100 ? "writing the firmware" : "finishing";
+const char* StageText(forms::UpdateStage stage) {
+  switch (stage) {
+    case forms::UpdateStage::kPreparing:
+      return "preparing the mouse";
+    case forms::UpdateStage::kWriting:
+      return "writing the firmware";
+    case forms::UpdateStage::kFinishing:
+      return "finishing";
+  }
+  return "";
 }
 
 void DrawProgress(int32_t value) {
-  const int percent = std::clamp(static_cast<int>(value), 0, 100);
+  const forms::UpdateProgress& progress = *g_watch.progress;
+  const int percent = progress.percent();
   if (Options().json) {
-    std::printf("%s\n", nlohmann::json({{"code", FW_PROGRESS}, {"value", value}}).dump().c_str());
+    std::printf("%s\n", forms::UpdateProgressRecord(progress, value).dump().c_str());
   } else if (g_watch.terminal) {
     const int filled = percent * kBarWidth / 100;
     std::printf("\r[%s%s] %3d%%  %-22s", std::string(filled, '#').c_str(),
-                std::string(kBarWidth - filled, '-').c_str(), percent, Stage(value));
+                std::string(kBarWidth - filled, '-').c_str(), percent, StageText(progress.stage()));
     g_watch.bar_drawn = true;
   } else {
-    std::printf("progress %d%% (%s)\n", percent, Stage(value));
+    std::printf("progress %d%% (%s)\n", percent, StageText(progress.stage()));
   }
   std::fflush(stdout);
 }
@@ -94,6 +104,7 @@ void ORVIN_CALL OnProgress(uint8_t* code, int32_t* value) {
   g_watch.code = *code;
   g_watch.value = *value;
   if (*code == FW_PROGRESS) {
+    g_watch.progress->Report(*value);
     DrawProgress(*value);
   } else {
     g_watch.ended = true;
@@ -101,29 +112,127 @@ void ORVIN_CALL OnProgress(uint8_t* code, int32_t* value) {
   g_watch.changed.notify_all();
 }
 
-std::vector<uint8_t> ReadImage(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CommandFailed{kExitUsage, "cannot open " + path};
-  std::optional<std::vector<uint8_t>> image = ReadFirmwareImage(in);
-  if (!image) throw CommandFailed{kExitUsage, "cannot read " + path};
-  return *std::move(image);
+// ---- signals during the update --------------------------------------------
+
+constexpr char kSignalNotice[] =
+    "orvinctl: the firmware update goes on: ending it now could leave the mouse in its boot "
+    "loader; orvinctl ends by itself when the update has\n";
+#if defined(_WIN32)
+// No sigaction here: std::signal, set again in the handler since the
+// system puts the default back before each call. SIGBREAK is Ctrl-Break.
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+#else
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
+
+extern "C" void OnSignalDuringUpdate(int signal_number) {
+  // Only async-signal-safe calls here.
+  const int saved = errno;
+#if defined(_WIN32)
+  std::signal(signal_number, OnSignalDuringUpdate);
+#else
+  (void)signal_number;
+#endif
+  const auto ignored = write(STDERR_FILENO, kSignalNotice, sizeof kSignalNotice - 1);
+  (void)ignored;
+  errno = saved;
 }
 
-void Update(const std::string& path) {
-  const std::vector<uint8_t> image = ReadImage(path);
-  if (image.size() > std::numeric_limits<uint32_t>::max()) {
-    throw CommandFailed{kExitUsage, path + " is far too large for a firmware image"};
+// Holds the signals that would end the tool (and ignores SIGPIPE: a
+// closed terminal or pipe must not end the update either) for its
+// lifetime.
+class SignalsHeld {
+ public:
+#if defined(_WIN32)
+  SignalsHeld() {
+    for (size_t i = 0; i < std::size(kHeldSignals); ++i) {
+      previous_[i] = std::signal(kHeldSignals[i], OnSignalDuringUpdate);
+    }
   }
-  g_watch.terminal = !Options().json && isatty(fileno(stdout)) == 1;
-  Firmware_update_progress(OnProgress);
+  ~SignalsHeld() {
+    for (size_t i = 0; i < std::size(kHeldSignals); ++i) std::signal(kHeldSignals[i], previous_[i]);
+  }
+#else
+  SignalsHeld() {
+    struct sigaction held {};
+    held.sa_handler = OnSignalDuringUpdate;
+    held.sa_flags = SA_RESTART;
+    sigemptyset(&held.sa_mask);
+    for (size_t i = 0; i < std::size(kHeldSignals); ++i) {
+      sigaction(kHeldSignals[i], &held, &previous_[i]);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_pipe_);
+  }
+  ~SignalsHeld() {
+    for (size_t i = 0; i < std::size(kHeldSignals); ++i) {
+      sigaction(kHeldSignals[i], &previous_[i], nullptr);
+    }
+    sigaction(SIGPIPE, &previous_pipe_, nullptr);
+  }
+#endif
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-  const uint8_t started = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
-  if (started == RESULT_INVALID_ARGUMENT) {
-    throw CommandFailed{kExitUsage, path + " holds " + std::to_string(image.size()) +
-                                        " bytes; a firmware image holds at most " +
-                                        std::to_string(firmware::kMaxImageBytes) +
+ private:
+#if defined(_WIN32)
+  void (*previous_[std::size(kHeldSignals)])(int);
+#else
+  struct sigaction previous_[std::size(kHeldSignals)];
+  struct sigaction previous_pipe_;
+#endif
+};
+
+// ---- the update ----------------------------------------------------------------
+
+struct UpdateArgs {
+  std::string file;
+  bool force = false;
+};
+
+std::vector<uint8_t> ReadImage(const UpdateArgs& args) {
+  try {
+    return forms::ReadFileCapped(args.file, forms::kFirmwareFileCap);
+  } catch (const forms::FileError& e) {
+    if (e.kind() != forms::FileError::Kind::kTooLarge) throw;
+    throw CommandFailed{kExitUsage, e.path() + ": " + e.reason().substr(0, e.reason().find(';')) +
+                                        "; a firmware image holds at most " +
+                                        std::to_string(forms::kFirmwareFileCap) +
                                         " bytes (100 pages)"};
   }
+}
+
+// Which mode the mouse is in now, so that a missing mouse is reported at
+// once instead of after the update thread's search of about 48 s.
+const char* FindMouse() {
+  uint16_t status = 0;
+  if (Get_device_status(&status) == RESULT_OK) return "application";
+  if (Open_q7bl_device() == 1) return "boot-loader";
+  throw CommandFailed{kExitNoDevice,
+                      "no mouse found, neither in application nor in boot-loader mode"};
+}
+
+void Update(const UpdateArgs& args) {
+  const std::vector<uint8_t> image = ReadImage(args);
+  const std::string name = forms::DisplayName(args.file);
+  if (image.empty() && !args.force) {
+    throw CommandFailed{kExitUsage, name + ": is empty; an empty image writes no firmware at all "
+                                           "(give --force to send it all the same)"};
+  }
+  const char* mode = FindMouse();
+  uint16_t before = 0;
+  const bool known_before = mode[0] == 'a' && Get_fw_version(&before) == RESULT_OK;
+
+  g_watch.terminal = !Options().json && isatty(fileno(stdout)) == 1;
+  g_watch.progress.emplace(static_cast<uint32_t>(firmware::PageCountFor(
+      static_cast<uint32_t>(image.size()))));
+  Firmware_update_progress(OnProgress);
+
+  // From here on until the last report, the tool does not end on a signal.
+  SignalsHeld held;
+  const uint8_t started = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
   if (started != RESULT_OK) {
     throw CommandFailed{kExitFailed,
                         "the update could not be started (another update is running, or "
@@ -146,11 +255,13 @@ void Update(const std::string& path) {
 
   if (g_watch.ended && g_watch.code == FW_DONE_VERSION) {
     if (Options().json) {
-      std::printf(
-          "%s\n",
-          nlohmann::json({{"result", "updated"}, {"version", g_watch.value}}).dump().c_str());
+      std::printf("%s\n", forms::UpdateDoneRecord(g_watch.value).dump().c_str());
+    } else if (known_before) {
+      std::printf("firmware updated; the mouse now reports firmware version %d (was %u)\n",
+                  static_cast<int>(g_watch.value), static_cast<unsigned>(before));
     } else {
-      std::printf("firmware updated; new firmware version %d\n", static_cast<int>(g_watch.value));
+      std::printf("firmware updated; the mouse now reports firmware version %d\n",
+                  static_cast<int>(g_watch.value));
     }
     return;
   }
@@ -158,31 +269,30 @@ void Update(const std::string& path) {
     throw CommandFailed{kExitFailed,
                         "the firmware was written, but the mouse did not report its new version"};
   }
+  const int percent = g_watch.progress->percent();
   if (Options().json) {
-    std::printf("%s\n", nlohmann::json({{"result", "failed"},
-                                        {"code", g_watch.code},
-                                        {"value", g_watch.value},
-                                        {"message", FailureMessage(g_watch.code)}})
+    std::printf("%s\n", forms::UpdateFailedRecord(g_watch.code, percent,
+                                                  FailureMessage(g_watch.code))
                             .dump()
                             .c_str());
   }
   throw CommandFailed{g_watch.code == FW_ERR_NO_DEVICE ? kExitNoDevice : kExitFailed,
                       std::string("firmware update failed (code ") + std::to_string(g_watch.code) +
-                          ", progress " + std::to_string(g_watch.value) +
-                          "): " + FailureMessage(g_watch.code)};
+                          ", at " + std::to_string(percent) +
+                          " %): " + FailureMessage(g_watch.code)};
 }
 
 void Version() {
   uint16_t status = 0;
   if (Get_device_status(&status) != RESULT_OK) {
-    throw CommandFailed{kExitNoDevice, "no mouse found in application mode"};
+    NoMouse();
   }
   uint16_t version = 0;
   if (Get_fw_version(&version) != RESULT_OK) {
     throw CommandFailed{kExitFailed, "the mouse did not report its firmware version"};
   }
   if (Options().json) {
-    std::printf("%s\n", nlohmann::json({{"firmware_version", version}}).dump().c_str());
+    std::printf("%s\n", forms::FirmwareVersionRecord(version).dump().c_str());
   } else {
     std::printf("firmware version %u\n", static_cast<unsigned>(version));
   }
@@ -191,11 +301,14 @@ void Version() {
 void Install(CLI::App& app) {
   CLI::App* firmware = app.add_subcommand("firmware", "Update the firmware or show its version");
   firmware->require_subcommand(1);
-  static std::string path;
+  static UpdateArgs args;
   CLI::App* update = firmware->add_subcommand(
-      "update", "Write a firmware image (at most 102400 bytes) through the boot loader");
-  update->add_option("FILE", path, "The firmware image")->required()->check(CLI::ExistingFile);
-  update->callback([] { Update(path); });
+      "update",
+      "Write a firmware image (1 to 102400 bytes) through the boot loader; Ctrl-C does not "
+      "interrupt a running update");
+  update->add_option("FILE", args.file, "The firmware image; - for standard input")->required();
+  update->add_flag("--force", args.force, "Send an empty image all the same");
+  update->callback([] { Update(args); });
   firmware->add_subcommand("version", "Show the mouse's firmware version")->callback(Version);
 }
 

@@ -1,28 +1,42 @@
-// orvinctl profile show | export | import
+// orvinctl profile show | export | import | diff
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <vector>
 
+#include "forms/backup_json.h"
+#include "forms/profile_json.h"
+#include "forms/records.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
-#include "forms/profile_json.h"
+#include "tools/differences.h"
 
 namespace orvin::tools {
 using namespace forms;  // the JSON forms shared with other hosts
 namespace {
 
 struct ProfileArgs {
-  int profile = 0;
+  int64_t profile = 0;
   std::string file;
 };
 
-Json Export(int profile) {
-  CheckRange("PROFILE", profile, 1, 3);
+Json Export(int64_t profile) {
+  RequireRange("PROFILE", profile, 1, 3);
   RequireMouse();
   Json doc;
   CheckResult(ExportProfile(static_cast<uint32_t>(profile), doc),
-              "reading profile " + std::to_string(profile));
+              "the read of profile " + std::to_string(profile));
   return doc;
+}
+
+// A profile file, checked field by field; a wrong field is named after
+// the file ("mine.json: buttons[3].key: ...").
+ProfileDocument ReadProfileFile(const std::string& path) {
+  const Json json = ReadJsonFile(path);
+  try {
+    return ProfileFromJson(json);
+  } catch (const JsonFieldError& e) {
+    throw CommandFailed{kExitUsage, DisplayName(path) + ": " + e.what()};
+  }
 }
 
 // One line per button: its action and the fields that make it up.
@@ -42,8 +56,8 @@ std::string Assignment(const Json& button) {
   return out;
 }
 
-void PrintTable(int profile, const Json& doc) {
-  std::printf("profile %d\n", profile);
+void PrintTable(int64_t profile, const Json& doc) {
+  std::printf("profile %lld\n", static_cast<long long>(profile));
   std::printf("  report rate         %d Hz\n", doc["reportRate"].get<int>());
   std::printf("  response time       %d\n", doc["buttonResponseTime"].get<int>());
   std::printf("  lift-off distance   %d\n", doc["liftOffDistance"].get<int>());
@@ -84,59 +98,77 @@ void Show(const ProfileArgs& args) {
 
 void ExportToFile(const ProfileArgs& args) {
   const Json doc = Export(args.profile);
-  const std::string text = doc.dump(2) + "\n";
-  if (args.file == "-") {
-    std::fputs(text.c_str(), stdout);
-    return;
-  }
-  std::ofstream out(args.file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw CommandFailed{kExitFailed, args.file + ": cannot be written"};
+  WriteTextFile(args.file, WithFormatVersion(doc).dump(2) + "\n");
+  if (args.file == "-") return;  // standard output holds the document alone
   if (Options().json) {
     std::printf("%s\n", Json({{"profile", args.profile}, {"file", args.file}}).dump().c_str());
   } else {
-    std::printf("profile %d written to %s\n", args.profile, args.file.c_str());
+    std::printf("profile %lld written to %s\n", static_cast<long long>(args.profile),
+                args.file.c_str());
   }
 }
 
 void ImportFromFile(const ProfileArgs& args) {
-  CheckRange("PROFILE", args.profile, 1, 3);
-  ProfileDocument doc;
-  try {
-    doc = ProfileFromJson(ReadJsonFile(args.file));
-  } catch (const JsonFieldError& e) {
-    throw CommandFailed{kExitUsage, args.file + ": " + e.what()};
-  }
+  RequireRange("PROFILE", args.profile, 1, 3);
+  const ProfileDocument doc = ReadProfileFile(args.file);
   RequireMouse();
   CheckResult(ImportProfile(static_cast<uint32_t>(args.profile), doc),
-              "writing profile " + std::to_string(args.profile));
+              "the write of profile " + std::to_string(args.profile));
   if (Options().json) {
     std::printf("%s\n", Json({{"profile", args.profile}, {"file", args.file}}).dump().c_str());
   } else {
-    std::printf("profile %d loaded from %s\n", args.profile, args.file.c_str());
+    std::printf("profile %lld loaded from %s\n", static_cast<long long>(args.profile),
+                DisplayName(args.file).c_str());
+  }
+}
+
+void Diff(const ProfileArgs& args) {
+  RequireRange("PROFILE", args.profile, 1, 3);
+  const ProfileDocument doc = ReadProfileFile(args.file);
+  RequireMouse();
+  std::vector<FieldDifference> differences;
+  const DeviceStep step = DiffProfile(static_cast<uint32_t>(args.profile), doc, &differences);
+  CheckResult(step.result, "the read of profile " + std::to_string(args.profile));
+  const std::string what = "profile " + std::to_string(args.profile);
+  if (Options().json) {
+    Json record = DifferencesRecord(differences);
+    Json out{{"profile", args.profile}, {"file", args.file}};
+    out["differences"] = record["differences"];
+    std::printf("%s\n", out.dump().c_str());
+  } else {
+    PrintDifferences(what, differences);
   }
 }
 
 void Install(CLI::App& app) {
   CLI::App* profile = FindOrAddSubcommand(app, "profile", "Manage the on-board profiles");
   profile->require_subcommand(1);
-  static ProfileArgs show_args, export_args, import_args;
+  static ProfileArgs show_args, export_args, import_args, diff_args;
 
   CLI::App* show = profile->add_subcommand("show", "Show a whole profile as a table");
-  show->add_option("PROFILE", show_args.profile, "Profile 1 to 3")->required();
+  AddNumber(show, "PROFILE", show_args.profile, "Profile 1 to 3")->required();
   show->callback([] { Show(show_args); });
 
   CLI::App* exp = profile->add_subcommand(
       "export", "Write a whole profile to a JSON file (docs/profile-json.md); - for stdout");
-  exp->add_option("PROFILE", export_args.profile, "Profile 1 to 3")->required();
-  exp->add_option("FILE", export_args.file, "JSON file to write")->required();
+  AddNumber(exp, "PROFILE", export_args.profile, "Profile 1 to 3")->required();
+  exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output")
+      ->required();
   exp->callback([] { ExportToFile(export_args); });
 
-  CLI::App* imp = profile->add_subcommand("import", "Write a whole profile from a JSON file");
-  imp->add_option("PROFILE", import_args.profile, "Profile 1 to 3")->required();
-  imp->add_option("FILE", import_args.file, "JSON file to read")->required();
+  CLI::App* imp = profile->add_subcommand(
+      "import", "Write a whole profile from a JSON file (checked whole before anything is sent)");
+  AddNumber(imp, "PROFILE", import_args.profile, "Profile 1 to 3")->required();
+  imp->add_option("FILE", import_args.file, "JSON file to read (at most 1 MiB); - for standard input")
+      ->required();
   imp->callback([] { ImportFromFile(import_args); });
+
+  CLI::App* diff = profile->add_subcommand(
+      "diff", "Show field by field what importing a JSON file would change in a profile");
+  AddNumber(diff, "PROFILE", diff_args.profile, "Profile 1 to 3")->required();
+  diff->add_option("FILE", diff_args.file, "JSON file to compare; - for standard input")
+      ->required();
+  diff->callback([] { Diff(diff_args); });
 }
 
 const CommandRegistrar registrar("profile-data", Install);

@@ -13,12 +13,14 @@
 
 #include "orvin_dll.h"
 #include "profile/profile_record.h"
+#include "forms/records.h"
 #include "tools/cli.h"
+#include "tools/command_checks.h"
 
 namespace orvin::tools {
 namespace {
 
-using nlohmann::json;
+using json = forms::Json;  // keys in the order written
 
 // ---- output and errors --------------------------------------------------
 
@@ -27,34 +29,6 @@ void Report(const json& doc, const std::string& text) {
     std::printf("%s\n", doc.dump().c_str());
   } else {
     std::printf("%s\n", text.c_str());
-  }
-}
-
-[[noreturn]] void NoMouse() {
-  throw CommandFailed{kExitNoDevice, "no mouse found (vendor 0x3F1C, product 0x2A17)"};
-}
-
-// A library result that is not 1 ends the command: no mouse, or the mouse
-// did not accept what.
-void Check(uint8_t result, const std::string& what) {
-  if (result == RESULT_OK) return;
-  if (result == RESULT_INVALID_ARGUMENT) {
-    throw CommandFailed{kExitUsage, "the library refused the arguments of " + what};
-  }
-  uint16_t status = 0;
-  if (Get_device_status(&status) != RESULT_OK) NoMouse();
-  throw CommandFailed{kExitFailed, "the mouse did not accept " + what};
-}
-
-[[noreturn]] void OutOfRange(const std::string& name, const std::string& allowed,
-                             const std::string& got) {
-  throw CommandFailed{kExitUsage, name + " must be " + allowed + " (got " + got + ")"};
-}
-
-void RequireRange(const std::string& name, int64_t value, int64_t lowest, int64_t highest) {
-  if (value < lowest || value > highest) {
-    OutOfRange(name, std::to_string(lowest) + " to " + std::to_string(highest),
-               std::to_string(value));
   }
 }
 
@@ -72,9 +46,9 @@ std::string ProfileText(int64_t profile) { return "profile " + std::to_string(pr
 void Info() {
   uint16_t firmware = 0, boot_loader = 0;
   uint8_t active = 0, count = 0;
-  Check(Get_fw_version(&firmware), "the firmware version query");
-  Check(Get_bl_version(&boot_loader), "the boot-loader version query");
-  Check(Get_current_profile_id(&active), "the active profile query");
+  CheckResult(Get_fw_version(&firmware), "the firmware version query");
+  CheckResult(Get_bl_version(&boot_loader), "the boot-loader version query");
+  CheckResult(Get_current_profile_id(&active), "the active profile query");
   // The count is written even when the mouse reports one outside 1..5.
   if (Get_number_of_profiles_in_mouse(&count) != RESULT_OK) {
     uint16_t status = 0;
@@ -82,10 +56,7 @@ void Info() {
     throw CommandFailed{kExitFailed, "the mouse reported " + std::to_string(count) +
                                          " profiles; a valid count is 1 to 5"};
   }
-  Report({{"firmware_version", firmware},
-          {"boot_loader_version", boot_loader},
-          {"active_profile", active},
-          {"profile_count", count}},
+  Report(forms::InfoRecord(firmware, boot_loader, active, count),
          "firmware version:    " + std::to_string(firmware) + "\nboot-loader version: " +
              std::to_string(boot_loader) + "\nactive profile:      " + std::to_string(active) +
              "\nprofiles:            " + std::to_string(count));
@@ -103,7 +74,7 @@ void SetRate(const ValueArgs& a) {
   if (a.value != 125 && a.value != 250 && a.value != 500 && a.value != 1000) {
     OutOfRange("the report rate", "125, 250, 500 or 1000", std::to_string(a.value));
   }
-  Check(Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
+  CheckResult(Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
   Report({{"profile", a.profile}, {"setting", "rate"}, {"value", a.value}},
          ProfileText(a.profile) + ": report rate set to " + std::to_string(a.value) + " Hz");
 }
@@ -113,7 +84,7 @@ void SetResponseTime(const ValueArgs& a) {
   if (a.value < 0 || a.value > 16 || a.value % 2 != 0) {
     OutOfRange("the button response time", "an even number from 0 to 16", std::to_string(a.value));
   }
-  Check(Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
+  CheckResult(Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
   Report({{"profile", a.profile}, {"setting", "response-time"}, {"value", a.value}},
          ProfileText(a.profile) + ": button response time set to " + std::to_string(a.value));
 }
@@ -121,7 +92,7 @@ void SetResponseTime(const ValueArgs& a) {
 void SetLod(const ValueArgs& a) {
   RequireProfile(a.profile);
   RequireRange("the lift-off distance", a.value, 0, 1);
-  Check(Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
+  CheckResult(Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
   Report({{"profile", a.profile}, {"setting", "lod"}, {"value", a.value}},
          ProfileText(a.profile) + ": lift-off distance set to " + std::to_string(a.value));
 }
@@ -129,7 +100,7 @@ void SetLod(const ValueArgs& a) {
 void SetAngleSnapping(const ValueArgs& a) {
   RequireProfile(a.profile);
   RequireRange("angle snapping", a.value, 0, 1);
-  Check(Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
+  CheckResult(Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
   Report({{"profile", a.profile}, {"setting", "angle-snapping"}, {"value", a.value}},
          ProfileText(a.profile) + ": angle snapping " + (a.value ? "on" : "off"));
 }
@@ -152,8 +123,8 @@ void InstallSet(CLI::App& app) {
   static ValueArgs args[std::size(setters)];
   for (size_t i = 0; i < std::size(setters); ++i) {
     CLI::App* sub = set->add_subcommand(setters[i].name, setters[i].help);
-    sub->add_option("PROFILE", args[i].profile, "Profile, 1 to 3")->required();
-    sub->add_option("VALUE", args[i].value, setters[i].value_help)->required();
+    AddNumber(sub, "PROFILE", args[i].profile, "Profile, 1 to 3")->required();
+    AddNumber(sub, "VALUE", args[i].value, setters[i].value_help)->required();
     sub->callback([i] { setters[i].run(args[i]); });
   }
 }
@@ -166,7 +137,7 @@ void InstallLed(CLI::App& app) {
   led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
-    Check(on ? Set_led_on() : Set_led_off(), "the LED switch");
+    CheckResult(on ? Set_led_on() : Set_led_off(), "the LED switch");
     Report({{"led", state}}, std::string("LEDs switched ") + state);
   });
 }
@@ -198,25 +169,25 @@ void InstallProfileSlots(CLI::App& app) {
   static SlotArgs args[std::size(slots) + 1];
   for (size_t i = 0; i < std::size(slots); ++i) {
     CLI::App* sub = profile->add_subcommand(slots[i].name, slots[i].help);
-    sub->add_option("PROFILE", args[i].profile,
+    AddNumber(sub, "PROFILE", args[i].profile,
                     slots[i].highest == 6 ? "Profile, 1 to 6" : "Profile, 1 to 3")
         ->required();
     sub->callback([i] {
       const Slot& s = slots[i];
       RequireProfile(args[i].profile, s.highest);
-      Check(s.run(U32(args[i].profile)), std::string("the profile ") + s.name);
+      CheckResult(s.run(U32(args[i].profile)), std::string("the profile ") + s.name);
       Report({{"profile", args[i].profile}, {"action", s.name}},
              ProfileText(args[i].profile) + " " + s.done);
     });
   }
   SlotArgs& copy_args = args[std::size(slots)];
   CLI::App* copy = profile->add_subcommand("copy", "Copy one profile over another");
-  copy->add_option("FROM", copy_args.profile, "Profile copied, 1 to 3")->required();
-  copy->add_option("TO", copy_args.second, "Profile overwritten, 1 to 3")->required();
+  AddNumber(copy, "FROM", copy_args.profile, "Profile copied, 1 to 3")->required();
+  AddNumber(copy, "TO", copy_args.second, "Profile overwritten, 1 to 3")->required();
   copy->callback([&copy_args] {
     RequireRange("FROM", copy_args.profile, 1, 3);
     RequireRange("TO", copy_args.second, 1, 3);
-    Check(Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
+    CheckResult(Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
     Report({{"action", "copy"}, {"from", copy_args.profile}, {"to", copy_args.second}},
            ProfileText(copy_args.profile) + " copied to " + ProfileText(copy_args.second));
   });
@@ -235,7 +206,7 @@ void FactoryReset() {
       throw CommandFailed{kExitFailed, "factory reset cancelled"};
     }
   }
-  Check(Reset_factory_default(), "the factory reset");
+  CheckResult(Reset_factory_default(), "the factory reset");
   Report({{"action", "factory-reset"}}, "mouse reset to its factory settings");
 }
 
@@ -257,17 +228,8 @@ bool ParseColour(std::string text, uint8_t rgb[3]) {
   OutOfRange("a colour", "six hexadecimal digits RRGGBB", "'" + text + "'");
 }
 
-bool ParseNumber(const std::string& text, int64_t* out) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-      text.size() > 9) {
-    return false;
-  }
-  *out = std::stoll(text);
-  return true;
-}
-
 // N:X[xY][@RRGGBB], e.g. 3:1600, 3:1600x1200, 6:10000@00ffff.
-void ApplyStage(const std::string& stage_text, DpiStages& stages) {
+int ApplyStage(const std::string& stage_text, DpiStages& stages) {
   const auto bad = [&stage_text] {
     OutOfRange("--stage", "N:DPI[xDPI][@RRGGBB] with N 1 to 6 and DPI 1 to 65535",
                "'" + stage_text + "'");
@@ -275,7 +237,7 @@ void ApplyStage(const std::string& stage_text, DpiStages& stages) {
   const size_t colon = stage_text.find(':');
   if (colon == std::string::npos) bad();
   int64_t n = 0, x = 0, y = 0;
-  if (!ParseNumber(stage_text.substr(0, colon), &n)) bad();
+  if (!ParseDecimal(stage_text.substr(0, colon), &n)) bad();
   RequireRange("the stage number", n, 1, 6);
   std::string rest = stage_text.substr(colon + 1);
   std::string colour;
@@ -285,9 +247,9 @@ void ApplyStage(const std::string& stage_text, DpiStages& stages) {
     rest.erase(at);
   }
   const size_t times = rest.find('x');
-  if (!ParseNumber(rest.substr(0, times), &x)) bad();
+  if (!ParseDecimal(rest.substr(0, times), &x)) bad();
   y = x;
-  if (times != std::string::npos && !ParseNumber(rest.substr(times + 1), &y)) bad();
+  if (times != std::string::npos && !ParseDecimal(rest.substr(times + 1), &y)) bad();
   RequireRange("a resolution", x, 1, 65535);
   RequireRange("a resolution", y, 1, 65535);
   DpiStage& stage = stages.stage[n - 1];
@@ -300,6 +262,7 @@ void ApplyStage(const std::string& stage_text, DpiStages& stages) {
     stage.green = rgb[1];
     stage.blue = rgb[2];
   }
+  return static_cast<int>(n);
 }
 
 struct PerformanceArgs {
@@ -330,9 +293,16 @@ void Performance(const PerformanceArgs& a) {
   DpiStages stages = defaults.stages;
   stages.stageCount = U8(a.stage_count);
   stages.activeStage = U8(a.active_stage);
-  for (const std::string& stage_text : a.stages) ApplyStage(stage_text, stages);
+  bool given[6] = {};
+  for (const std::string& stage_text : a.stages) {
+    const int n = ApplyStage(stage_text, stages);
+    if (given[n - 1]) {
+      throw CommandFailed{kExitUsage, "--stage " + std::to_string(n) + " is given more than once"};
+    }
+    given[n - 1] = true;
+  }
 
-  Check(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
+  CheckResult(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
                                  U32(a.lod), stages),
         "the performance settings");
   json list = json::array();
@@ -345,16 +315,16 @@ void Performance(const PerformanceArgs& a) {
     const DpiStage& s = stages.stage[n];
     char colour[8];
     std::snprintf(colour, sizeof colour, "%02x%02x%02x", s.red, s.green, s.blue);
-    list.push_back({{"stage", n + 1}, {"dpi_x", s.dpiX}, {"dpi_y", s.dpiY}, {"color", colour}});
+    list.push_back({{"stage", n + 1}, {"dpiX", s.dpiX}, {"dpiY", s.dpiY}, {"color", colour}});
     text += "\n  stage " + std::to_string(n + 1) + ": " + std::to_string(s.dpiX) + "x" +
             std::to_string(s.dpiY) + " #" + colour;
   }
   Report({{"profile", a.profile},
           {"rate", a.rate},
-          {"response_time", a.response_time},
+          {"responseTime", a.response_time},
           {"lod", a.lod},
-          {"stage_count", a.stage_count},
-          {"active_stage", a.active_stage},
+          {"stageCount", a.stage_count},
+          {"activeStage", a.active_stage},
           {"stages", list}},
          text);
 }
@@ -365,12 +335,12 @@ void InstallPerformance(CLI::App& app) {
       "performance",
       "Write rate, response time, lift-off distance and resolution stages of a profile at "
       "once; values left out are sent as the default profile's");
-  perf->add_option("PROFILE", a.profile, "Profile, 1 to 3")->required();
-  perf->add_option("--rate", a.rate, "Report rate in Hz: 125, 250, 500 or 1000 (1000)");
-  perf->add_option("--response-time", a.response_time, "Even, 0 to 16 (10)");
-  perf->add_option("--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)");
-  perf->add_option("--stage-count", a.stage_count, "Stages in use, 1 to 6 (6)");
-  perf->add_option("--active-stage", a.active_stage, "Active stage, 1 to the count (2)");
+  AddNumber(perf, "PROFILE", a.profile, "Profile, 1 to 3")->required();
+  AddNumber(perf, "--rate", a.rate, "Report rate in Hz: 125, 250, 500 or 1000 (1000)");
+  AddNumber(perf, "--response-time", a.response_time, "Even, 0 to 16 (10)");
+  AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)");
+  AddNumber(perf, "--stage-count", a.stage_count, "Stages in use, 1 to 6 (6)");
+  AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)");
   perf->add_option("--stage", a.stages, "N:DPI[xDPI][@RRGGBB], repeatable (e.g. 3:1600@ff0000)");
   perf->callback([] { Performance(a); });
 }
@@ -415,12 +385,21 @@ LightingSettings BuildLighting(const LightingArgs& a) {
   return s;
 }
 
+constexpr size_t kPreviewColourEntries = 8;
+
 void Lighting(const LightingArgs& a, bool save) {
   const LightingSettings s = BuildLighting(a);
+  if (!save && a.colours.size() > kPreviewColourEntries) {
+    const size_t left_out = a.colours.size() - kPreviewColourEntries;
+    Note("the preview sends only the first 8 colours; " +
+         (left_out == 1 ? std::string("the 9th is")
+                        : "the last " + std::to_string(left_out) + " are") +
+         " not shown");
+  }
   if (save) {
-    Check(Update_lighting_settings(U32(a.profile), &s), "the lighting");
+    CheckResult(Update_lighting_settings(U32(a.profile), &s), "the lighting");
   } else {
-    Check(Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
+    CheckResult(Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
   }
   Report({{"profile", a.profile},
           {"action", save ? "save" : "preview"},
@@ -441,13 +420,13 @@ void InstallLighting(CLI::App& app) {
   for (int i = 0; i < 2; ++i) {
     LightingArgs& a = args[i];
     CLI::App* sub = lighting->add_subcommand(names[i], helps[i]);
-    sub->add_option("PROFILE", a.profile, "Profile, 1 to 3")->required();
-    sub->add_option("--effect", a.effect, "Effect: 0, 1, 2, 4, 5, 6, 7, 9, 15 or 19")->required();
+    AddNumber(sub, "PROFILE", a.profile, "Profile, 1 to 3")->required();
+    AddNumber(sub, "--effect", a.effect, "Effect: 0, 1, 2, 4, 5, 6, 7, 9, 15 or 19")->required();
     sub->add_option("--color", a.colours, "RRGGBB, repeatable, up to 13 entries in order");
-    sub->add_option("--option", a.option, "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (1)");
-    sub->add_option("--value-a", a.value_a, "First effect value, 0 to 255 (100)");
-    sub->add_option("--value-b", a.value_b, "Second effect value, 0 to 255 (60)");
-    sub->add_option("--value-c", a.value_c, "Third effect value, 0 to 255 (7)");
+    AddNumber(sub, "--option", a.option, "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (1)");
+    AddNumber(sub, "--value-a", a.value_a, "First effect value, 0 to 255 (100)");
+    AddNumber(sub, "--value-b", a.value_b, "Second effect value, 0 to 255 (60)");
+    AddNumber(sub, "--value-c", a.value_c, "Third effect value, 0 to 255 (7)");
     sub->callback([&a, i] { Lighting(a, i == 0); });
   }
 }

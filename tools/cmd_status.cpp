@@ -1,14 +1,15 @@
 // orvinctl status | version
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
+#include "orvin_diag.h"
+#include "forms/records.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
 namespace orvin::tools {
 namespace {
 
-void PrintJson(const nlohmann::json& doc) { std::printf("%s\n", doc.dump().c_str()); }
+void PrintJson(const forms::Json& doc) { std::printf("%s\n", doc.dump().c_str()); }
 
 // Is the mouse there, and which mode does the link open to? The status
 // check looks for the application mode; a mouse in its boot loader is
@@ -16,6 +17,8 @@ void PrintJson(const nlohmann::json& doc) { std::printf("%s\n", doc.dump().c_str
 void Status() {
   uint16_t status = 0;
   const uint8_t result = Get_device_status(&status);
+  // The boot-loader search below must not hide why this one failed.
+  const int reason = Get_last_search_reason();
   const char* mode = nullptr;
   if (result == RESULT_OK) {
     mode = "application";
@@ -23,15 +26,15 @@ void Status() {
     mode = "boot-loader";
   }
   if (Options().json) {
-    PrintJson({{"present", mode != nullptr},
-               {"mode", mode != nullptr ? mode : "none"},
-               {"status", status}});
+    PrintJson(forms::StatusRecord(mode != nullptr ? mode : "none", status));
   } else if (mode != nullptr) {
     std::printf("mouse: present\nlink: open to the %s (product %s)\n", mode,
                 mode[0] == 'a' ? "0x2A17" : "0x2A16");
   }
   if (mode == nullptr) {
-    throw CommandFailed{kExitNoDevice, "no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)"};
+    throw CommandFailed{
+        kExitNoDevice,
+        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)", reason)};
   }
 }
 
@@ -41,7 +44,7 @@ void Version() {
     throw CommandFailed{kExitFailed, "the library did not report its version"};
   }
   if (Options().json) {
-    PrintJson({{"dll_version", version}});
+    PrintJson(forms::DllVersionRecord(version));
   } else {
     std::printf("orvin_dll version %u\n", static_cast<unsigned>(version));
   }

@@ -1,7 +1,8 @@
 // orvinctl watch: prints the mouse's arrivals and removals and its own
 // events as they happen, until Ctrl-C. With --simulate it runs a scripted
 // demonstration on the simulated mouse (events, unplug, the boot loader
-// coming and going, the mouse back) and ends by itself.
+// coming and going, the mouse back) and ends by itself, or at Ctrl-C.
+// With --json the first line is a start record and the last a stop record.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +19,7 @@
 
 #include "device/protocol.h"
 #include "orvin_dll.h"
+#include "forms/records.h"
 #include "sim/sim_mouse.h"
 #include "tools/cli.h"
 
@@ -53,27 +57,10 @@ void ORVIN_CALL OnEvent(uint8_t* code, uint8_t* value) {
 
 extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
 
-const char* ChangeName(uint8_t code) {
-  switch (code) {
-    case DEVICE_ARRIVED:
-      return "arrived";
-    case DEVICE_ARRIVED_BOOT_LOADER:
-      return "arrived-boot-loader";
-    case DEVICE_REMOVED:
-      return "removed";
-    default:
-      return "unknown";
-  }
-}
-
 void Print(const Notice& n) {
   if (Options().json) {
-    nlohmann::json line;
-    if (n.device_change) {
-      line = {{"type", "device"}, {"change", ChangeName(n.code)}, {"code", n.code}};
-    } else {
-      line = {{"type", "event"}, {"code", n.code}, {"value", n.value}};
-    }
+    const forms::Json line = n.device_change ? forms::DeviceChangeRecord(n.code)
+                                             : forms::InputEventRecord(n.code, n.value);
     std::printf("%s\n", line.dump().c_str());
   } else if (n.device_change) {
     switch (n.code) {
@@ -121,16 +108,28 @@ size_t PrintQueued(std::chrono::milliseconds wait) {
   return taken.size();
 }
 
-void Note(const char* text) {
+void Say(const char* text) {
   if (!Options().json) {
     std::printf("%s\n", text);
     std::fflush(stdout);
   }
 }
 
+// Waits between two steps of the demonstration, so that it can be
+// followed (and interrupted) as it runs; true once Ctrl-C was pressed.
+constexpr auto kDemoStepPause = std::chrono::milliseconds(60);
+bool DemoPause() {
+  const auto until = std::chrono::steady_clock::now() + kDemoStepPause;
+  while (!g_interrupted.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return g_interrupted.load();
+}
+
 // The demonstration on the simulated mouse. Each step's notices are
-// printed before the next step, so the output is always the same.
-void RunDemo(sim::SimMouse& mouse) {
+// printed before the next step, so the output is always the same. Returns
+// false when Ctrl-C ended it early.
+bool RunDemo(sim::SimMouse& mouse) {
   auto report = [](uint8_t code, uint8_t value) {
     std::vector<uint8_t> r(protocol::kEventReportSize, 0);
     r[0] = protocol::kEventReportIdInitial;
@@ -143,24 +142,27 @@ void RunDemo(sim::SimMouse& mouse) {
     for (const auto& c : codes) mouse.PushInputReport(report(c.first, c.second));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     size_t printed = 0;
-    while (printed < passed && std::chrono::steady_clock::now() < deadline) {
+    while (printed < passed && std::chrono::steady_clock::now() < deadline &&
+           !g_interrupted.load()) {
       printed += PrintQueued(std::chrono::milliseconds(100));
     }
   };
-  mouse.Plug(sim::SimMouse::Mode::kApplication);
-  PrintQueued(std::chrono::milliseconds(0));
-  events({{1, 2}, {7, 1}, {35, 1}, {0, 0}, {36, 4}}, 3);
-  mouse.Unplug();
-  PrintQueued(std::chrono::milliseconds(0));
-  mouse.Plug(sim::SimMouse::Mode::kBootLoader);
-  PrintQueued(std::chrono::milliseconds(0));
-  mouse.Unplug();
-  PrintQueued(std::chrono::milliseconds(0));
-  mouse.Plug(sim::SimMouse::Mode::kApplication);
-  PrintQueued(std::chrono::milliseconds(0));
-  events({{5, 1}}, 1);
-  mouse.Unplug();
-  PrintQueued(std::chrono::milliseconds(0));
+  const std::vector<std::function<void()>> steps = {
+      [&] { mouse.Plug(sim::SimMouse::Mode::kApplication); },
+      [&] { events({{1, 2}, {7, 1}, {35, 1}, {0, 0}, {36, 4}}, 3); },
+      [&] { mouse.Unplug(); },
+      [&] { mouse.Plug(sim::SimMouse::Mode::kBootLoader); },
+      [&] { mouse.Unplug(); },
+      [&] { mouse.Plug(sim::SimMouse::Mode::kApplication); },
+      [&] { events({{5, 1}}, 1); },
+      [&] { mouse.Unplug(); },
+  };
+  for (const auto& step : steps) {
+    step();
+    PrintQueued(std::chrono::milliseconds(0));
+    if (DemoPause()) return false;
+  }
+  return true;
 }
 
 void Watch() {
@@ -171,22 +173,34 @@ void Watch() {
       Start_device_listener() != RESULT_OK) {
     throw CommandFailed{kExitFailed, "cannot listen for device changes here"};
   }
-  const bool capturing = StartCapture();
-  if (mouse != nullptr) {
-    RunDemo(*mouse);
-    return;
-  }
   g_interrupted.store(false);
   auto previous = std::signal(SIGINT, OnInterrupt);
   auto previous_term = std::signal(SIGTERM, OnInterrupt);
-  Note(capturing ? "watching the mouse (Ctrl-C to stop)"
-                 : "mouse not present; waiting for it (Ctrl-C to stop)");
-  while (!g_interrupted.load()) PrintQueued(std::chrono::milliseconds(100));
+  if (Options().json) {
+    std::printf("%s\n", forms::WatchStartRecord(mouse != nullptr).dump().c_str());
+    std::fflush(stdout);
+  }
+  const bool capturing = StartCapture();
+  bool finished = false;
+  if (mouse != nullptr) {
+    finished = RunDemo(*mouse);
+  } else {
+    Say(capturing ? "watching the mouse (Ctrl-C to stop)"
+                   : "mouse not present; waiting for it (Ctrl-C to stop)");
+    while (!g_interrupted.load()) PrintQueued(std::chrono::milliseconds(100));
+    PrintQueued(std::chrono::milliseconds(0));
+  }
+  // Close the link (which also ends the capture) before the stop record,
+  // while Ctrl-C is still caught: nothing is left running when it prints.
+  Close_device();
   std::signal(SIGINT, previous);
   std::signal(SIGTERM, previous_term);
-  // main() closes the link (Close_device), which also ends the capture.
-  PrintQueued(std::chrono::milliseconds(0));
-  Note("stopped");
+  if (Options().json) {
+    std::printf("%s\n", forms::WatchStopRecord(finished ? "finished" : "interrupted").dump().c_str());
+  } else if (!finished) {
+    std::printf("stopped\n");
+  }
+  std::fflush(stdout);
 }
 
 void Install(CLI::App& app) {

@@ -10,6 +10,7 @@
 #include "device/linux/platform_hidapi.h"
 
 #include <errno.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -147,13 +148,28 @@ class HidapiPlatform : public Platform {
     return true;
   }
 
-  std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode) override {
+  std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) override {
+    OpenFailure why = OpenFailure::kNone;
+    return OpenExplained(info, mode, &why);
+  }
+
+  std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode,
+                                           OpenFailure* why) override {
     // hidapi opens every node the same way (read and write, blocking
     // reads); the event collection's reader bounds its reads by timeout.
+    *why = OpenFailure::kOther;
     const HidapiCalls* api = Hidapi();
     if (api == nullptr || info.path.empty()) return nullptr;
     hid_device* dev = api->open_path(info.path.c_str());
-    if (dev == nullptr) return nullptr;
+    if (dev == nullptr) {
+      // hidapi keeps the cause only as text; the node's access mode says
+      // whether this user was refused.
+      if (access(info.path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
+        *why = OpenFailure::kNoPermission;
+      }
+      return nullptr;
+    }
+    *why = OpenFailure::kNone;
     try {
       return std::make_unique<HidapiDevice>(*api, dev, info);
     } catch (...) {

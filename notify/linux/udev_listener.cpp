@@ -33,6 +33,7 @@ struct UdevDeleter {
   void operator()(udev* u) const { udev_unref(u); }
   void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
   void operator()(udev_queue* q) const { udev_queue_unref(q); }
+  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
 };
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
@@ -42,6 +43,7 @@ struct Listener {
   UdevPtr<udev_monitor> from_daemon;  // silent when no daemon runs
   UdevPtr<udev_monitor> from_kernel;
   UdevPtr<udev_queue> queue;          // tells whether a daemon runs
+  UeventTranslator translator;
   DeviceChangeSink sink;
 };
 
@@ -81,6 +83,26 @@ UeventInfo ReadInfo(udev_device* dev) {
   return info;
 }
 
+// The hidraw nodes present now. A removal of a virtual node carries no
+// interface number and its parents are gone by then, so the listener has
+// to know the nodes that were there before it started, as it knows those
+// whose arrival it saw.
+void RememberPresentNodes(udev* context, UeventTranslator* translator) {
+  UdevPtr<udev_enumerate> list(udev_enumerate_new(context));
+  if (!list || udev_enumerate_add_match_subsystem(list.get(), kSubsystem) < 0 ||
+      udev_enumerate_scan_devices(list.get()) < 0) {
+    return;
+  }
+  udev_list_entry* entry = nullptr;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(list.get())) {
+    udev_device* dev = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+    if (dev == nullptr) continue;
+    UeventInfo info = ReadInfo(dev);
+    udev_device_unref(dev);
+    translator->Remember(info);
+  }
+}
+
 uint64_t NowMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
@@ -91,7 +113,7 @@ uint64_t NowMs() {
 void ListenerThread(std::unique_ptr<Listener> l) {
   try {
     UeventMerger merger(kDaemonWaitMs, kRememberMs);
-    UeventTranslator translator;
+    UeventTranslator& translator = l->translator;
     std::vector<UeventInfo> due;
     pollfd fds[2] = {};
     udev_monitor* monitors[2] = {l->from_daemon.get(), l->from_kernel.get()};
@@ -141,6 +163,9 @@ bool StartHotplugNotifications(DeviceChangeSink sink) {
     l->from_kernel = OpenMonitor(l->context.get(), "kernel");
     if (!l->from_daemon && !l->from_kernel) return false;
     l->queue.reset(udev_queue_new(l->context.get()));
+    // After the monitors are receiving: a node that comes meanwhile is
+    // both listed and announced, which does no harm.
+    RememberPresentNodes(l->context.get(), &l->translator);
     l->sink = std::move(sink);
     std::thread(ListenerThread, std::move(l)).detach();
     return true;

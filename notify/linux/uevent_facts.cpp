@@ -132,6 +132,12 @@ std::string InterfacePathFor(const HidFacts& facts, const std::string& node) {
   return ids + node;
 }
 
+void UeventTranslator::Remember(const UeventInfo& present) {
+  if (present.subsystem != "hidraw") return;
+  const HidFacts facts = DeriveHidFacts(present);
+  if (facts.ids_known) arrived_[present.devpath] = facts;
+}
+
 std::optional<device::DeviceChangeEvent> UeventTranslator::Translate(const UeventInfo& info) {
   if (info.subsystem != "hidraw") return std::nullopt;
   Kind kind = Kind::kOther;

@@ -50,9 +50,13 @@ std::string InterfacePathFor(const HidFacts& facts, const std::string& node);
 
 // Turns hidraw add/remove events into device-change events. A removal
 // whose facts can no longer be read in full (its HID device is already
-// gone) uses what the node's arrival showed.
+// gone) uses what the node's arrival showed, or what Remember learnt of a
+// node that was already there when the listener started.
 class UeventTranslator {
  public:
+  // A node present before the first event, read from the system as it
+  // stands (info.action is not looked at).
+  void Remember(const UeventInfo& present);
   // Empty for events of other subsystems and for nodes of unknown identity.
   std::optional<device::DeviceChangeEvent> Translate(const UeventInfo& info);
 

@@ -7,6 +7,7 @@
 #include "device/frames.h"
 #include "device/link.h"
 #include "device/protocol.h"
+#include "orvin_diag.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
@@ -152,21 +153,70 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
   EXPECT_EQ(Open_q7Compliant_device(), 0);
 }
 
-TEST_F(ConnectionTest, FailedTransfersLeaveTheLinkOpen) {
+TEST_F(ConnectionTest, FailedTransfersLeaveTheLinkOpenUnlessTheDeviceIsGone) {
   ASSERT_EQ(Open_q7_device(), 1);
   mouse().ScriptStatuses({7});
   EXPECT_EQ(Set_led_on(), RESULT_FAILED);
   EXPECT_TRUE(device::LinkIsOpen());
-
-  // A removed mouse: the held handle is dead, every transfer fails, the
-  // link stays open until something closes it.
-  mouse().Unplug();
+  mouse().FailNextSets(4, device::hid_error::kCrc);
   EXPECT_EQ(Set_led_on(), RESULT_FAILED);
   EXPECT_TRUE(device::LinkIsOpen());
+
+  // A mouse removed and plugged in again with no listener running: the
+  // held handle is dead. Its "device not connected" closes the link, so
+  // the status and the next command search again instead of failing on
+  // the dead handle for ever.
+  mouse().Unplug();
   mouse().Plug(SimMouse::Mode::kApplication);
-  EXPECT_EQ(Set_led_on(), RESULT_FAILED);  // still the old handle
-  EXPECT_EQ(Close_q7_device(), 1);
-  EXPECT_EQ(Set_led_on(), RESULT_OK);  // a new search finds the mouse again
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);
+  EXPECT_FALSE(device::LinkIsOpen());
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_OK);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Set_led_on(), RESULT_OK);
+}
+
+TEST_F(ConnectionTest, LastSearchReasonSaysWhyNothingWasFound) {
+  using device::OpenFailure;
+  struct Case {
+    const char* what;
+    bool plugged;
+    OpenFailure refuse;
+    int32_t reason;
+  };
+  const Case cases[] = {
+      {"found", true, OpenFailure::kNone, ORVIN_SEARCH_FOUND},
+      {"no mouse", false, OpenFailure::kNone, ORVIN_SEARCH_NO_DEVICE},
+      {"refused access", true, OpenFailure::kNoPermission, ORVIN_SEARCH_NO_PERMISSION},
+      {"open failed", true, OpenFailure::kOther, ORVIN_SEARCH_OPEN_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Close_device();
+    if (c.plugged) {
+      mouse().Plug(SimMouse::Mode::kApplication);
+    } else {
+      mouse().Unplug();
+    }
+    platform().RefuseOpens(c.refuse);
+    uint16_t status = 0;
+    EXPECT_EQ(Get_device_status(&status),
+              c.reason == ORVIN_SEARCH_FOUND ? RESULT_OK : RESULT_FAILED);
+    EXPECT_EQ(Get_last_search_reason(), c.reason);
+  }
+  // A path-only listing does not name the entries it failed to open, so a
+  // refusal there may be any device's: nothing of the mouse was found.
+  Close_device();
+  platform().ListPathsOnly(true);
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_FAILED);
+  EXPECT_EQ(Get_last_search_reason(), ORVIN_SEARCH_NO_DEVICE);
+  platform().ListPathsOnly(false);
+  platform().RefuseOpens(OpenFailure::kNone);
+  // A command on an open link searches nothing and keeps the reason.
+  ASSERT_EQ(Open_q7_device(), 1);
+  EXPECT_EQ(Open_q7bl_device(), 0);
+  EXPECT_EQ(Get_last_search_reason(), ORVIN_SEARCH_NO_DEVICE);
 }
 
 }  // namespace

@@ -441,6 +441,21 @@ TEST_F(FirmwareUpdateTest, TheListenerSeesTheMouseLeaveAndReturnInEachMode) {
                                          DEVICE_REMOVED, DEVICE_ARRIVED}));
 }
 
+TEST_F(FirmwareUpdateTest, AVersionQueryCutOffUnderTheReturnedMouseIsAskedAgain) {
+  // With a listener running, the boot loader's removal can close the link
+  // just as the update reads the new version; the read then fails as on a
+  // device that is gone. The update asks again instead of ending silently.
+  std::function<void()> arm = [&] {
+    if (log_.reports().back() == std::make_pair(int{FW_PROGRESS}, 100)) {
+      mouse().FailNextGets(1, device::hid_error::kDeviceNotConnected);
+    } else {
+      log_.OnNextReport(arm);
+    }
+  };
+  log_.OnNextReport(arm);
+  EXPECT_EQ(Update(Image(1024)).back(), std::make_pair(96, kNewVersion));
+}
+
 // A host thread issues commands all through an update. They may fail, but
 // the update's exchanges stay whole and the image arrives intact.
 TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {

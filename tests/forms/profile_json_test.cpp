@@ -139,19 +139,13 @@ TEST_F(ProfileJsonTest, ExportThenImportLeavesTheSameImageAndBlocks) {
   EXPECT_EQ(doc["dpi"]["stages"][5], Json::parse(R"({"x":2700,"y":3000,"color":"c807fa"})"));
 }
 
-TEST_F(ProfileJsonTest, ResponseTimeAndLiftOffDistanceDoNotSurviveTheReadBack) {
-  // The image answer reports the response time from button 1's trailer and
-  // the lift-off distance from a byte the write leaves 0, so an export
-  // carries those; only their two bytes change.
+TEST_F(ProfileJsonTest, ResponseTimeAndLiftOffDistanceSurviveTheReadBack) {
   WriteRichProfile(4, 1);
   const Image before = mouse().profiles().image(2);
-  RoundTrip();
-  const Image after = mouse().profiles().image(2);
-  std::vector<size_t> changed;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != after[i]) changed.push_back(i);
-  }
-  EXPECT_EQ(changed, (std::vector<size_t>{51, 53}));
+  const Json doc = RoundTrip();
+  EXPECT_EQ(doc["buttonResponseTime"], 4);
+  EXPECT_EQ(doc["liftOffDistance"], 1);
+  EXPECT_EQ(mouse().profiles().image(2), before);
 }
 
 TEST_F(ProfileJsonTest, MacrosTheMouseDoesNotReportCannotBeImported) {

@@ -174,8 +174,8 @@ TEST(ProfileImage, DecodesEveryFieldOfAFullImageAndNothingElse) {
 
   EXPECT_EQ(out->profileId, 2u);
   EXPECT_EQ(out->reportRate, 4);             // the rate code, not 250
-  EXPECT_EQ(out->buttonResponseTime, 0x31);  // byte 61: c3 of button 1
-  EXPECT_EQ(out->liftOffDistance, 0u);       // byte 50 is 0
+  EXPECT_EQ(out->buttonResponseTime, 0x35);  // byte 53, where the encoder puts it
+  EXPECT_EQ(out->liftOffDistance, 1u);       // byte 51 is 1
   EXPECT_EQ(out->stages.activeStage, 0x1E);
   EXPECT_EQ(out->stages.stageCount, 0x1F);
   for (int n = 1; n <= 6; ++n) {
@@ -227,7 +227,7 @@ TEST(ProfileImage, DecodesProfileIdRateAndLiftOffAsStored) {
   for (const auto& c : cases) {
     ProfileImage image{};
     image[0] = c.byte;
-    image[50] = c.byte;
+    image[51] = c.byte;  // the lift-off distance byte
     image[5] = 8;
     auto out = std::make_unique<ProfileData>();
     DecodeProfileImage(image, *out);
@@ -274,8 +274,8 @@ TEST(ProfileImage, HostRecordThroughEncodeAndDecode) {
 
   EXPECT_EQ(back->profileId, 3u);
   EXPECT_EQ(back->reportRate, 2);
-  EXPECT_EQ(back->buttonResponseTime, 0x0F);  // c3 that EncodeButton gave button 1
-  EXPECT_EQ(back->liftOffDistance, 0u);
+  EXPECT_EQ(back->buttonResponseTime, 4);
+  EXPECT_EQ(back->liftOffDistance, 1u);
   EXPECT_EQ(std::memcmp(&back->stages, &data->stages, sizeof data->stages), 0);
   EXPECT_EQ(back->lighting.effect, 7);
   EXPECT_EQ(std::memcmp(back->lighting.colors, data->lighting.colors, 39), 0);
@@ -292,12 +292,12 @@ TEST(ProfileImage, HostRecordThroughEncodeAndDecode) {
     EXPECT_EQ(back->buttons[k - 1].actionByte, 1) << k;
   }
 
-  // With every button at its default, byte 61 is the default trailer 8.
+  // Button 1's code does not leak into the response time.
   FillDefaultProfile(p);
-  p.buttonResponseTime = 4;
+  p.buttonResponseTime = 6;
   EncodeProfileImage(p, image);
   DecodeProfileImage(image, *back);
-  EXPECT_EQ(back->buttonResponseTime, 8);
+  EXPECT_EQ(back->buttonResponseTime, 6);
 }
 
 }  // namespace

@@ -241,8 +241,8 @@ TEST_F(ProfileTransferTest, WrittenThenReadShowsWhatTheImageKeepsAndChanges) {
 
   EXPECT_EQ(back->profileId, 2u);
   EXPECT_EQ(back->reportRate, 2);              // the rate code, not 500 Hz
-  EXPECT_EQ(back->buttonResponseTime, 0x0F);   // button 1's trailer, not 4
-  EXPECT_EQ(back->liftOffDistance, 0u);        // read from a byte the write leaves 0
+  EXPECT_EQ(back->buttonResponseTime, 4);
+  EXPECT_EQ(back->liftOffDistance, 1u);
   EXPECT_EQ(back->lighting.effect, 6);         // device effect 1 reads back as 6
   EXPECT_EQ(back->stages.stageCount, 5);
   EXPECT_EQ(back->stages.activeStage, 3);

@@ -53,9 +53,10 @@ TEST(OrvinctlFirmware, UpdatesTheSimulatedMouseAndShowsTheNewVersion) {
   };
   const Case cases[] = {
       {"--simulate firmware update " + image, 0, "progress 1% (preparing the mouse)",
-       "firmware updated; new firmware version 110"},
-      {"--simulate --json firmware update " + image, 0, "{\"code\":1,\"value\":1}",
-       "{\"result\":\"updated\",\"version\":110}"},
+       "firmware updated; the mouse now reports firmware version 110 (was 105)"},
+      {"--simulate --json firmware update " + image, 0,
+       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\",\"value\":1}",
+       "{\"type\":\"result\",\"result\":\"updated\",\"firmwareVersion\":110}"},
       {"--simulate firmware version", 0, "firmware version 105", "firmware version 105"},
   };
   for (const Case& c : cases) {
@@ -67,7 +68,8 @@ TEST(OrvinctlFirmware, UpdatesTheSimulatedMouseAndShowsTheNewVersion) {
   }
   // Plain progress lines when the output is not a terminal.
   const ToolRun run = Orvinctl("--simulate firmware update " + image);
-  EXPECT_NE(run.output.find("\nprogress 70% (writing the firmware)\n"), std::string::npos);
+  EXPECT_NE(run.output.find("\nprogress 67% (writing the firmware)\n"), std::string::npos)
+      << run.output;
   EXPECT_EQ(run.output.find('\r'), std::string::npos);
 }
 
@@ -75,7 +77,7 @@ TEST(OrvinctlFirmware, ATooLargeImageIsRefusedWithItsLimit) {
   const std::string image = WriteFile("orvinctl_fw_big.bin", 102401);
   const ToolRun run = Orvinctl("--simulate firmware update " + image);
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_NE(run.output.find("holds 102401 bytes; a firmware image holds at most 102400 bytes"),
+  EXPECT_NE(run.output.find("is 102401 bytes; a firmware image holds at most 102400 bytes"),
             std::string::npos)
       << run.output;
 }

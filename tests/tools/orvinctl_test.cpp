@@ -72,7 +72,7 @@ TEST(OrvinctlTest, JsonOutput) {
 
   r = Orvinctl("--json version");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(nlohmann::json::parse(r.out)["dll_version"], 50);
+  EXPECT_EQ(nlohmann::json::parse(r.out)["dllVersion"], 50);
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ TEST(SettingsCliTest, InfoReportsTheSimulatedMouse) {
   const CliRun r = Orvinctl("--simulate --json info");
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const auto doc = nlohmann::json::parse(r.output);
-  EXPECT_EQ(doc["firmware_version"], 105);
-  EXPECT_EQ(doc["boot_loader_version"], 102);
-  EXPECT_EQ(doc["active_profile"], 1);
-  EXPECT_EQ(doc["profile_count"], 3);
+  EXPECT_EQ(doc["firmwareVersion"], 105);
+  EXPECT_EQ(doc["bootLoaderVersion"], 102);
+  EXPECT_EQ(doc["activeProfile"], 1);
+  EXPECT_EQ(doc["profileCount"], 3);
 }
 
 TEST(SettingsCliTest, SettersSucceedOnTheSimulatedMouse) {

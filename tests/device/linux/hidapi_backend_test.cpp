@@ -23,6 +23,7 @@
 #include "device/platform.h"
 #include "device/protocol.h"
 #include "device/transport.h"
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 
 namespace orvin::test {
@@ -335,9 +336,12 @@ TEST(NoHidapiTest, LibraryLoadsAndEveryDeviceCallFails) {
 
   LoadedLibrary lib;
   ASSERT_TRUE(lib.ok()) << dlerror();
+  const auto reason = lib.Get<decltype(&Get_last_search_reason)>("Get_last_search_reason");
+  EXPECT_EQ(reason(), ORVIN_SEARCH_NOT_YET);
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_FAILED);
   EXPECT_EQ(status, RESULT_NO_DEVICE);
+  EXPECT_EQ(reason(), ORVIN_SEARCH_NO_HIDAPI);
   EXPECT_EQ(lib.Get<decltype(&Open_q7_device)>("Open_q7_device")(), 0);
   EXPECT_EQ(lib.Get<decltype(&Open_q7bl_device)>("Open_q7bl_device")(), 0);
   EXPECT_EQ(lib.Get<decltype(&Open_q7Compliant_device)>("Open_q7Compliant_device")(), 0);

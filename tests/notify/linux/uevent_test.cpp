@@ -106,6 +106,13 @@ TEST(UeventTranslator, RemovalUsesWhatTheArrivalShowed) {
   EXPECT_EQ(Decide(t.Translate(Info("remove", kVirtual))), DEVICE_REMOVED);
   // Once removed, the node is forgotten.
   EXPECT_EQ(Decide(t.Translate(Info("remove", kVirtual))), 0);
+
+  // A node that was there before the listener started: what the system
+  // showed of it then stands in for the arrival.
+  UeventInfo present = Info("", kVirtual);
+  present.hid_phys = "usb-dummy/input0";
+  t.Remember(present);
+  EXPECT_EQ(Decide(t.Translate(Info("remove", kVirtual))), DEVICE_REMOVED);
 }
 
 std::vector<std::string> Paths(const std::vector<UeventInfo>& infos) {

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# CI stage: the end-to-end suite on the real kernel stack. Boots this
+# machine's Debian kernel in qemu (no KVM needed), with the virtual mouse
+# on uhid, the library, hidapi and udev of this machine, and runs
+# tests/e2e/in_vm.sh there. Reuses build/ from ./scripts/test.sh, adding
+# the end-to-end targets. Prints a summary on success, the whole log on
+# failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$SECONDS
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+jobs=$(nproc)
+((jobs > 8)) && jobs=8
+
+# What the VM needs: qemu, a kernel with its modules, busybox for the
+# initramfs, cpio and kmod to build it, udev and systemd-udevd inside,
+# setpriv (util-linux) for the user without access.
+packages="qemu-system-x86 linux-image-amd64 busybox-static cpio kmod systemd udev util-linux
+  libhidapi-hidraw0"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=" $p"
+done
+if [[ -n "$missing" ]]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S . -B build -DORVIN_BUILD_E2E=ON &&
+       cmake --build build -j"$jobs" --target orvin_dll orvinctl orvin_e2e_tests orvin_vmouse; } \
+       >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
+build_s=$((SECONDS - start))
+
+if ! tests/e2e/run.sh build >"$log" 2>&1; then
+  cat "$log"
+  echo "end-to-end suite FAILED after $((SECONDS - start)) s"
+  exit 1
+fi
+grep -E "^(ok|FAILED):|tests from .* ran|PASSED|in_vm:" "$log" | sed 's/\x1b\[[0-9;]*m//g' | grep -E "ran\.|in_vm:"
+echo "end-to-end suite passed in the VM: $((SECONDS - start)) s (build $build_s s)"

@@ -1,0 +1,386 @@
+#include "app/buttons_page.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QStandardItemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/keymap.h"
+
+namespace orvin::app {
+namespace {
+
+// Action types of a button record.
+constexpr int kTypeKey = 16;
+constexpr int kTypeMacro = 17;
+constexpr int kTypeApplication = 18;
+constexpr int kTypeMouse = 19;
+constexpr int kTypeDpi = 20;
+constexpr int kTypeMedia = 21;
+constexpr uint8_t kRunProgram = 35;
+constexpr uint8_t kRunBrowser = 36;
+constexpr uint8_t kDpiSet = 10;
+constexpr int kLaunchButtons = 6;
+constexpr int kMaxTarget = 1024;
+
+struct Function {
+  int number;
+  const char* name;
+};
+constexpr Function kMouseFunctions[] = {
+    {1, QT_TRANSLATE_NOOP("Buttons", "Left click")},     {2, QT_TRANSLATE_NOOP("Buttons", "Right click")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},   {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
+    {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")}, {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
+    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},   {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
+    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},   {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
+};
+constexpr Function kMediaFunctions[] = {
+    {1, QT_TRANSLATE_NOOP("Buttons", "Media player")}, {2, QT_TRANSLATE_NOOP("Buttons", "Play / pause")},
+    {3, QT_TRANSLATE_NOOP("Buttons", "Next track")},   {4, QT_TRANSLATE_NOOP("Buttons", "Previous track")},
+    {5, QT_TRANSLATE_NOOP("Buttons", "Stop")},         {6, QT_TRANSLATE_NOOP("Buttons", "Mute")},
+    {7, QT_TRANSLATE_NOOP("Buttons", "Volume up")},    {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
+};
+constexpr Function kDpiFunctions[] = {
+    {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Resolution function 1")},
+    {3, QT_TRANSLATE_NOOP("Buttons", "Resolution function 3")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Resolution function 4")},
+    {kDpiSet, QT_TRANSLATE_NOOP("Buttons", "Set a resolution")},
+};
+
+template <size_t N>
+QComboBox* FunctionBox(QWidget* parent, const Function (&functions)[N], const QString& name,
+                       const QString& accessible) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setAccessibleName(accessible);
+  for (const Function& f : functions) {
+    box->addItem(QCoreApplication::translate("Buttons", f.name), f.number);
+  }
+  return box;
+}
+
+template <size_t N>
+QString FunctionName(const Function (&functions)[N], int number) {
+  for (const Function& f : functions) {
+    if (f.number == number) return QCoreApplication::translate("Buttons", f.name);
+  }
+  return QObject::tr("function %1").arg(number);
+}
+
+struct ReadBack {
+  uint8_t result = 0;
+  std::shared_ptr<ProfileData> data;
+  std::array<QByteArray, kLaunchButtons> targets;
+};
+
+// A stored launch block is the target followed by zeros.
+QByteArray Target(const uint8_t* slot) {
+  int n = kMaxTarget;
+  while (n > 0 && slot[n - 1] == 0) --n;
+  return QByteArray(reinterpret_cast<const char*>(slot), n);
+}
+
+ButtonsPage::Kind KindOf(const ButtonSetting& b) {
+  switch (b.actionType) {
+    case kTypeKey: return ButtonsPage::kKey;
+    case kTypeMacro: return ButtonsPage::kMacro;
+    case kTypeMouse: return ButtonsPage::kMouse;
+    case kTypeMedia: return ButtonsPage::kMedia;
+    case kTypeDpi: return ButtonsPage::kDpi;
+    case kTypeApplication:
+      if (b.actionByte == kRunProgram) return ButtonsPage::kProgram;
+      if (b.actionByte == kRunBrowser) return ButtonsPage::kWeb;
+      return ButtonsPage::kOther;
+    default: return ButtonsPage::kOther;
+  }
+}
+
+}  // namespace
+
+QString DescribeButton(const ButtonSetting& b) {
+  switch (KindOf(b)) {
+    case ButtonsPage::kKey: return QObject::tr("key %1").arg(VirtualKeyName(b.actionValue));
+    case ButtonsPage::kMouse: return FunctionName(kMouseFunctions, b.actionByte);
+    case ButtonsPage::kMedia: return FunctionName(kMediaFunctions, b.actionByte);
+    case ButtonsPage::kDpi:
+      return b.actionByte == kDpiSet ? QObject::tr("resolution %1").arg(b.actionValue)
+                                     : FunctionName(kDpiFunctions, b.actionByte);
+    case ButtonsPage::kProgram: return QObject::tr("launch a program");
+    case ButtonsPage::kWeb: return QObject::tr("open a web address");
+    case ButtonsPage::kMacro: return QObject::tr("macro of %1 events").arg(b.eventCount);
+    default:
+      return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
+  }
+}
+
+ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
+    : Page(context, tr("Buttons"), parent) {
+  auto* layout = new QHBoxLayout(body());
+
+  auto* left = new QVBoxLayout();
+  drawing_ = new MouseDrawing(body());
+  left->addWidget(drawing_, 1);
+  auto* note = new QLabel(tr("Schematic view from above; the thumb-side buttons are drawn on the left."),
+                          body());
+  note->setWordWrap(true);
+  left->addWidget(note);
+  layout->addLayout(left, 2);
+
+  auto* right = new QVBoxLayout();
+  auto* choose = new QFormLayout();
+  buttonChoice_ = new QComboBox(body());
+  buttonChoice_->setObjectName(QStringLiteral("buttonChoice"));
+  buttonChoice_->setAccessibleName(tr("Button"));
+  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) buttonChoice_->addItem(tr("Button %1").arg(b), b);
+  current_ = new QLabel(body());
+  current_->setObjectName(QStringLiteral("buttonCurrent"));
+  choose->addRow(tr("B&utton:"), buttonChoice_);
+  choose->addRow(tr("Assigned now:"), current_);
+  right->addLayout(choose);
+
+  auto* action = new QGroupBox(tr("New action"), body());
+  auto* actionLayout = new QVBoxLayout(action);
+  kind_ = new QComboBox(action);
+  kind_->setObjectName(QStringLiteral("actionKind"));
+  kind_->setAccessibleName(tr("Kind of action"));
+  kind_->addItems({tr("Mouse function"), tr("Key"), tr("Media key"), tr("Resolution function"),
+                   tr("Launch a program"), tr("Open a web address"), tr("Macro"),
+                   tr("Keep the current action")});
+  actionLayout->addWidget(kind_);
+  editors_ = new QStackedWidget(action);
+  actionLayout->addWidget(editors_, 1);
+
+  mouseFunction_ = FunctionBox(editors_, kMouseFunctions, QStringLiteral("mouseFunction"), tr("Mouse function"));
+  key_ = new KeyCaptureButton(editors_);
+  media_ = FunctionBox(editors_, kMediaFunctions, QStringLiteral("mediaFunction"), tr("Media key"));
+  auto* dpi = new QWidget(editors_);
+  auto* dpiLayout = new QFormLayout(dpi);
+  dpiFunction_ = FunctionBox(dpi, kDpiFunctions, QStringLiteral("dpiFunction"), tr("Resolution function"));
+  dpiValue_ = new QSpinBox(dpi);
+  dpiValue_->setObjectName(QStringLiteral("dpiValue"));
+  dpiValue_->setAccessibleName(tr("Resolution to set"));
+  dpiValue_->setRange(50, 26000);
+  dpiValue_->setSingleStep(50);
+  dpiValue_->setValue(800);
+  dpiLayout->addRow(tr("Function:"), dpiFunction_);
+  dpiLayout->addRow(tr("Resolution:"), dpiValue_);
+  auto* program = new QWidget(editors_);
+  auto* programLayout = new QHBoxLayout(program);
+  program_ = new QLineEdit(program);
+  program_->setObjectName(QStringLiteral("programPath"));
+  program_->setAccessibleName(tr("Program to launch"));
+  auto* browse = new QPushButton(tr("&Browse…"), program);
+  browse->setObjectName(QStringLiteral("browseProgram"));
+  browse->setAccessibleName(tr("Choose the program"));
+  programLayout->addWidget(program_, 1);
+  programLayout->addWidget(browse);
+  web_ = new QLineEdit(editors_);
+  web_->setObjectName(QStringLiteral("webAddress"));
+  web_->setAccessibleName(tr("Web address to open"));
+  web_->setPlaceholderText(QStringLiteral("https://"));
+  macro_ = new MacroEditor(editors_);
+  other_ = new QLabel(tr("The button keeps its current action."), editors_);
+  other_->setWordWrap(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program, web_,
+                                                   macro_, other_}) {
+    auto* page = new QWidget(editors_);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(w, w == macro_ ? 1 : 0);
+    if (w != macro_) pageLayout->addStretch();
+    editors_->addWidget(page);
+  }
+  right->addWidget(action, 1);
+
+  auto* row = new QHBoxLayout();
+  auto* revert = new QPushButton(tr("Re&vert"), body());
+  revert->setObjectName(QStringLiteral("revertButtons"));
+  revert->setAccessibleName(tr("Read the buttons back from the mouse"));
+  auto* apply = new QPushButton(tr("&Apply"), body());
+  apply->setObjectName(QStringLiteral("applyButton"));
+  apply->setAccessibleName(tr("Assign the action to the button"));
+  row->addStretch();
+  row->addWidget(revert);
+  row->addWidget(apply);
+  right->addLayout(row);
+  layout->addLayout(right, 3);
+
+  connect(drawing_, &MouseDrawing::buttonSelected, this, &ButtonsPage::select);
+  connect(buttonChoice_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this](int index) { select(index + 1); });
+  connect(kind_, qOverload<int>(&QComboBox::currentIndexChanged), editors_,
+          &QStackedWidget::setCurrentIndex);
+  connect(dpiFunction_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this] { dpiValue_->setEnabled(dpiFunction_->currentData().toInt() == kDpiSet); });
+  dpiValue_->setEnabled(false);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString path = dialogs().openFile(this, tr("Program to launch"), tr("All files (*)"));
+    if (!path.isEmpty()) program_->setText(path);
+  });
+  connect(revert, &QPushButton::clicked, this, &ButtonsPage::refresh);
+  connect(apply, &QPushButton::clicked, this, &ButtonsPage::apply);
+  showButton();
+}
+
+void ButtonsPage::select(int button) {
+  if (button < 1 || button > ORVIN_BUTTON_COUNT) return;
+  button_ = button;
+  if (drawing_->selected() != button) drawing_->setSelected(button);
+  if (buttonChoice_->currentIndex() != button - 1) buttonChoice_->setCurrentIndex(button - 1);
+  showButton();
+}
+
+void ButtonsPage::showButton() {
+  // Launches are stored for buttons 1 to 6 only.
+  const bool launch = button_ <= kLaunchButtons;
+  auto* model = qobject_cast<QStandardItemModel*>(kind_->model());
+  if (model) {
+    model->item(kProgram)->setEnabled(launch);
+    model->item(kWeb)->setEnabled(launch);
+  }
+  if (!data_) {
+    current_->setText(tr("not read yet"));
+    return;
+  }
+  const ButtonSetting& b = data_->buttons[button_ - 1];
+  current_->setText(DescribeButton(b));
+  Kind kind = KindOf(b);
+  if ((kind == kProgram || kind == kWeb) && !launch) kind = kOther;
+  kind_->setCurrentIndex(kind);
+  switch (kind) {
+    case kMouse: mouseFunction_->setCurrentIndex(std::max(0, mouseFunction_->findData(b.actionByte))); break;
+    case kKey: key_->setVirtualKey(b.actionValue); break;
+    case kMedia: media_->setCurrentIndex(std::max(0, media_->findData(b.actionByte))); break;
+    case kDpi:
+      dpiFunction_->setCurrentIndex(std::max(0, dpiFunction_->findData(b.actionByte)));
+      if (b.actionByte == kDpiSet) dpiValue_->setValue(b.actionValue);
+      break;
+    case kProgram: program_->setText(QString::fromUtf8(targets_[button_ - 1])); break;
+    case kWeb: web_->setText(QString::fromUtf8(targets_[button_ - 1])); break;
+    case kMacro: {
+      // The events of a macro are read back for buttons 1 to 6 only.
+      const int count = std::min<int>(b.eventCount, ORVIN_MAX_MACRO_EVENTS);
+      if (button_ <= kLaunchButtons) {
+        macro_->setEvents(std::vector<MacroEvent>(b.events, b.events + count));
+      } else {
+        macro_->setEvents({});
+        macro_->setNote(tr("The mouse does not report the events of a macro on buttons 7 to "
+                           "18; record or enter them again before you apply."));
+      }
+      break;
+    }
+    case kOther: break;
+  }
+}
+
+void ButtonsPage::refresh() {
+  const uint32_t profile = static_cast<uint32_t>(context().profile());
+  worker().call(
+      this, tr("Reading the buttons of profile %1").arg(profile),
+      [profile] {
+        ReadBack r;
+        r.data = std::make_shared<ProfileData>();
+        auto paths = std::make_unique<ProfilePathArea>();
+        r.result = Read_profile_data_path(profile, r.data.get(), paths.get());
+        if (r.result == RESULT_OK) {
+          for (int k = 0; k < kLaunchButtons; ++k) r.targets[k] = Target(paths->pathSlot[k]);
+        }
+        return r;
+      },
+      [this, profile](const ReadBack& r) {
+        if (!check(r.result, tr("Reading the buttons"))) return;
+        profile_ = profile;
+        data_ = r.data;
+        targets_ = r.targets;
+        showButton();
+      });
+}
+
+ButtonSetting ButtonsPage::edited() const {
+  ButtonSetting b{};
+  b.buttonNumber = static_cast<uint32_t>(button_);
+  switch (kind_->currentIndex()) {
+    case kMouse:
+      b.actionType = kTypeMouse;
+      b.actionByte = static_cast<uint8_t>(mouseFunction_->currentData().toInt());
+      break;
+    case kKey:
+      b.actionType = kTypeKey;
+      b.actionValue = key_->virtualKey();
+      break;
+    case kMedia:
+      b.actionType = kTypeMedia;
+      b.actionByte = static_cast<uint8_t>(media_->currentData().toInt());
+      break;
+    case kDpi:
+      b.actionType = kTypeDpi;
+      b.actionByte = static_cast<uint8_t>(dpiFunction_->currentData().toInt());
+      if (b.actionByte == kDpiSet) b.actionValue = static_cast<uint16_t>(dpiValue_->value());
+      break;
+    case kProgram:
+    case kWeb:
+      b.actionType = kTypeApplication;
+      b.actionByte = kind_->currentIndex() == kProgram ? kRunProgram : kRunBrowser;
+      break;
+    case kMacro: {
+      b.actionType = kTypeMacro;
+      const std::vector<MacroEvent> events = macro_->events();
+      b.eventCount = static_cast<uint16_t>(std::min<size_t>(events.size(), ORVIN_MAX_MACRO_EVENTS));
+      std::copy_n(events.begin(), b.eventCount, b.events);
+      break;
+    }
+    default:
+      if (data_) b = data_->buttons[button_ - 1];
+      break;
+  }
+  return b;
+}
+
+void ButtonsPage::apply() {
+  if (profile_ == 0) return;
+  const uint32_t profile = profile_;
+  const int kind = kind_->currentIndex();
+  if (kind == kOther) return;
+  auto setting = std::make_shared<ButtonSetting>(edited());
+  if (kind == kProgram || kind == kWeb) {
+    const QByteArray target = (kind == kProgram ? program_->text() : web_->text()).toUtf8();
+    if (target.isEmpty() || target.size() > kMaxTarget) {
+      dialogs().inform(this, title(),
+                       tr("A launch target holds 1 to %1 bytes (this one: %2).")
+                           .arg(kMaxTarget)
+                           .arg(target.size()));
+      return;
+    }
+    const bool program = kind == kProgram;
+    const int button = button_;
+    worker().call(
+        this, tr("Assigning button %1").arg(button),
+        [profile, button, target, program] {
+          LaunchSetting launch{};
+          launch.profileNumber = profile;
+          launch.buttonNumber = button;
+          launch.target = reinterpret_cast<const uint8_t*>(target.constData());
+          launch.targetLength = static_cast<uint16_t>(target.size());
+          return program ? Set_button_run_program(&launch) : Set_button_run_browser(&launch);
+        },
+        [this](uint8_t result) {
+          if (check(result, tr("Assigning the button"))) refresh();
+        });
+    return;
+  }
+  worker().call(
+      this, tr("Assigning button %1").arg(button_),
+      [profile, setting] { return Set_button_settings(profile, setting.get()); },
+      [this](uint8_t result) {
+        if (check(result, tr("Assigning the button"))) refresh();
+      });
+}
+
+}  // namespace orvin::app

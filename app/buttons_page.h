@@ -1,0 +1,63 @@
+// Buttons: the mouse's 18 buttons on a drawing, and the action of the
+// chosen one: a key, a mouse function, a media key, a resolution function,
+// a program or web address to launch (buttons 1 to 6), or a macro.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "app/macro_editor.h"
+#include "app/mouse_drawing.h"
+#include "app/page.h"
+
+namespace orvin::app {
+
+class ButtonsPage : public Page {
+  Q_OBJECT
+
+ public:
+  // The kinds of action the editor offers, in the order of its list.
+  enum Kind { kMouse, kKey, kMedia, kDpi, kProgram, kWeb, kMacro, kOther };
+
+  explicit ButtonsPage(AppContext& context, QWidget* parent = nullptr);
+  void refresh() override;
+  void apply();
+  void select(int button);
+
+ private:
+  void showButton();
+  ButtonSetting edited() const;
+
+  MouseDrawing* drawing_;
+  QComboBox* buttonChoice_;
+  QLabel* current_;
+  QComboBox* kind_;
+  QStackedWidget* editors_;
+  QComboBox* mouseFunction_;
+  KeyCaptureButton* key_;
+  QComboBox* media_;
+  QComboBox* dpiFunction_;
+  QSpinBox* dpiValue_;
+  QLineEdit* program_;
+  QLineEdit* web_;
+  MacroEditor* macro_;
+  QLabel* other_;
+
+  int button_ = 1;
+  uint32_t profile_ = 0;  // the profile read; 0 before the first read
+  // What the mouse holds, as read last.
+  std::shared_ptr<ProfileData> data_;
+  std::array<QByteArray, 6> targets_;
+};
+
+// A short description of an assignment ("key F5", "macro of 4 events").
+QString DescribeButton(const ButtonSetting& button);
+
+}  // namespace orvin::app

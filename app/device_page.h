@@ -1,0 +1,32 @@
+// Device: whether the mouse is there and in which mode, its firmware and
+// boot-loader versions and its last reported event.
+#pragma once
+
+#include <QLabel>
+
+#include "app/page.h"
+
+namespace orvin::app {
+
+class DevicePage : public Page {
+  Q_OBJECT
+
+ public:
+  enum class Mode { kAbsent, kApplication, kBootLoader };
+  explicit DevicePage(AppContext& context, QWidget* parent = nullptr);
+
+  void refresh() override;
+  // What the device-change callback reported last.
+  void showMode(Mode mode);
+  void showEvent(int code, int value);
+
+ private:
+  QLabel* connection_;
+  QLabel* mode_;
+  QLabel* firmware_;
+  QLabel* bootLoader_;
+  QLabel* library_;
+  QLabel* lastEvent_;
+};
+
+}  // namespace orvin::app

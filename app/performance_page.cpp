@@ -1,0 +1,189 @@
+#include "app/performance_page.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace orvin::app {
+namespace {
+
+constexpr int kMaxDpi = 26000;
+
+struct ReadBack {
+  uint8_t result = 0;
+  std::shared_ptr<ProfileData> data;
+};
+
+struct Written {
+  uint8_t performance = 0, angleSnapping = 0;
+};
+
+QSpinBox* Spin(QWidget* parent, int min, int max, int step, const QString& name,
+               const QString& accessible) {
+  auto* s = new QSpinBox(parent);
+  s->setRange(min, max);
+  s->setSingleStep(step);
+  s->setObjectName(name);
+  s->setAccessibleName(accessible);
+  return s;
+}
+
+}  // namespace
+
+int RateFromCode(int code) {
+  switch (code) {
+    case 8: return 125;
+    case 4: return 250;
+    case 2: return 500;
+    default: return 1000;
+  }
+}
+
+PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
+    : Page(context, tr("Performance"), parent) {
+  auto* layout = new QVBoxLayout(body());
+
+  auto* general = new QGroupBox(tr("Sensor and buttons"), body());
+  auto* form = new QFormLayout(general);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  rate_ = new QComboBox(general);
+  rate_->setObjectName(QStringLiteral("reportRate"));
+  rate_->setAccessibleName(tr("Report rate"));
+  for (int hz : {125, 250, 500, 1000}) rate_->addItem(tr("%1 reports per second").arg(hz), hz);
+  responseTime_ = Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
+  lod_ = new QComboBox(general);
+  lod_->setObjectName(QStringLiteral("liftOffDistance"));
+  lod_->setAccessibleName(tr("Lift-off distance"));
+  lod_->addItem(tr("Low (0)"), 0);
+  lod_->addItem(tr("High (1)"), 1);
+  angleSnapping_ = new QCheckBox(tr("Straighten nearly straight movements"), general);
+  angleSnapping_->setObjectName(QStringLiteral("angleSnapping"));
+  angleSnapping_->setAccessibleName(tr("Angle snapping"));
+  form->addRow(tr("&Report rate:"), rate_);
+  form->addRow(tr("Button r&esponse time:"), responseTime_);
+  form->addRow(tr("&Lift-off distance:"), lod_);
+  form->addRow(tr("An&gle snapping:"), angleSnapping_);
+  layout->addWidget(general);
+
+  auto* stages = new QGroupBox(tr("Resolution stages (DPI)"), body());
+  auto* grid = new QGridLayout(stages);
+  stageCount_ = Spin(stages, 1, 6, 1, QStringLiteral("stageCount"), tr("Number of stages"));
+  activeStage_ = Spin(stages, 1, 6, 1, QStringLiteral("activeStage"), tr("Active stage"));
+  auto* counts = new QHBoxLayout();
+  auto* countLabel = new QLabel(tr("&Stages in use:"), stages);
+  countLabel->setBuddy(stageCount_);
+  auto* activeLabel = new QLabel(tr("Active s&tage:"), stages);
+  activeLabel->setBuddy(activeStage_);
+  counts->addWidget(countLabel);
+  counts->addWidget(stageCount_);
+  counts->addSpacing(24);
+  counts->addWidget(activeLabel);
+  counts->addWidget(activeStage_);
+  counts->addStretch();
+  grid->addLayout(counts, 0, 0, 1, 4);
+  grid->addWidget(new QLabel(tr("Stage"), stages), 1, 0);
+  grid->addWidget(new QLabel(tr("X"), stages), 1, 1);
+  grid->addWidget(new QLabel(tr("Y"), stages), 1, 2);
+  grid->addWidget(new QLabel(tr("Colour"), stages), 1, 3);
+  for (int i = 0; i < 6; ++i) {
+    const int n = i + 1;
+    grid->addWidget(new QLabel(QString::number(n), stages), i + 2, 0);
+    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n), tr("Stage %1 X resolution").arg(n));
+    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n), tr("Stage %1 Y resolution").arg(n));
+    colors_[i] = new ColorButton(dialogs(), stages);
+    colors_[i]->setObjectName(QStringLiteral("stageColor%1").arg(n));
+    colors_[i]->setAccessibleName(tr("Stage %1 colour").arg(n));
+    grid->addWidget(dpiX_[i], i + 2, 1);
+    grid->addWidget(dpiY_[i], i + 2, 2);
+    grid->addWidget(colors_[i], i + 2, 3);
+  }
+  grid->setColumnStretch(4, 1);
+  layout->addWidget(stages);
+
+  auto* buttons = new QHBoxLayout();
+  auto* revert = new QPushButton(tr("Re&vert"), body());
+  revert->setObjectName(QStringLiteral("revertPerformance"));
+  revert->setAccessibleName(tr("Read the performance settings back from the mouse"));
+  auto* apply = new QPushButton(tr("&Apply"), body());
+  apply->setObjectName(QStringLiteral("applyPerformance"));
+  apply->setAccessibleName(tr("Write the performance settings to the mouse"));
+  buttons->addStretch();
+  buttons->addWidget(revert);
+  buttons->addWidget(apply);
+  layout->addLayout(buttons);
+  layout->addStretch();
+
+  connect(revert, &QPushButton::clicked, this, &PerformancePage::refresh);
+  connect(apply, &QPushButton::clicked, this, &PerformancePage::apply);
+}
+
+void PerformancePage::refresh() {
+  const uint32_t profile = static_cast<uint32_t>(context().profile());
+  worker().call(
+      this, tr("Reading profile %1").arg(profile),
+      [profile] {
+        ReadBack r;
+        r.data = std::make_shared<ProfileData>();
+        r.result = Read_profile_data(profile, r.data.get());
+        return r;
+      },
+      [this](const ReadBack& r) {
+        if (check(r.result, tr("Reading the profile"))) show(*r.data);
+      });
+}
+
+void PerformancePage::show(const ProfileData& data) {
+  rate_->setCurrentIndex(rate_->findData(RateFromCode(data.reportRate)));
+  responseTime_->setValue(data.buttonResponseTime);
+  lod_->setCurrentIndex(data.liftOffDistance ? 1 : 0);
+  stageCount_->setValue(data.stages.stageCount);
+  activeStage_->setValue(data.stages.activeStage);
+  for (int i = 0; i < 6; ++i) {
+    const DpiStage& s = data.stages.stage[i];
+    dpiX_[i]->setValue(s.dpiX);
+    dpiY_[i]->setValue(s.dpiY);
+    colors_[i]->setColor(QColor(s.red, s.green, s.blue));
+  }
+}
+
+void PerformancePage::apply() {
+  const uint32_t profile = static_cast<uint32_t>(context().profile());
+  const int32_t rate = rate_->currentData().toInt();
+  // The mouse takes even times; an odd one read back is refused, not rounded.
+  const uint32_t responseTime = static_cast<uint32_t>(responseTime_->value());
+  const uint32_t lod = static_cast<uint32_t>(lod_->currentData().toInt());
+  const uint32_t snapping = angleSnapping_->isChecked() ? 1 : 0;
+  DpiStages stages{};
+  stages.stageCount = static_cast<uint8_t>(stageCount_->value());
+  stages.activeStage = static_cast<uint8_t>(activeStage_->value());
+  for (int i = 0; i < 6; ++i) {
+    DpiStage& s = stages.stage[i];
+    s.dpiX = static_cast<uint16_t>(dpiX_[i]->value());
+    s.dpiY = static_cast<uint16_t>(dpiY_[i]->value());
+    const QColor c = colors_[i]->color();
+    s.red = static_cast<uint8_t>(c.red());
+    s.green = static_cast<uint8_t>(c.green());
+    s.blue = static_cast<uint8_t>(c.blue());
+  }
+  worker().call(
+      this, tr("Writing the performance settings"),
+      [=] {
+        Written w;
+        w.performance = Set_performance_settings(profile, rate, responseTime, lod, stages);
+        w.angleSnapping = Set_angle_snapping(profile, snapping);
+        return w;
+      },
+      [this](const Written& w) {
+        if (check(w.performance, tr("Writing the performance settings"))) {
+          check(w.angleSnapping, tr("Setting angle snapping"));
+        }
+      });
+}
+
+}  // namespace orvin::app

@@ -1,0 +1,184 @@
+#include "forms/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "forms/field_error.h"
+
+namespace orvin::forms {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string SystemReason(int error) {
+  if (error == EACCES || error == EPERM) return "permission denied";
+  return std::strerror(error);
+}
+
+// The line and column (both from 1) of byte offset in text.
+void LineAndColumn(const std::string& text, size_t offset, size_t* line, size_t* column) {
+  *line = 1;
+  *column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++*line;
+      *column = 1;
+    } else {
+      ++*column;
+    }
+  }
+}
+
+// The parser's own explanation without its "[json.exception...] ... at
+// line L, column C: " preamble.
+std::string ParserReason(const std::string& what) {
+  const size_t error = what.find("parse error");
+  const size_t colon = what.find(": ", error == std::string::npos ? 0 : error);
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+}  // namespace
+
+FileError::FileError(Kind kind, const std::string& path, const std::string& reason)
+    : std::runtime_error(path + ": " + reason), kind_(kind), path_(path), reason_(reason) {}
+
+std::string DisplayName(const std::string& path, bool writing) {
+  if (path == "-") return writing ? "standard output" : "standard input";
+  return path;
+}
+
+std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
+  const std::string name = DisplayName(path);
+  const auto too_large = [&](const std::string& size) {
+    return FileError(FileError::Kind::kTooLarge, name,
+                     "is " + size + " bytes; at most " + std::to_string(cap) + " are read");
+  };
+  std::FILE* stream = stdin;
+  File owned;
+  if (path != "-") {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+      throw FileError(FileError::Kind::kMissing, name, "does not exist");
+    }
+    if (status.type() == fs::file_type::directory) {
+      throw FileError(FileError::Kind::kDirectory, name, "is a directory");
+    }
+    errno = 0;
+    owned.reset(std::fopen(path.c_str(), "rb"));
+    if (!owned) {
+      const int error = errno;
+      const bool denied = error == EACCES || error == EPERM;
+      throw FileError(denied ? FileError::Kind::kPermission : FileError::Kind::kIo, name,
+                      "is not readable: " + SystemReason(error));
+    }
+    stream = owned.get();
+    if (status.type() == fs::file_type::regular) {
+      const uintmax_t size = fs::file_size(path, ec);
+      if (!ec && size > cap) throw too_large(std::to_string(size));
+    }
+  }
+  // Read at most one byte past the cap: a stream (or a file that grew)
+  // longer than that is refused without holding more of it.
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[16384];
+  while (bytes.size() <= cap) {
+    const size_t want = std::min(sizeof chunk, cap + 1 - bytes.size());
+    const size_t got = std::fread(chunk, 1, want, stream);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (got < want) break;
+  }
+  if (std::ferror(stream)) {
+    const int error = errno;
+    throw FileError(FileError::Kind::kIo, name, "cannot be read: " + SystemReason(error));
+  }
+  if (bytes.size() > cap) throw too_large("more than " + std::to_string(cap));
+  return bytes;
+}
+
+Json ReadJsonFileCapped(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileCapped(path, kJsonFileCap);
+  const std::string text(bytes.begin(), bytes.end());
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    size_t line = 0, column = 0;
+    // byte is the 1-based position of the character the parser stopped at.
+    LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, &line, &column);
+    throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+                    "is not valid JSON at line " + std::to_string(line) + " column " +
+                        std::to_string(column) + " (" + ParserReason(e.what()) + ")");
+  }
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  const std::string name = DisplayName(path, true);
+  std::FILE* stream = stdout;
+  File owned;
+  if (path != "-") {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+      throw FileError(FileError::Kind::kDirectory, name, "is a directory");
+    }
+    errno = 0;
+    owned.reset(std::fopen(path.c_str(), "wb"));
+    if (!owned) {
+      const int error = errno;
+      const bool denied = error == EACCES || error == EPERM;
+      const fs::path parent = fs::path(path).parent_path();
+      const bool no_directory = error == ENOENT && !parent.empty() && !fs::is_directory(parent, ec);
+      throw FileError(denied ? FileError::Kind::kPermission
+                      : error == ENOENT ? FileError::Kind::kMissing
+                                        : FileError::Kind::kIo,
+                      name,
+                      no_directory ? "cannot be written: its directory does not exist"
+                                   : "is not writable: " + SystemReason(error));
+    }
+    stream = owned.get();
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  const int write_error = errno;
+  bool closed = true;
+  if (owned) {
+    closed = std::fclose(owned.release()) == 0;
+  } else {
+    closed = std::fflush(stream) == 0;
+  }
+  if (!written || !closed) {
+    throw FileError(FileError::Kind::kIo, name,
+                    "cannot be written: " + SystemReason(written ? errno : write_error));
+  }
+}
+
+void CheckFormatVersion(const Json& doc) {
+  if (!doc.is_object() || !doc.contains("formatVersion")) return;
+  const Json& v = doc.at("formatVersion");
+  if (v.is_number_integer() && v.get<long long>() == kFormatVersion) return;
+  if (v.is_number_integer() && v.get<long long>() > kFormatVersion) {
+    throw JsonFieldError("formatVersion",
+                         v.dump() + " is newer than the version this program reads (" +
+                             std::to_string(kFormatVersion) + ")");
+  }
+  throw JsonFieldError("formatVersion", "unknown version " + v.dump() + " (this program reads " +
+                                            std::to_string(kFormatVersion) + ")");
+}
+
+Json WithFormatVersion(const Json& doc) {
+  Json out;
+  out["formatVersion"] = kFormatVersion;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() != "formatVersion") out[it.key()] = *it;
+  }
+  return out;
+}
+
+}  // namespace orvin::forms

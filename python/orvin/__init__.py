@@ -1,0 +1,28 @@
+"""Python binding of orvin_dll, the configuration library of the orvin
+USB gaming mouse. Pure Python over ctypes.
+
+The library is found by its standard names (liborvin_dll.so.0 on Linux,
+orvin_dll.dll on Windows), or at the path in the environment variable
+ORVIN_DLL (for example the simulated library, liborvin_dll_sim.so.0).
+
+    import orvin
+    with orvin.Mouse() as mouse:
+        print(mouse.firmware_version())
+        mouse.set_report_rate(1, 500)
+"""
+
+from ._raw import LIBRARY_ENV, load
+from .mouse import (DeviceChange, FirmwareError, Mode, Mouse, OrvinError, Result, capture,
+                    close, dll_version, last_search_reason, listen, on_device_change)
+from .profile import (FORMAT_VERSION, Action, Button, DpiStage, Effect, JsonFieldError,
+                      Lighting, MacroEvent, Profile, dumps, key_code, key_name, loads,
+                      profile_from_json, profile_to_json)
+
+__version__ = "0.50"
+
+__all__ = [
+    "LIBRARY_ENV", "load", "DeviceChange", "FirmwareError", "Mode", "Mouse", "OrvinError",
+    "Result", "capture", "close", "dll_version", "last_search_reason", "listen", "on_device_change", "FORMAT_VERSION",
+    "Action", "Button", "DpiStage", "Effect", "JsonFieldError", "Lighting", "MacroEvent",
+    "Profile", "dumps", "key_code", "key_name", "loads", "profile_from_json", "profile_to_json",
+]

@@ -1,0 +1,158 @@
+// The simulated library: the library's exports over a simulated mouse,
+// for host developers with no mouse at hand, plus the small control
+// interface of orvin_sim.h.
+//
+// Loading installs a platform whose mouse is made on first use, so loading
+// still opens nothing and starts no thread. The mouse and its platform live
+// until the process ends: a detached library thread (listener, capture) may
+// still hold them at exit.
+#include "orvin_sim.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "device/platform.h"
+#include "device/protocol.h"
+#include "sim/sim_mouse.h"
+
+namespace {
+
+using orvin::sim::SimMouse;
+using orvin::sim::SimPlatform;
+
+// The simulated mouse records every transfer and sleep for the tests'
+// assertions; a host may run for hours, so the records are dropped now
+// and then.
+class LongRunningSimPlatform : public SimPlatform {
+ public:
+  explicit LongRunningSimPlatform(SimMouse& mouse) : SimPlatform(mouse) {}
+
+  bool ListInterfaces(std::vector<orvin::device::HidInterfaceInfo>* out) override {
+    Trim();
+    return SimPlatform::ListInterfaces(out);
+  }
+  void SleepMs(uint32_t ms) override {
+    SimPlatform::SleepMs(ms);
+    Trim();
+  }
+
+ private:
+  void Trim() {
+    if (++calls_ % 512 != 0) return;
+    mouse().ClearLog();
+    ClearOpened();
+  }
+  std::atomic<uint32_t> calls_{0};
+};
+
+struct Simulation {
+  Simulation() : platform(mouse) { mouse.Plug(SimMouse::Mode::kApplication); }
+  SimMouse mouse;
+  LongRunningSimPlatform platform;
+};
+
+Simulation& TheSimulation() {
+  // Never destroyed: see the file comment.
+  static Simulation* simulation = new Simulation();
+  return *simulation;
+}
+
+// Forwards every call to the simulation, made on the first call.
+class LazyPlatform : public orvin::device::Platform {
+ public:
+  bool ListInterfaces(std::vector<orvin::device::HidInterfaceInfo>* out) override {
+    return Real().ListInterfaces(out);
+  }
+  std::unique_ptr<orvin::device::HidDevice> Open(const orvin::device::HidInterfaceInfo& info,
+                                                 orvin::device::OpenMode mode) override {
+    return Real().Open(info, mode);
+  }
+  std::unique_ptr<orvin::device::HidDevice> OpenExplained(
+      const orvin::device::HidInterfaceInfo& info, orvin::device::OpenMode mode,
+      orvin::device::OpenFailure* why) override {
+    return Real().OpenExplained(info, mode, why);
+  }
+  bool StartDeviceNotifications(orvin::device::DeviceChangeSink sink) override {
+    return Real().StartDeviceNotifications(std::move(sink));
+  }
+  void Shutdown() override { Real().Shutdown(); }
+  void SleepMs(uint32_t ms) override { Real().SleepMs(ms); }
+
+ private:
+  static orvin::device::Platform& Real() { return TheSimulation().platform; }
+};
+
+LazyPlatform g_lazy_platform;
+
+// Installs the simulated platform when the library is loaded; nothing
+// else happens then.
+[[maybe_unused]] const bool g_installed = [] {
+  orvin::device::SetPlatform(&g_lazy_platform);
+  return true;
+}();
+
+}  // namespace
+
+ORVIN_API(int32_t) Sim_plug(int32_t mode) {
+  try {
+    if (mode == MODE_APPLICATION) {
+      TheSimulation().mouse.Plug(SimMouse::Mode::kApplication);
+    } else if (mode == MODE_BOOT_LOADER) {
+      TheSimulation().mouse.Plug(SimMouse::Mode::kBootLoader);
+    } else {
+      return RESULT_INVALID_ARGUMENT;
+    }
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(int32_t) Sim_unplug(void) {
+  try {
+    TheSimulation().mouse.Unplug();
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(int32_t) Sim_get_mode(void) {
+  try {
+    switch (TheSimulation().mouse.mode()) {
+      case SimMouse::Mode::kApplication:
+        return MODE_APPLICATION;
+      case SimMouse::Mode::kBootLoader:
+        return MODE_BOOT_LOADER;
+      case SimMouse::Mode::kAbsent:
+        break;
+    }
+  } catch (...) {
+  }
+  return MODE_NONE;
+}
+
+ORVIN_API(int32_t) Sim_inject_event(uint8_t code, uint8_t value) {
+  namespace protocol = orvin::protocol;
+  try {
+    SimMouse& mouse = TheSimulation().mouse;
+    if (mouse.mode() != SimMouse::Mode::kApplication) return RESULT_FAILED;
+    std::vector<uint8_t> report(protocol::kEventReportSize, 0);
+    report[0] = protocol::kEventReportIdInitial;
+    report[protocol::kEventCodeOffset] = code;
+    report[protocol::kEventValueOffset] = value;
+    mouse.PushInputReport(std::move(report));
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(uint64_t) Sim_virtual_time_ms(void) {
+  try {
+    return TheSimulation().mouse.clock().NowMs();
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,0 +1,167 @@
+#!/bin/bash
+# The end-to-end checks, run as root inside the test VM (run.sh starts it):
+# the suite against the real kernel stack, orvinctl without --simulate on
+# the virtual mouse, a user without access to the mouse's node, and the
+# project's udev rule.
+#
+#   in_vm.sh BUILD_DIR
+set -u
+build=$(cd "$1" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+e2e=$build/tests/e2e
+ctl=$build/tools/orvinctl
+failed=0
+passed=0
+
+ok() { echo "ok: $1"; passed=$((passed + 1)); }
+bad() { echo "FAILED: $1"; failed=$((failed + 1)); }
+# check DESCRIPTION COMMAND...: the command's success is the check.
+check() {
+  local what=$1
+  shift
+  if "$@"; then ok "$what"; else bad "$what"; fi
+}
+
+modprobe uhid && modprobe hid-generic || { echo "in_vm: cannot load uhid and hid-generic"; exit 1; }
+/lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || { echo "in_vm: systemd-udevd does not start"; exit 1; }
+udevadm settle
+
+# ---- the suite ---------------------------------------------------------------
+# The listener's tests run last, in a process of their own: the listener
+# lives as long as its process.
+if "$e2e/orvin_e2e_tests" --gtest_brief=1 --gtest_filter='-*Listener*'; then
+  ok "suite without the listener"
+else
+  bad "suite without the listener"
+fi
+if "$e2e/orvin_e2e_tests" --gtest_brief=1 --gtest_filter='*Listener*'; then
+  ok "suite with the listener"
+else
+  bad "suite with the listener"
+fi
+
+# ---- the virtual mouse as a process --------------------------------------------
+vmouse_pid=""
+vmouse_out=/tmp/vmouse.out
+# start_mouse [ARGS]: starts orvin_vmouse and waits until it is ready.
+start_mouse() {
+  stop_mouse
+  "$e2e/orvin_vmouse" "$@" >"$vmouse_out" 2>&1 &
+  vmouse_pid=$!
+  wait_for "$vmouse_out" ready 1
+}
+stop_mouse() {
+  if [[ -n "$vmouse_pid" ]]; then
+    kill "$vmouse_pid" 2>/dev/null
+    wait "$vmouse_pid" 2>/dev/null
+    vmouse_pid=""
+  fi
+}
+# wait_for FILE TEXT COUNT: until TEXT occurs COUNT times in FILE (10 s at most).
+wait_for() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    (($(grep -c -- "$2" "$1" 2>/dev/null || true) >= $3)) && return 0
+    sleep 0.05
+  done
+  echo "in_vm: no '$2' in $1:"
+  cat "$1"
+  return 1
+}
+# expect NAME WANTED_EXIT PATTERN COMMAND...: the exit code and a line of output.
+expect() {
+  local what=$1 want=$2 pattern=$3 out rc
+  shift 3
+  out=$("$@" 2>&1)
+  rc=$?
+  if [[ $rc -eq $want ]] && grep -q -- "$pattern" <<<"$out"; then
+    ok "$what"
+  else
+    bad "$what (exit $rc, wanted $want and '$pattern'):"
+    echo "$out" | sed 's/^/    /'
+  fi
+}
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+
+# ---- orvinctl on the real stack ------------------------------------------------
+start_mouse --split || bad "orvin_vmouse starts"
+expect "orvinctl status" 0 "mouse: present" "$ctl" status
+expect "orvinctl info" 0 "firmware version: *105" "$ctl" info
+expect "orvinctl set rate" 0 "report rate set to 500" "$ctl" set rate 1 500
+expect "orvinctl profile export" 0 "" "$ctl" profile export 1 /tmp/profile1.json
+check "the exported profile holds its buttons" grep -q '"buttons"' /tmp/profile1.json
+
+# watch, started with the mouse present: an event, a removal, an arrival.
+"$ctl" watch >/tmp/watch.out 2>&1 &
+watch_pid=$!
+wait_for /tmp/watch.out "watching the mouse" 1
+sleep 0.3
+kill -USR2 "$vmouse_pid"
+wait_for /tmp/watch.out "event: code 1 value 2" 1
+kill -USR1 "$vmouse_pid"
+wait_for "$vmouse_out" removed 1
+wait_for /tmp/watch.out "device: removed (255)" 1
+kill -USR1 "$vmouse_pid"
+wait_for "$vmouse_out" ready 2
+wait_for /tmp/watch.out "device: arrived in application mode (1)" 1
+sleep 0.5
+kill -USR2 "$vmouse_pid"
+wait_for /tmp/watch.out "event: code 1 value 2" 2
+kill -INT "$watch_pid"
+wait "$watch_pid"
+watch_rc=$?
+if [[ $watch_rc -eq 0 ]] && grep -q "^stopped" /tmp/watch.out; then
+  ok "orvinctl watch: event, removal, arrival, event again, stopped"
+else
+  bad "orvinctl watch (exit $watch_rc):"
+  sed 's/^/    /' /tmp/watch.out
+fi
+
+# ---- access ---------------------------------------------------------------------
+# Without a rule the nodes belong to root alone.
+start_mouse || bad "orvin_vmouse starts"
+node=$(head -n 1 "$vmouse_out")
+check "without the rule $node is root's alone" test "$(stat -c %a "$node")" = 600
+expect "a user without access is told 'no permission'" 3 "no permission" as_nobody "$ctl" status
+expect "... and with --json too" 3 "no permission" as_nobody "$ctl" --json status
+expect "orvinctl doctor names the node that user may not open" 1 \
+  "you cannot open it (permission denied: owner root:root, mode 0600" as_nobody "$ctl" doctor
+expect "... and the library's own reason" 1 "a node of the mouse that this user may not open" \
+  as_nobody "$ctl" doctor
+stop_mouse
+expect "no mouse is still 'no mouse found'" 3 "no mouse found" as_nobody "$ctl" status
+
+# The project's rule, as installed: udevadm test shows it matching the
+# nodes of both products and tagging them for the seat's user.
+mkdir -p /run/udev/rules.d
+cp "$src/udev/70-orvin.rules" /run/udev/rules.d/70-orvin.rules
+udevadm control --reload
+for mode in "" --boot-loader; do
+  start_mouse $mode || bad "orvin_vmouse $mode starts"
+  node=$(head -n 1 "$vmouse_out")
+  syspath=/sys/class/hidraw/$(basename "$node")
+  if udevadm test "$syspath" 2>&1 | grep -q "TAGS=.*:uaccess:"; then
+    ok "udevadm test: the rule tags $node${mode:+ (boot loader)} with uaccess"
+  else
+    bad "udevadm test on $syspath:"
+    udevadm test "$syspath" 2>&1 | tail -n 20 | sed 's/^/    /'
+  fi
+  check "udev tagged $node for the seat" sh -c "udevadm info '$node' | grep -q '^E: TAGS=.*:uaccess:'"
+done
+stop_mouse
+
+# The VM has no seat, so uaccess grants nobody anything here: the access
+# path is checked with the same match giving the node to a group.
+sed 's/TAG+="uaccess"/TAG+="uaccess", GROUP="nogroup", MODE="0660"/' "$src/udev/70-orvin.rules" \
+  >/run/udev/rules.d/70-orvin.rules
+udevadm control --reload
+start_mouse || bad "orvin_vmouse starts"
+node=$(head -n 1 "$vmouse_out")
+check "with the group variant $node is the group's" test "$(stat -c %a:%G "$node")" = 660:nogroup
+expect "a user of that group opens the mouse" 0 "mouse: present" as_nobody "$ctl" status
+expect "... and reads its firmware version" 0 "firmware version: *105" as_nobody "$ctl" info
+stop_mouse
+rm -f /run/udev/rules.d/70-orvin.rules
+
+echo "in_vm: $passed passed, $failed failed"
+((failed == 0))

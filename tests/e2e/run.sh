@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the end-to-end checks (in_vm.sh) in a VM booted from this machine's
+# kernel, on the library, tools and suite built in BUILD_DIR (default
+# build/). Needs qemu-system-x86, linux-image-amd64, busybox-static, cpio,
+# kmod, udev and hidapi's hidraw library installed.
+#
+#   tests/e2e/run.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+for f in liborvin_dll.so tools/orvinctl tests/e2e/orvin_e2e_tests tests/e2e/orvin_vmouse; do
+  [[ -x "$build/$f" || -f "$build/$f" ]] || {
+    echo "run.sh: $build/$f is missing; build with -DORVIN_BUILD_E2E=ON first" >&2
+    exit 2
+  }
+done
+exec "$here/vm/run_in_vm.sh" --timeout "${ORVIN_E2E_TIMEOUT:-230}" --work "$build/e2e-vm" -- \
+  bash "$here/in_vm.sh" "$build"

@@ -1,0 +1,104 @@
+// The README's orvinctl examples are the tool's real output: every "$ "
+// line of its code blocks runs in a shell, in an empty directory shared by
+// the whole README (so that a file one example writes is there for the
+// next), and prints exactly the lines that follow it. A "..." line stands
+// for any number of lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#if defined(ORVINCTL_PATH) && defined(ORVIN_SOURCE_DIR)
+
+namespace orvin::test {
+namespace {
+
+struct Example {
+  int line = 0;  // in the README
+  std::string command;
+  std::vector<std::string> output;
+};
+
+std::vector<Example> ReadExamples(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Example> examples;
+  std::string line;
+  bool in_block = false;
+  bool in_example = false;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block;
+      in_example = false;
+    } else if (in_block && line.rfind("$ ", 0) == 0) {
+      examples.push_back({number, line.substr(2), {}});
+      in_example = true;
+    } else if (in_example) {
+      examples.back().output.push_back(line);
+    }
+  }
+  return examples;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool IsDots(const std::string& line) { return line.find_first_not_of(' ') == line.find("..."); }
+
+// expected[i..] against actual[j..], "..." matching any run of lines.
+bool Matches(const std::vector<std::string>& expected, size_t i,
+             const std::vector<std::string>& actual, size_t j) {
+  if (i == expected.size()) return j == actual.size();
+  if (IsDots(expected[i]) && expected[i].find_first_not_of(". ") == std::string::npos) {
+    for (size_t k = j; k <= actual.size(); ++k) {
+      if (Matches(expected, i + 1, actual, k)) return true;
+    }
+    return false;
+  }
+  return j < actual.size() && expected[i] == actual[j] && Matches(expected, i + 1, actual, j + 1);
+}
+
+std::string RunInShell(const std::string& dir, const std::string& command) {
+  const std::string tools = std::filesystem::path(ORVINCTL_PATH).parent_path().string();
+  const std::string shell = "cd '" + dir + "' && PATH='" + tools + "':\"$PATH\" && { " + command +
+                            "; } 2>&1";
+  FILE* pipe = popen(shell.c_str(), "r");
+  if (pipe == nullptr) return "(could not run)";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(ReadmeExamples, AreTheToolsRealOutput) {
+  const std::vector<Example> examples = ReadExamples(ORVIN_SOURCE_DIR "/README.md");
+  ASSERT_GE(examples.size(), 20u);
+  const std::string dir = ::testing::TempDir() + "orvin_readme_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  for (const Example& e : examples) {
+    const std::string out = RunInShell(dir, e.command);
+    EXPECT_TRUE(Matches(e.output, 0, Lines(out), 0))
+        << "README.md:" << e.line << ": $ " << e.command << "\nprints:\n" << out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orvin::test
+
+#endif

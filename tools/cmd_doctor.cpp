@@ -1,0 +1,662 @@
+// orvinctl doctor: everything a user checks before filing a bug, one line
+// per check with its verdict and what to do.
+//
+// The system checks (hidapi, the mouse's hidraw nodes, the udev rule) read
+// the system directly; the mouse's mode and versions come through the
+// library's exports, as any host sees them. --root points the system
+// checks at another tree (a system image, or a test's fixture).
+//
+// The checks are those of a Linux system (hidraw, udev); other builds have
+// no doctor command.
+#if defined(__linux__)
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <grp.h>
+#include <link.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "orvin_dll.h"
+#include "tools/cli.h"
+
+#if __has_include("orvin_diag.h")
+#include "orvin_diag.h"
+#define ORVIN_DOCTOR_HAS_SEARCH_REASON 1
+#endif
+
+namespace orvin::tools {
+namespace {
+
+constexpr unsigned kVendor = 0x3F1C;
+constexpr unsigned kProductApplication = 0x2A17;
+constexpr unsigned kProductBootLoader = 0x2A16;
+
+enum class Verdict { kOk, kWarn, kFail, kSkip };
+
+const char* VerdictName(Verdict v) {
+  switch (v) {
+    case Verdict::kOk:
+      return "ok";
+    case Verdict::kWarn:
+      return "warning";
+    case Verdict::kFail:
+      return "fail";
+    case Verdict::kSkip:
+      return "skipped";
+  }
+  return "fail";
+}
+
+struct Check {
+  std::string name;
+  Verdict verdict = Verdict::kOk;
+  std::string detail;
+  std::string advice;  // what to do; empty when nothing is needed
+};
+
+// A top-level collection: usage page and usage.
+struct Collection {
+  unsigned usage_page = 0;
+  unsigned usage = 0;
+};
+
+struct Node {
+  std::string name;        // hidraw3
+  std::string path;        // /dev/hidraw3 (under --root when given)
+  std::string hid_name;    // 0003:3F1C:2A17.0004, the parent HID device
+  unsigned product = 0;
+  bool exists = false;     // the device file is there
+  std::string owner, group;
+  unsigned mode = 0;
+  bool acl = false;        // an access ACL is set (uaccess gives one)
+  bool can_open = false;
+  std::string why_not;     // when !can_open
+  std::vector<Collection> collections;
+};
+
+struct DoctorOptions {
+  std::string root;  // "" for /
+};
+
+std::string Hex4(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
+  return buf;
+}
+
+std::string Octal(unsigned mode) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04o", mode & 07777u);
+  return buf;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ---- hidapi -------------------------------------------------------------
+
+Check CheckHidapi() {
+  static const char kSoname[] = "libhidapi-hidraw.so.0";
+  static const char* const kEntryPoints[] = {
+      "hid_init", "hid_exit", "hid_enumerate", "hid_free_enumeration", "hid_open_path",
+      "hid_write", "hid_read_timeout", "hid_read", "hid_set_nonblocking",
+      "hid_send_feature_report", "hid_get_feature_report", "hid_close",
+      "hid_get_manufacturer_string", "hid_get_product_string",
+      "hid_get_serial_number_string", "hid_get_indexed_string", "hid_error"};
+  Check check{"hidapi", Verdict::kOk, "", ""};
+  // Kept loaded: the library loads the same file for its search anyway.
+  void* lib = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    check.verdict = Verdict::kFail;
+    check.detail = std::string(kSoname) + " not found";
+    check.advice = "install hidapi's hidraw build: apt install libhidapi-hidraw0";
+    return check;
+  }
+  std::string file = kSoname;
+  link_map* map = nullptr;
+  if (dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
+      map->l_name[0] != '\0') {
+    file = map->l_name;
+  }
+  std::vector<std::string> missing;
+  for (const char* name : kEntryPoints) {
+    if (dlsym(lib, name) == nullptr) missing.push_back(name);
+  }
+  if (!missing.empty()) {
+    check.verdict = Verdict::kFail;
+    check.detail = file + " lacks " + missing.front() +
+                   (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
+    check.advice = "reinstall libhidapi-hidraw0, and remove other copies of " +
+                   std::string(kSoname) + " from the library path";
+    return check;
+  }
+  check.detail = file;
+  return check;
+}
+
+// ---- hidraw nodes -------------------------------------------------------
+
+// Top-level collections of a HID report descriptor: the usage page and
+// usage in force where each application collection opens at depth 0.
+std::vector<Collection> TopLevelCollections(const std::string& desc) {
+  std::vector<Collection> out;
+  unsigned usage_page = 0, usage = 0;
+  int depth = 0;
+  size_t i = 0;
+  while (i < desc.size()) {
+    const uint8_t prefix = static_cast<uint8_t>(desc[i]);
+    if (prefix == 0xFE) {  // long item: size in the next byte
+      if (i + 1 >= desc.size()) break;
+      i += 3 + static_cast<uint8_t>(desc[i + 1]);
+      continue;
+    }
+    const size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
+    if (i + 1 + size > desc.size()) break;
+    unsigned value = 0;
+    for (size_t k = 0; k < size; ++k) value |= static_cast<unsigned>(static_cast<uint8_t>(desc[i + 1 + k])) << (8 * k);
+    switch (prefix & 0xFC) {
+      case 0x04:  // usage page (global)
+        usage_page = value;
+        break;
+      case 0x08:  // usage (local); a 4-byte usage carries its own page
+        usage = size == 4 ? (value & 0xFFFF) : value;
+        if (size == 4) usage_page = value >> 16;
+        break;
+      case 0xA0:  // collection
+        if (depth == 0 && value == 1) out.push_back({usage_page, usage});
+        ++depth;
+        break;
+      case 0xC0:  // end collection
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+    // Local items end with each main item.
+    if ((prefix & 0x0C) == 0x00) usage = 0;
+    i += 1 + size;
+  }
+  return out;
+}
+
+// Why this user cannot open a node whose open failed with err.
+std::string WhyNot(const Node& node, int err) {
+  if (err != EACCES && err != EPERM) return std::strerror(err);
+  std::string why = "permission denied: owner " + node.owner + ":" + node.group + ", mode " +
+                    Octal(node.mode);
+  why += node.acl ? ", with an ACL that does not include you" : ", no ACL for the user at the seat";
+  return why;
+}
+
+void InspectNode(const std::string& dev_path, Node* node) {
+  struct stat st {};
+  if (stat(dev_path.c_str(), &st) != 0) {
+    node->why_not = "the device file is missing";
+    return;
+  }
+  node->exists = true;
+  node->mode = st.st_mode & 07777u;
+  const passwd* pw = getpwuid(st.st_uid);
+  node->owner = pw != nullptr ? pw->pw_name : std::to_string(st.st_uid);
+  const group* gr = getgrgid(st.st_gid);
+  node->group = gr != nullptr ? gr->gr_name : std::to_string(st.st_gid);
+  node->acl = getxattr(dev_path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+  // Opening a hidraw node sends nothing to the mouse.
+  const int fd = open(dev_path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0) {
+    node->can_open = true;
+    close(fd);
+  } else {
+    node->why_not = WhyNot(*node, errno);
+  }
+}
+
+// The hidraw nodes whose HID device belongs to the mouse's vendor.
+std::vector<Node> FindNodes(const DoctorOptions& options) {
+  std::vector<Node> nodes;
+  const std::string class_dir = options.root + "/sys/class/hidraw";
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(class_dir.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::strncmp(entry->d_name, "hidraw", 6) == 0) names.push_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  // hidraw2 before hidraw10.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (const std::string& name : names) {
+    const std::string device = class_dir + "/" + name + "/device";
+    // The device link ends in the parent HID device's name.
+    char target[4096];
+    const ssize_t len = readlink(device.c_str(), target, sizeof target - 1);
+    if (len <= 0) continue;
+    target[len] = '\0';
+    std::string hid_name = target;
+    const size_t slash = hid_name.find_last_of('/');
+    if (slash != std::string::npos) hid_name.erase(0, slash + 1);
+    unsigned bus = 0, vendor = 0, product = 0, instance = 0;
+    if (std::sscanf(hid_name.c_str(), "%x:%x:%x.%x", &bus, &vendor, &product, &instance) != 4 ||
+        vendor != kVendor) {
+      continue;
+    }
+    Node node;
+    node.name = name;
+    node.path = options.root + "/dev/" + name;
+    node.hid_name = hid_name;
+    node.product = product;
+    node.collections = TopLevelCollections(ReadFile(device + "/report_descriptor"));
+    InspectNode(node.path, &node);
+    nodes.push_back(std::move(node));
+  }
+  return nodes;
+}
+
+std::string ModeOfProduct(unsigned product) {
+  if (product == kProductApplication) return "application";
+  if (product == kProductBootLoader) return "boot-loader";
+  return "unknown product " + Hex4(product);
+}
+
+std::string CollectionsText(const std::vector<Collection>& collections) {
+  if (collections.empty()) return "no collections read";
+  std::string text;
+  for (const Collection& c : collections) {
+    if (!text.empty()) text += ", ";
+    text += Hex4(c.usage_page) + "/" + std::to_string(c.usage);
+  }
+  return text;
+}
+
+bool HasCollection(const Node& node, unsigned page, unsigned usage) {
+  return std::any_of(node.collections.begin(), node.collections.end(),
+                     [&](const Collection& c) { return c.usage_page == page && c.usage == usage; });
+}
+
+Check CheckNode(const Node& node) {
+  Check check{"node " + node.path, Verdict::kOk, "", ""};
+  check.detail = ModeOfProduct(node.product) + " mode (" + node.hid_name + ")";
+  if (node.exists) {
+    check.detail += ", owner " + node.owner + ":" + node.group + ", mode " + Octal(node.mode) +
+                    (node.acl ? " with ACL" : "");
+  }
+  check.detail += "; collections " + CollectionsText(node.collections);
+  if (!node.can_open) {
+    check.verdict = Verdict::kFail;
+    check.detail += "; you cannot open it (" + node.why_not + ")";
+    check.advice = node.exists
+                       ? "install the udev rule (see the udev rule line), then unplug and replug the mouse"
+                       : "the kernel lists the node but /dev has none: is udev running?";
+  } else {
+    check.detail += "; you can open it";
+  }
+  return check;
+}
+
+// ---- udev rule ----------------------------------------------------------
+
+struct RuleMatch {
+  std::string file;       // the rule file in force
+  bool application = false;
+  bool boot_loader = false;
+  bool grants = false;    // the matching line grants access (uaccess, MODE, GROUP)
+};
+
+// Value of KEY=="value" (or KEY="value" for assignments) on a rule line.
+std::string RuleValue(const std::string& line, const std::string& key, const char* op) {
+  const std::string needle = key + op + "\"";
+  size_t at = 0;
+  while ((at = line.find(needle, at)) != std::string::npos) {
+    // The key must stand alone ("KERNELS" is not "KERNEL").
+    if (at == 0 || line[at - 1] == ' ' || line[at - 1] == ',' || line[at - 1] == '\t') {
+      const size_t start = at + needle.size();
+      const size_t end = line.find('"', start);
+      if (end != std::string::npos) return line.substr(start, end - start);
+    }
+    at += needle.size();
+  }
+  return "";
+}
+
+// Does one rule line match a hidraw node whose HID device is hid_name?
+// Reads only the keys a device-access rule for this mouse uses.
+bool LineMatches(const std::string& line, const std::string& hid_name, unsigned product) {
+  const std::string subsystem = RuleValue(line, "SUBSYSTEM", "==");
+  const std::string kernel = RuleValue(line, "KERNEL", "==");
+  if (subsystem.empty() && kernel.empty()) return false;
+  if (!subsystem.empty() && fnmatch(subsystem.c_str(), "hidraw", 0) != 0) return false;
+  if (!kernel.empty() && fnmatch(kernel.c_str(), "hidraw0", 0) != 0) return false;
+  const std::string kernels = RuleValue(line, "KERNELS", "==");
+  const std::string vendor = RuleValue(line, "ATTRS{idVendor}", "==");
+  const std::string product_attr = RuleValue(line, "ATTRS{idProduct}", "==");
+  if (kernels.empty() && vendor.empty()) return false;
+  if (!kernels.empty() && fnmatch(kernels.c_str(), hid_name.c_str(), FNM_CASEFOLD) != 0) return false;
+  char hex[8];
+  if (!vendor.empty()) {
+    std::snprintf(hex, sizeof hex, "%04x", kVendor);
+    if (fnmatch(vendor.c_str(), hex, FNM_CASEFOLD) != 0) return false;
+  }
+  if (!product_attr.empty()) {
+    std::snprintf(hex, sizeof hex, "%04x", product);
+    if (fnmatch(product_attr.c_str(), hex, FNM_CASEFOLD) != 0) return false;
+  }
+  return true;
+}
+
+bool LineGrants(const std::string& line) {
+  return line.find("uaccess") != std::string::npos || !RuleValue(line, "MODE", "=").empty() ||
+         !RuleValue(line, "GROUP", "=").empty();
+}
+
+// udev reads the rule directories in this order; a file of the same name
+// in an earlier one hides the later ones.
+std::vector<std::string> RuleDirectories(const DoctorOptions& options) {
+  std::vector<std::string> dirs;
+  for (const char* dir : {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/local/lib/udev/rules.d",
+                          "/usr/lib/udev/rules.d", "/lib/udev/rules.d"}) {
+    dirs.push_back(options.root + dir);
+  }
+  return dirs;
+}
+
+Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, RuleMatch* match) {
+  static const char kRuleFile[] = "70-orvin.rules";
+  Check check{"udev rule", Verdict::kOk, "", ""};
+  std::string file;
+  for (const std::string& dir : RuleDirectories(options)) {
+    const std::string candidate = dir + "/" + kRuleFile;
+    if (access(candidate.c_str(), F_OK) == 0) {
+      file = candidate;
+      break;
+    }
+  }
+  if (file.empty()) {
+    check.verdict = Verdict::kFail;
+    check.detail = std::string(kRuleFile) + " is in none of the udev rule directories";
+    check.advice = "install the package liborvin-dll0, or copy udev/70-orvin.rules to "
+                   "/etc/udev/rules.d/, then run: udevadm control --reload && udevadm trigger";
+    return check;
+  }
+  match->file = file;
+  // The names to test: the nodes present, else a mouse in either mode.
+  std::vector<std::pair<std::string, unsigned>> devices;
+  for (const Node& node : nodes) devices.emplace_back(node.hid_name, node.product);
+  if (devices.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "0003:%04X:%04X.0001", kVendor, kProductApplication);
+    devices.emplace_back(name, kProductApplication);
+    std::snprintf(name, sizeof name, "0003:%04X:%04X.0001", kVendor, kProductBootLoader);
+    devices.emplace_back(name, kProductBootLoader);
+  }
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    for (const auto& device : devices) {
+      if (!LineMatches(line, device.first, device.second)) continue;
+      if (LineGrants(line)) match->grants = true;
+      if (device.second == kProductApplication) match->application = true;
+      if (device.second == kProductBootLoader) match->boot_loader = true;
+    }
+  }
+  check.detail = file;
+  const bool every_mode = nodes.empty() ? (match->application && match->boot_loader)
+                                        : (match->application || match->boot_loader);
+  if (!match->grants || !every_mode) {
+    check.verdict = Verdict::kFail;
+    check.detail += nodes.empty() ? " does not give access to the mouse in both modes"
+                                  : " does not match the mouse's node";
+    check.advice = "replace it with the rule of the installed package (udev/70-orvin.rules)";
+  } else {
+    check.detail += nodes.empty() ? " matches the mouse in application and boot-loader mode"
+                                  : " matches the mouse's node";
+  }
+  return check;
+}
+
+// ---- through the library ------------------------------------------------
+
+#ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
+const char* SearchReasonText(int32_t reason) {
+  switch (reason) {
+    case ORVIN_SEARCH_NOT_YET:
+      return "no search made";
+    case ORVIN_SEARCH_FOUND:
+      return "found the mouse";
+    case ORVIN_SEARCH_NO_HIDAPI:
+      return "hidapi is missing";
+    case ORVIN_SEARCH_NO_DEVICE:
+      return "no node of the mouse";
+    case ORVIN_SEARCH_NO_PERMISSION:
+      return "a node of the mouse that this user may not open";
+    case ORVIN_SEARCH_OPEN_FAILED:
+      return "the mouse's node could not be opened";
+    default:
+      return "unknown reason";
+  }
+}
+#endif
+
+struct LibraryFacts {
+  std::string mode = "absent";  // application, boot-loader, absent
+  std::string reason;           // why the search failed, when known
+};
+
+LibraryFacts AskLibrary() {
+  LibraryFacts facts;
+  uint16_t status = 0;
+  if (Get_device_status(&status) == RESULT_OK) {
+    facts.mode = "application";
+    return facts;
+  }
+#ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
+  const int32_t reason = Get_last_search_reason();
+#endif
+  if (Open_q7bl_device() == 1) {
+    facts.mode = "boot-loader";
+    return facts;
+  }
+#ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
+  facts.reason = SearchReasonText(reason);
+#endif
+  return facts;
+}
+
+Check CheckMode(const LibraryFacts& facts, const std::vector<Node>& nodes, bool system_checked) {
+  Check check{"mouse", Verdict::kOk, facts.mode + " mode", ""};
+  if (facts.mode == "application") return check;
+  if (facts.mode == "boot-loader") {
+    check.verdict = Verdict::kWarn;
+    check.advice = "the mouse waits in its boot loader: finish the firmware update "
+                   "(orvinctl firmware update FILE) to bring it back";
+    return check;
+  }
+  check.verdict = Verdict::kFail;
+  check.detail = "the library found no mouse";
+  if (!facts.reason.empty()) check.detail += " (" + facts.reason + ")";
+  if (!system_checked || nodes.empty()) {
+    check.advice = "plug the mouse in (another port or cable if it is in)";
+  } else {
+    check.advice = "see the lines above: the mouse's node is there but the library cannot use it";
+  }
+  return check;
+}
+
+Check CheckVersions(const LibraryFacts& facts) {
+  Check check{"firmware", Verdict::kOk, "", ""};
+  if (facts.mode != "application") {
+    check.verdict = Verdict::kSkip;
+    check.detail = "needs the mouse in application mode";
+    return check;
+  }
+  uint16_t firmware = 0, boot_loader = 0;
+  const bool fw_ok = Get_fw_version(&firmware) == RESULT_OK;
+  const bool bl_ok = Get_bl_version(&boot_loader) == RESULT_OK;
+  if (!fw_ok || !bl_ok) {
+    check.verdict = Verdict::kFail;
+    check.detail = "the mouse did not report its versions";
+    check.advice = "unplug and replug the mouse; if it persists, report it with this output";
+    return check;
+  }
+  check.detail = "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
+  return check;
+}
+
+Check CheckLibrary() {
+  Check check{"library", Verdict::kOk, "", ""};
+  uint16_t version = 0;
+  Get_dll_version(&version);
+  check.detail = "orvin_dll " + std::to_string(version) + " in orvinctl";
+  // The shared library that other hosts load, when installed.
+  void* lib = dlopen("liborvin_dll.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    check.detail += "; liborvin_dll.so.0 is not installed (other hosts need the package liborvin-dll0)";
+    return check;
+  }
+  using GetVersion = int32_t (*)(uint16_t*);
+  auto get_version = reinterpret_cast<GetVersion>(dlsym(lib, "Get_dll_version"));
+  uint16_t shared_version = 0;
+  if (get_version != nullptr) get_version(&shared_version);
+  std::string file = "liborvin_dll.so.0";
+  link_map* map = nullptr;
+  if (dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
+    file = map->l_name;
+  }
+  check.detail += "; " + file + " version " + std::to_string(shared_version);
+  if (shared_version != version) {
+    check.verdict = Verdict::kWarn;
+    check.advice = "orvinctl and the installed library differ: install both from one release";
+  }
+  dlclose(lib);
+  return check;
+}
+
+// ---- the command --------------------------------------------------------
+
+nlohmann::json NodeJson(const Node& node) {
+  nlohmann::json collections = nlohmann::json::array();
+  for (const Collection& c : node.collections) {
+    collections.push_back({{"usagePage", c.usage_page}, {"usage", c.usage}});
+  }
+  return {{"node", node.path},
+          {"hidDevice", node.hid_name},
+          {"productId", node.product},
+          {"mode", ModeOfProduct(node.product)},
+          {"owner", node.owner},
+          {"group", node.group},
+          {"permissions", node.exists ? Octal(node.mode) : ""},
+          {"acl", node.acl},
+          {"canOpen", node.can_open},
+          {"whyNot", node.why_not},
+          {"collections", collections}};
+}
+
+void Doctor(const DoctorOptions& options) {
+  std::vector<Check> checks;
+  std::vector<Node> nodes;
+  const bool simulated = SimulatedMouse() != nullptr;
+  if (simulated) {
+    checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
+  } else {
+    checks.push_back(CheckHidapi());
+    nodes = FindNodes(options);
+    if (nodes.empty()) {
+      checks.push_back({"nodes", Verdict::kFail, "no hidraw node of vendor " + Hex4(kVendor),
+                        "plug the mouse in (another port or cable if it is in)"});
+    }
+    for (const Node& node : nodes) {
+      Check check = CheckNode(node);
+      if (!HasCollection(node, 0xFF01, 2) && !HasCollection(node, 0xFF02, 1) &&
+          !node.collections.empty() && check.verdict == Verdict::kOk) {
+        check.detail += " (neither the configuration nor the event collection)";
+      }
+      checks.push_back(check);
+    }
+    RuleMatch match;
+    checks.push_back(CheckRule(options, nodes, &match));
+    if (!match.file.empty() && match.grants &&
+        std::any_of(nodes.begin(), nodes.end(), [](const Node& n) { return n.exists && !n.can_open; })) {
+      checks.back().verdict = Verdict::kWarn;
+      for (Check& check : checks) {
+        if (check.name.rfind("node ", 0) == 0 && check.verdict == Verdict::kFail) {
+          check.advice = "the udev rule is installed: unplug and replug the mouse; its access goes "
+                         "to the user logged in at the seat";
+        }
+      }
+      checks.back().advice = "the rule is installed but not applied to the node: run "
+                             "udevadm control --reload && udevadm trigger, or replug the mouse "
+                             "(uaccess needs a local login session)";
+    }
+  }
+  const LibraryFacts facts = AskLibrary();
+  checks.push_back(CheckMode(facts, nodes, !simulated));
+  checks.push_back(CheckVersions(facts));
+  checks.push_back(CheckLibrary());
+
+  const size_t failed = std::count_if(checks.begin(), checks.end(),
+                                      [](const Check& c) { return c.verdict == Verdict::kFail; });
+  if (Options().json) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Check& c : checks) {
+      list.push_back({{"check", c.name}, {"verdict", VerdictName(c.verdict)}, {"detail", c.detail},
+                      {"advice", c.advice}});
+    }
+    nlohmann::json node_list = nlohmann::json::array();
+    for (const Node& node : nodes) {
+      node_list.push_back(NodeJson(node));
+    }
+    std::printf("%s\n", nlohmann::json{{"ok", failed == 0},
+                                       {"mouseMode", facts.mode},
+                                       {"checks", list},
+                                       {"nodes", node_list}}
+                            .dump()
+                            .c_str());
+  } else {
+    for (const Check& c : checks) {
+      std::printf("%-8s %s: %s\n", VerdictName(c.verdict), c.name.c_str(), c.detail.c_str());
+      if (!c.advice.empty()) std::printf("         -> %s\n", c.advice.c_str());
+    }
+    if (failed == 0) {
+      std::printf("verdict: all is well\n");
+    } else {
+      std::printf("verdict: %zu check%s failed\n", failed, failed == 1 ? "" : "s");
+    }
+  }
+  std::fflush(stdout);
+  if (failed != 0) throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
+}
+
+void Install(CLI::App& app) {
+  static DoctorOptions options;
+  CLI::App* doctor = app.add_subcommand(
+      "doctor", "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
+                "mouse's mode and versions; exit 0 when all is well");
+  doctor->add_option("--root", options.root,
+                     "Check the system files under this directory instead of / (a system image)");
+  doctor->callback([] { Doctor(options); });
+}
+
+const CommandRegistrar registrar("doctor", Install);
+
+}  // namespace
+}  // namespace orvin::tools
+
+#endif  // __linux__
