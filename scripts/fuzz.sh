@@ -2,7 +2,7 @@
 # Runs one fuzz target for a while: scripts/fuzz.sh TARGET SECONDS
 #
 # TARGET is one of fuzz/CMakeLists.txt's targets (profile_image,
-# macro_block, path_read, profile_json, firmware_image). Builds it with
+# macro_block, path_read, profile_json, backup_json, firmware_image). Builds it with
 # clang and libFuzzer into build-fuzz/ when needed, starts from the seed
 # corpus and the regression inputs, and keeps what it finds in
 # build-fuzz/corpus/TARGET (inputs that reach new code) and
@@ -29,6 +29,7 @@ cmake --build "$build" -j"${ORVIN_FUZZ_JOBS:-4}" --target "${target}_fuzz" >/dev
 # Longest input worth trying: what the target reads, and a little more.
 case $target in
   path_read) max_len=7200 ;;
+  backup_json) max_len=16384 ;;
   profile_json) max_len=8192 ;;
   firmware_image) max_len=4096 ;;
   *) max_len=1100 ;;
