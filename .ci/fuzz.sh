@@ -20,7 +20,10 @@ fi
 targets=$(sed -n 's/^set(ORVIN_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt)
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
-if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Optimised a little, with line tables only: the build is most of the
+# stage's time, and a report still names file and line.
+if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
+         -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
          -DORVIN_FUZZ=ON -DORVIN_BUILD_TESTS=OFF -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF &&
        cmake --build "$build" -j2 --target $(printf '%s_fuzz ' $targets); } >"$log/build" 2>&1; then
   cat "$log/build"

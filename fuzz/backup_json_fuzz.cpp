@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(backup.activeProfile >= 1 && backup.activeProfile <= 3);
     for (const ProfileDocument& profile : backup.profiles) FUZZ_CHECK(profile.data != nullptr);
     for (const std::string& field : UnreportedFields(doc)) FUZZ_CHECK(!field.empty());
-  } catch (const JsonFieldError& e) {
-    FUZZ_CHECK(!e.field().empty());
+  } catch (const JsonFieldError&) {
+    // A field that cannot be used, named (a key may be "" in JSON).
   }
   return 0;
 }

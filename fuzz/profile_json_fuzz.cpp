@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& target : profile.targets) {
       if (target) FUZZ_CHECK(target->size() <= 1024);
     }
-  } catch (const JsonFieldError& e) {
-    FUZZ_CHECK(!e.field().empty());
+  } catch (const JsonFieldError&) {
+    // A field that cannot be used, named (a key may be "" in JSON).
   }
   return 0;
 }
