@@ -30,6 +30,18 @@ void ORVIN_CALL CountArrival(uint8_t* code) {
   if (*code == DEVICE_ARRIVED) ++g_arrivals;
 }
 
+// The listener window of this process (tests in other processes may have
+// one of their own), or null.
+HWND OwnListenerWindow() {
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"device message window", nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, L"device message window", nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    if (process == GetCurrentProcessId()) return w;
+  }
+  return nullptr;
+}
+
 template <typename Fn>
 Fn Export(HMODULE module, const char* name) {
   // Through void*: FARPROC has no arguments of its own.
@@ -49,7 +61,7 @@ TEST(DllUnloadTest, TheListenerOutlivesFreeLibraryAndStillHandlesAnArrival) {
   ASSERT_EQ(start(), RESULT_OK);
   HWND window = nullptr;
   for (int i = 0; i < 2000 && window == nullptr; ++i) {
-    window = FindWindowW(L"device message window", nullptr);
+    window = OwnListenerWindow();
     if (window == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_NE(window, nullptr) << "the listener window was not created";
