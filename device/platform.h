@@ -8,10 +8,12 @@
 // The logic above never knows which one is underneath.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,28 @@ class HidDevice {
   // Reads one input report. Returns the byte count, 0 when nothing arrived
   // within timeout_ms, -1 on error. timeout_ms < 0 blocks.
   virtual int ReadInput(uint8_t* buf, size_t len, int timeout_ms) = 0;
+  // Ends a ReadInput that waits on another thread: it returns 0 within a
+  // few milliseconds, and every later ReadInput returns 0 at once. The one
+  // call that may run concurrently with ReadInput. A backend without a
+  // way to cut a wait short keeps the default, which leaves the read to
+  // its timeout.
+  virtual void CancelReads() {}
+};
+
+// A one-way signal that cuts a thread's pauses short (the capture reader's
+// end). Raised once, from any thread; stays raised.
+class StopSignal {
+ public:
+  void Raise();
+  bool Raised() const;
+  // Waits up to ms of real time; true as soon as the signal is raised
+  // (at once when it already is).
+  bool WaitFor(uint32_t ms);
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable raised_cv_;
+  bool raised_ = false;  // guarded by mutex_
 };
 
 // A device-interface arrival or removal as the system reports it. The path
@@ -119,6 +143,9 @@ class Platform {
   virtual void Shutdown() {}
   // Pauses the calling thread; 0 yields.
   virtual void SleepMs(uint32_t ms) = 0;
+  // Pauses like SleepMs, but returns as soon as stop is raised (at once if
+  // it already is). The default waits on the signal for ms of real time.
+  virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }
 };
 
 // The platform in use. Until SetPlatform is called this is the production

@@ -117,6 +117,14 @@ Json ReadJsonFileCapped(const std::string& path) {
     throw FileError(FileError::Kind::kNotJson, DisplayName(path),
                     "is not valid JSON at line " + std::to_string(line) + " column " +
                         std::to_string(column) + " (" + ParserReason(e.what()) + ")");
+  } catch (const Json::out_of_range& e) {
+    // JSON text whose number no type holds (1e400): the parser stops with
+    // this error instead of a parse error.
+    const std::string what = e.what();
+    const size_t end = what.find("] ");
+    throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+                    "holds a number out of range (" +
+                        (end == std::string::npos ? what : what.substr(end + 2)) + ")");
   }
 }
 

@@ -350,6 +350,9 @@ ORVIN_API(uint8_t) Update_firmware(uint32_t size, const uint8_t *data);
 /* Notifications (32-bit results)                                      */
 /* ------------------------------------------------------------------ */
 ORVIN_API(int32_t) Device_change_message(DeviceChangeCallback callback);
+/* Starts the device-change listener, which runs until the process ends.
+ * From then on the library stays loaded: unloading it (dlclose,
+ * FreeLibrary) no longer unmaps its code, which that thread runs. */
 ORVIN_API(int32_t) Start_device_listener(void);
 /* Returns 5 when capture runs, 255 when the event collection cannot be
  * opened, 20 for a null callback or a thread that cannot be started. */

@@ -23,6 +23,9 @@ struct CaptureSession {
   // session, once the reader cannot be in a read.
   std::unique_ptr<device::HidDevice> device;
   std::atomic<bool> stop{false};
+  // Cuts the reader's pause short when the session ends; the read itself
+  // is cut short by the device's CancelReads.
+  device::StopSignal pause_end;
   // Guards reader. The starter holds it while it stores the thread, and
   // the reader passes through it before its first read, so the stored
   // handle is complete before anyone (the reader included) may use it.
@@ -114,7 +117,7 @@ void ReadReports(CaptureSession& session) {
         if (CaptureCallback callback = core::g_capture_callback.load()) callback(&code, &value);
       }
     }
-    device::CurrentPlatform().SleepMs(kCapturePauseMs);
+    device::CurrentPlatform().SleepUnless(kCapturePauseMs, session.pause_end);
   }
 }
 
@@ -143,7 +146,10 @@ bool StartReader(const std::shared_ptr<CaptureSession>& session) {
 
 // Ends a session taken out of the slot.
 void EndSession(const std::shared_ptr<CaptureSession>& session) {
+  // The reader leaves its read or its pause at once, whichever it is in.
   session->stop.store(true);
+  session->pause_end.Raise();
+  if (session->device) session->device->CancelReads();
   std::thread reader;
   {
     std::lock_guard<std::mutex> lock(session->reader_mutex);

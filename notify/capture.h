@@ -7,8 +7,10 @@
 // (StopCapture, or a new Capture_cb_data) ends it: it tells the reader to
 // stop, waits until the reader has left its read and ended, then closes
 // the device. The reader never closes anything, so the device is never
-// freed under a read. Reads wait at most kCaptureReadTimeoutMs, which
-// bounds how long an end waits when no report comes.
+// freed under a read. The end cuts the reader's read (CancelReads) and its
+// pause (a StopSignal) short, so it waits a few milliseconds at most,
+// whatever the reader is doing; while capture runs, reads still wait up to
+// kCaptureReadTimeoutMs and every read is still followed by its pause.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,7 @@
 
 namespace orvin::notify {
 
-// Longest wait of one read; an end waits for at most one read and the
-// pause after it.
+// Longest wait of one read.
 constexpr int kCaptureReadTimeoutMs = 100;
 // Pause after every read, whether or not it passed something on.
 constexpr uint32_t kCapturePauseMs = 80;
@@ -33,8 +34,9 @@ bool IsPassedEventCode(uint8_t code);
 // there is none or it cannot be opened.
 std::unique_ptr<device::HidDevice> OpenEventInterface();
 
-// Ends a running capture: the reader leaves its loop after its current
-// read and pause, then the capture device is closed. Called by
+// Ends a running capture: the reader's read or pause is cut short, the
+// reader leaves its loop and is waited for, then the capture device is
+// closed. Called by
 // Close_device first. Safe from any thread, the capture callback's
 // included (the reader is not in a read then, so the device closes at once
 // and the thread ends on its own when the callback returns).

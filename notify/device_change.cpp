@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/lifetime.h"
 #include "core/state.h"
 #include "device/protocol.h"
 #include "orvin_dll.h"
@@ -85,6 +86,10 @@ ORVIN_API(int32_t) Start_device_listener(void) {
     const bool production = &platform == &orvin::device::ProductionPlatform();
     std::lock_guard<std::mutex> lock(g_listener_mutex);
     if (production && g_production_listener_started) return RESULT_OK;
+    // The listener's thread runs until the process ends: its code must
+    // outlast a host's unload of the library. (If the system refuses, the
+    // listener still starts, as it always did.)
+    if (production) orvin::core::KeepLibraryLoaded();
     if (!platform.StartDeviceNotifications(&HandleDeviceChangeEvent)) return RESULT_FAILED;
     if (production) g_production_listener_started = true;
     return RESULT_OK;

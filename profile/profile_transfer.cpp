@@ -46,6 +46,7 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   ProfileImage image;
   std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
   DecodeProfileImage(image, out);
+  BoundCountsToRecord(out);
   return RESULT_OK;
 }
 
@@ -55,6 +56,16 @@ bool IsLaunchButton(const ButtonSetting& b) {
 }
 
 }  // namespace
+
+void BoundCountsToRecord(ProfileData& record) {
+  constexpr size_t kStages = sizeof record.stages.stage / sizeof record.stages.stage[0];
+  record.stages.stageCount =
+      static_cast<uint8_t>(std::min<size_t>(record.stages.stageCount, kStages));
+  for (ButtonSetting& b : record.buttons) {
+    if (b.actionType != buttons::type::kMacro) continue;
+    b.eventCount = static_cast<uint16_t>(std::min<size_t>(b.eventCount, buttons::kMaxMacroEvents));
+  }
+}
 
 uint8_t ReadMacroBlock(uint8_t buttonIndex, uint8_t profile, buttons::MacroBlock& destination) {
   if (!device::EnsureDeviceOpen()) return RESULT_FAILED;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "buttons/macro_data.h"
+#include "orvin_dll.h"
 
 namespace orvin::profile {
 
@@ -15,5 +16,13 @@ namespace orvin::profile {
 // when the answer's status is 1; otherwise returns 20 and leaves
 // destination untouched.
 uint8_t ReadMacroBlock(uint8_t buttonIndex, uint8_t profile, buttons::MacroBlock& destination);
+
+// Bounds the counts a read-back takes from the mouse's bytes to what the
+// host's record holds, so a host that loops to a count stays inside its
+// arrays: a macro button's eventCount to the 72 events of a ButtonSetting,
+// the stage count to the six stages of DpiStages. A field that carries
+// another value for another action (a resolution-function button's
+// resolution travels in eventCount) and every other byte stay as decoded.
+void BoundCountsToRecord(ProfileData& record);
 
 }  // namespace orvin::profile

@@ -142,6 +142,11 @@ void SimMouse::DeliverUnlessInCommand() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (command_depth_ > 0) return;
   }
+  // A change made by a scheduled action happens inside some thread's
+  // pause (a capture reader's, say): that thread must not wait for the
+  // listener, which may be waiting for it. Its pause hands the changes over
+  // when it can (TryDeliverDeviceChanges), or the thread delivering now does.
+  if (VirtualClock::InScheduledAction()) return;
   DeliverDeviceChanges();
 }
 
@@ -346,14 +351,19 @@ void SimMouse::PushInputReport(std::vector<uint8_t> report) {
   input_cv_.notify_all();
 }
 
-int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms) {
+int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms,
+                              const std::atomic<bool>* cancelled) {
   std::unique_lock<std::recursive_mutex> lock(mutex_);
-  auto ready = [this] { return !input_.empty() || mode_ != Mode::kApplication; };
+  auto is_cancelled = [cancelled] { return cancelled != nullptr && cancelled->load(); };
+  auto ready = [this, &is_cancelled] {
+    return !input_.empty() || mode_ != Mode::kApplication || is_cancelled();
+  };
   if (timeout_ms < 0) {
     input_cv_.wait(lock, ready);
   } else {
     input_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready);
   }
+  if (is_cancelled()) return 0;
   if (mode_ != Mode::kApplication) {
     // A vanished device fails every read at once; a short real pause keeps
     // a reader that retries on virtual time from spinning.
@@ -367,6 +377,12 @@ int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms) {
   const size_t n = std::min(len, report.size());
   std::memcpy(buf, report.data(), n);
   return static_cast<int>(n);
+}
+
+void SimMouse::WakeReaders() {
+  // Taking the lock orders the wake-up after a reader's look at its flag.
+  { std::lock_guard<std::recursive_mutex> lock(mutex_); }
+  input_cv_.notify_all();
 }
 
 // ---- observation ----------------------------------------------------------
@@ -432,17 +448,23 @@ class SimHidDevice : public device::HidDevice {
     return mouse_.GetFeature(info_, buf, len);
   }
   int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
+    if (cancelled_.load()) return 0;
     if (info_.usage_page != protocol::kEventUsagePage || !Alive()) {
       // Fails at once, with a short real pause so a retrying reader on
       // virtual time does not spin.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return -1;
     }
-    return mouse_.ReadInputReport(buf, len, timeout_ms);
+    return mouse_.ReadInputReport(buf, len, timeout_ms, &cancelled_);
+  }
+  void CancelReads() override {
+    cancelled_.store(true);
+    mouse_.WakeReaders();
   }
 
  private:
   bool Alive() const { return mouse_.generation() == generation_ && mouse_.Present(info_); }
+  std::atomic<bool> cancelled_{false};
 
   SimMouse& mouse_;
   HidInterfaceInfo info_;
@@ -536,6 +558,10 @@ bool SimPlatform::StartDeviceNotifications(device::DeviceChangeSink sink) {
 void SimPlatform::SleepMs(uint32_t ms) {
   mouse_.clock().Sleep(ms);
   mouse_.TryDeliverDeviceChanges();
+}
+
+void SimPlatform::SleepUnless(uint32_t ms, device::StopSignal& stop) {
+  if (!stop.Raised()) SleepMs(ms);
 }
 
 int SimPlatform::open_handles() const { return g_open_sim_handles.load(); }

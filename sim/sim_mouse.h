@@ -116,8 +116,12 @@ class SimMouse {
   // ---- input reports -----------------------------------------------------
   // Queues one input report for the event collection's reader.
   void PushInputReport(std::vector<uint8_t> report);
-  // Blocks up to timeout_ms of real time for a report (the reader's side).
-  int ReadInputReport(uint8_t* buf, size_t len, int timeout_ms);
+  // Blocks up to timeout_ms of real time for a report (the reader's side);
+  // returns 0 at once while *cancelled is set.
+  int ReadInputReport(uint8_t* buf, size_t len, int timeout_ms,
+                      const std::atomic<bool>* cancelled = nullptr);
+  // Wakes every ReadInputReport so it looks at its cancel flag again.
+  void WakeReaders();
 
   // ---- observation -------------------------------------------------------
   VirtualClock& clock() { return clock_; }
@@ -188,6 +192,8 @@ class SimPlatform : public device::Platform {
                                                    device::OpenFailure* why) override;
   bool StartDeviceNotifications(device::DeviceChangeSink sink) override;
   void SleepMs(uint32_t ms) override;
+  // A pause not yet cut short passes on virtual time, as SleepMs does.
+  void SleepUnless(uint32_t ms, device::StopSignal& stop) override;
 
   SimMouse& mouse() { return mouse_; }
   int open_handles() const;  // handles currently open

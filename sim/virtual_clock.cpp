@@ -3,6 +3,11 @@
 #include <utility>
 
 namespace orvin::sim {
+namespace {
+thread_local bool t_in_action = false;
+}  // namespace
+
+bool VirtualClock::InScheduledAction() { return t_in_action; }
 
 uint64_t VirtualClock::NowMs() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -21,7 +26,9 @@ void VirtualClock::Sleep(uint32_t ms) {
   }
   // Actions run outside the clock's lock: they call into the mouse, whose
   // handlers schedule further actions.
+  t_in_action = true;
   for (auto& action : due) action();
+  t_in_action = false;
 }
 
 void VirtualClock::Schedule(uint32_t delay_ms, std::function<void()> action) {

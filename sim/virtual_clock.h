@@ -24,6 +24,8 @@ class VirtualClock {
   void Schedule(uint32_t delay_ms, std::function<void()> action);
   // Every recorded sleep, in order.
   std::vector<uint32_t> Sleeps() const;
+  // true on a thread while it runs the actions its sleep made due.
+  static bool InScheduledAction();
   void ClearSleeps();
 
  private:

@@ -12,6 +12,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -89,14 +91,35 @@ class HidapiDevice : public HidDevice {
     if (api_.get_feature_report(dev_, buf, len) >= 0) return HidResult{true, hid_error::kNone};
     return HidResult{false, HidErrorFromErrno(errno)};
   }
+  // hidapi's wait cannot be woken from another thread, so the wait is
+  // made of short slices with a look at the cancel flag between them. A
+  // report still ends the read the moment it arrives, and without one the
+  // read gives up after timeout_ms, as a single read would.
   int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
-    return api_.read_timeout(dev_, buf, len, timeout_ms < 0 ? -1 : timeout_ms);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (cancelled_.load()) return 0;
+      int slice = kReadSliceMs;
+      if (timeout_ms >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        slice = static_cast<int>(std::clamp<decltype(left)>(left, 0, kReadSliceMs));
+      }
+      const int n = api_.read_timeout(dev_, buf, len, slice);
+      if (n != 0 || (timeout_ms >= 0 && Clock::now() >= deadline)) return n;
+    }
   }
+  void CancelReads() override { cancelled_.store(true); }
 
  private:
+  // Longest time a cancelled read goes on waiting.
+  static constexpr int kReadSliceMs = 5;
+
   const HidapiCalls& api_;
   hid_device* dev_;
   HidInterfaceInfo info_;
+  std::atomic<bool> cancelled_{false};
 };
 
 class HidapiPlatform : public Platform {

@@ -109,7 +109,7 @@ bool ReadCollectionCaps(HANDLE h, CollectionCaps* caps) {
 }
 
 int ReadInputReport(HANDLE h, bool overlapped, size_t report_length, uint8_t* buf, size_t len,
-                    int timeout_ms, DWORD* error) {
+                    int timeout_ms, DWORD* error, HANDLE cancel) {
   *error = ERROR_SUCCESS;
   std::vector<uint8_t> report(report_length > len ? report_length : len);
   if (report.empty()) {
@@ -142,7 +142,13 @@ int ReadInputReport(HANDLE h, bool overlapped, size_t report_length, uint8_t* bu
         return -1;
       }
       const DWORD wait = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
-      if (WaitForSingleObject(ov.hEvent, wait) != WAIT_OBJECT_0) CancelIoEx(h, &ov);
+      // The read's event first: a report that is in already is not lost to
+      // a cancel raised at the same moment.
+      const HANDLE events[2] = {ov.hEvent, cancel};
+      const DWORD count = cancel != nullptr ? 2 : 1;
+      if (WaitForMultipleObjects(count, events, FALSE, wait) != WAIT_OBJECT_0) {
+        CancelIoEx(h, &ov);
+      }
     }
     // Waits for the read's end: done, cancelled or failed.
     if (!GetOverlappedResult(h, &ov, &got, TRUE)) {

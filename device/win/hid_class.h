@@ -82,8 +82,9 @@ bool ReadCollectionCaps(HANDLE h, CollectionCaps* caps);
 // device without numbered reports) is dropped, as hidraw does. Returns the
 // bytes copied, 0 when nothing arrived in time, -1 on error (*error set).
 // A handle opened without overlapping can only block: a bounded wait on it
-// fails with ERROR_INVALID_FUNCTION.
+// fails with ERROR_INVALID_FUNCTION. cancel, when given, is an event whose
+// signal ends an overlapped wait early, as a timeout does (result 0).
 int ReadInputReport(HANDLE h, bool overlapped, size_t report_length, uint8_t* buf, size_t len,
-                    int timeout_ms, DWORD* error);
+                    int timeout_ms, DWORD* error, HANDLE cancel = nullptr);
 
 }  // namespace orvin::device::win

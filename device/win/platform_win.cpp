@@ -15,7 +15,9 @@ namespace {
 class WinHidDevice : public HidDevice {
  public:
   WinHidDevice(win::ScopedHandle handle, bool overlapped)
-      : handle_(std::move(handle)), overlapped_(overlapped) {}
+      : handle_(std::move(handle)),
+        overlapped_(overlapped),
+        cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
   bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) override {
     return win::ReadAttributes(handle_.get(), vendor_id, product_id, nullptr);
@@ -42,18 +44,26 @@ class WinHidDevice : public HidDevice {
   }
 
   int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
+    if (cancel_.valid() && WaitForSingleObject(cancel_.get(), 0) == WAIT_OBJECT_0) return 0;
     if (!have_caps_) {
       uint16_t page = 0, usage = 0;
       if (!GetCaps(&page, &usage)) return -1;
     }
     DWORD error = 0;
     return win::ReadInputReport(handle_.get(), overlapped_, input_report_length_, buf, len,
-                                timeout_ms, &error);
+                                timeout_ms, &error, cancel_.valid() ? cancel_.get() : nullptr);
+  }
+
+  // The cancel event stays set: the overlapped wait in progress ends (its
+  // read is cancelled and waited for), and so does every later one.
+  void CancelReads() override {
+    if (cancel_.valid()) SetEvent(cancel_.get());
   }
 
  private:
   win::ScopedHandle handle_;
   bool overlapped_;
+  win::ScopedHandle cancel_;  // manual-reset; set by CancelReads
   bool have_caps_ = false;
   size_t input_report_length_ = 0;
 };

@@ -2,10 +2,13 @@
  * that run with this directory first on LD_LIBRARY_PATH. It lists the
  * interfaces a test adds, opens them by path, answers every feature report
  * with an accepted acknowledgement, fails feature reports with a chosen
- * errno on request, and counts every call by name. */
+ * errno on request, hands out queued input reports (a timed read waits its
+ * time when none is queued), and counts every call by name. */
 #include <errno.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <wchar.h>
 
 #include <hidapi/hidapi.h>
@@ -37,14 +40,26 @@ static int g_fail_errno;
 static int g_open_devices;
 static char g_last_opened[256];
 
+/* Queued input reports, for any open device; guarded by g_input_mutex, as
+ * reads run on the library's reader thread. */
+enum { kMaxInput = 64, kInputSize = 64 };
+static pthread_mutex_t g_input_mutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t g_input_cv = PTHREAD_COND_INITIALIZER;
+static unsigned char g_input[kMaxInput][kInputSize];
+static size_t g_input_len[kMaxInput];
+static int g_input_head, g_input_count;
+static pthread_mutex_t g_count_mutex = PTHREAD_MUTEX_INITIALIZER;
+
 static void Count(const char *name) {
+  pthread_mutex_lock(&g_count_mutex);
   for (int i = 0; i < kMaxNames; ++i) {
     if (g_calls[i].name == NULL) g_calls[i].name = name;
     if (strcmp(g_calls[i].name, name) == 0) {
       ++g_calls[i].count;
-      return;
+      break;
     }
   }
+  pthread_mutex_unlock(&g_count_mutex);
 }
 
 /* ---- control ---------------------------------------------------------- */
@@ -56,6 +71,23 @@ FAKE_EXPORT void fake_hidapi_reset(void) {
   g_fail_features = 0;
   g_fail_errno = 0;
   g_last_opened[0] = 0;
+  pthread_mutex_lock(&g_input_mutex);
+  g_input_head = g_input_count = 0;
+  pthread_mutex_unlock(&g_input_mutex);
+}
+
+/* Queues one input report for the next read of any open device. */
+FAKE_EXPORT void fake_hidapi_push_input(const unsigned char *data, size_t length) {
+  pthread_mutex_lock(&g_input_mutex);
+  if (g_input_count < kMaxInput) {
+    const int slot = (g_input_head + g_input_count) % kMaxInput;
+    if (length > kInputSize) length = kInputSize;
+    memcpy(g_input[slot], data, length);
+    g_input_len[slot] = length;
+    ++g_input_count;
+    pthread_cond_broadcast(&g_input_cv);
+  }
+  pthread_mutex_unlock(&g_input_mutex);
 }
 
 FAKE_EXPORT int fake_hidapi_calls(const char *name) {
@@ -201,11 +233,31 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length) {
 
 int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int milliseconds) {
   (void)dev;
-  (void)data;
-  (void)length;
-  (void)milliseconds;
   Count("hid_read_timeout");
-  return 0;
+  pthread_mutex_lock(&g_input_mutex);
+  if (g_input_count == 0 && milliseconds > 0) {
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += (long)(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      ++until.tv_sec;
+      until.tv_nsec -= 1000000000L;
+    }
+    while (g_input_count == 0) {
+      if (pthread_cond_timedwait(&g_input_cv, &g_input_mutex, &until) != 0) break;
+    }
+  }
+  int n = 0;
+  if (g_input_count > 0) {
+    const size_t got = g_input_len[g_input_head];
+    n = (int)(got < length ? got : length);
+    memcpy(data, g_input[g_input_head], (size_t)n);
+    g_input_head = (g_input_head + 1) % kMaxInput;
+    --g_input_count;
+  }
+  pthread_mutex_unlock(&g_input_mutex);
+  return n;
 }
 
 int hid_read(hid_device *dev, unsigned char *data, size_t length) {

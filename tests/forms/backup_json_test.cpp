@@ -280,6 +280,7 @@ TEST(FileIoTest, ErrorsNameTheFileOnceAndSayWhatItIs) {
     return (dir / name).string();
   };
   const std::string broken = write("broken.json", "{\n  \"a\": 1,\n  \"b\": ]\n}\n");
+  const std::string overflow = write("overflow.json", "{\"a\": 1e400}");
   const std::string big = (dir / "big.json").string();
   fs::resize_file(write("big.json", ""), forms::kJsonFileCap + 1);  // sparse: nothing to read
   const struct {
@@ -294,6 +295,8 @@ TEST(FileIoTest, ErrorsNameTheFileOnceAndSayWhatItIs) {
       {broken, forms::FileError::Kind::kNotJson,
        broken + ": is not valid JSON at line 3 column 8 (syntax error while parsing value - "
                 "unexpected ']'; expected '[', '{', or a literal)"},
+      {overflow, forms::FileError::Kind::kNotJson,
+       overflow + ": holds a number out of range (number overflow parsing '1e400')"},
   };
   for (const auto& c : cases) {
     try {

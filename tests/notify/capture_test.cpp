@@ -88,10 +88,11 @@ TEST_F(CaptureTest, PassesOnlyTheMouseEventCodesWithTheirValues) {
   const std::vector<Event> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40},
                                        {5, 50}, {6, 60}, {35, 2}, {36, 3}, {36, 99}};
   EXPECT_EQ(WaitForEvents(expected.size()), expected);
-  // Every read, passed on or not, is followed by the 80 ms pause.
+  // Every read, passed on or not, is followed by the 80 ms pause; only the
+  // last one may be cut short by the end.
   Close_device();
   const std::vector<uint32_t> pauses = sleeps();
-  EXPECT_GE(pauses.size(), reports.size());
+  EXPECT_GE(pauses.size(), reports.size() - 1);
   for (uint32_t ms : pauses) EXPECT_EQ(ms, notify::kCapturePauseMs);
 }
 
@@ -139,7 +140,7 @@ TEST_F(CaptureTest, CloseDeviceDuringAReadWithNoReportReturnsPromptly) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Close_device(), RESULT_OK);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_LT(took, std::chrono::milliseconds(40));  // the read (up to 100 ms) is cut short
   EXPECT_EQ(platform().open_handles(), 0);
   // Ended for good: a report pushed now reaches nobody.
   mouse().PushInputReport(EventReport(1, 1));

@@ -365,7 +365,7 @@ TEST_F(PathReadTest, HostileEventCountDecodesNoMoreThanTheRecordHolds) {
   mouse().profiles().PlantBlock(1, 2, block);
   ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
   const ButtonSetting& b = out_->buttons[1];
-  EXPECT_EQ(b.eventCount, 5000);  // the count is reported as the mouse holds it
+  EXPECT_EQ(b.eventCount, 72);  // bounded to what the record holds
   EXPECT_EQ(b.events[71].eventKind, 0x11);
   EXPECT_EQ(b.events[71].attribute, 0x11);
   // The next record is untouched beyond what its own decoding writes.
@@ -374,6 +374,35 @@ TEST_F(PathReadTest, HostileEventCountDecodesNoMoreThanTheRecordHolds) {
   EXPECT_EQ(next.actionType, 19);
   EXPECT_EQ(next.reserved1, 0xEE);
   EXPECT_EQ(next.macroParam, 0xEE);
+}
+
+TEST_F(PathReadTest, CountsFromTheMouseAreBoundedToTheRecordBothReads) {
+  // Button 1 a macro claiming 65535 events, button 2 one claiming exactly
+  // 72, button 3 a resolution-function button whose resolution (12000)
+  // travels where a macro keeps its count; the stage count 200.
+  PlantCode(1, {0x03, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x0F});
+  PlantCode(2, {0x03, 0x01, 0x00, 0x00, 0x48, 0x00, 0x0F});
+  PlantCode(3, {0x0C, 0x01, 0xE0, 0x2E, 0xE0, 0x2E, 0x0F});
+  Image image = mouse().profiles().image(1);
+  image[31] = 200;  // stage count
+  mouse().profiles().PlantImage(1, image);
+  for (bool with_paths : {false, true}) {
+    SCOPED_TRACE(with_paths ? "Read_profile_data_path" : "Read_profile_data");
+    std::memset(out_.get(), 0xEE, sizeof *out_);
+    ASSERT_EQ(with_paths ? Read_profile_data_path(1, out_.get(), paths_.get())
+                         : Read_profile_data(1, out_.get()),
+              RESULT_OK);
+    EXPECT_EQ(out_->buttons[0].eventCount, 72);
+    EXPECT_EQ(out_->buttons[1].eventCount, 72);
+    EXPECT_EQ(out_->buttons[2].actionType, 20);
+    EXPECT_EQ(out_->buttons[2].actionValue, 12000);
+    EXPECT_EQ(out_->buttons[2].eventCount, 12000);
+    EXPECT_EQ(out_->stages.stageCount, 6);
+  }
+  image[31] = 4;
+  mouse().profiles().PlantImage(1, image);
+  ASSERT_EQ(Read_profile_data(1, out_.get()), RESULT_OK);
+  EXPECT_EQ(out_->stages.stageCount, 4);
 }
 
 TEST_F(PathReadTest, BlockReadsNeverFailTheCallAndBusyCountsAsAnswer) {

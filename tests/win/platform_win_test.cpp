@@ -3,7 +3,9 @@
 // another vendor: the search must open and read them and report no mouse.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "device/link.h"
@@ -68,6 +70,36 @@ TEST_F(WindowsPlatformTest, EventCollectionReadTimesOutWithoutInput) {
     EXPECT_LE(got, static_cast<int>(sizeof buf)) << info.path;
     EXPECT_GE(got, 0) << info.path;
   }
+}
+
+TEST_F(WindowsPlatformTest, CancelReadsEndsAWaitingOverlappedReadAndEveryLaterOne) {
+  // The capture's end: a read waiting for input with a long timeout ends
+  // as soon as another thread cancels it, and later reads end at once.
+  device::Platform& platform = device::ProductionPlatform();
+  std::vector<device::HidInterfaceInfo> interfaces;
+  ASSERT_TRUE(platform.ListInterfaces(&interfaces));
+  int tried = 0;
+  for (const device::HidInterfaceInfo& info : interfaces) {
+    std::unique_ptr<device::HidDevice> dev = platform.Open(info, device::OpenMode::kOverlapped);
+    if (!dev) continue;
+    ++tried;
+    int got = -2;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+      uint8_t buf[64] = {};
+      got = dev->ReadInput(buf, sizeof buf, 5000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dev->CancelReads();
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << info.path;
+    EXPECT_GE(got, 0) << info.path;
+    uint8_t buf[64] = {};
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev->ReadInput(buf, sizeof buf, 5000), 0) << info.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500)) << info.path;
+  }
+  if (tried == 0) GTEST_SKIP() << "no HID interface could be opened";
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// How long Close_device takes while a capture runs, as a distribution over
+// many capture/close cycles: median, 99th percentile and maximum, in
+// milliseconds of real time (counters p50_ms, p99_ms, max_ms).
+//
+// The reader is caught in each of its states: waiting in a read with no
+// report coming, in its pause after a report, and passing on a burst of
+// reports. On the simulated mouse (its pauses run on virtual time, so only
+// the read is a real wait) and on the production backend over a stand-in
+// hidapi (the test suite's fake, loaded under hidapi's soname before the
+// library looks for hidapi), where the read and the 80 ms pause are real.
+//
+//   build/bench/orvin_bench --benchmark_filter=CloseDevice
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "device/platform.h"
+#include "device/protocol.h"
+#include "orvin_dll.h"
+#include "sim/sim_mouse.h"
+
+namespace {
+
+using namespace orvin;
+using Clock = std::chrono::steady_clock;
+
+enum class ReaderState { kInRead, kInPause, kBurst };
+
+std::atomic<int> g_events{0};
+void CountEvent(uint8_t*, uint8_t*) { g_events.fetch_add(1); }
+
+std::vector<uint8_t> Report(uint8_t code) {
+  std::vector<uint8_t> r(protocol::kEventReportSize, 0);
+  r[0] = protocol::kEventReportIdInitial;
+  r[protocol::kEventCodeOffset] = code;
+  return r;
+}
+
+// Where the reports come from: the simulated mouse or the fake hidapi.
+struct Source {
+  virtual ~Source() = default;
+  virtual void Push() = 0;
+};
+
+struct SimSource : Source {
+  sim::SimMouse mouse;
+  sim::SimPlatform platform{mouse};
+  SimSource() {
+    mouse.Plug(sim::SimMouse::Mode::kApplication);
+    device::SetPlatform(&platform);
+  }
+  ~SimSource() override { device::SetPlatform(nullptr); }
+  void Push() override { mouse.PushInputReport(Report(1)); }
+};
+
+struct FakeHidapiSource : Source {
+  using AddFn = void (*)(const char*, unsigned short, unsigned short, unsigned short,
+                         unsigned short, int, const wchar_t*);
+  using PushFn = void (*)(const unsigned char*, size_t);
+  void* lib = nullptr;
+  PushFn push = nullptr;
+  explicit FakeHidapiSource(bool* ok) {
+    device::SetPlatform(nullptr);
+#ifdef ORVIN_FAKE_HIDAPI_PATH
+    // Loaded under hidapi's soname, so the library's own load finds it.
+    lib = dlopen(ORVIN_FAKE_HIDAPI_PATH, RTLD_NOW | RTLD_GLOBAL);
+#endif
+    if (lib == nullptr) return;
+    auto add = reinterpret_cast<AddFn>(dlsym(lib, "fake_hidapi_add"));
+    push = reinterpret_cast<PushFn>(dlsym(lib, "fake_hidapi_push_input"));
+    auto reset = reinterpret_cast<void (*)()>(dlsym(lib, "fake_hidapi_reset"));
+    if (add == nullptr || push == nullptr || reset == nullptr) return;
+    reset();
+    add("/dev/hidraw7", protocol::kVendorId, protocol::kProductApplication,
+        protocol::kEventUsagePage, protocol::kEventUsage, 1, nullptr);
+    *ok = true;
+  }
+  void Push() override {
+    const std::vector<uint8_t> r = Report(1);
+    push(r.data(), r.size());
+  }
+};
+
+void RunCycles(benchmark::State& state, Source& source, ReaderState reader) {
+  std::mt19937 random(13);
+  std::vector<double> took_ms;
+  for (auto _ : state) {
+    g_events.store(0);
+    if (Capture_cb_data(&CountEvent) != RESULT_CAPTURE_STARTED) {
+      state.SkipWithError("the capture did not start");
+      break;
+    }
+    std::atomic<bool> bursting{reader == ReaderState::kBurst};
+    std::thread burst;
+    if (reader == ReaderState::kBurst) {
+      burst = std::thread([&] {
+        while (bursting.load()) {
+          source.Push();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      });
+    }
+    if (reader == ReaderState::kInPause) {
+      // A report read and passed on: the reader is in its pause now.
+      source.Push();
+      while (g_events.load() == 0) std::this_thread::yield();
+    }
+    // Lands anywhere in the read's (or the pause's) wait.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    const Clock::time_point start = Clock::now();
+    Close_device();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    took_ms.push_back(ms);
+    bursting.store(false);
+    if (burst.joinable()) burst.join();
+  }
+  if (took_ms.empty()) return;
+  std::sort(took_ms.begin(), took_ms.end());
+  auto at = [&took_ms](double q) {
+    return took_ms[std::min(took_ms.size() - 1, static_cast<size_t>(q * took_ms.size()))];
+  };
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = took_ms.back();
+}
+
+void BM_CloseDeviceSim(benchmark::State& state) {
+  SimSource source;
+  RunCycles(state, source, static_cast<ReaderState>(state.range(0)));
+}
+
+void BM_CloseDeviceHidapi(benchmark::State& state) {
+  bool ok = false;
+  FakeHidapiSource source(&ok);
+  if (!ok) {
+    for (auto _ : state) state.SkipWithError("the fake hidapi is not built");
+    return;
+  }
+  RunCycles(state, source, static_cast<ReaderState>(state.range(0)));
+}
+
+void States(benchmark::internal::Benchmark* b) {
+  b->ArgName("reader")->Arg(0)->Arg(1)->Arg(2);  // in a read, in its pause, in a burst
+  b->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_CloseDeviceSim)->Apply(States);
+BENCHMARK(BM_CloseDeviceHidapi)->Apply(States);
+
+}  // namespace

@@ -1,0 +1,20 @@
+// How long the library's code stays in the process.
+//
+// The device-change listener's thread runs for the rest of the process and
+// cannot be stopped from the host (there is no export for it). Once it
+// runs, the library keeps itself loaded: a host's unload (dlclose,
+// FreeLibrary) then no longer unmaps the code that thread executes. This
+// is chosen over ending and joining the thread at unload because the
+// unload runs under the system loader's lock, where joining a thread that
+// may itself need the loader (hidapi is loaded on first use) can hang the
+// host, and on Windows always does.
+#pragma once
+
+namespace orvin::core {
+
+// Keeps the module holding this code mapped until the process ends.
+// Idempotent. false when the system refused; in a program that links the
+// library statically the code is the program's and stays anyway.
+bool KeepLibraryLoaded();
+
+}  // namespace orvin::core
