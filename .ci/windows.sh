@@ -229,11 +229,20 @@ build_and_test() {
   # The whole suite in one wine process: starting wine once per test cost
   # most of the run. The thread-heavy tests also run in fresh processes
   # below.
+  # The unload test runs in a process of its own: it loads the DLL beside
+  # the suite's static copy of the library, and both register the
+  # listener's window class under the process's main module, so a listener
+  # the static copy started earlier in the same process would own the
+  # class and take the DLL window's messages.
   local out="$build/suite.log"
   timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    </dev/null >"$out" 2>&1 3>&- || { cat "$out"; fail "$triple: test suite failed"; }
+    --gtest_filter='-DllUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
+    { cat "$out"; fail "$triple: test suite failed"; }
+  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
+    --gtest_filter='DllUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
+    { cat "$out"; fail "$triple: unload test failed"; }
   cat "$out"
-  say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | tail -1) ($((SECONDS - step)) s)"
+  say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
 
   log "$triple: thread-heavy tests repeated under wine"
   # Into a file, not a pipe: a wine process started on the way may outlive
