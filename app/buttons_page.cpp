@@ -16,16 +16,16 @@
 namespace orvin::app {
 namespace {
 
-// Action types of a button record.
-constexpr int kTypeKey = 16;
-constexpr int kTypeMacro = 17;
-constexpr int kTypeApplication = 18;
-constexpr int kTypeMouse = 19;
-constexpr int kTypeDpi = 20;
-constexpr int kTypeMedia = 21;
-constexpr uint8_t kRunProgram = 35;
-constexpr uint8_t kRunBrowser = 36;
-constexpr uint8_t kDpiSet = 10;
+// Action types of a button record, and the functions the page names.
+constexpr int kTypeKey = ACTION_KEY;
+constexpr int kTypeMacro = ACTION_MACRO;
+constexpr int kTypeApplication = ACTION_APPLICATION;
+constexpr int kTypeMouse = ACTION_MOUSE;
+constexpr int kTypeDpi = ACTION_DPI;
+constexpr int kTypeMedia = ACTION_MEDIA;
+constexpr uint8_t kRunProgram = APP_RUN_PROGRAM;
+constexpr uint8_t kRunBrowser = APP_RUN_BROWSER;
+constexpr uint8_t kDpiSet = DPI_SET;
 constexpr int kLaunchButtons = 6;
 constexpr int kMaxTarget = 1024;
 

@@ -22,7 +22,8 @@ constexpr Named kActions[] = {
     {10, "plain10"},    {11, "plain11"}, {16, "key"},   {17, "macro"},   {18, "application"},
     {19, "mouse"},      {20, "dpi"},     {21, "media"}, {22, "plain22"}, {23, "plain23"},
 };
-constexpr int kKey = 16, kMacro = 17, kApplication = 18, kMouse = 19, kDpi = 20, kMedia = 21;
+constexpr int kKey = ACTION_KEY, kMacro = ACTION_MACRO, kApplication = ACTION_APPLICATION,
+              kMouse = ACTION_MOUSE, kDpi = ACTION_DPI, kMedia = ACTION_MEDIA;
 
 // Function numbers by action type, named after what they send.
 constexpr Named kApplicationFunctions[] = {
@@ -31,13 +32,13 @@ constexpr Named kApplicationFunctions[] = {
     {9, "web-forward"},  {16, "web-search"},  {17, "home-key"},     {35, "run-program"},
     {36, "run-browser"},
 };
-constexpr int kRunProgram = 35, kRunBrowser = 36;
+constexpr int kRunProgram = APP_RUN_PROGRAM, kRunBrowser = APP_RUN_BROWSER;
 constexpr Named kMouseFunctions[] = {
     {1, "left"}, {2, "right"}, {4, "middle"}, {8, "button4"}, {16, "button5"},
 };
 constexpr int kMouseWithValue = 20;
 constexpr Named kDpiFunctions[] = {{10, "set"}};
-constexpr int kDpiSet = 10;
+constexpr int kDpiSet = DPI_SET;
 constexpr Named kMediaFunctions[] = {
     {1, "media-player"}, {2, "play-pause"}, {3, "next-track"}, {4, "previous-track"},
     {5, "stop"},         {6, "mute"},       {7, "volume-up"},  {8, "volume-down"},

@@ -98,6 +98,27 @@ enum {
     DEVICE_REMOVED = 255
 };
 
+/* Button action types (ButtonSetting.actionType). 10, 11, 22 and 23 are
+ * plain actions without a parameter. */
+enum {
+    ACTION_PLAIN_10 = 10,
+    ACTION_PLAIN_11 = 11,
+    ACTION_KEY = 16,
+    ACTION_MACRO = 17,
+    ACTION_APPLICATION = 18,
+    ACTION_MOUSE = 19,
+    ACTION_DPI = 20,
+    ACTION_MEDIA = 21,
+    ACTION_PLAIN_22 = 22,
+    ACTION_PLAIN_23 = 23
+};
+
+/* Functions (ButtonSetting.actionByte) that the launch commands and the
+ * resolution function use: application functions 35 and 36 run a program
+ * or a browser with the button's stored target; resolution function 10
+ * sets the resolution carried in eventCount. */
+enum { APP_RUN_PROGRAM = 35, APP_RUN_BROWSER = 36, DPI_SET = 10 };
+
 /* ------------------------------------------------------------------ */
 /* Callbacks. The pointed-to values belong to the reporting thread and  */
 /* are valid only during the call. Callbacks run on library threads     */
