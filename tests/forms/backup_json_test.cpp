@@ -11,6 +11,7 @@
 #include "forms/backup_json.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
+#include "support/records.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
@@ -19,15 +20,6 @@ namespace {
 using forms::Json;
 using Image = sim::ProfileStore::Image;
 using Block = sim::ProfileStore::Block;
-
-ButtonSetting Button(uint32_t k, int32_t type, uint8_t function, uint16_t value = 0) {
-  ButtonSetting b{};
-  b.buttonNumber = k;
-  b.actionType = type;
-  b.actionByte = function;
-  b.actionValue = value;
-  return b;
-}
 
 class BackupJsonTest : public SimTest {
  protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/profile_store.h"
+#include "support/records.h"
 #include "support/sim_fixture.h"
 #include "forms/profile_json.h"
 
@@ -18,24 +19,6 @@ namespace {
 using forms::Json;
 using Image = sim::ProfileStore::Image;
 using Block = sim::ProfileStore::Block;
-
-ButtonSetting Plain(uint32_t k, int32_t type, uint8_t function, uint16_t value = 0) {
-  ButtonSetting b{};
-  b.buttonNumber = k;
-  b.actionType = type;
-  b.actionByte = function;
-  b.actionValue = value;
-  return b;
-}
-
-MacroEvent Event(uint8_t kind, uint16_t key, uint8_t attribute, uint32_t value) {
-  MacroEvent e{};
-  e.eventKind = kind;
-  e.keyCode = key;
-  e.attribute = attribute;
-  e.eventValue = value;
-  return e;
-}
 
 class ProfileJsonTest : public SimTest {
  protected:
@@ -62,25 +45,25 @@ class ProfileJsonTest : public SimTest {
     p->lighting.effectValueB = 40;
     p->lighting.effectValueC = 5;
     ButtonSetting* b = p->buttons;
-    b[0] = Plain(1, 16, 2, 0x41);  // key A with parameter 2
-    b[1] = Plain(2, 17, 1);       // macro
+    b[0] = Button(1, 16, 2, 0x41);  // key A with parameter 2
+    b[1] = Button(2, 17, 1);       // macro
     b[1].macroParam = 9;
     const MacroEvent events[] = {Event(0x12, 0xA2, 1, 30), Event(0x10, 8, 0, 0x0A0B0C),
                                  Event(0x11, 0x74, 2, 5), Event(0, 0x20, 0, 0)};
     std::copy(std::begin(events), std::end(events), b[1].events);
     b[1].eventCount = 4;
-    b[2] = Plain(3, 18, 35);  // run program
-    b[3] = Plain(4, 21, 7);   // volume up
-    b[4] = Plain(5, 18, 1);   // calculator
-    b[5] = Plain(6, 18, 36);  // run browser
-    b[6] = Plain(7, 20, 10, 1600);
-    b[7] = Plain(8, 19, 20, 0x1234);
-    b[8] = Plain(9, 22, 0);
-    for (uint32_t k = 10; k <= 18; ++k) b[k - 1] = Plain(k, 19, 1);
+    b[2] = Button(3, 18, 35);  // run program
+    b[3] = Button(4, 21, 7);   // volume up
+    b[4] = Button(5, 18, 1);   // calculator
+    b[5] = Button(6, 18, 36);  // run browser
+    b[6] = Button(7, 20, 10, 1600);
+    b[7] = Button(8, 19, 20, 0x1234);
+    b[8] = Button(9, 22, 0);
+    for (uint32_t k = 10; k <= 18; ++k) b[k - 1] = Button(k, 19, 1);
     ASSERT_EQ(Write_profile_data(2, p.get()), RESULT_OK);
 
-    const ButtonSetting later[] = {Plain(10, 16, 0, 0x74), Plain(11, 19, 2), Plain(12, 20, 3),
-                                   Plain(13, 18, 17), Plain(14, 10, 0)};
+    const ButtonSetting later[] = {Button(10, 16, 0, 0x74), Button(11, 19, 2), Button(12, 20, 3),
+                                   Button(13, 18, 17), Button(14, 10, 0)};
     for (const ButtonSetting& s : later) ASSERT_EQ(Set_button_settings(2, &s), RESULT_OK);
 
     const std::string program = "C:\\Games\\run.exe --fast";
@@ -152,8 +135,8 @@ TEST_F(ProfileJsonTest, MacrosTheMouseDoesNotReportCannotBeImported) {
   auto p = std::make_unique<ProfileData>();
   std::memset(p.get(), 0, sizeof *p);
   p->reportRate = 1000;
-  for (uint32_t k = 1; k <= 18; ++k) p->buttons[k - 1] = Plain(k, 19, 1);
-  p->buttons[7] = Plain(8, 17, 0);
+  for (uint32_t k = 1; k <= 18; ++k) p->buttons[k - 1] = Button(k, 19, 1);
+  p->buttons[7] = Button(8, 17, 0);
   p->buttons[7].eventCount = 1;
   p->buttons[7].events[0] = Event(0x12, 0x41, 0, 0);
   ASSERT_EQ(Write_profile_data(1, p.get()), RESULT_OK);

@@ -13,6 +13,7 @@
 #include "profile/profile_record.h"
 #include "profile/profile_transfer.h"
 #include "sim/profile_store.h"
+#include "support/records.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
@@ -59,15 +60,6 @@ void MakeMacro(ButtonSetting& b, std::vector<MacroEvent> events) {
   b.macroParam = 3;
   b.eventCount = static_cast<uint16_t>(events.size());
   std::copy(events.begin(), events.end(), b.events);
-}
-
-MacroEvent Event(uint8_t kind, uint16_t key, uint8_t attribute = 0, uint32_t value = 0) {
-  MacroEvent e{};
-  e.eventKind = kind;
-  e.keyCode = key;
-  e.attribute = attribute;
-  e.eventValue = value;
-  return e;
 }
 
 // The image the library must send for a profile.

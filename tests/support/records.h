@@ -1,0 +1,31 @@
+// Builders of the host records that the profile and forms tests fill in.
+#pragma once
+
+#include <cstdint>
+
+#include "orvin_dll.h"
+
+namespace orvin::test {
+
+// One button's assignment with its type, function and value; every other
+// field zero.
+inline ButtonSetting Button(uint32_t number, int32_t type, uint8_t function, uint16_t value = 0) {
+  ButtonSetting b{};
+  b.buttonNumber = number;
+  b.actionType = type;
+  b.actionByte = function;
+  b.actionValue = value;
+  return b;
+}
+
+// One macro event; every other field zero.
+inline MacroEvent Event(uint8_t kind, uint16_t key, uint8_t attribute = 0, uint32_t value = 0) {
+  MacroEvent e{};
+  e.eventKind = kind;
+  e.keyCode = key;
+  e.attribute = attribute;
+  e.eventValue = value;
+  return e;
+}
+
+}  // namespace orvin::test
