@@ -5,7 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/log.h"
 #include "device/protocol.h"
+#include "device/trace.h"
 #include "orvin_diag.h"
 
 namespace orvin::device {
@@ -84,20 +86,38 @@ HidResult CloseIfGoneLocked(HidResult r) {
 
 }  // namespace
 
+static const char* SearchReasonText(int32_t reason) {
+  switch (reason) {
+    case ORVIN_SEARCH_FOUND: return "opened";
+    case ORVIN_SEARCH_NO_HIDAPI: return "no HID layer";
+    case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
+    case ORVIN_SEARCH_NO_PERMISSION: return "no permission to open its node";
+    case ORVIN_SEARCH_OPEN_FAILED: return "its node could not be opened";
+    default: return "not searched";
+  }
+}
+
 bool OpenConfigInterface(uint16_t product_id) {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
-  // Every search starts from the closed state; a handle still held is
-  // closed rather than dropped.
-  DropConfigHandleLocked();
+  ORVIN_LOG(ORVIN_LOG_INFO, "search for the configuration interface of %04X:%04X",
+            protocol::kVendorId, product_id);
   int32_t reason = ORVIN_SEARCH_NO_DEVICE;
-  std::unique_ptr<HidDevice> dev =
-      FindInterface(product_id, protocol::kConfigUsagePage, protocol::kConfigUsage,
-                    OpenMode::kSynchronous, &reason);
-  g_search_reason.store(reason);
-  if (!dev) return false;
-  g_config_handle = dev.release();
-  g_open_flag = true;
-  return true;
+  {
+    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    // Every search starts from the closed state; a handle still held is
+    // closed rather than dropped.
+    DropConfigHandleLocked();
+    std::unique_ptr<HidDevice> dev =
+        FindInterface(product_id, protocol::kConfigUsagePage, protocol::kConfigUsage,
+                      OpenMode::kSynchronous, &reason);
+    g_search_reason.store(reason);
+    if (dev) {
+      g_config_handle = dev.release();
+      g_open_flag = true;
+    }
+  }
+  ORVIN_LOG(ORVIN_LOG_INFO, "search for %04X:%04X: %s", protocol::kVendorId, product_id,
+            SearchReasonText(reason));
+  return reason == ORVIN_SEARCH_FOUND;
 }
 
 int32_t LastSearchReason() { return g_search_reason.load(); }
@@ -113,20 +133,34 @@ bool EnsureDeviceOpen() {
 }
 
 void CloseConfigLink() {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
-  DropConfigHandleLocked();
+  bool was_open = false;
+  {
+    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    was_open = g_config_handle != nullptr;
+    DropConfigHandleLocked();
+  }
+  if (was_open) ORVIN_LOG(ORVIN_LOG_INFO, "configuration link closed");
 }
 
+// The trace of each transfer is handed out after the handle lock is released.
 HidResult ConfigSetFeature(uint8_t* buf, size_t len) {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
-  if (g_config_handle == nullptr) return HidResult{false, hid_error::kInvalidHandle};
-  return CloseIfGoneLocked(g_config_handle->SetFeature(buf, len));
+  HidResult r{false, hid_error::kInvalidHandle};
+  {
+    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    if (g_config_handle != nullptr) r = CloseIfGoneLocked(g_config_handle->SetFeature(buf, len));
+  }
+  TraceWritten(buf, len, r);
+  return r;
 }
 
 HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
-  if (g_config_handle == nullptr) return HidResult{false, hid_error::kInvalidHandle};
-  return CloseIfGoneLocked(g_config_handle->GetFeature(buf, len));
+  HidResult r{false, hid_error::kInvalidHandle};
+  {
+    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    if (g_config_handle != nullptr) r = CloseIfGoneLocked(g_config_handle->GetFeature(buf, len));
+  }
+  TraceRead(buf, len, r);
+  return r;
 }
 
 bool OpenEventCollectionHandle() {

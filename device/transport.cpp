@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/log.h"
 #include "device/link.h"
 #include "device/platform.h"
 #include "device/protocol.h"
@@ -47,10 +48,15 @@ bool Send(uint8_t* buf, size_t len, int further_tries, uint32_t pause_ms) {
   // Only the first failure's error decides whether to try again.
   if (!IsRetryableError(r.error)) return false;
   for (int i = 0; i < further_tries; ++i) {
+    ORVIN_LOG(ORVIN_LOG_INFO, "write failed with error %u: try %d of %d", r.error, i + 1,
+              further_tries);
     saved.RestoreInto(buf);
-    if (ConfigSetFeature(buf, len).ok) return true;
+    r = ConfigSetFeature(buf, len);
+    if (r.ok) return true;
+    ORVIN_LOG(ORVIN_LOG_INFO, "pause %u ms after a failed write", pause_ms);
     CurrentPlatform().SleepMs(pause_ms);
   }
+  ORVIN_LOG(ORVIN_LOG_INFO, "write given up after %d further tries", further_tries);
   return false;
 }
 
@@ -67,16 +73,25 @@ bool ReceiveWithRetries(uint8_t* buf, size_t len, uint32_t step_ms, const SavedF
       if (!r.ok) continue;
       const uint8_t status = buf[protocol::kStatusOffset];
       if (status == protocol::kStatusAccepted) return true;
-      if (IsBusy(status)) CurrentPlatform().SleepMs(static_cast<uint32_t>(k) * step_ms);
+      if (IsBusy(status)) {
+        ORVIN_LOG(ORVIN_LOG_INFO, "mouse busy (status %u): pause %u ms, read %d of %d", status,
+                  static_cast<uint32_t>(k) * step_ms, k + 1, kBusyRereads);
+        CurrentPlatform().SleepMs(static_cast<uint32_t>(k) * step_ms);
+      }
     }
     return last_ok;
   }
   if (!IsRetryableError(r.error)) return false;
   for (int i = 0; i < kReceiveFurtherReads; ++i) {
+    ORVIN_LOG(ORVIN_LOG_INFO, "read failed with error %u: try %d of %d", r.error, i + 1,
+              kReceiveFurtherReads);
     saved.RestoreInto(buf);
-    if (ConfigGetFeature(buf, len).ok) return true;  // status not looked at here
+    r = ConfigGetFeature(buf, len);
+    if (r.ok) return true;  // status not looked at here
+    ORVIN_LOG(ORVIN_LOG_INFO, "pause %u ms after a failed read", kReceiveRetryPauseMs);
     CurrentPlatform().SleepMs(kReceiveRetryPauseMs);
   }
+  ORVIN_LOG(ORVIN_LOG_INFO, "read given up after %d further tries", kReceiveFurtherReads);
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/api_lock.h"
+#include "core/log.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/platform.h"
@@ -253,11 +254,13 @@ class UpdateSlot {
       std::lock_guard<std::mutex> lock(mutex_);
       entered_ = true;
     }
+    ORVIN_LOG(ORVIN_LOG_INFO, "firmware update thread started");
     try {
       FirmwareUpdateThread(std::move(image));
     } catch (...) {
       // Nothing to report with: the thread ends, the slot is given back.
     }
+    ORVIN_LOG(ORVIN_LOG_INFO, "firmware update thread ends");
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_ = false;

@@ -39,7 +39,8 @@
   X(Read_profile_data) X(Read_profile_data_path) X(Set_all_button_settings)             \
   X(Set_button_settings) X(Set_button_run_program) X(Set_button_run_browser)            \
   X(Firmware_update_progress) X(Update_firmware) X(Device_change_message)               \
-  X(Start_device_listener) X(Capture_cb_data) X(Get_last_search_reason)
+  X(Start_device_listener) X(Capture_cb_data) X(Get_last_search_reason)                \
+  X(Set_log_callback)
 
 // The controls of the simulated library (orvin_sim.h), as X(name).
 #define ORVIN_HOST_SIM_EXPORTS(X) \

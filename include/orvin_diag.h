@@ -2,8 +2,9 @@
  * orvin_diag.h - diagnostics of the orvin configuration library.
  *
  * An extension next to orvin_dll.h: it tells a host why the library found
- * no mouse, which the device commands' results (20, 255) do not. Same
- * calling convention and rules as orvin_dll.h.
+ * no mouse, which the device commands' results (20, 255) do not, and hands
+ * a host that asks for it a trace of what the library does. Same calling
+ * convention and rules as orvin_dll.h.
  */
 #ifndef ORVIN_DIAG_H
 #define ORVIN_DIAG_H
@@ -28,5 +29,28 @@
 /* One of the ORVIN_SEARCH_ codes. Takes no lock, never touches the device;
  * safe from any thread. 32-bit result. */
 ORVIN_API(int32_t) Get_last_search_reason(void);
+
+/* The trace of what the library does, one line at a time, for a host that
+ * shows it (a --verbose option, a bug report). Levels:
+ *   ORVIN_LOG_INFO   searches and opens of the mouse, retries with their
+ *                    pauses, the start and end of the library's threads;
+ *   ORVIN_LOG_DEBUG  also every report written and read, as hex with the
+ *                    name of its command.
+ * A line is plain text without a newline ("sent A1 version query: a1 02 ...").
+ * The hook runs on the thread that does the work (the host's, the update,
+ * listener or capture thread), with no library lock held; the line is
+ * valid only during the call. It must return promptly and must not call
+ * the library. */
+#define ORVIN_LOG_OFF 0
+#define ORVIN_LOG_INFO 1
+#define ORVIN_LOG_DEBUG 2
+typedef void(ORVIN_CALL *LogCallback)(int32_t level, const char *line);
+
+/* Sets the hook and the most detailed level it hears (ORVIN_LOG_INFO or
+ * ORVIN_LOG_DEBUG); a null hook or ORVIN_LOG_OFF removes it, and the
+ * library then formats nothing. Returns 1, or 2 (nothing changed) for a
+ * level outside 0 to 2. Safe from any thread; a line already being
+ * delivered may still reach the previous hook. 32-bit result. */
+ORVIN_API(int32_t) Set_log_callback(LogCallback callback, int32_t level);
 
 #endif /* ORVIN_DIAG_H */

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/log.h"
 #include "core/state.h"
 #include "device/protocol.h"
 #include "orvin_dll.h"
@@ -125,12 +126,14 @@ void ReadReports(CaptureSession& session) {
 // does, once the reader has left its read.
 void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
   { std::lock_guard<std::mutex> gate(session->reader_mutex); }
+  ORVIN_LOG(ORVIN_LOG_INFO, "capture thread started");
   try {
     ReaderRegistration registration;
     ReadReports(*session);
   } catch (...) {
     // Out of memory: this reader ends; nothing may escape a thread.
   }
+  ORVIN_LOG(ORVIN_LOG_INFO, "capture thread ends");
 }
 
 // Starts the session's reader; false when the thread cannot be created.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/log.h"
 #include "device/linux/hotplug.h"
 #include "notify/linux/uevent_facts.h"
 #include "notify/linux/uevent_merger.h"
@@ -111,6 +112,7 @@ uint64_t NowMs() {
 
 // The listener thread: waits on both sources for the life of the process.
 void ListenerThread(std::unique_ptr<Listener> l) {
+  ORVIN_LOG(ORVIN_LOG_INFO, "device-change listener thread started");
   try {
     UeventMerger merger(kDaemonWaitMs, kRememberMs);
     UeventTranslator& translator = l->translator;
@@ -150,6 +152,7 @@ void ListenerThread(std::unique_ptr<Listener> l) {
   } catch (...) {
     // Out of memory: the listener ends; nothing may escape a thread.
   }
+  ORVIN_LOG(ORVIN_LOG_INFO, "device-change listener thread ends");
 }
 
 }  // namespace

@@ -171,7 +171,11 @@ PROTOTYPES = {
 # Diagnostics (orvin_diag.h): why the last search found no mouse.
 SEARCH_REASONS = {0: "no search yet", 1: "found", 2: "no hidapi", 3: "no mouse",
                   4: "no permission", 5: "open failed"}
-DIAG_PROTOTYPES = {"Get_last_search_reason": (_i32, [])}
+# The log hook: a level (LOG_INFO, LOG_DEBUG) and one line of text.
+LOG_OFF, LOG_INFO, LOG_DEBUG = 0, 1, 2
+LogCallback = ctypes.CFUNCTYPE(None, c_int32, ctypes.c_char_p)
+DIAG_PROTOTYPES = {"Get_last_search_reason": (_i32, []),
+                   "Set_log_callback": (_i32, [LogCallback, _i32])}
 
 # The control interface of the simulated library (orvin_sim.h).
 SIM_PROTOTYPES = {
