@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "forms/values.h"
+
 namespace orvin::forms {
 
 namespace {
@@ -23,9 +25,10 @@ long long TopInteger(const Json& doc, const char* key, long long min, long long 
   const long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<uint64_t>(
                                                    v.get<uint64_t>(), 1ULL << 62))
                                              : v.get<long long>();
-  if (n < min || n > max) {
-    throw JsonFieldError(key, v.dump() + " is outside " + std::to_string(min) + " to " +
-                                  std::to_string(max));
+  try {
+    CheckRange(n, min, max);
+  } catch (const ValueError& e) {
+    throw JsonFieldError(key, e.reason());
   }
   return n;
 }
@@ -102,6 +105,11 @@ DeviceStep BackupMouse(Json& doc) {
 
 BackupDocument BackupFromJson(const Json& doc) {
   if (!doc.is_object()) throw JsonFieldError("document", "must be an object");
+  try {
+    CheckFileKind(KindOf(doc), FileKind::kBackup);
+  } catch (const ValueError& e) {
+    throw JsonFieldError("", e.reason());
+  }
   CheckFormatVersion(doc);
   static const std::set<std::string> known = {"formatVersion", "firmwareVersion", "profileCount",
                                               "activeProfile", "profiles"};

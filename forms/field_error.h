@@ -7,11 +7,12 @@
 namespace orvin::forms {
 
 // A field of a document that cannot be used; what() is "field: reason"
-// ("buttons[3].events[0].key: unknown key name \"Foo\"").
+// ("buttons[3].events[0].key: unknown key name \"Foo\""), or the reason
+// alone for the whole document (an empty field: "is a profile file, ...").
 class JsonFieldError : public std::runtime_error {
  public:
   JsonFieldError(const std::string& field, const std::string& reason)
-      : std::runtime_error(field + ": " + reason), field_(field), reason_(reason) {}
+      : std::runtime_error(field.empty() ? reason : field + ": " + reason), field_(field), reason_(reason) {}
   const std::string& field() const { return field_; }
   const std::string& reason() const { return reason_; }
 

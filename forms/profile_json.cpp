@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "forms/values.h"
+
 namespace orvin::forms {
 
 namespace {
@@ -130,6 +132,16 @@ std::optional<long long> ParseInteger(const std::string& text) {
 
 // ---- reading fields -------------------------------------------------------
 
+// Runs a check of values.h on a field; its refusal names the field.
+template <typename F>
+void CheckedField(const std::string& field, F&& check) {
+  try {
+    check();
+  } catch (const ValueError& e) {
+    throw JsonFieldError(field, e.reason());
+  }
+}
+
 std::string Describe(const Json& j) {
   if (j.is_null()) return "null";
   if (j.is_string()) return "\"" + j.get<std::string>() + "\"";
@@ -157,6 +169,13 @@ class Object {
   long long Integer(const std::string& key, long long min, long long max) {
     return IntegerValue(Get(key), Field(key), min, max);
   }
+  // A whole number judged by one of the checks of values.h.
+  template <typename F>
+  long long Checked(const std::string& key, F&& check) {
+    const long long n = IntegerValue(Get(key), Field(key), -(1LL << 53), 1LL << 53);
+    CheckedField(Field(key), [&] { check(n); });
+    return n;
+  }
   long long IntegerOr(const std::string& key, long long min, long long max, long long fallback) {
     return Has(key) ? Integer(key, min, max) : (seen_.insert(key), fallback);
   }
@@ -181,10 +200,7 @@ class Object {
     const long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<uint64_t>(
                                                      v.get<uint64_t>(), 1ULL << 62))
                                                : v.get<long long>();
-    if (n < min || n > max) {
-      throw JsonFieldError(field, Describe(v) + " is outside " + std::to_string(min) + " to " +
-                                      std::to_string(max));
-    }
+    CheckedField(field, [&] { CheckRange(n, min, max); });
     return n;
   }
 
@@ -219,14 +235,13 @@ Json ColorJson(const uint8_t* bytes) {
 }
 
 void ColorFromJson(const Json& v, const std::string& field, uint8_t* bytes) {
-  const std::string text = v.is_string() ? v.get<std::string>() : std::string();
-  auto value = text.size() == 6 ? ParseInteger("0x" + text) : std::nullopt;
-  if (!value) {
-    throw JsonFieldError(field, "must be six hex digits such as \"ff8000\", not " + Describe(v));
+  if (!v.is_string()) {
+    throw JsonFieldError(field, "must be a colour: RRGGBB, #RRGGBB or a name such as red (got " +
+                                    Describe(v) + ")");
   }
-  bytes[0] = static_cast<uint8_t>(*value >> 16);
-  bytes[1] = static_cast<uint8_t>(*value >> 8);
-  bytes[2] = static_cast<uint8_t>(*value);
+  Rgb rgb{};
+  CheckedField(field, [&] { rgb = ParseColour(v.get<std::string>()); });
+  std::copy(rgb.begin(), rgb.end(), bytes);
 }
 
 uint16_t KeyField(Object& o, const std::string& key) {
@@ -581,20 +596,19 @@ ProfileDocument ProfileFromJson(const Json& json) {
   ProfileData& p = *doc.data;
   std::memset(&p, 0, sizeof p);
   Object top(json, "");
+  CheckedField("", [&] { CheckFileKind(KindOf(json), FileKind::kProfile); });
   CheckFormatVersion(json);
   if (top.Has("formatVersion")) top.Get("formatVersion");
 
-  const long long rate = top.Integer("reportRate", 0, 1000);
-  if (rate != 125 && rate != 250 && rate != 500 && rate != 1000) {
-    throw JsonFieldError("reportRate", std::to_string(rate) + " is not one of 125, 250, 500, 1000");
-  }
-  p.reportRate = static_cast<int32_t>(rate);
-  p.buttonResponseTime = static_cast<uint8_t>(top.Integer("buttonResponseTime", 0, 255));
-  p.liftOffDistance = static_cast<uint32_t>(top.Integer("liftOffDistance", 0, 1));
+  p.reportRate = static_cast<int32_t>(top.Checked("reportRate", CheckReportRate));
+  p.buttonResponseTime = static_cast<uint8_t>(top.Checked("buttonResponseTime", CheckResponseTime));
+  p.liftOffDistance = static_cast<uint32_t>(top.Checked("liftOffDistance", CheckLiftOffDistance));
 
   Object dpi(top.Get("dpi"), "dpi");
-  p.stages.stageCount = static_cast<uint8_t>(dpi.Integer("stageCount", 0, 255));
-  p.stages.activeStage = static_cast<uint8_t>(dpi.Integer("activeStage", 0, 255));
+  const long long stage_count = dpi.Checked("stageCount", CheckStageCount);
+  p.stages.stageCount = static_cast<uint8_t>(stage_count);
+  p.stages.activeStage = static_cast<uint8_t>(
+      dpi.Checked("activeStage", [&](long long n) { CheckActiveStage(n, stage_count); }));
   const Json& stages = dpi.Get("stages");
   if (!stages.is_array() || stages.size() != 6) {
     throw JsonFieldError("dpi.stages", "must be a list of 6 stages");
@@ -602,8 +616,8 @@ ProfileDocument ProfileFromJson(const Json& json) {
   for (size_t n = 0; n < 6; ++n) {
     Object s(stages[n], "dpi.stages[" + std::to_string(n) + "]");
     DpiStage& stage = p.stages.stage[n];
-    stage.dpiX = static_cast<uint16_t>(s.Integer("x", 0, 0xFFFF));
-    stage.dpiY = static_cast<uint16_t>(s.Integer("y", 0, 0xFFFF));
+    stage.dpiX = static_cast<uint16_t>(s.Checked("x", CheckResolution));
+    stage.dpiY = static_cast<uint16_t>(s.Checked("y", CheckResolution));
     uint8_t rgb[3];
     ColorFromJson(s.Get("color"), s.Field("color"), rgb);
     stage.red = rgb[0];
@@ -614,7 +628,8 @@ ProfileDocument ProfileFromJson(const Json& json) {
   dpi.NoOthers();
 
   Object lighting(top.Get("lighting"), "lighting");
-  p.lighting.effect = static_cast<int32_t>(lighting.Integer("effect", 0, 255));
+  const long long effect = lighting.Checked("effect", CheckEffect);
+  p.lighting.effect = static_cast<int32_t>(effect);
   const Json& colors = lighting.Get("colors");
   if (!colors.is_array() || colors.size() != 13) {
     throw JsonFieldError("lighting.colors", "must be a list of 13 colours");
@@ -622,7 +637,8 @@ ProfileDocument ProfileFromJson(const Json& json) {
   for (size_t k = 0; k < 13; ++k) {
     ColorFromJson(colors[k], "lighting.colors[" + std::to_string(k) + "]", p.lighting.colors + 3 * k);
   }
-  p.lighting.effectOption = static_cast<uint8_t>(lighting.Integer("option", 0, 255));
+  p.lighting.effectOption = static_cast<uint8_t>(
+      lighting.Checked("option", [&](long long n) { CheckEffectOption(effect, n); }));
   p.lighting.effectValueA = static_cast<uint8_t>(lighting.Integer("valueA", 0, 255));
   p.lighting.effectValueB = static_cast<uint8_t>(lighting.Integer("valueB", 0, 255));
   p.lighting.effectValueC = static_cast<uint8_t>(lighting.Integer("valueC", 0, 255));

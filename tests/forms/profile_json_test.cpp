@@ -98,7 +98,7 @@ class ProfileJsonTest : public SimTest {
 };
 
 TEST_F(ProfileJsonTest, ExportThenImportLeavesTheSameImageAndBlocks) {
-  WriteRichProfile(15, 0);  // 15: what the mouse reports as response time
+  WriteRichProfile(14, 0);
   const Image before = mouse().profiles().image(2);
   const auto blocks = Blocks();
 
@@ -135,6 +135,9 @@ TEST_F(ProfileJsonTest, MacrosTheMouseDoesNotReportCannotBeImported) {
   auto p = std::make_unique<ProfileData>();
   std::memset(p.get(), 0, sizeof *p);
   p->reportRate = 1000;
+  p->stages.stageCount = 6;
+  p->stages.activeStage = 1;
+  for (DpiStage& stage : p->stages.stage) stage.dpiX = stage.dpiY = 800;
   for (uint32_t k = 1; k <= 18; ++k) p->buttons[k - 1] = Button(k, 19, 1);
   p->buttons[7] = Button(8, 17, 0);
   p->buttons[7].eventCount = 1;
@@ -153,7 +156,7 @@ TEST_F(ProfileJsonTest, MacrosTheMouseDoesNotReportCannotBeImported) {
 
 TEST_F(ProfileJsonTest, BadDocumentsNameTheField) {
   Json good;
-  WriteRichProfile(15, 0);
+  WriteRichProfile(14, 0);
   ASSERT_EQ(forms::ExportProfile(2, good), RESULT_OK);
   ASSERT_NO_THROW(forms::ProfileFromJson(good));
 

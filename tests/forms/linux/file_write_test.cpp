@@ -1,0 +1,114 @@
+// Safe file writes: a write that fails half-way leaves the old file byte
+// for byte as it was, and standard output that cannot be written is an
+// error, not a success.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "forms/file_io.h"
+
+namespace orvin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileWriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("orvin_write_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    target_ = (folder_ / "backup.json").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  size_t FilesInFolder() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
+  }
+
+  fs::path folder_;
+  std::string target_;
+};
+
+TEST_F(FileWriteTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact) {
+  const std::string yesterday = "{\"formatVersion\": 1, \"profiles\": [\"yesterday\"]}\n";
+  forms::WriteTextFile(target_, yesterday);
+  ASSERT_EQ(Read(target_), yesterday);
+
+  // The system lets no file grow past 4 KiB: the new text's write fails
+  // after its first 4096 bytes.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool failed = false;
+  try {
+    forms::WriteTextFile(target_, std::string(64 * 1024, 'x'));
+  } catch (const forms::FileError& e) {
+    failed = true;
+    EXPECT_EQ(e.kind(), forms::FileError::Kind::kIo);
+    EXPECT_NE(std::string(e.what()).find(target_ + ": cannot be written: "), std::string::npos)
+        << e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(Read(target_), yesterday);
+  EXPECT_EQ(FilesInFolder(), 1u) << "the temporary file was left behind";
+}
+
+TEST_F(FileWriteTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
+  forms::WriteTextFile(target_, "old");
+  ASSERT_EQ(chmod(target_.c_str(), 0640), 0);
+  const std::string link = (folder_ / "latest.json").string();
+  fs::create_symlink("backup.json", link);
+  forms::WriteTextFile(link, "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Read(target_), "new");
+  struct stat st {};
+  ASSERT_EQ(stat(target_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+TEST_F(FileWriteTest, AFullStandardOutputIsAWriteError) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_EQ(dup2(full, STDOUT_FILENO), STDOUT_FILENO);
+  bool failed = false;
+  try {
+    forms::WriteTextFile("-", "{\"formatVersion\": 1}\n");
+  } catch (const forms::FileError& e) {
+    failed = e.path() == "standard output";
+  }
+  std::clearerr(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(full);
+  EXPECT_TRUE(failed);
+}
+
+}  // namespace
+}  // namespace orvin::test
