@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "forms/values.h"
+
 namespace orvin::forms {
 
 Json DllVersionRecord(uint16_t version) { return Json{{"dllVersion", version}}; }
@@ -18,6 +20,85 @@ Json InfoRecord(uint16_t firmware, uint16_t bootLoader, uint8_t activeProfile,
               {"bootLoaderVersion", bootLoader},
               {"activeProfile", activeProfile},
               {"profileCount", profileCount}};
+}
+
+Json SettingRecord(int64_t profile, const std::string& field, int64_t value) {
+  return Json{{"profile", profile}, {field, value}};
+}
+
+Json PerformanceRecord(int64_t profile, int64_t rate, int64_t responseTime, int64_t liftOff,
+                       const DpiStages& stages) {
+  Json stage_list = Json::array();
+  for (const DpiStage& s : stages.stage) {
+    stage_list.push_back(
+        {{"x", s.dpiX}, {"y", s.dpiY}, {"color", ColourText(Rgb{s.red, s.green, s.blue})}});
+  }
+  return Json{{"profile", profile},
+              {"reportRate", rate},
+              {"buttonResponseTime", responseTime},
+              {"liftOffDistance", liftOff},
+              {"dpi",
+               {{"stageCount", stages.stageCount},
+                {"activeStage", stages.activeStage},
+                {"stages", std::move(stage_list)}}}};
+}
+
+Json LightingRecord(int64_t profile, const std::string& action, const LightingSettings& l) {
+  Json colors = Json::array();
+  for (int k = 0; k < 13; ++k) {
+    colors.push_back(ColourText(Rgb{l.colors[3 * k], l.colors[3 * k + 1], l.colors[3 * k + 2]}));
+  }
+  return Json{{"profile", profile},
+              {"action", action},
+              {"lighting",
+               {{"effect", l.effect},
+                {"colors", std::move(colors)},
+                {"option", l.effectOption},
+                {"valueA", l.effectValueA},
+                {"valueB", l.effectValueB},
+                {"valueC", l.effectValueC}}}};
+}
+
+Json ButtonRecord(int64_t profile, const Json& button) {
+  Json out{{"profile", profile}};
+  for (auto it = button.begin(); it != button.end(); ++it) out[it.key()] = *it;
+  return out;
+}
+
+Json BackupRecord(const std::string& file, int profileCount, const Json& firmwareVersion) {
+  return Json{{"file", file}, {"profileCount", profileCount}, {"firmwareVersion", firmwareVersion}};
+}
+
+std::string PersonFieldName(const std::string& field) {
+  // Each "name[N]" part becomes "singular N+1"; the last plain part is the
+  // field itself, after a colon.
+  std::string out, rest = field;
+  bool last_indexed = false;
+  while (true) {
+    const size_t open = rest.find('[');
+    const size_t dot = rest.find('.');
+    if (open == std::string::npos || (dot != std::string::npos && dot < open)) {
+      if (dot == std::string::npos) break;
+      out += (out.empty() ? "" : last_indexed ? ", " : " ") + rest.substr(0, dot);
+      rest.erase(0, dot + 1);
+      last_indexed = false;
+      continue;
+    }
+    const size_t close = rest.find(']', open);
+    if (close == std::string::npos) break;
+    std::string name = rest.substr(0, open);
+    if (name.size() > 1 && name.back() == 's') name.pop_back();
+    const std::string digits = rest.substr(open + 1, close - open - 1);
+    const auto index = TryParseNumber(digits);
+    if (!index) break;
+    out += (out.empty() ? "" : last_indexed ? ", " : " ") + name + " " + std::to_string(*index + 1);
+    last_indexed = true;
+    rest.erase(0, close + 1);
+    if (!rest.empty() && rest[0] == '.') rest.erase(0, 1);
+    if (rest.empty()) return out;
+  }
+  if (out.empty()) return rest;
+  return out + ": " + rest;
 }
 
 const char* UpdateStageName(UpdateStage stage) {
@@ -56,11 +137,14 @@ void UpdateProgress::Report(int32_t value) {
   percent_ = 100;
 }
 
-Json UpdateProgressRecord(const UpdateProgress& progress, int32_t value) {
+Json UpdateProgressRecord(const UpdateProgress& progress) {
   return Json{{"type", "progress"},
               {"percent", progress.percent()},
-              {"stage", UpdateStageName(progress.stage())},
-              {"value", value}};
+              {"stage", UpdateStageName(progress.stage())}};
+}
+
+Json UpdateProgressRecord(const UpdateProgress& progress, int32_t) {
+  return UpdateProgressRecord(progress);
 }
 
 Json UpdateDoneRecord(int32_t version) {
@@ -71,7 +155,7 @@ Json UpdateFailedRecord(uint8_t code, int percent, const std::string& message) {
   return Json{{"type", "result"},
               {"result", "failed"},
               {"code", code},
-              {"progress", percent},
+              {"percent", percent},
               {"message", message}};
 }
 

@@ -11,6 +11,7 @@
 
 #include "forms/backup_json.h"
 #include "forms/file_io.h"
+#include "orvin_dll.h"
 
 namespace orvin::forms {
 
@@ -24,6 +25,28 @@ Json StatusRecord(const std::string& mode, uint16_t status);
 // {"firmwareVersion":105,"bootLoaderVersion":102,"activeProfile":1,"profileCount":3}
 Json InfoRecord(uint16_t firmware, uint16_t bootLoader, uint8_t activeProfile,
                 uint8_t profileCount);
+
+// One value of one profile, named as in the profile file:
+// {"profile":1,"reportRate":500}.
+Json SettingRecord(int64_t profile, const std::string& field, int64_t value);
+// The performance settings of a profile in the names of the profile file:
+// {"profile":1,"reportRate":1000,"buttonResponseTime":10,"liftOffDistance":0,
+//  "dpi":{"stageCount":6,"activeStage":2,"stages":[{"x":400,"y":400,"color":"ffff00"},...]}}
+Json PerformanceRecord(int64_t profile, int64_t rate, int64_t responseTime, int64_t liftOff,
+                       const DpiStages& stages);
+// {"profile":1,"action":"save","lighting":{...}} with the lighting object of
+// the profile file.
+Json LightingRecord(int64_t profile, const std::string& action, const LightingSettings& lighting);
+// One button of a profile: {"profile":1,"button":4,"action":"key","key":"F5","param":0}
+// (button: the object of the profile file's buttons list).
+Json ButtonRecord(int64_t profile, const Json& button);
+// {"file":"mouse.json","profileCount":3,"firmwareVersion":105}
+Json BackupRecord(const std::string& file, int profileCount, const Json& firmwareVersion);
+
+// A field of a document as a person reads it, counting from 1:
+// "profiles[1].buttons[4].key" is "profile 2, button 5: key",
+// "dpi.stages[0].x" is "dpi stage 1: x".
+std::string PersonFieldName(const std::string& field);
 
 // A firmware update's stages, in order.
 enum class UpdateStage { kPreparing, kWriting, kFinishing };
@@ -51,12 +74,13 @@ class UpdateProgress {
   UpdateStage stage_ = UpdateStage::kPreparing;
 };
 
-// {"type":"progress","percent":37,"stage":"writing","value":37}; value is
-// what the thread reported.
+// {"type":"progress","percent":37,"stage":"writing"}
+Json UpdateProgressRecord(const UpdateProgress& progress);
+// The same, for callers not yet changed; the thread's value is left out.
 Json UpdateProgressRecord(const UpdateProgress& progress, int32_t value);
 // {"type":"result","result":"updated","firmwareVersion":110}
 Json UpdateDoneRecord(int32_t version);
-// {"type":"result","result":"failed","code":84,"progress":37,"message":"..."}
+// {"type":"result","result":"failed","code":84,"percent":37,"message":"..."}
 Json UpdateFailedRecord(uint8_t code, int percent, const std::string& message);
 
 // {"type":"start","simulated":false} and {"type":"stop","reason":"interrupted"}
