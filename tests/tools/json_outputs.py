@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Every line orvinctl --json prints, and every file it writes, validated
+against the JSON Schema files installed with it (schemas/).
+
+Usage: json_outputs.py ORVINCTL SCHEMA_DIR
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import warnings
+
+import jsonschema
+
+# RefResolver is what Debian 12's jsonschema (4.10) offers; newer releases
+# still have it and warn.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+ORVINCTL, SCHEMAS = sys.argv[1], sys.argv[2]
+
+
+def load(name):
+    with open(os.path.join(SCHEMAS, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+STORE = {s["$id"]: s for s in (load(n) for n in sorted(os.listdir(SCHEMAS)) if n.endswith(".json"))}
+OUTPUT = load("orvinctl-output.schema.json")
+
+
+def validator(schema_id, pointer=""):
+    base = STORE[schema_id]
+    schema = {"$ref": schema_id + pointer} if pointer else base
+    resolver = jsonschema.RefResolver(base_uri=schema_id, referrer=base, store=STORE)
+    cls = jsonschema.validators.validator_for(base)
+    cls.check_schema(base)
+    return cls(schema, resolver=resolver, format_checker=jsonschema.FormatChecker())
+
+
+failures = []
+
+
+def check(document, schema_id, pointer, what):
+    errors = sorted(validator(schema_id, pointer).iter_errors(document), key=lambda e: list(e.path))
+    for e in errors:
+        failures.append(f"{what}: {'/'.join(str(p) for p in e.path)}: {e.message}")
+
+
+def run(args, definition, expect_exit=0, stdin=None, schema=None):
+    proc = subprocess.run([ORVINCTL, "--simulate", "--json", *args], input=stdin,
+                          capture_output=True, text=True, timeout=60)
+    what = "orvinctl " + " ".join(args)
+    if proc.returncode != expect_exit:
+        failures.append(f"{what}: exit {proc.returncode}, expected {expect_exit}: {proc.stderr.strip()}")
+        return []
+    lines = [l for l in proc.stdout.splitlines() if l.strip()]
+    if not lines:
+        failures.append(f"{what}: printed nothing")
+    docs = []
+    for line in lines:
+        try:
+            doc = json.loads(line)
+        except ValueError:
+            failures.append(f"{what}: a line that is not JSON: {line!r}")
+            continue
+        if schema:
+            check(doc, schema, "", what)
+        else:
+            check(doc, OUTPUT["$id"], "#/definitions/" + definition, what)
+        docs.append(doc)
+    return docs
+
+
+OUT = OUTPUT["$id"]
+PROFILE = "https://orvin.invalid/schemas/profile.schema.json"
+BACKUP = "https://orvin.invalid/schemas/backup.schema.json"
+
+with tempfile.TemporaryDirectory() as tmp:
+    profile_file = os.path.join(tmp, "profile.json")
+    backup_file = os.path.join(tmp, "backup.json")
+    firmware_file = os.path.join(tmp, "firmware.bin")
+    with open(firmware_file, "wb") as f:
+        f.write(bytes(range(256)) * 12)
+
+    run(["version"], "version")
+    run(["status"], "status")
+    run(["info"], "info")
+    for setting, value in (("rate", "500"), ("response-time", "010"), ("lod", "1"), ("angle-snapping", "0")):
+        run(["set", setting, "1", value], "set")
+    run(["led", "on"], "led")
+    for slot in ("select", "add", "delete", "sync", "reset"):
+        run(["profile", slot, "2"], "profileSlot")
+    run(["profile", "copy", "1", "2"], "profileSlot")
+    run(["--yes", "factory-reset"], "profileSlot")
+    run(["performance", "1", "--stage", "3:1600@#ff0000", "--stage", "4:2000x2400@orange"], "performance")
+    run(["lighting", "save", "1", "--effect", "1", "--color", "red", "--color", "#00ff00"], "lighting")
+    run(["lighting", "preview", "1", "--effect", "7"], "lighting")
+    run(["button", "set", "1", "4", "key", "F5"], "button")
+    run(["button", "set", "1", "5", "media", "volume-up"], "button")
+    run(["button", "launch", "1", "3", "program", "/usr/bin/true"], "button")
+    run(["profile", "export", "1", profile_file], "fileTransfer")
+    with open(profile_file, encoding="utf-8") as f:
+        check(json.load(f), PROFILE, "", "the exported profile file")
+    run(["profile", "show", "2"], None, schema=PROFILE)
+    run(["profile", "export", "1", "-"], None, schema=PROFILE)
+    run(["profile", "import", "2", profile_file], "fileTransfer")
+    run(["profile", "diff", "1", profile_file], "profileDiff")
+    with open(profile_file, encoding="utf-8") as f:
+        changed = json.load(f)
+    changed["reportRate"] = 250
+    with open(profile_file, "w", encoding="utf-8") as f:
+        json.dump(changed, f)
+    run(["profile", "diff", "1", profile_file], "profileDiff", expect_exit=1)
+    run(["backup", backup_file], "backup")
+    with open(backup_file, encoding="utf-8") as f:
+        check(json.load(f), BACKUP, "", "the backup file")
+    run(["restore", "--dry-run", backup_file], "restore")
+    run(["restore", backup_file], "restore")
+    run(["doctor"], "doctor")
+    run(["firmware", "version"], "firmwareVersion")
+    run(["--yes", "firmware", "update", firmware_file], "firmwareUpdate")
+    run(["watch"], "watch")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("every --json line and every file written validates against its schema")
