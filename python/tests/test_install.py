@@ -72,3 +72,15 @@ def test_a_users_mypy_finds_the_types(venv, tmp_path):
     wrong = subprocess.run([mypy, "--strict", "--no-incremental", "--python-executable", venv,
                             str(script)], capture_output=True, text=True, cwd=str(tmp_path))
     assert wrong.returncode == 1 and 'incompatible type "str"' in wrong.stdout, wrong.stdout
+
+
+def test_the_readmes_example_runs(mouse, capsys):
+    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+        text = readme.read()
+    section = text[text.index("### From Python"):]
+    example = section[section.index("```python\n") + 10:]
+    example = example[:example.index("\n```\n")]
+    exec(compile(example, "README.md (From Python)", "exec"), {})
+    printed = capsys.readouterr().out.splitlines()
+    assert printed[:2] == ["105 3", "rate must be 125, 250, 500 or 1000 (got 300)"]
+    assert printed[2:] == ["REMOVED"]
