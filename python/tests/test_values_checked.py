@@ -185,9 +185,10 @@ def test_one_button_and_the_lighting_colours(mouse, calls):
     with pytest.raises(orvin.ArgumentError,
                        match=r"^the number of lighting.colors must be at most 13 \(got 14\)$"):
         mouse.set_lighting(1, orvin.Lighting(colors=[(0, 0, 0)] * 14))
-    with pytest.raises(orvin.ArgumentError, match=r"^lighting.colors\[2\] must be three numbers "
-                                                  r"0 to 255 \(red, green, blue\) \(got \(1, 2\)\)$"):
+    with pytest.raises(orvin.ArgumentError) as error:
         mouse.set_lighting(1, orvin.Lighting(colors=[(0, 0, 0), (0, 0, 0), (1, 2)]))
+    assert str(error.value) == ("lighting.colors[2] must be three numbers 0 to 255 "
+                                "(red, green, blue) (got (1, 2))")
     assert calls == []
     mouse.set_lighting(1, orvin.Lighting(effect=2, colors=[(255, 0, 0)]))
 
