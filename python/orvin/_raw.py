@@ -177,7 +177,7 @@ SEARCH_REASONS = {0: "no search yet", 1: "found", 2: "no hidapi", 3: "no mouse",
 LOG_OFF, LOG_INFO, LOG_DEBUG = 0, 1, 2
 LogCallback = ctypes.CFUNCTYPE(None, c_int32, ctypes.c_char_p)
 DIAG_PROTOTYPES: Prototypes = {"Get_last_search_reason": (_i32, []),
-                   "Set_log_callback": (_i32, [LogCallback, _i32])}
+                                "Set_log_callback": (_i32, [LogCallback, _i32])}
 
 # The control interface of the simulated library (orvin_sim.h).
 SIM_PROTOTYPES: Prototypes = {

@@ -1,0 +1,195 @@
+// orvinctl's side of the shared argument table (tests/cases/arguments.json,
+// which the Python module's tests read too): every range case of every
+// command family, and every numeric argument given every number form.
+// Decimal digits are read as decimal, leading zeros included; any other
+// text is refused in one wording, and nothing reaches the mouse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tools/tool_run.h"
+
+#ifdef ORVINCTL_PATH
+
+namespace orvin::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+json Table() {
+  std::ifstream in(ORVIN_SOURCE_DIR "/tests/cases/arguments.json");
+  return json::parse(in);
+}
+
+std::string Text(const json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string Format(std::string text, const std::map<std::string, std::string>& fields) {
+  for (const auto& f : fields) {
+    const std::string mark = "{" + f.first + "}";
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), f.second);
+  }
+  return text;
+}
+
+// The family's argument list with values put in; `texts` gives some
+// arguments as literal text instead. Files named by {arg:file} are made
+// in folder.
+std::vector<std::string> Arguments(const json& family, const json& values,
+                                   const std::map<std::string, std::string>& texts,
+                                   const fs::path& folder,
+                                   std::map<std::string, std::string>* names) {
+  static const std::regex placeholder(R"(\{([a-z_]+)(?:(\?|:)([A-Za-z-]+))?\})");
+  std::vector<std::string> args = {"--simulate", "--json"};
+  for (const json& item : family["cli"]) {
+    const std::string word = item;
+    std::string out;
+    std::smatch m;
+    std::string rest = word;
+    bool drop = false;
+    while (std::regex_search(rest, m, placeholder)) {
+      out += m.prefix();
+      const std::string arg = m[1];
+      const json& value = values[arg];
+      if (m[2] == "?") {
+        if (value.get<bool>()) out += m[3].str(); else drop = word == m[0].str();
+      } else if (m[3] == "file") {
+        const fs::path file = folder / (arg + ".bin");
+        std::ofstream(file, std::ios::binary) << std::string(value.get<size_t>(), '\0');
+        out += file.string();
+        (*names)[arg] = file.string();
+      } else if (m[3] == "text") {
+        out += std::string(value.get<size_t>(), 'a');
+      } else {
+        auto literal = texts.find(arg);
+        out += literal != texts.end() ? literal->second : Text(value);
+      }
+      rest = m.suffix();
+    }
+    out += rest;
+    if (!drop) args.push_back(out);
+  }
+  return args;
+}
+
+std::string Line(const std::vector<std::string>& args) {
+  std::string line = "orvinctl";
+  for (const std::string& a : args) line += " '" + a + "'";
+  return line;
+}
+
+class ArgumentsTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("orvin_arguments_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(ArgumentsTable, EveryRangeCaseOfEveryFamily) {
+  const json table = Table();
+  for (const json& family : table["families"]) {
+    for (const json& c : family["cases"]) {
+      if (c.contains("hosts") && !std::count(c["hosts"].begin(), c["hosts"].end(), "cli")) continue;
+      json values = family["valid"];
+      for (auto it = c["args"].begin(); it != c["args"].end(); ++it) values[it.key()] = it.value();
+      std::map<std::string, std::string> files;
+      const std::vector<std::string> args = Arguments(family, values, {}, folder_, &files);
+      SCOPED_TRACE(Line(args));
+      const ToolResult r = RunTool(args);
+      if (!c.contains("refused")) {
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        continue;
+      }
+      const std::string refused = c["refused"];
+      const json& argument = family["arguments"][refused];
+      json message = c.contains("message") ? c["message"]
+                     : argument.contains("message") ? argument["message"]
+                                                    : table["message"];
+      if (message.is_object()) message = message["cli"];
+      const std::string name = files.count(refused) ? files[refused] : argument["cli"].get<std::string>();
+      const std::string expected = Format(
+          message, {{"name", name},
+                    {"allowed", c.value("allowed", argument["allowed"].get<std::string>())},
+                    {"got", Text(values[refused])}});
+      EXPECT_EQ(r.exit_code, 2) << r.out;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "orvinctl: " + expected + "\n");
+    }
+  }
+}
+
+bool Holds(const json& doc, uint64_t value) {
+  if (doc.is_number_integer()) return doc.get<int64_t>() == static_cast<int64_t>(value);
+  if (doc.is_structured()) {
+    for (const json& item : doc) {
+      if (Holds(item, value)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
+  const json table = Table();
+  size_t runs = 0;
+  for (const json& family : table["families"]) {
+    for (auto arg = family["arguments"].begin(); arg != family["arguments"].end(); ++arg) {
+      // Only arguments given as a plain number ({x}, not {size:file}).
+      bool plain = false;
+      for (const json& item : family["cli"]) {
+    const std::string word = item;
+        plain = plain || word.find("{" + arg.key() + "}") != std::string::npos;
+      }
+      if (!plain) continue;
+      for (const json& number : table["numbers"]) {
+        const std::string text = number["text"];
+        std::map<std::string, std::string> files;
+        const std::vector<std::string> args =
+            Arguments(family, family["valid"], {{arg.key(), text}}, folder_, &files);
+        SCOPED_TRACE(Line(args));
+        const ToolResult r = RunTool(args);
+        ++runs;
+        if (number.contains("value")) {
+          const uint64_t value = number["value"];
+          if (r.exit_code == 0) {
+            EXPECT_TRUE(Holds(json::parse(r.out), value)) << r.out;
+          } else {
+            EXPECT_EQ(r.exit_code, 2) << r.err;
+            EXPECT_NE(r.err.find("(got " + std::to_string(value) + ")\n"), std::string::npos) << r.err;
+          }
+          continue;
+        }
+        EXPECT_EQ(r.exit_code, 2) << r.out;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "orvinctl: " + Format(table["numberMessage"],
+                                               {{"name", arg.value()["cli"].get<std::string>()},
+                                                {"text", text}}) + "\n");
+      }
+    }
+  }
+  EXPECT_GT(runs, 200u);
+}
+
+TEST_F(ArgumentsTable, ALeadingZeroSetsTheDecimalValue) {
+  const ToolResult r = RunTool({"--simulate", "--json", "set", "response-time", "1", "010"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out), json::parse(R"({"profile":1,"buttonResponseTime":10})"));
+  const ToolResult text = RunTool({"--simulate", "set", "response-time", "1", "010"});
+  EXPECT_EQ(text.out, "profile 1: button response time set to 10\n");
+}
+
+}  // namespace
+}  // namespace orvin::test
+
+#endif  // ORVINCTL_PATH
