@@ -93,19 +93,7 @@ if(NOT WIN32)
   install(FILES udev/70-orvin.rules DESTINATION ${ORVIN_UDEV_RULES_DIR} COMPONENT runtime)
 endif()
 
-if(ORVIN_BUILD_TOOLS AND NOT WIN32)
-  # Manual pages are installed compressed, without a time stamp.
-  set(ORVIN_MANPAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/orvinctl.1.gz)
-  add_custom_command(OUTPUT ${ORVIN_MANPAGE_GZ}
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/orvinctl.1 > ${ORVIN_MANPAGE_GZ}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/orvinctl.1 VERBATIM)
-  add_custom_target(orvin_manpage ALL DEPENDS ${ORVIN_MANPAGE_GZ})
-  install(FILES ${ORVIN_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
-  install(FILES completion/orvinctl.bash RENAME orvinctl
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tool)
-  install(FILES completion/_orvinctl
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT tool)
-endif()
+# The manual pages and completions of the tools: cmake/generated_docs.cmake.
 
 # Everything that is installed, and nothing else: what ./scripts/setup.sh
 # builds. Installing (and CPack) does not build the rest (tests, benchmarks).
@@ -116,9 +104,6 @@ if(TARGET orvin_dll_sim)
 endif()
 if(ORVIN_BUILD_TOOLS)
   add_dependencies(orvin_shipped orvinctl)  # defined in tools/
-endif()
-if(TARGET orvin_manpage)
-  add_dependencies(orvin_shipped orvin_manpage)
 endif()
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
