@@ -347,6 +347,30 @@ std::optional<uint16_t> KeyFromName(const std::string& name) {
   return std::nullopt;
 }
 
+std::vector<std::string> ActionNames() {
+  std::vector<std::string> names;
+  for (const Named& n : kActions) names.push_back(n.name);
+  return names;
+}
+
+std::vector<std::string> FunctionNames() {
+  std::vector<std::string> names;
+  for (const Named& n : kMouseFunctions) names.push_back(n.name);
+  for (const Named& n : kMediaFunctions) names.push_back(n.name);
+  for (const Named& n : kApplicationFunctions) names.push_back(n.name);
+  for (const Named& n : kDpiFunctions) names.push_back(n.name);
+  return names;
+}
+
+std::vector<std::string> KeyNames() {
+  std::vector<std::string> names;
+  for (unsigned vk = 0; vk <= 0xFF; ++vk) {
+    const std::string name = KeyName(static_cast<uint16_t>(vk));
+    if (name.rfind("0x", 0) != 0) names.push_back(name);
+  }
+  return names;
+}
+
 // ---- buttons ---------------------------------------------------------------------
 
 Json ButtonToJson(const ButtonSetting& b, const uint8_t* slot) {

@@ -43,6 +43,12 @@ struct ProfileDocument {
 std::string KeyName(uint16_t virtualKey);
 std::optional<uint16_t> KeyFromName(const std::string& name);
 
+// Every name the button form knows, for completions and help: the
+// actions, then the functions of every action, then the key names.
+std::vector<std::string> ActionNames();
+std::vector<std::string> FunctionNames();
+std::vector<std::string> KeyNames();
+
 // The document of a profile as read with Read_profile_data_path.
 Json ProfileToJson(const ProfileData& data, const ProfilePathArea& paths);
 // Checks and converts a document; throws JsonFieldError. A top-level

@@ -33,14 +33,13 @@ void Backup(const BackupArgs& args) {
   }
   if (args.file == "-") return;
   if (Options().json) {
-    std::printf("%s\n", Json({{"file", args.file},
-                              {"profiles", kBackupProfiles},
-                              {"firmwareVersion", doc["firmwareVersion"]}})
+    std::printf("%s\n", BackupRecord(args.file, doc["profileCount"].get<int>(),
+                                      doc["firmwareVersion"])
                             .dump()
                             .c_str());
   } else {
-    std::printf("mouse backed up to %s (3 profiles, firmware version %s)\n", args.file.c_str(),
-                doc["firmwareVersion"].dump().c_str());
+    std::printf("mouse backed up to %s (%d profiles, firmware version %s)\n", args.file.c_str(),
+                doc["profileCount"].get<int>(), doc["firmwareVersion"].dump().c_str());
   }
 }
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "forms/profile_json.h"
+#include "forms/records.h"
+#include "forms/values.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
-#include "forms/profile_json.h"
 
 namespace orvin::tools {
 using namespace forms;  // the JSON forms shared with other hosts
@@ -26,13 +28,21 @@ struct LaunchArgs {
   bool hex = false;
 };
 
-// A whole number as the JSON form takes it, or the text itself (a name).
+// A name or a number, as the JSON form takes it: digits are a decimal
+// number (leading zeros included), anything else the text (a name).
 Json Value(const std::string& text) {
-  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
-      text.size() < 10) {
-    return std::stoll(text);
-  }
+  if (auto number = forms::TryParseNumber(text)) return *number;
   return text;
+}
+
+// A value that can only be a number (PARAM, VALUE, DPI), read as every
+// numeric argument is.
+Json Number(const char* name, const std::string& text) {
+  try {
+    return forms::ParseNumber(text);
+  } catch (const forms::ValueError& e) {
+    throw CommandFailed{kExitUsage, std::string(name) + " " + e.reason()};
+  }
 }
 
 void NeedValues(const SetArgs& a, size_t min, size_t max, const char* usage) {
@@ -50,15 +60,15 @@ Json ButtonObject(const SetArgs& a) {
   if (a.action == "key") {
     NeedValues(a, 1, 2, "KEY [PARAM]");
     j["key"] = Value(v[0]);
-    if (v.size() > 1) j["param"] = Value(v[1]);
+    if (v.size() > 1) j["param"] = Number("PARAM", v[1]);
   } else if (a.action == "mouse") {
     NeedValues(a, 1, 2, "FUNCTION [VALUE]");
     j["function"] = Value(v[0]);
-    if (v.size() > 1) j["value"] = Value(v[1]);
+    if (v.size() > 1) j["value"] = Number("VALUE", v[1]);
   } else if (a.action == "dpi") {
     NeedValues(a, 1, 2, "FUNCTION [DPI]   (dpi set 1600)");
     j["function"] = Value(v[0]);
-    if (v.size() > 1) j["dpi"] = Value(v[1]);
+    if (v.size() > 1) j["dpi"] = Number("DPI", v[1]);
   } else if (a.action == "media" || a.action == "application") {
     NeedValues(a, 1, 1, "FUNCTION");
     j["function"] = Value(v[0]);
@@ -98,7 +108,7 @@ void Set(const SetArgs& a) {
   if (Options().json) {
     Json echo = ButtonToJson(setting, nullptr);
     if (a.action == "macro") echo["events"] = MacroEventsToJson(setting);
-    std::printf("%s\n", Json({{"profile", a.profile}, {"button", echo}}).dump().c_str());
+    std::printf("%s\n", ButtonRecord(a.profile, echo).dump().c_str());
   } else {
     std::printf("profile %lld button %lld set\n", static_cast<long long>(a.profile),
                 static_cast<long long>(a.button));
@@ -141,9 +151,15 @@ void Launch(const LaunchArgs& a) {
     std::printf("profile %lld button %lld runs the %s\n", static_cast<long long>(a.profile),
                 static_cast<long long>(a.button), program ? "program" : "browser");
   } else {
-    std::printf("%s\n", Json({{"profile", a.profile}, {"button", a.button}, {"launch", a.kind}})
-                            .dump()
-                            .c_str());
+    Json button{{"button", a.button},
+                {"action", "application"},
+                {"function", program ? "run-program" : "run-browser"}};
+    if (a.hex) {
+      button["targetHex"] = a.target;
+    } else {
+      button["target"] = a.target;
+    }
+    std::printf("%s\n", ButtonRecord(a.profile, button).dump().c_str());
   }
 }
 
@@ -157,7 +173,7 @@ void Install(CLI::App& app) {
       "set",
       "Assign one button: key KEY [PARAM] | mouse FUNCTION [VALUE] | media FUNCTION | "
       "application FUNCTION | dpi FUNCTION [DPI] | macro FILE.json | plain10 | plain11 | "
-      "plain22 | plain23 (names in docs/profile-json.md)");
+      "plain22 | plain23 (names: man orvinctl, FILES)");
   AddNumber(set, "PROFILE", set_args.profile, "Profile 1 to 3")->required();
   AddNumber(set, "BUTTON", set_args.button, "Button 1 to 18")->required();
   set->add_option("ACTION", set_args.action, "key, mouse, media, application, dpi, macro, ...")

@@ -132,12 +132,14 @@ void Diff(const ProfileArgs& args) {
   const std::string what = "profile " + std::to_string(args.profile);
   if (Options().json) {
     Json record = DifferencesRecord(differences);
-    Json out{{"profile", args.profile}, {"file", args.file}};
+    Json out{{"profile", args.profile}, {"file", args.file}, {"differs", !differences.empty()}};
     out["differences"] = record["differences"];
     std::printf("%s\n", out.dump().c_str());
   } else {
     PrintDifferences(what, differences);
   }
+  // As diff does: 1 when the file differs from the mouse.
+  if (!differences.empty()) throw CommandFailed{kExitFailed, ""};
 }
 
 void Install(CLI::App& app) {
@@ -150,7 +152,7 @@ void Install(CLI::App& app) {
   show->callback([] { Show(show_args); });
 
   CLI::App* exp = profile->add_subcommand(
-      "export", "Write a whole profile to a JSON file (docs/profile-json.md); - for stdout");
+      "export", "Write a whole profile to a JSON file (its form: man orvinctl, FILES); - for stdout");
   AddNumber(exp, "PROFILE", export_args.profile, "Profile 1 to 3")->required();
   exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output")
       ->required();
@@ -164,7 +166,8 @@ void Install(CLI::App& app) {
   imp->callback([] { ImportFromFile(import_args); });
 
   CLI::App* diff = profile->add_subcommand(
-      "diff", "Show field by field what importing a JSON file would change in a profile");
+      "diff", "Show field by field what importing a JSON file would change in a profile; "
+              "exit 1 when it differs, as diff does");
   AddNumber(diff, "PROFILE", diff_args.profile, "Profile 1 to 3")->required();
   diff->add_option("FILE", diff_args.file, "JSON file to compare; - for standard input")
       ->required();

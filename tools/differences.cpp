@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "forms/records.h"
+
 namespace orvin::tools {
 
 namespace {
@@ -21,7 +23,8 @@ void PrintDifferences(const std::string& what, const std::vector<forms::FieldDif
               list.size() == 1 ? "" : "s", list.size() == 1 ? "s" : "");
   for (const forms::FieldDifference& d : list) {
     const std::string mouse = d.unreported() ? "not reported by the mouse" : Side(d.mouse);
-    std::printf("  %s: %s -> %s\n", d.field.c_str(), mouse.c_str(), Side(d.file).c_str());
+    std::printf("  %s: %s -> %s\n", forms::PersonFieldName(d.field).c_str(), mouse.c_str(),
+                Side(d.file).c_str());
   }
 }
 
