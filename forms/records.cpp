@@ -11,12 +11,23 @@ Json DllVersionRecord(uint16_t version) { return Json{{"dllVersion", version}}; 
 Json FirmwareVersionRecord(uint16_t version) { return Json{{"firmwareVersion", version}}; }
 
 Json StatusRecord(const std::string& mode, uint16_t status) {
-  return Json{{"present", mode != "none"}, {"mode", mode}, {"status", status}};
+  Json record{{"present", mode != "none"}, {"mode", mode}, {"status", status}};
+  if (mode == "boot-loader") record["recovery"] = kRecoveryCommand;
+  return record;
 }
+
+std::string BootLoaderNotice() {
+  return std::string("the mouse waits in its boot loader (a firmware update did not finish); "
+                     "bring it back with '") +
+         kRecoveryCommand + "' and the firmware image";
+}
+
+Json BootLoaderInfoRecord() { return Json{{"mode", "boot-loader"}, {"recovery", kRecoveryCommand}}; }
 
 Json InfoRecord(uint16_t firmware, uint16_t bootLoader, uint8_t activeProfile,
                 uint8_t profileCount) {
-  return Json{{"firmwareVersion", firmware},
+  return Json{{"mode", "application"},
+              {"firmwareVersion", firmware},
               {"bootLoaderVersion", bootLoader},
               {"activeProfile", activeProfile},
               {"profileCount", profileCount}};

@@ -22,7 +22,13 @@ Json FirmwareVersionRecord(uint16_t version);
 // {"present":true,"mode":"application","status":1}; mode is
 // "application", "boot-loader" or "none".
 Json StatusRecord(const std::string& mode, uint16_t status);
-// {"firmwareVersion":105,"bootLoaderVersion":102,"activeProfile":1,"profileCount":3}
+// A mouse left in its boot loader (an interrupted firmware update) and
+// what brings it back.
+constexpr const char* kRecoveryCommand = "orvinctl firmware update FILE";
+std::string BootLoaderNotice();  // "the mouse waits in its boot loader ...; run 'orvinctl firmware update FILE' ..."
+// {"mode":"boot-loader","recovery":"orvinctl firmware update FILE"}
+Json BootLoaderInfoRecord();
+// {"mode":"application","firmwareVersion":105,"bootLoaderVersion":102,"activeProfile":1,"profileCount":3}
 Json InfoRecord(uint16_t firmware, uint16_t bootLoader, uint8_t activeProfile,
                 uint8_t profileCount);
 

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "device/platform.h"
+#include "forms/values.h"
 #include "orvin_diag.h"
+#include "tools/docgen.h"
 #include "sim/sim_mouse.h"
 
 namespace orvin::tools {
@@ -64,32 +66,38 @@ const char* ExitCodeHelp() {
          "  4  a local file could not be read or written\n";
 }
 
-bool ParseDecimal(const std::string& text, int64_t* out) {
-  const size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
-  if (digits == 0 || digits > 18 ||
-      text.find_first_not_of("0123456789", text.size() - digits) != std::string::npos) {
-    return false;
-  }
-  *out = std::stoll(text);
-  return true;
-}
-
 CLI::Option* AddNumber(CLI::App* app, const std::string& name, int64_t& target,
-                       const std::string& help) {
-  CLI::Option* option = app->add_option(name, target, help);
+                       const std::string& help, const std::string& what) {
+  // The text is converted here, not by the parser, which would read a
+  // leading zero as octal.
+  CLI::Option* option = app->add_option(
+      name,
+      [&target](const CLI::results_t& results) {
+        target = static_cast<int64_t>(forms::ParseNumber(results.back()));
+        return true;
+      },
+      help);
+  option->type_name("NUMBER")->expected(1);
+  std::string shown = what.empty() ? name : what;
   option->check(CLI::Validator(
-      [](std::string& text) -> std::string {
-        int64_t value = 0;
-        if (ParseDecimal(text, &value)) return std::string();
-        const size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
-        if (digits > 18 && text.find_first_not_of("0123456789", text.size() - digits) ==
-                               std::string::npos) {
-          return "'" + text + "' is too large a number";
+      [shown](std::string& text) -> std::string {
+        try {
+          forms::ParseNumber(text);
+          return std::string();
+        } catch (const forms::ValueError& e) {
+          return std::string(1, kOwnMessage) + shown + " " + e.reason();
         }
-        return "'" + text + "' is not a whole number in decimal";
       },
       ""));
   return option;
+}
+
+CLI::Option* AddProfile(CLI::App* app, int64_t& target, int highest) {
+  std::vector<std::string> values;
+  for (int n = 1; n <= highest; ++n) values.push_back(std::to_string(n));
+  return CompleteWith(AddNumber(app, "PROFILE", target, "Profile, 1 to " + std::to_string(highest)),
+                      values)
+      ->required();
 }
 
 void Note(const std::string& text) { std::fprintf(stderr, "orvinctl: note: %s\n", text.c_str()); }

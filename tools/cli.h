@@ -21,6 +21,7 @@ struct GlobalOptions {
   bool simulate = false;  // run against the built-in simulated mouse
   bool json = false;      // one JSON document (or object per line) on stdout
   bool yes = false;       // answer yes to confirmations
+  int verbose = 0;        // -v/--verbose 1 (the library's trace), --debug 2 (also every report)
 };
 GlobalOptions& Options();
 
@@ -65,14 +66,19 @@ constexpr int kExitNoDevice = 3;  // no mouse found, or no permission to open it
 constexpr int kExitFile = 4;      // a local file could not be read or written
 const char* ExitCodeHelp();
 
-// A whole number option or positional argument, in decimal only: "500",
-// "-3". Anything else ("0x1f4", "abc", "1e3") and numbers beyond 64 bits
-// are refused by the parser, naming the argument.
+// A whole number option or positional argument, read by the one number
+// parser of the forms (forms/values.h): decimal digits only, leading zeros
+// read as decimal ("010" is 10). Anything else ("0x10", "+5", "-1", " 5",
+// numbers above 2^53) is refused before any command runs, in one wording:
+//   "the report rate must be a whole number written in decimal digits (got '0x10')"
+// what: the argument's name in messages (name itself when empty).
 CLI::Option* AddNumber(CLI::App* app, const std::string& name, int64_t& target,
-                       const std::string& help);
-// The same check for a number inside a larger argument (--stage 3:1600):
-// false when text is not a plain decimal number of at most 18 digits.
-bool ParseDecimal(const std::string& text, int64_t* out);
+                       const std::string& help, const std::string& what = "");
+// PROFILE, 1 to highest, with its completion values.
+CLI::Option* AddProfile(CLI::App* app, int64_t& target, int highest = 3);
+// The mark that starts a parser message of our own: main() prints the text
+// after it as it stands.
+constexpr char kOwnMessage = '\x1e';
 
 // Notes on stderr that do not end the command ("orvinctl: note: ...").
 void Note(const std::string& text);

@@ -8,6 +8,7 @@
 #include "forms/values.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
+#include "tools/docgen.h"
 
 namespace orvin::tools {
 using namespace forms;  // the JSON forms shared with other hosts
@@ -91,8 +92,8 @@ Json ButtonObject(const SetArgs& a) {
 }
 
 void Set(const SetArgs& a) {
-  RequireRange("PROFILE", a.profile, 1, 3);
-  RequireRange("BUTTON", a.button, 1, ORVIN_BUTTON_COUNT);
+  Require("PROFILE", a.profile, forms::CheckProfile);
+  Require("BUTTON", a.button, forms::CheckButton);
   ButtonSetting setting;
   const Json object = ButtonObject(a);
   try {
@@ -116,7 +117,7 @@ void Set(const SetArgs& a) {
 }
 
 void Launch(const LaunchArgs& a) {
-  RequireRange("PROFILE", a.profile, 1, 3);
+  Require("PROFILE", a.profile, forms::CheckProfile);
   RequireRange("BUTTON", a.button, 1, kLaunchButtons);
   Bytes target;
   if (a.hex) {
@@ -174,18 +175,28 @@ void Install(CLI::App& app) {
       "Assign one button: key KEY [PARAM] | mouse FUNCTION [VALUE] | media FUNCTION | "
       "application FUNCTION | dpi FUNCTION [DPI] | macro FILE.json | plain10 | plain11 | "
       "plain22 | plain23 (names: man orvinctl, FILES)");
-  AddNumber(set, "PROFILE", set_args.profile, "Profile 1 to 3")->required();
-  AddNumber(set, "BUTTON", set_args.button, "Button 1 to 18")->required();
-  set->add_option("ACTION", set_args.action, "key, mouse, media, application, dpi, macro, ...")
+  AddProfile(set, set_args.profile);
+  std::vector<std::string> buttons, values = FunctionNames();
+  for (int n = 1; n <= ORVIN_BUTTON_COUNT; ++n) buttons.push_back(std::to_string(n));
+  for (const std::string& key : KeyNames()) values.push_back(key);
+  CompleteWith(AddNumber(set, "BUTTON", set_args.button, "Button 1 to 18"), buttons)->required();
+  CompleteWith(set->add_option("ACTION", set_args.action,
+                               "key, mouse, media, application, dpi, macro, ..."),
+               ActionNames())
       ->required();
-  set->add_option("VALUES", set_args.values, "What the action needs");
+  CompleteWith(set->add_option("VALUES", set_args.values,
+                               "What the action needs: a key name, a function name, a number"),
+               values);
   set->callback([] { Set(set_args); });
 
   CLI::App* launch = button->add_subcommand(
       "launch", "Make one of buttons 1 to 6 run a program or a browser");
-  AddNumber(launch, "PROFILE", launch_args.profile, "Profile 1 to 3")->required();
-  AddNumber(launch, "BUTTON", launch_args.button, "Button 1 to 6")->required();
-  launch->add_option("KIND", launch_args.kind, "program or browser")
+  AddProfile(launch, launch_args.profile);
+  CompleteWith(AddNumber(launch, "BUTTON", launch_args.button, "Button 1 to 6"),
+               {"1", "2", "3", "4", "5", "6"})
+      ->required();
+  CompleteWith(launch->add_option("KIND", launch_args.kind, "program or browser"),
+               {"program", "browser"})
       ->required()
       ->check(CLI::IsMember({"program", "browser"}));
   launch->add_option("TARGET", launch_args.target,

@@ -20,7 +20,7 @@ struct ProfileArgs {
 };
 
 Json Export(int64_t profile) {
-  RequireRange("PROFILE", profile, 1, 3);
+  Require("PROFILE", profile, forms::CheckProfile);
   RequireMouse();
   Json doc;
   CheckResult(ExportProfile(static_cast<uint32_t>(profile), doc),
@@ -109,7 +109,7 @@ void ExportToFile(const ProfileArgs& args) {
 }
 
 void ImportFromFile(const ProfileArgs& args) {
-  RequireRange("PROFILE", args.profile, 1, 3);
+  Require("PROFILE", args.profile, forms::CheckProfile);
   const ProfileDocument doc = ReadProfileFile(args.file);
   RequireMouse();
   CheckResult(ImportProfile(static_cast<uint32_t>(args.profile), doc),
@@ -123,7 +123,7 @@ void ImportFromFile(const ProfileArgs& args) {
 }
 
 void Diff(const ProfileArgs& args) {
-  RequireRange("PROFILE", args.profile, 1, 3);
+  Require("PROFILE", args.profile, forms::CheckProfile);
   const ProfileDocument doc = ReadProfileFile(args.file);
   RequireMouse();
   std::vector<FieldDifference> differences;
@@ -148,19 +148,19 @@ void Install(CLI::App& app) {
   static ProfileArgs show_args, export_args, import_args, diff_args;
 
   CLI::App* show = profile->add_subcommand("show", "Show a whole profile as a table");
-  AddNumber(show, "PROFILE", show_args.profile, "Profile 1 to 3")->required();
+  AddProfile(show, show_args.profile);
   show->callback([] { Show(show_args); });
 
   CLI::App* exp = profile->add_subcommand(
       "export", "Write a whole profile to a JSON file (its form: man orvinctl, FILES); - for stdout");
-  AddNumber(exp, "PROFILE", export_args.profile, "Profile 1 to 3")->required();
+  AddProfile(exp, export_args.profile);
   exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output")
       ->required();
   exp->callback([] { ExportToFile(export_args); });
 
   CLI::App* imp = profile->add_subcommand(
       "import", "Write a whole profile from a JSON file (checked whole before anything is sent)");
-  AddNumber(imp, "PROFILE", import_args.profile, "Profile 1 to 3")->required();
+  AddProfile(imp, import_args.profile);
   imp->add_option("FILE", import_args.file, "JSON file to read (at most 1 MiB); - for standard input")
       ->required();
   imp->callback([] { ImportFromFile(import_args); });
@@ -168,7 +168,7 @@ void Install(CLI::App& app) {
   CLI::App* diff = profile->add_subcommand(
       "diff", "Show field by field what importing a JSON file would change in a profile; "
               "exit 1 when it differs, as diff does");
-  AddNumber(diff, "PROFILE", diff_args.profile, "Profile 1 to 3")->required();
+  AddProfile(diff, diff_args.profile);
   diff->add_option("FILE", diff_args.file, "JSON file to compare; - for standard input")
       ->required();
   diff->callback([] { Diff(diff_args); });

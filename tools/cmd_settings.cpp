@@ -14,8 +14,10 @@
 #include "orvin_dll.h"
 #include "profile/profile_record.h"
 #include "forms/records.h"
+#include "forms/values.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
+#include "tools/docgen.h"
 
 namespace orvin::tools {
 namespace {
@@ -33,7 +35,7 @@ void Report(const json& doc, const std::string& text) {
 }
 
 void RequireProfile(int64_t profile, int64_t highest = 3) {
-  RequireRange("PROFILE", profile, 1, highest);
+  Require("PROFILE", profile, highest == 6 ? forms::CheckSyncProfile : forms::CheckProfile);
 }
 
 uint32_t U32(int64_t checked) { return static_cast<uint32_t>(checked); }
@@ -44,6 +46,10 @@ std::string ProfileText(int64_t profile) { return "profile " + std::to_string(pr
 // ---- info ---------------------------------------------------------------
 
 void Info() {
+  if (InBootLoader()) {
+    if (Options().json) std::printf("%s\n", forms::BootLoaderInfoRecord().dump().c_str());
+    throw CommandFailed{kExitFailed, forms::BootLoaderNotice()};
+  }
   uint16_t firmware = 0, boot_loader = 0;
   uint8_t active = 0, count = 0;
   CheckResult(Get_fw_version(&firmware), "the firmware version query");
@@ -71,37 +77,33 @@ struct ValueArgs {
 
 void SetRate(const ValueArgs& a) {
   RequireProfile(a.profile);
-  if (a.value != 125 && a.value != 250 && a.value != 500 && a.value != 1000) {
-    OutOfRange("the report rate", "125, 250, 500 or 1000", std::to_string(a.value));
-  }
+  Require("the report rate", a.value, forms::CheckReportRate);
   CheckResult(Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
-  Report({{"profile", a.profile}, {"setting", "rate"}, {"value", a.value}},
+  Report(forms::SettingRecord(a.profile, "reportRate", a.value),
          ProfileText(a.profile) + ": report rate set to " + std::to_string(a.value) + " Hz");
 }
 
 void SetResponseTime(const ValueArgs& a) {
   RequireProfile(a.profile);
-  if (a.value < 0 || a.value > 16 || a.value % 2 != 0) {
-    OutOfRange("the button response time", "an even number from 0 to 16", std::to_string(a.value));
-  }
+  Require("the button response time", a.value, forms::CheckResponseTime);
   CheckResult(Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
-  Report({{"profile", a.profile}, {"setting", "response-time"}, {"value", a.value}},
+  Report(forms::SettingRecord(a.profile, "buttonResponseTime", a.value),
          ProfileText(a.profile) + ": button response time set to " + std::to_string(a.value));
 }
 
 void SetLod(const ValueArgs& a) {
   RequireProfile(a.profile);
-  RequireRange("the lift-off distance", a.value, 0, 1);
+  Require("the lift-off distance", a.value, forms::CheckLiftOffDistance);
   CheckResult(Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
-  Report({{"profile", a.profile}, {"setting", "lod"}, {"value", a.value}},
+  Report(forms::SettingRecord(a.profile, "liftOffDistance", a.value),
          ProfileText(a.profile) + ": lift-off distance set to " + std::to_string(a.value));
 }
 
 void SetAngleSnapping(const ValueArgs& a) {
   RequireProfile(a.profile);
-  RequireRange("angle snapping", a.value, 0, 1);
+  Require("angle snapping", a.value, forms::CheckAngleSnapping);
   CheckResult(Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
-  Report({{"profile", a.profile}, {"setting", "angle-snapping"}, {"value", a.value}},
+  Report(forms::SettingRecord(a.profile, "angleSnapping", a.value),
          ProfileText(a.profile) + ": angle snapping " + (a.value ? "on" : "off"));
 }
 
@@ -113,18 +115,25 @@ void InstallSet(CLI::App& app) {
     const char* help;
     const char* value_help;
     void (*run)(const ValueArgs&);
+    const char* what;                 // the value's name in messages
+    std::vector<std::string> values;  // what a shell completes
   };
   static const Setter setters[] = {
-      {"rate", "Report rate in Hz", "125, 250, 500 or 1000", SetRate},
-      {"response-time", "Button response time", "even, 0 to 16", SetResponseTime},
-      {"lod", "Lift-off distance setting", "0 or 1", SetLod},
-      {"angle-snapping", "Angle snapping", "0 (off) or 1 (on)", SetAngleSnapping},
+      {"rate", "Report rate in Hz", "125, 250, 500 or 1000", SetRate, "the report rate",
+       {"125", "250", "500", "1000"}},
+      {"response-time", "Button response time", "even, 0 to 16", SetResponseTime,
+       "the button response time", {"0", "2", "4", "6", "8", "10", "12", "14", "16"}},
+      {"lod", "Lift-off distance setting", "0 or 1", SetLod, "the lift-off distance", {"0", "1"}},
+      {"angle-snapping", "Angle snapping", "0 (off) or 1 (on)", SetAngleSnapping,
+       "angle snapping", {"0", "1"}},
   };
   static ValueArgs args[std::size(setters)];
   for (size_t i = 0; i < std::size(setters); ++i) {
     CLI::App* sub = set->add_subcommand(setters[i].name, setters[i].help);
-    AddNumber(sub, "PROFILE", args[i].profile, "Profile, 1 to 3")->required();
-    AddNumber(sub, "VALUE", args[i].value, setters[i].value_help)->required();
+    AddProfile(sub, args[i].profile);
+    CompleteWith(AddNumber(sub, "VALUE", args[i].value, setters[i].value_help, setters[i].what),
+                 setters[i].values)
+        ->required();
     sub->callback([i] { setters[i].run(args[i]); });
   }
 }
@@ -169,24 +178,25 @@ void InstallProfileSlots(CLI::App& app) {
   static SlotArgs args[std::size(slots) + 1];
   for (size_t i = 0; i < std::size(slots); ++i) {
     CLI::App* sub = profile->add_subcommand(slots[i].name, slots[i].help);
-    AddNumber(sub, "PROFILE", args[i].profile,
-                    slots[i].highest == 6 ? "Profile, 1 to 6" : "Profile, 1 to 3")
-        ->required();
+    AddProfile(sub, args[i].profile, slots[i].highest);
     sub->callback([i] {
       const Slot& s = slots[i];
       RequireProfile(args[i].profile, s.highest);
       CheckResult(s.run(U32(args[i].profile)), std::string("the profile ") + s.name);
-      Report({{"profile", args[i].profile}, {"action", s.name}},
+      Report({{"action", s.name}, {"profile", args[i].profile}},
              ProfileText(args[i].profile) + " " + s.done);
     });
   }
   SlotArgs& copy_args = args[std::size(slots)];
   CLI::App* copy = profile->add_subcommand("copy", "Copy one profile over another");
-  AddNumber(copy, "FROM", copy_args.profile, "Profile copied, 1 to 3")->required();
-  AddNumber(copy, "TO", copy_args.second, "Profile overwritten, 1 to 3")->required();
+  CompleteWith(AddNumber(copy, "FROM", copy_args.profile, "Profile copied, 1 to 3"), {"1", "2", "3"})
+      ->required();
+  CompleteWith(AddNumber(copy, "TO", copy_args.second, "Profile overwritten, 1 to 3"),
+               {"1", "2", "3"})
+      ->required();
   copy->callback([&copy_args] {
-    RequireRange("FROM", copy_args.profile, 1, 3);
-    RequireRange("TO", copy_args.second, 1, 3);
+    Require("FROM", copy_args.profile, forms::CheckProfile);
+    Require("TO", copy_args.second, forms::CheckProfile);
     CheckResult(Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
     Report({{"action", "copy"}, {"from", copy_args.profile}, {"to", copy_args.second}},
            ProfileText(copy_args.profile) + " copied to " + ProfileText(copy_args.second));
@@ -212,33 +222,36 @@ void FactoryReset() {
 
 // ---- performance --------------------------------------------------------
 
-// Six hexadecimal digits, optionally after '#': red, green, blue in that
-// order, as the bytes of a colour entry.
-bool ParseColour(std::string text, uint8_t rgb[3]) {
-  if (!text.empty() && text[0] == '#') text.erase(0, 1);
-  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return false;
+// A colour as files take it: RRGGBB, #RRGGBB or a name.
+void ApplyColour(const std::string& name, const std::string& text, uint8_t* rgb) {
+  forms::Rgb colour{};
+  try {
+    colour = forms::ParseColour(text);
+  } catch (const forms::ValueError& e) {
+    throw CommandFailed{kExitUsage, name + " " + e.reason()};
   }
-  for (int i = 0; i < 3; ++i)
-    rgb[i] = static_cast<uint8_t>(std::stoul(text.substr(2 * i, 2), nullptr, 16));
-  return true;
+  std::copy(colour.begin(), colour.end(), rgb);
 }
 
-[[noreturn]] void BadColour(const std::string& text) {
-  OutOfRange("a colour", "six hexadecimal digits RRGGBB", "'" + text + "'");
+// A number inside a larger argument (--stage 3:1600), read as every
+// numeric argument is.
+int64_t NumberIn(const std::string& name, const std::string& text) {
+  try {
+    return static_cast<int64_t>(forms::ParseNumber(text));
+  } catch (const forms::ValueError& e) {
+    throw CommandFailed{kExitUsage, name + " " + e.reason()};
+  }
 }
 
-// N:X[xY][@RRGGBB], e.g. 3:1600, 3:1600x1200, 6:10000@00ffff.
+// N:X[xY][@COLOUR], e.g. 3:1600, 3:1600x1200, 6:10000@00ffff, 2:800@red.
 int ApplyStage(const std::string& stage_text, DpiStages& stages) {
-  const auto bad = [&stage_text] {
-    OutOfRange("--stage", "N:DPI[xDPI][@RRGGBB] with N 1 to 6 and DPI 1 to 65535",
-               "'" + stage_text + "'");
-  };
   const size_t colon = stage_text.find(':');
-  if (colon == std::string::npos) bad();
-  int64_t n = 0, x = 0, y = 0;
-  if (!ParseDecimal(stage_text.substr(0, colon), &n)) bad();
-  RequireRange("the stage number", n, 1, 6);
+  if (colon == std::string::npos) {
+    OutOfRange("--stage", "N:DPI[xDPI][@COLOUR] with N 1 to 6 and DPI 1 to 65535",
+               "'" + stage_text + "'");
+  }
+  const int64_t n = NumberIn("the stage number", stage_text.substr(0, colon));
+  Require("the stage number", n, forms::CheckStageNumber);
   std::string rest = stage_text.substr(colon + 1);
   std::string colour;
   const size_t at = rest.find('@');
@@ -247,17 +260,16 @@ int ApplyStage(const std::string& stage_text, DpiStages& stages) {
     rest.erase(at);
   }
   const size_t times = rest.find('x');
-  if (!ParseDecimal(rest.substr(0, times), &x)) bad();
-  y = x;
-  if (times != std::string::npos && !ParseDecimal(rest.substr(times + 1), &y)) bad();
-  RequireRange("a resolution", x, 1, 65535);
-  RequireRange("a resolution", y, 1, 65535);
+  const int64_t x = NumberIn("a resolution", rest.substr(0, times));
+  const int64_t y = times == std::string::npos ? x : NumberIn("a resolution", rest.substr(times + 1));
+  Require("a resolution", x, forms::CheckResolution);
+  Require("a resolution", y, forms::CheckResolution);
   DpiStage& stage = stages.stage[n - 1];
   stage.dpiX = static_cast<uint16_t>(x);
   stage.dpiY = static_cast<uint16_t>(y);
-  if (!colour.empty()) {
+  if (at != std::string::npos) {
     uint8_t rgb[3];
-    if (!ParseColour(colour, rgb)) BadColour(colour);
+    ApplyColour("a colour", colour, rgb);
     stage.red = rgb[0];
     stage.green = rgb[1];
     stage.blue = rgb[2];
@@ -277,15 +289,12 @@ struct PerformanceArgs {
 
 void Performance(const PerformanceArgs& a) {
   RequireProfile(a.profile);
-  if (a.rate != 125 && a.rate != 250 && a.rate != 500 && a.rate != 1000) {
-    OutOfRange("--rate", "125, 250, 500 or 1000", std::to_string(a.rate));
-  }
-  if (a.response_time < 0 || a.response_time > 16 || a.response_time % 2 != 0) {
-    OutOfRange("--response-time", "an even number from 0 to 16", std::to_string(a.response_time));
-  }
-  RequireRange("--lod", a.lod, 0, 1);
-  RequireRange("--stage-count", a.stage_count, 1, 6);
-  RequireRange("--active-stage", a.active_stage, 1, a.stage_count);
+  Require("--rate", a.rate, forms::CheckReportRate);
+  Require("--response-time", a.response_time, forms::CheckResponseTime);
+  Require("--lod", a.lod, forms::CheckLiftOffDistance);
+  Require("--stage-count", a.stage_count, forms::CheckStageCount);
+  Require("--active-stage", a.active_stage,
+          [&a](long long n) { forms::CheckActiveStage(n, a.stage_count); });
 
   // Stages not given keep the default profile's resolution and colour.
   profile::DeviceProfile defaults{};
@@ -305,7 +314,6 @@ void Performance(const PerformanceArgs& a) {
   CheckResult(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
                                  U32(a.lod), stages),
         "the performance settings");
-  json list = json::array();
   std::string text = ProfileText(a.profile) + ": performance settings written\n  rate " +
                      std::to_string(a.rate) + " Hz, response time " +
                      std::to_string(a.response_time) + ", lift-off distance " +
@@ -313,20 +321,16 @@ void Performance(const PerformanceArgs& a) {
                      " stages, active stage " + std::to_string(a.active_stage);
   for (int n = 0; n < 6; ++n) {
     const DpiStage& s = stages.stage[n];
-    char colour[8];
-    std::snprintf(colour, sizeof colour, "%02x%02x%02x", s.red, s.green, s.blue);
-    list.push_back({{"stage", n + 1}, {"dpiX", s.dpiX}, {"dpiY", s.dpiY}, {"color", colour}});
     text += "\n  stage " + std::to_string(n + 1) + ": " + std::to_string(s.dpiX) + "x" +
-            std::to_string(s.dpiY) + " #" + colour;
+            std::to_string(s.dpiY) + " #" + forms::ColourText({s.red, s.green, s.blue});
   }
-  Report({{"profile", a.profile},
-          {"rate", a.rate},
-          {"responseTime", a.response_time},
-          {"lod", a.lod},
-          {"stageCount", a.stage_count},
-          {"activeStage", a.active_stage},
-          {"stages", list}},
-         text);
+  Report(forms::PerformanceRecord(a.profile, a.rate, a.response_time, a.lod, stages), text);
+}
+
+std::vector<std::string> Numbers(int lowest, int highest, int step = 1) {
+  std::vector<std::string> out;
+  for (int n = lowest; n <= highest; n += step) out.push_back(std::to_string(n));
+  return out;
 }
 
 void InstallPerformance(CLI::App& app) {
@@ -335,13 +339,18 @@ void InstallPerformance(CLI::App& app) {
       "performance",
       "Write rate, response time, lift-off distance and resolution stages of a profile at "
       "once; values left out are sent as the default profile's");
-  AddNumber(perf, "PROFILE", a.profile, "Profile, 1 to 3")->required();
-  AddNumber(perf, "--rate", a.rate, "Report rate in Hz: 125, 250, 500 or 1000 (1000)");
-  AddNumber(perf, "--response-time", a.response_time, "Even, 0 to 16 (10)");
-  AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)");
-  AddNumber(perf, "--stage-count", a.stage_count, "Stages in use, 1 to 6 (6)");
-  AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)");
-  perf->add_option("--stage", a.stages, "N:DPI[xDPI][@RRGGBB], repeatable (e.g. 3:1600@ff0000)");
+  AddProfile(perf, a.profile);
+  CompleteWith(AddNumber(perf, "--rate", a.rate, "Report rate in Hz: 125, 250, 500 or 1000 (1000)"),
+               {"125", "250", "500", "1000"});
+  CompleteWith(AddNumber(perf, "--response-time", a.response_time, "Even, 0 to 16 (10)"),
+               Numbers(0, 16, 2));
+  CompleteWith(AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)"), {"0", "1"});
+  CompleteWith(AddNumber(perf, "--stage-count", a.stage_count, "Stages in use, 1 to 6 (6)"),
+               Numbers(1, 6));
+  CompleteWith(AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)"),
+               Numbers(1, 6));
+  perf->add_option("--stage", a.stages,
+                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)");
   perf->callback([] { Performance(a); });
 }
 
@@ -355,29 +364,22 @@ struct LightingArgs {
   int64_t value_a = 100, value_b = 60, value_c = 7;
 };
 
-constexpr int64_t kEffects[] = {0, 1, 2, 4, 5, 6, 7, 9, 15, 19};
 constexpr size_t kColourEntries = 13;
 
 LightingSettings BuildLighting(const LightingArgs& a) {
   RequireProfile(a.profile);
-  bool known = false;
-  for (int64_t e : kEffects) known = known || e == a.effect;
-  if (!known)
-    OutOfRange("--effect", "one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19", std::to_string(a.effect));
+  Require("--effect", a.effect, forms::CheckEffect);
   if (a.colours.size() > kColourEntries) {
     OutOfRange("the number of --color entries", "at most 13", std::to_string(a.colours.size()));
   }
-  const int64_t highest_option = a.effect == 1 ? 7 : a.effect == 19 ? 2 : 255;
-  RequireRange("--option", a.option, a.effect == 1 || a.effect == 19 ? 1 : 0, highest_option);
-  RequireRange("--value-a", a.value_a, 0, 255);
-  RequireRange("--value-b", a.value_b, 0, 255);
-  RequireRange("--value-c", a.value_c, 0, 255);
+  Require("--option", a.option, [&a](long long n) { forms::CheckEffectOption(a.effect, n); });
+  Require("--value-a", a.value_a, forms::CheckByte);
+  Require("--value-b", a.value_b, forms::CheckByte);
+  Require("--value-c", a.value_c, forms::CheckByte);
 
   LightingSettings s{};
   s.effect = static_cast<int32_t>(a.effect);
-  for (size_t k = 0; k < a.colours.size(); ++k) {
-    if (!ParseColour(a.colours[k], &s.colors[3 * k])) BadColour(a.colours[k]);
-  }
+  for (size_t k = 0; k < a.colours.size(); ++k) ApplyColour("a colour", a.colours[k], &s.colors[3 * k]);
   s.effectOption = U8(a.option);
   s.effectValueA = U8(a.value_a);
   s.effectValueB = U8(a.value_b);
@@ -401,11 +403,8 @@ void Lighting(const LightingArgs& a, bool save) {
   } else {
     CheckResult(Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
   }
-  Report({{"profile", a.profile},
-          {"action", save ? "save" : "preview"},
-          {"effect", a.effect},
-          {"colors", a.colours}},
-         ProfileText(a.profile) + ": lighting effect " + std::to_string(a.effect) +
+  Report(forms::LightingRecord(a.profile, save ? "save" : "preview", s),
+         ProfileText(a.profile) + ": lighting " + forms::EffectText(a.effect) +
              (save ? " saved" : " shown, not saved"));
 }
 
@@ -417,12 +416,20 @@ void InstallLighting(CLI::App& app) {
   const char* helps[] = {"Store the lighting in the profile",
                          "Show the lighting without storing it (only the first 8 colours, "
                          "the option and the third value are not sent)"};
+  std::vector<std::string> effects, colours;
+  for (long long e : forms::Effects()) effects.push_back(std::to_string(e));
+  for (const forms::NamedColour& c : forms::ColourNames()) colours.push_back(c.name);
   for (int i = 0; i < 2; ++i) {
     LightingArgs& a = args[i];
     CLI::App* sub = lighting->add_subcommand(names[i], helps[i]);
-    AddNumber(sub, "PROFILE", a.profile, "Profile, 1 to 3")->required();
-    AddNumber(sub, "--effect", a.effect, "Effect: 0, 1, 2, 4, 5, 6, 7, 9, 15 or 19")->required();
-    sub->add_option("--color", a.colours, "RRGGBB, repeatable, up to 13 entries in order");
+    AddProfile(sub, a.profile);
+    CompleteWith(AddNumber(sub, "--effect", a.effect, "Effect: 0, 1, 2, 4, 5, 6, 7, 9, 15 or 19"),
+                 effects)
+        ->required();
+    CompleteWith(sub->add_option("--color", a.colours,
+                                 "RRGGBB, #RRGGBB or a colour name, repeatable, up to 13 entries "
+                                 "in order"),
+                 colours);
     AddNumber(sub, "--option", a.option, "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (1)");
     AddNumber(sub, "--value-a", a.value_a, "First effect value, 0 to 255 (100)");
     AddNumber(sub, "--value-b", a.value_b, "Second effect value, 0 to 255 (60)");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "forms/values.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -18,6 +19,25 @@ namespace orvin::tools {
 [[noreturn]] inline void OutOfRange(const std::string& name, const std::string& allowed,
                                     const std::string& got) {
   throw CommandFailed{kExitUsage, name + " must be " + allowed + " (got " + got + ")"};
+}
+
+// A value judged by one of the forms' checks (forms/values.h), so the
+// command line and the files refuse it alike: "NAME must be ... (got ...)".
+template <typename Check>
+void Require(const std::string& name, int64_t value, Check check) {
+  try {
+    check(static_cast<long long>(value));
+  } catch (const forms::ValueError& e) {
+    throw CommandFailed{kExitUsage, name + " " + e.reason()};
+  }
+}
+
+// Whether the mouse is present in its boot loader rather than in
+// application mode (an interrupted firmware update).
+inline bool InBootLoader() {
+  uint16_t status = 0;
+  if (Get_device_status(&status) == RESULT_OK) return false;
+  return Open_q7bl_device() == 1;
 }
 
 inline void RequireRange(const std::string& name, int64_t value, int64_t lowest, int64_t highest) {

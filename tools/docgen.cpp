@@ -49,7 +49,7 @@ OptionFacts Facts(const CLI::Option* option) {
   } else {
     for (const std::string& s : option->get_snames()) facts.names.push_back("-" + s);
     for (const std::string& l : option->get_lnames()) facts.names.push_back("--" + l);
-    if (option->get_type_size_max() != 0) {
+    if (option->get_expected_max() != 0) {
       std::string name = option->get_type_name();
       facts.value_name = name.empty() || name == "TEXT" ? "VALUE" : name;
     }
@@ -65,6 +65,8 @@ void Collect(const CLI::App& app, const std::string& path, std::vector<CommandFa
   facts.description = app.get_description();
   for (const CLI::Option* option : app.get_options()) {
     if (option->get_group().empty()) continue;  // hidden
+    // Every command has --help; the manual says so once.
+    if (!path.empty() && option == app.get_help_ptr()) continue;
     if (option->get_positional()) {
       facts.positionals.push_back(Facts(option));
     } else {
@@ -131,14 +133,17 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
   const CommandFacts& top = commands.front();
   man << ".\\\" Generated from the command-line definition by " << name << " --generate man.\n";
   man << ".TH " << upper << " 1 \"\" \"" << name << " " << manual.version << "\" \"User Commands\"\n";
-  man << ".SH NAME\n" << name << " \\- " << Roff(top.description) << "\n";
+  std::string summary = top.description;
+  if (summary.rfind(name + ": ", 0) == 0) summary.erase(0, name.size() + 2);
+  man << ".SH NAME\n" << name << " \\- " << Roff(summary) << "\n";
   man << ".SH SYNOPSIS\n.B " << name << "\n[\\fIOPTIONS\\fR] \\fICOMMAND\\fR [\\fIARGUMENTS\\fR]\n";
   man << ".SH DESCRIPTION\n";
   std::istringstream paragraphs(manual.description);
   for (std::string line; std::getline(paragraphs, line);) {
     man << (line.empty() ? ".PP" : Roff(line)) << "\n";
   }
-  man << ".SH OPTIONS\nThese options go before or after the command.\n";
+  man << ".SH OPTIONS\nThese options go before or after the command; every command also "
+         "takes \\fB\\-\\-help\\fR.\n";
   OptionItems(man, top.options);
   man << ".SH COMMANDS\n";
   for (size_t i = 1; i < commands.size(); ++i) {
@@ -242,7 +247,7 @@ std::string Bash(const std::string& name, const Table& t) {
      << "    word=${COMP_WORDS[i]}\n"
      << "    if [[ $word == -* ]]; then\n"
      << "      [[ $word != *=* && $" << f << "_takes == *\" $word \"* ]] && ((i++))\n"
-     << "    elif [[ \" ${" << f << "_sub[$key]} \" == *\" $word \"* ]]; then\n"
+     << "    elif [[ \" ${" << f << "_sub[$key]-} \" == *\" $word \"* ]]; then\n"
      << "      path=${path:+$path }$word; key=$path; n=0\n"
      << "    else\n"
      << "      ((n++))\n"
@@ -250,11 +255,11 @@ std::string Bash(const std::string& name, const Table& t) {
      << "  done\n"
      << "  local prev=${COMP_WORDS[COMP_CWORD-1]} words\n"
      << "  if [[ $prev == -* && $" << f << "_takes == *\" $prev \"* ]]; then\n"
-     << "    words=${" << f << "_val[$path|$prev]}\n"
+     << "    words=${" << f << "_val[$path|$prev]-}\n"
      << "  elif [[ $cur == -* ]]; then\n"
-     << "    words=${" << f << "_opt[$key]}\n"
+     << "    words=${" << f << "_opt[$key]-}\n"
      << "  else\n"
-     << "    words=\"${" << f << "_sub[$key]} ${" << f << "_val[$path|$n]}\"\n"
+     << "    words=\"${" << f << "_sub[$key]-} ${" << f << "_val[$path|$n]-}\"\n"
      << "  fi\n"
      << "  COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
      << "}\n"
@@ -283,7 +288,7 @@ std::string Zsh(const std::string& name, const Table& t) {
      << "    word=${words[i]}\n"
      << "    if [[ $word == -* ]]; then\n"
      << "      [[ $word != *=* && $" << f << "_takes == *\" $word \"* ]] && ((i++))\n"
-     << "    elif [[ \" ${" << f << "_sub[$key]} \" == *\" $word \"* ]]; then\n"
+     << "    elif [[ \" ${" << f << "_sub[$key]-} \" == *\" $word \"* ]]; then\n"
      << "      path=${path:+$path }$word; key=$path; n=0\n"
      << "    else\n"
      << "      ((n++))\n"
@@ -291,11 +296,11 @@ std::string Zsh(const std::string& name, const Table& t) {
      << "  done\n"
      << "  local prev=${words[CURRENT-1]} list\n"
      << "  if [[ $prev == -* && $" << f << "_takes == *\" $prev \"* ]]; then\n"
-     << "    list=${" << f << "_val[$path|$prev]}\n"
+     << "    list=${" << f << "_val[$path|$prev]-}\n"
      << "  elif [[ $cur == -* ]]; then\n"
-     << "    list=${" << f << "_opt[$key]}\n"
+     << "    list=${" << f << "_opt[$key]-}\n"
      << "  else\n"
-     << "    list=\"${" << f << "_sub[$key]} ${" << f << "_val[$path|$n]}\"\n"
+     << "    list=\"${" << f << "_sub[$key]-} ${" << f << "_val[$path|$n]-}\"\n"
      << "  fi\n"
      << "  compadd -- ${=list}\n"
      << "}\n"

@@ -1,7 +1,12 @@
 // orvinctl: a command-line host of the library. It calls the exported C
 // interface as a configuration application would; --simulate puts the
 // built-in simulated mouse in place of the real HID layer.
+#include <signal.h>
+
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <regex>
@@ -9,8 +14,11 @@
 #include <vector>
 
 #include "forms/file_io.h"
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
+#include "tools/docgen.h"
+#include "tools/trace.h"
 
 #ifndef ORVINCTL_VERSION
 #define ORVINCTL_VERSION "0.50"
@@ -25,6 +33,8 @@ constexpr const char* kGlobalOptions =
     "  --simulate   run against the built-in simulated mouse instead of a real one\n"
     "  --json       print results as JSON, one object per line\n"
     "  -y,--yes     answer yes to every confirmation\n"
+    "  -v,--verbose print the library's trace on stderr (searches, retries, threads)\n"
+    "  --debug      print the trace with every report written and read\n"
     "  --version    show the versions of orvinctl and the library\n";
 
 std::string VersionText() {
@@ -83,6 +93,9 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   const std::string path = CommandPath(at);
   const std::string in = path.empty() ? "" : path + ": ";
   std::string what = e.what();
+  // A message of our own (a number that is not one) stands as it is.
+  const size_t own = what.find(kOwnMessage);
+  if (own != std::string::npos) return what.substr(own + 1);
   std::vector<std::string> extras = at->remaining();
   if (extras.empty()) extras = app.remaining();
   const bool missing_command =
@@ -119,6 +132,54 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   return in + what;
 }
 
+// What the manual page says besides the commands.
+ManualText Manual() {
+  ManualText m;
+  m.version = ORVINCTL_VERSION;
+  m.description =
+      "orvinctl reads and changes the settings, profiles and buttons of the orvin mouse, backs "
+      "the whole mouse up and restores it, updates its firmware, watches its events and checks "
+      "the system for what a mouse needs (doctor). It loads the orvin_dll library at run time "
+      "and calls it as a configuration application would; with --simulate it loads the "
+      "simulated library, so everything can be tried without a mouse.\n"
+      "\n"
+      "Every value is checked before anything is sent. A number is written in decimal digits "
+      "(a leading zero is read as decimal: 010 is 10); a colour is RRGGBB, #RRGGBB or one of "
+      "the names black, white, red, green, blue, yellow, cyan, magenta, orange, purple. Files "
+      "are checked with the same ranges and the same words as the command line.\n"
+      "\n"
+      "With --json every result is one JSON object per line on standard output, in the field "
+      "names of the profile and backup files; messages and errors go to standard error. The "
+      "JSON Schema files of the files and of every output line are installed with the tool.\n"
+      "\n"
+      "Files are written safely: to a temporary file in the same folder, flushed, then renamed "
+      "over the old one, so a write that fails leaves the old file as it was.";
+  m.exit_codes = ExitCodeHelp();
+  m.exit_codes.erase(0, m.exit_codes.find('\n') + 1);  // the heading line
+  m.files = {
+      {ORVIN_SCHEMA_DIR "/profile.schema.json", "the form of a profile file (profile export, import, diff)"},
+      {ORVIN_SCHEMA_DIR "/backup.schema.json", "the form of a backup file (backup, restore)"},
+      {ORVIN_SCHEMA_DIR "/orvinctl-output.schema.json", "the form of every --json output line"},
+      {ORVIN_DOC_DIR "/profile-json.md", "the profile and button form, field by field"},
+      {ORVIN_DOC_DIR "/backup-json.md", "the backup form and what a restore does"},
+      {ORVIN_DOC_DIR "/json-style.md", "the names and rules every JSON document follows"},
+  };
+  m.environment = {{"ORVIN_DLL", "the file of the library to load instead of the standard one"}};
+  m.see_also = "orvin-config(1), udevadm(8)";
+  return m;
+}
+
+// orvinctl --generate KIND: the manual page or a completion, on stdout.
+int GenerateDocs(CLI::App& app, const std::string& kind) {
+  const std::string text = Generate(kind, app, Manual());
+  if (text.empty()) {
+    std::fprintf(stderr, "orvinctl: --generate takes one of man, bash, zsh, fish\n");
+    return kExitUsage;
+  }
+  orvin::forms::WriteTextFile("-", text);
+  return kExitOk;
+}
+
 int Run(int argc, char** argv) {
   CLI::App app{"orvinctl: configure the orvin mouse through the orvin_dll library"};
   app.name("orvinctl");
@@ -131,12 +192,23 @@ int Run(int argc, char** argv) {
                "Run against the built-in simulated mouse instead of a real one");
   app.add_flag("--json", options.json, "Print results as JSON, one object per line");
   app.add_flag("-y,--yes", options.yes, "Answer yes to every confirmation");
+  app.add_flag_function(
+      "-v,--verbose",
+      [&options](int64_t) { options.verbose = std::max(options.verbose, 1); },
+      "Print the library's trace on standard error: searches, opens, retries, threads");
+  app.add_flag_function(
+      "--debug", [&options](int64_t) { options.verbose = 2; },
+      "Print the library's trace with every report written and read, in hex");
   app.set_version_flag("--version", VersionText(), "Show the versions of orvinctl and the library");
   app.footer(ExitCodeHelp());
   // Runs after the options are parsed and before any command.
-  app.parse_complete_callback([] { SimulatedMouse(); });
+  app.parse_complete_callback([] {
+    SimulatedMouse();
+    if (Options().verbose > 0) StartTrace(Options().verbose > 1 ? ORVIN_LOG_DEBUG : ORVIN_LOG_INFO);
+  });
   for (const auto& entry : CommandInstallers()) entry.second(app);
   AddGlobalFooter(app);
+  if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) return GenerateDocs(app, argv[2]);
 
   int code = kExitOk;
   try {
@@ -154,11 +226,17 @@ int Run(int argc, char** argv) {
     std::printf("%s\n", VersionText().c_str());
   } catch (const CLI::ParseError& e) {
     const std::string path = CommandPath(Deepest(&app));
-    std::fprintf(stderr, "orvinctl: %s\norvinctl: see 'orvinctl %s%s--help'\n",
-                 ParseMessage(app, e).c_str(), path.c_str(), path.empty() ? "" : " ");
+    std::fprintf(stderr, "orvinctl: %s\n", ParseMessage(app, e).c_str());
+    // A value refused by its check is worded as every range error, without
+    // the pointer to the help that a malformed command line gets.
+    if (std::string(e.what()).find(kOwnMessage) == std::string::npos) {
+      std::fprintf(stderr, "orvinctl: see 'orvinctl %s%s--help'\n", path.c_str(),
+                   path.empty() ? "" : " ");
+    }
     code = kExitUsage;
   } catch (const CommandFailed& failed) {
-    std::fprintf(stderr, "orvinctl: %s\n", failed.message.c_str());
+    // An empty message: the exit code says it all (profile diff: 1).
+    if (!failed.message.empty()) std::fprintf(stderr, "orvinctl: %s\n", failed.message.c_str());
     code = failed.exit_code;
   } catch (const orvin::forms::FileError& e) {
     // A file whose content is wrong (not JSON, too large) is bad input;
@@ -170,13 +248,23 @@ int Run(int argc, char** argv) {
   }
   // Like any host, close everything the library holds before leaving.
   Close_device();
+  StopTrace();
   EndSimulation();
+  // Output that did not reach standard output (a full disk, a closed
+  // file) is a failed write, not a success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "orvinctl: standard output: cannot be written: %s\n", std::strerror(errno));
+    code = kExitFile;
+  }
   return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that would grow past the size limit fails its write (and the
+  // old file is kept) instead of ending the tool half-way.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

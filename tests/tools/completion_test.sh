@@ -55,7 +55,7 @@ expect --debug status --d
 [[ $(complete_words --simulate se) == "set" ]] || fail "'orvinctl --simulate se' offers '$(complete_words --simulate se)'"
 
 for word in backup restore 'profile diff' doctor 'firmware update' '\-\-json' '\-\-root' '\-\-force' '\-\-debug'; do
-  grep -q -- "$word" "$dir/orvinctl.1" || fail "the manual page lacks $word"
+  grep -qF -- "$word" "$dir/orvinctl.1" || fail "the manual page lacks $word"
 done
 grep -q '^\.SH EXIT STATUS' "$dir/orvinctl.1" || fail "the manual page has no exit status"
 grep -q '^\.B 4$' "$dir/orvinctl.1" || fail "the manual page lacks exit code 4"
