@@ -72,8 +72,8 @@ void CheckResponseTime(long long value) {
     Refuse("an even number from 0 to 16", std::to_string(value));
   }
 }
-void CheckLiftOffDistance(long long value) { CheckOneOf(value, {0, 1}); }
-void CheckAngleSnapping(long long value) { CheckOneOf(value, {0, 1}); }
+void CheckLiftOffDistance(long long value) { CheckRange(value, 0, 1); }
+void CheckAngleSnapping(long long value) { CheckRange(value, 0, 1); }
 void CheckStageCount(long long value) { CheckRange(value, 1, 6); }
 void CheckActiveStage(long long value, long long count) { CheckRange(value, 1, count); }
 void CheckStageNumber(long long value) { CheckRange(value, 1, 6); }
@@ -85,7 +85,13 @@ const std::vector<long long>& Effects() {
   static const std::vector<long long> effects = {0, 1, 2, 4, 5, 6, 7, 9, 15, 19};
   return effects;
 }
-void CheckEffect(long long value) { CheckOneOf(value, Effects()); }
+void CheckEffect(long long value) {
+  const std::vector<long long>& effects = Effects();
+  if (std::find(effects.begin(), effects.end(), value) != effects.end()) return;
+  std::string list;
+  for (long long e : effects) list += (list.empty() ? "" : ", ") + std::to_string(e);
+  Refuse("one of " + list, std::to_string(value));
+}
 
 std::string EffectText(long long effect) { return "effect " + std::to_string(effect); }
 

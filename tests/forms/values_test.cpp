@@ -20,8 +20,10 @@ Json ArgumentCases() {
   return Json::parse(in);
 }
 
+// The table's wording without the argument's name in front.
 std::string Refusal(const Json& cases, const std::string& text) {
-  std::string wording = cases["refusal"];
+  std::string wording = cases["numberMessage"];
+  wording.erase(0, wording.find("{name} ") + 7);
   wording.replace(wording.find("{text}"), 6, text);
   return wording;
 }
@@ -65,11 +67,11 @@ TEST(ValuesTest, RangesAreWordedAsAllowedThenGiven) {
       {forms::CheckResponseTime, 16, ""},
       {forms::CheckResponseTime, 15, "must be an even number from 0 to 16 (got 15)"},
       {forms::CheckResponseTime, 18, "must be an even number from 0 to 16 (got 18)"},
-      {forms::CheckLiftOffDistance, 2, "must be 0 or 1 (got 2)"},
+      {forms::CheckLiftOffDistance, 2, "must be 0 to 1 (got 2)"},
       {forms::CheckProfile, 0, "must be 1 to 3 (got 0)"},
       {forms::CheckResolution, 0, "must be 1 to 65535 (got 0)"},
       {forms::CheckResolution, 65535, ""},
-      {forms::CheckEffect, 3, "must be 0, 1, 2, 4, 5, 6, 7, 9, 15 or 19 (got 3)"},
+      {forms::CheckEffect, 3, "must be one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19 (got 3)"},
       {forms::CheckButton, 19, "must be 1 to 18 (got 19)"},
   };
   for (const auto& c : cases) {

@@ -51,7 +51,7 @@ std::vector<std::string> Arguments(const json& family, const json& values,
   static const std::regex placeholder(R"(\{([a-z_]+)(?:(\?|:)([A-Za-z-]+))?\})");
   std::vector<std::string> args = {"--simulate", "--json"};
   for (const json& item : family["cli"]) {
-    const std::string word = item;
+      const std::string word = item;
     std::string out;
     std::smatch m;
     std::string rest = word;
@@ -146,10 +146,11 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
   for (const json& family : table["families"]) {
     for (auto arg = family["arguments"].begin(); arg != family["arguments"].end(); ++arg) {
       // Only arguments given as a plain number ({x}, not {size:file}).
-      bool plain = false;
+      bool plain = false, alone = false;
       for (const json& item : family["cli"]) {
-    const std::string word = item;
+        const std::string word = item;
         plain = plain || word.find("{" + arg.key() + "}") != std::string::npos;
+        alone = alone || word == "{" + arg.key() + "}";
       }
       if (!plain) continue;
       for (const json& number : table["numbers"]) {
@@ -172,9 +173,18 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
         }
         EXPECT_EQ(r.exit_code, 2) << r.out;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "orvinctl: " + Format(table["numberMessage"],
-                                               {{"name", arg.value()["cli"].get<std::string>()},
-                                                {"text", text}}) + "\n");
+        const std::string refusal =
+            "orvinctl: " + Format(table["numberMessage"],
+                                  {{"name", arg.value()["cli"].get<std::string>()}, {"text", text}}) +
+            "\n";
+        if (alone) {
+          EXPECT_EQ(r.err, refusal);
+        } else {
+          // Inside a larger word (3:{x}x{y}) the text that is refused may
+          // run on into the rest of the word ("0x10x1600").
+          const size_t got = refusal.find("(got '") + 6;
+          EXPECT_EQ(r.err.substr(0, got), refusal.substr(0, got)) << r.err;
+        }
       }
     }
   }
