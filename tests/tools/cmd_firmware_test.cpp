@@ -55,7 +55,7 @@ TEST(OrvinctlFirmware, UpdatesTheSimulatedMouseAndShowsTheNewVersion) {
       {"--simulate firmware update " + image, 0, "progress 1% (preparing the mouse)",
        "firmware updated; the mouse now reports firmware version 110 (was 105)"},
       {"--simulate --json firmware update " + image, 0,
-       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\",\"value\":1}",
+       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\"}",
        "{\"type\":\"result\",\"result\":\"updated\",\"firmwareVersion\":110}"},
       {"--simulate firmware version", 0, "firmware version 105", "firmware version 105"},
   };

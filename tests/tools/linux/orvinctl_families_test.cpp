@@ -68,14 +68,11 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
        "angle-snapping)\norvinctl: see 'orvinctl set --help'\n"},
       {{"profile"}, 2, "", "orvinctl: profile needs a command (commands: ..."},
       {{"--simulate", "set", "rate", "1", "abc"}, 2, "",
-       "orvinctl: set rate: VALUE: 'abc' is not a whole number in decimal\n"
-       "orvinctl: see 'orvinctl set rate --help'\n"},
+       "orvinctl: the report rate must be a whole number written in decimal digits (got 'abc')\n"},
       {{"--simulate", "set", "rate", "1", "0x1f4"}, 2, "",
-       "orvinctl: set rate: VALUE: '0x1f4' is not a whole number in decimal\n"
-       "orvinctl: see 'orvinctl set rate --help'\n"},
+       "orvinctl: the report rate must be a whole number written in decimal digits (got '0x1f4')\n"},
       {{"--simulate", "set", "rate", "1", "99999999999999999999"}, 2, "",
-       "orvinctl: set rate: VALUE: '99999999999999999999' is too large a number\n"
-       "orvinctl: see 'orvinctl set rate --help'\n"},
+       "orvinctl: the report rate must be a whole number written in decimal digits (got '99999999999999999999')\n"},
       {{"--simulate", "set", "rate", "1", "500", "600"}, 2, "",
        "orvinctl: set rate: unexpected argument: 600\norvinctl: see 'orvinctl set rate --help'\n"},
       {{"--simulate", "performance", "1", "--rate", "500", "--rate", "250"}, 2, "",
@@ -120,14 +117,14 @@ TEST(OrvinctlFamilies, SettingsAndSlots) {
       {{"--simulate", "set", "lod", "4", "0"}, 2, "", "orvinctl: PROFILE must be 1 to 3 (got 4)\n"},
       {{"--simulate", "profile", "copy", "1", "4"}, 2, "", "orvinctl: TO must be 1 to 3 (got 4)\n"},
       {{"--simulate", "--json", "info"}, 0,
-       "{\"firmwareVersion\":105,\"bootLoaderVersion\":102,\"activeProfile\":1,\"profileCount\":3}\n",
+       "{\"mode\":\"application\",\"firmwareVersion\":105,\"bootLoaderVersion\":102,\"activeProfile\":1,\"profileCount\":3}\n",
        ""},
       {{"--simulate", "--json", "set", "response-time", "2", "4"}, 0,
-       "{\"profile\":2,\"setting\":\"response-time\",\"value\":4}\n", ""},
+       "{\"profile\":2,\"buttonResponseTime\":4}\n", ""},
       {{"--simulate", "--json", "performance", "1", "--stage", "2:900x800@102030"}, 0,
-       "{\"profile\":1,\"rate\":1000,\"responseTime\":10,\"lod\":0,\"stageCount\":6,"
-       "\"activeStage\":2,\"stages\":[{\"stage\":1,\"dpiX\":400,\"dpiY\":400,\"color\":\"ffff00\"},"
-       "{\"stage\":2,\"dpiX\":900,\"dpiY\":800,\"color\":\"102030\"},...",
+       "{\"profile\":1,\"reportRate\":1000,\"buttonResponseTime\":10,\"liftOffDistance\":0,"
+       "\"dpi\":{\"stageCount\":6,\"activeStage\":2,\"stages\":[{\"x\":400,\"y\":400,"
+       "\"color\":\"ffff00\"},{\"x\":900,\"y\":800,\"color\":\"102030\"},...",
        ""},
       {{"--simulate", "performance", "1", "--stage", "1:400", "--stage", "1:800"}, 2, "",
        "orvinctl: --stage 1 is given more than once\n"},
@@ -158,7 +155,7 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
   const std::string e = R"("events":[{"kind":17,"key":"F5","attribute":0,"value":5}])";
   const struct {
     Args action;
-    std::string echo;  // the button object after {"profile":1,"button":
+    std::string echo;  // the button object, with its profile in front
   } cases[] = {
       {{"key", "F5", "7"}, R"({"button":4,"action":"key","key":"F5","param":7})"},
       {{"mouse", "middle"}, R"({"button":4,"action":"mouse","function":"middle"})"},
@@ -180,12 +177,12 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
   for (const auto& c : cases) {
     Args args = {"--simulate", "--json", "button", "set", "1", "4"};
     args.insert(args.end(), c.action.begin(), c.action.end());
-    table.push_back({args, 0, "{\"profile\":1,\"button\":" + c.echo + "}\n", ""});
+    table.push_back({args, 0, "{\"profile\":1," + c.echo.substr(1) + "\n", ""});
   }
   // The macro read from standard input, and the echo of what the mouse
   // holds afterwards: the parameter is the one written.
   table.push_back({{"--simulate", "--json", "button", "set", "1", "2", "macro", "-"}, 0,
-                   R"({"profile":1,"button":{"button":2,"action":"macro","mode":1,"param":2,...)",
+                   R"({"profile":1,"button":2,"action":"macro","mode":1,"param":2,...)",
                    "", R"({"mode":1,"param":2,"events":[]})"});
   table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"}, 2, "",
                    "orvinctl: BUTTON must be 1 to 18 (got 19)\n"});
@@ -248,10 +245,11 @@ TEST(OrvinctlFamilies, ProfileFilesAreCappedAndNamedOnce) {
        "orvinctl: " + dir + "/no/p.json: cannot be written: its directory does not exist\n"},
       {{"--simulate", "profile", "diff", "1", exported}, 0,
        "profile 1: the file changes nothing\n", ""},
-      {{"--simulate", "profile", "diff", "1", "-"}, 0,
+      // As diff does: exit 1 when the file differs.
+      {{"--simulate", "profile", "diff", "1", "-"}, 1,
        "profile 1: 1 field differs (mouse -> file)\n  reportRate: 1000 -> 500\n", "", faster},
-      {{"--simulate", "--json", "profile", "diff", "1", "-"}, 0,
-       "{\"profile\":1,\"file\":\"-\",\"differences\":[{\"field\":\"reportRate\",\"mouse\":1000,"
+      {{"--simulate", "--json", "profile", "diff", "1", "-"}, 1,
+       "{\"profile\":1,\"file\":\"-\",\"differs\":true,\"differences\":[{\"field\":\"reportRate\",\"mouse\":1000,"
        "\"file\":500}]}\n",
        "", faster},
   });
@@ -280,12 +278,12 @@ TEST(OrvinctlFamilies, FirmwareUpdate) {
        "progress 100% (finishing)\n" + done,
        ""},
       {{"--simulate", "--json", "firmware", "update", "-"}, 0,
-       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\",\"value\":1}\n"
-       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\",\"value\":1}\n"
-       "{\"type\":\"progress\",\"percent\":3,\"stage\":\"preparing\",\"value\":3}\n"
-       "{\"type\":\"progress\",\"percent\":4,\"stage\":\"writing\",\"value\":4}\n"
-       "{\"type\":\"progress\",\"percent\":99,\"stage\":\"writing\",\"value\":4}\n"
-       "{\"type\":\"progress\",\"percent\":100,\"stage\":\"finishing\",\"value\":100}\n"
+       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\"}\n"
+       "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\"}\n"
+       "{\"type\":\"progress\",\"percent\":3,\"stage\":\"preparing\"}\n"
+       "{\"type\":\"progress\",\"percent\":4,\"stage\":\"writing\"}\n"
+       "{\"type\":\"progress\",\"percent\":99,\"stage\":\"writing\"}\n"
+       "{\"type\":\"progress\",\"percent\":100,\"stage\":\"finishing\"}\n"
        "{\"type\":\"result\",\"result\":\"updated\",\"firmwareVersion\":110}\n",
        "", "x"},
       {{"--simulate", "firmware", "update", empty}, 2, "",
@@ -326,7 +324,7 @@ TEST(OrvinctlFamilies, BackupAndRestore) {
       {{"--simulate", "restore", "--dry-run", "-"}, 0,
        "the mouse: 2 fields differ (mouse -> file)\n"
        "  activeProfile: 1 -> 3\n"
-       "  profiles[1].dpi.stages[0].x: 400 -> 450\n"
+       "  profile 2, dpi stage 1: x: 400 -> 450\n"
        "nothing written (--dry-run)\n",
        "", changed},
       {{"--simulate", "--json", "restore", "--dry-run", "-"}, 0,
