@@ -186,8 +186,18 @@ Json DeviceChangeRecord(uint8_t code) {
   return Json{{"type", "device"}, {"change", change}, {"code", code}};
 }
 
+std::string EventName(uint8_t code) {
+  if (code == APP_RUN_PROGRAM) return "run-program";
+  if (code == APP_RUN_BROWSER) return "run-browser";
+  return "";
+}
+
 Json InputEventRecord(uint8_t code, uint8_t value) {
-  return Json{{"type", "event"}, {"code", code}, {"value", value}};
+  const std::string name = EventName(code);
+  return Json{{"type", "event"},
+              {"event", name.empty() ? "event " + std::to_string(code) : name},
+              {"code", code},
+              {"value", value}};
 }
 
 Json DifferenceRecord(const FieldDifference& d) {

@@ -95,7 +95,13 @@ Json WatchStopRecord(const std::string& reason);
 // {"type":"device","change":"arrived","code":1}; change is "arrived",
 // "arrived-boot-loader", "removed" or "unknown".
 Json DeviceChangeRecord(uint8_t code);
-// {"type":"event","code":1,"value":2}
+// The name of an event code of the mouse's own: 35 and 36 are the run
+// requests of the launch buttons (the application functions of the same
+// numbers, run-program and run-browser); the other codes carry no name,
+// "" for them.
+std::string EventName(uint8_t code);
+// {"type":"event","event":"run-program","code":35,"value":1}; "event" is
+// "event N" for a code without a name.
 Json InputEventRecord(uint8_t code, uint8_t value);
 
 // {"field":"reportRate","mouse":500,"file":1000}; a side without the

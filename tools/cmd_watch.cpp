@@ -75,8 +75,14 @@ void Print(const Notice& n) {
         break;
     }
   } else {
-    std::printf("event: code %u value %u\n", static_cast<unsigned>(n.code),
-                static_cast<unsigned>(n.value));
+    const std::string name = forms::EventName(n.code);
+    if (name.empty()) {
+      std::printf("event: code %u, value %u\n", static_cast<unsigned>(n.code),
+                  static_cast<unsigned>(n.value));
+    } else {
+      std::printf("event: %s (code %u), value %u\n", name.c_str(), static_cast<unsigned>(n.code),
+                  static_cast<unsigned>(n.value));
+    }
   }
   std::fflush(stdout);
 }

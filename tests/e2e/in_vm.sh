@@ -97,7 +97,7 @@ watch_pid=$!
 wait_for /tmp/watch.out "watching the mouse" 1
 sleep 0.3
 kill -USR2 "$vmouse_pid"
-wait_for /tmp/watch.out "event: code 1 value 2" 1
+wait_for /tmp/watch.out "event: code 1, value 2" 1
 kill -USR1 "$vmouse_pid"
 wait_for "$vmouse_out" removed 1
 wait_for /tmp/watch.out "device: removed (255)" 1
@@ -106,7 +106,7 @@ wait_for "$vmouse_out" ready 2
 wait_for /tmp/watch.out "device: arrived in application mode (1)" 1
 sleep 0.5
 kill -USR2 "$vmouse_pid"
-wait_for /tmp/watch.out "event: code 1 value 2" 2
+wait_for /tmp/watch.out "event: code 1, value 2" 2
 kill -INT "$watch_pid"
 wait "$watch_pid"
 watch_rc=$?

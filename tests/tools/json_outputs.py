@@ -48,14 +48,16 @@ def check(document, schema_id, pointer, what):
         failures.append(f"{what}: {'/'.join(str(p) for p in e.path)}: {e.message}")
 
 
-def run(args, definition, expect_exit=0, stdin=None, schema=None):
+def run(args, definition, expect_exit=0, stdin=None, schema=None, whole=False):
     proc = subprocess.run([ORVINCTL, "--simulate", "--json", *args], input=stdin,
                           capture_output=True, text=True, timeout=60)
     what = "orvinctl " + " ".join(args)
     if proc.returncode != expect_exit:
         failures.append(f"{what}: exit {proc.returncode}, expected {expect_exit}: {proc.stderr.strip()}")
         return []
-    lines = [l for l in proc.stdout.splitlines() if l.strip()]
+    # A file written to standard output is one document; --json output is
+    # one object per line.
+    lines = [proc.stdout] if whole else [l for l in proc.stdout.splitlines() if l.strip()]
     if not lines:
         failures.append(f"{what}: printed nothing")
     docs = []
@@ -104,7 +106,8 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(profile_file, encoding="utf-8") as f:
         check(json.load(f), PROFILE, "", "the exported profile file")
     run(["profile", "show", "2"], None, schema=PROFILE)
-    run(["profile", "export", "1", "-"], None, schema=PROFILE)
+    run(["profile", "export", "1", "-"], None, schema=PROFILE, whole=True)
+    run(["backup", "-"], None, schema=BACKUP, whole=True)
     run(["profile", "import", "2", profile_file], "fileTransfer")
     run(["profile", "diff", "1", profile_file], "profileDiff")
     with open(profile_file, encoding="utf-8") as f:

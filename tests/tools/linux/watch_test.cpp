@@ -60,14 +60,14 @@ TEST(OrvinctlWatch, SimulatedDemoPrintsChangesAndEventsInOrder) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out,
             "device: arrived in application mode (1)\n"
-            "event: code 1 value 2\n"
-            "event: code 35 value 1\n"
-            "event: code 36 value 4\n"
+            "event: code 1, value 2\n"
+            "event: run-program (code 35), value 1\n"
+            "event: run-browser (code 36), value 4\n"
             "device: removed (255)\n"
             "device: arrived in boot-loader mode (2)\n"
             "device: removed (255)\n"
             "device: arrived in application mode (1)\n"
-            "event: code 5 value 1\n"
+            "event: code 5, value 1\n"
             "device: removed (255)\n");
 }
 
