@@ -81,7 +81,7 @@ TEST(OrvinctlWatch, JsonIsOneObjectPerLine) {
   ASSERT_EQ(objects.size(), 12u);
   EXPECT_EQ(objects[0], (nlohmann::json{{"type", "start"}, {"simulated", true}}));
   EXPECT_EQ(objects[1], (nlohmann::json{{"type", "device"}, {"change", "arrived"}, {"code", 1}}));
-  EXPECT_EQ(objects[2], (nlohmann::json{{"type", "event"}, {"code", 1}, {"value", 2}}));
+  EXPECT_EQ(objects[2], (nlohmann::json{{"type", "event"}, {"event", "event 1"}, {"code", 1}, {"value", 2}}));
   EXPECT_EQ(objects[6],
             (nlohmann::json{{"type", "device"}, {"change", "arrived-boot-loader"}, {"code", 2}}));
   EXPECT_EQ(objects[10], (nlohmann::json{{"type", "device"}, {"change", "removed"}, {"code", 255}}));
