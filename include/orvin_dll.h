@@ -131,8 +131,9 @@ enum {
 /* Functions (ButtonSetting.actionByte) that the launch commands and the
  * resolution function use: application functions 35 and 36 run a program
  * or a browser with the button's stored target; resolution function 10
- * sets the resolution carried in eventCount. Mouse function 20 carries
- * actionValue; mouse function 19 carries nothing. */
+ * sets the resolution in actionValue (read back in eventCount as well).
+ * Mouse function 20 carries actionValue; mouse function 19 carries
+ * nothing. */
 enum { APP_RUN_PROGRAM = 35, APP_RUN_BROWSER = 36, DPI_SET = 10 };
 enum { MOUSE_PLAIN_FUNCTION = 19, MOUSE_VALUE_FUNCTION = 20 };
 
