@@ -36,7 +36,7 @@ constexpr int kRunProgram = APP_RUN_PROGRAM, kRunBrowser = APP_RUN_BROWSER;
 constexpr Named kMouseFunctions[] = {
     {1, "left"}, {2, "right"}, {4, "middle"}, {8, "button4"}, {16, "button5"},
 };
-constexpr int kMouseWithValue = 20;
+constexpr int kMouseWithValue = MOUSE_VALUE_FUNCTION;
 constexpr Named kDpiFunctions[] = {{10, "set"}};
 constexpr int kDpiSet = DPI_SET;
 constexpr Named kMediaFunctions[] = {
@@ -478,18 +478,7 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
 namespace {
 
 // The report rate as the host gives it, from the rate code the mouse keeps.
-int RateFromCode(int32_t code) {
-  switch (code) {
-    case 8:
-      return 125;
-    case 4:
-      return 250;
-    case 2:
-      return 500;
-    default:
-      return 1000;
-  }
-}
+int RateFromCode(int32_t code) { return ORVIN_CODE_TO_RATE(code); }
 
 }  // namespace
 
@@ -539,18 +528,7 @@ Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int even
 }
 
 // A host's rate in hertz as the rate code a read-back shows.
-int32_t RateCode(int32_t hertz) {
-  switch (hertz) {
-    case 125:
-      return 8;
-    case 250:
-      return 4;
-    case 500:
-      return 2;
-    default:
-      return 1;
-  }
-}
+int32_t RateCode(int32_t hertz) { return ORVIN_RATE_TO_CODE(hertz); }
 
 }  // namespace
 

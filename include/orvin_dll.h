@@ -16,6 +16,21 @@
  * 32-bit integer. No function throws; none keeps a pointer to a caller's
  * record after it returns (the three callback registrations keep the
  * callback pointer). Output pointers must point to valid storage.
+ *
+ * Notes: where this library departs from the behaviour its hosts may know.
+ * - No success after a failure: Write_profile_data and
+ *   Set_all_button_settings return 20 when any macro block failed (not
+ *   only the last one, or none); Read_profile_data_path returns 20 when a
+ *   block read failed. The remaining steps still run.
+ * - No value cut to another: Set_performance_settings takes the whole
+ *   response time (0x110 returns 2, it is not sent as 16) and refuses a
+ *   lift-off distance above 255; the button commands and
+ *   Write_profile_data refuse a buttonNumber above 255 and a macro with
+ *   more than 72 events (it used to go out as a count without events);
+ *   Write_profile_data refuses a profileId or liftOffDistance above 255.
+ * - A read back stays inside its record: stageCount within 1..6,
+ *   activeStage within 1..stageCount, a macro's eventCount at most 72,
+ *   whatever the mouse's bytes say (see ButtonSetting for eventCount).
  */
 #ifndef ORVIN_DLL_H
 #define ORVIN_DLL_H
@@ -116,8 +131,26 @@ enum {
 /* Functions (ButtonSetting.actionByte) that the launch commands and the
  * resolution function use: application functions 35 and 36 run a program
  * or a browser with the button's stored target; resolution function 10
- * sets the resolution carried in eventCount. */
+ * sets the resolution in actionValue (read back in eventCount as well).
+ * Mouse function 20 carries actionValue; mouse function 19 carries
+ * nothing. */
 enum { APP_RUN_PROGRAM = 35, APP_RUN_BROWSER = 36, DPI_SET = 10 };
+enum { MOUSE_PLAIN_FUNCTION = 19, MOUSE_VALUE_FUNCTION = 20 };
+
+/* Report rates (reports per second) and the rate code the mouse keeps for
+ * each, its report interval in milliseconds. Writes take the rate; a
+ * profile read back gives the code (ProfileData.reportRate). Every rate
+ * without a row, 1000 included, is sent as code 1; every code without a
+ * row reads as 1000 reports per second. The library converts with the
+ * same two macros. */
+#define ORVIN_RATE_TO_CODE(rate) \
+    ((rate) == 125 ? 8 : (rate) == 250 ? 4 : (rate) == 500 ? 2 : 1)
+#define ORVIN_CODE_TO_RATE(code) \
+    ((code) == 8 ? 125 : (code) == 4 ? 250 : (code) == 2 ? 500 : 1000)
+
+/* The button response time that Set_button_response_time and
+ * Set_performance_settings accept: even, 0 to 16 (milliseconds). */
+enum { ORVIN_MAX_RESPONSE_TIME = 16 };
 
 /* ------------------------------------------------------------------ */
 /* Callbacks. The pointed-to values belong to the reporting thread and  */
@@ -172,7 +205,22 @@ typedef struct MacroEvent {
 
 enum { ORVIN_MAX_MACRO_EVENTS = 72 };
 
-/* One button's assignment, 884 bytes. */
+/* One button's assignment, 884 bytes.
+ *
+ * eventCount travels in the second 16-bit parameter of the button's code
+ * and carries, by actionType:
+ * - ACTION_MACRO: the number of events in events[], 0 to 72. A write
+ *   refuses a larger count with 2; a read back never gives more than 72.
+ * - ACTION_DPI with actionByte DPI_SET: nothing on a write (the resolution
+ *   in actionValue is sent in its place); read back, the resolution again,
+ *   so it may be far above 72.
+ * - every other type: nothing on a write; read back, whatever the mouse
+ *   holds in those two bytes (0 for what the library wrote).
+ * Only for ACTION_MACRO is it a count of events[]; for every other type it
+ * is not an index and must not be used as one.
+ *
+ * buttonNumber travels as one byte: a write refuses a number above 255
+ * with 2. */
 typedef struct ButtonSetting {
     uint32_t buttonNumber;     /* 0: 1..18; low byte is the button index */
     int32_t actionType;        /* 4: 10..23 */
@@ -181,7 +229,7 @@ typedef struct ButtonSetting {
     uint16_t actionValue;      /* 10 */
     uint8_t macroParam;        /* 12 */
     uint8_t reserved2;         /* 13 */
-    uint16_t eventCount;       /* 14: 0..72 */
+    uint16_t eventCount;       /* 14: see below */
     uint8_t actionByteCopy;    /* 16: written by Read_profile_data_path only */
     uint8_t reserved3[3];      /* 17 */
     MacroEvent events[ORVIN_MAX_MACRO_EVENTS]; /* 20 + 12i */
@@ -294,7 +342,8 @@ ORVIN_API(uint8_t) Get_device_status(uint16_t *status);
 /* ------------------------------------------------------------------ */
 ORVIN_API(uint8_t) Get_fw_version(uint16_t *version);
 ORVIN_API(uint8_t) Get_bl_version(uint16_t *version);
-/* profile 1..3; rate in Hz: 125, 250, 500, anything else is sent as 1000. */
+/* profile 1..3; rate in Hz: 125, 250, 500, anything else is sent as 1000
+ * (ORVIN_RATE_TO_CODE). */
 ORVIN_API(uint8_t) Set_polling_rate(uint32_t profile, int32_t rate);
 /* profile 1..3; time even, 0..16. */
 ORVIN_API(uint8_t) Set_button_response_time(uint32_t profile, uint8_t time);
@@ -325,7 +374,10 @@ ORVIN_API(uint8_t) Reset_factory_default(void);
 /* ------------------------------------------------------------------ */
 /* Performance and lighting (8-bit results)                            */
 /* ------------------------------------------------------------------ */
-/* The stages block is passed by value right after liftOffDistance. */
+/* profile 1..3; rate as Set_polling_rate; buttonResponseTime even, 0..16;
+ * liftOffDistance 0..255 (sent as given). Other values return 2. The
+ * stages block is passed by value right after liftOffDistance; its values
+ * go out as given. */
 ORVIN_API(uint8_t) Set_performance_settings(uint32_t profile, int32_t reportRate,
                                             uint32_t buttonResponseTime,
                                             uint32_t liftOffDistance, DpiStages stages);
@@ -337,17 +389,33 @@ ORVIN_API(uint8_t) Update_lighting_settings_dont_save(uint32_t profile, Lighting
 /* ------------------------------------------------------------------ */
 /* Profile data (8-bit results); null records return 2                 */
 /* ------------------------------------------------------------------ */
+/* Only buttons 1..9 of data are sent. Returns 2 when a value cannot travel
+ * as it is (profileId or liftOffDistance above 255; among buttons 1..9 a
+ * buttonNumber above 255 or a macro with more than 72 events). Returns 20
+ * when the image or any macro block did not go through; the blocks after
+ * a failed one are still written. */
 ORVIN_API(uint8_t) Write_profile_data(uint32_t profile, const ProfileData *data);
-/* *out is written only when the result is 1. */
+/* *out is written only when the result is 1. The counts the mouse reports
+ * are bounded to the record: stageCount to 1..6, activeStage to
+ * 1..stageCount, a macro's eventCount to 72. */
 ORVIN_API(uint8_t) Read_profile_data(uint32_t profile, ProfileData *out);
+/* As Read_profile_data, then the blocks of buttons 1..6 (launch targets
+ * into paths, macro events into out). Returns 20 when a block could not be
+ * read; *out and the other slots are written all the same, and the failed
+ * button's slot or events come from a cleared block. */
 ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profile, ProfileData *out,
                                           ProfilePathArea *paths);
 
 /* ------------------------------------------------------------------ */
 /* Buttons (8-bit results); null records return 2                      */
 /* ------------------------------------------------------------------ */
-/* settings points to 18 consecutive records. */
+/* settings points to 18 consecutive records. Returns 2 when one of them
+ * cannot travel as it is (buttonNumber above 255, a macro with more than 72
+ * events), and 20 when the image or any macro block did not go through;
+ * the blocks after a failed one are still written. */
 ORVIN_API(uint8_t) Set_all_button_settings(uint32_t profile, const ButtonSetting *settings);
+/* Returns 2 for a buttonNumber above 255 or a macro with more than 72
+ * events. */
 ORVIN_API(uint8_t) Set_button_settings(uint32_t profile, const ButtonSetting *setting);
 /* targetLength above 1024 returns 2. */
 ORVIN_API(uint8_t) Set_button_run_program(const LaunchSetting *launch);
