@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# shellcheck over every shell script of the repository: the .sh files and
+# Runs shellcheck over every shell script of the repository: the .sh files and
 # the CI driver .ci/run. Any finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
