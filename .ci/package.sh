@@ -54,7 +54,7 @@ build_hosts() {
   local flags
   flags=$(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs orvin_dll) || fail "$where: pkg-config orvin_dll"
   local rpath=()
-  [[ -n $pc_path ]] && rpath=(-Wl,-rpath,"$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir orvin_dll)")
+  [[ -n $pc_path ]] && rpath=("-Wl,-rpath,$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir orvin_dll)")
   # shellcheck disable=SC2086
   run cc -Wall -Werror packaging/hosts/pkgconfig_host.c $flags "${rpath[@]}" -o "$dir/pkgconfig_host" ||
     fail "$where: building the pkg-config host"

@@ -81,7 +81,7 @@ check_exports() {
 
 check_imports() {
   local objdump=$1 binary=$2 dll
-  for dll in $("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+  for dll in $("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]'); do
     case $dll in
       kernel32.dll | msvcrt.dll | hid.dll | setupapi.dll | user32.dll | advapi32.dll) ;;
       *) fail "$binary imports $dll, which is not a system DLL" ;;
@@ -155,8 +155,8 @@ stop_wine() {
 # needs them present. Waits (at most about 30 s) until the listing test sees
 # them.
 wait_for_wine_hid() {
-  local tests=$1 try log="$WINE_BASE/hid-wait.log"
-  for try in $(seq 60); do
+  local tests=$1 log="$WINE_BASE/hid-wait.log"
+  for _ in $(seq 60); do
     if timeout 60 "$SRC/cmake/wine-run.sh" "$tests" --gtest_filter='WindowsPlatformTest.Lists*' \
       </dev/null >"$log" 2>&1; then
       return
@@ -174,6 +174,7 @@ run_c_host() {
   local triple=$1 build=$2
   local dir="$build/c-host"
   mkdir -p "$dir"
+  # shellcheck disable=SC2016 # the $ are the patterns' line ends
   sed -n '/^```c$/,/^```$/p' "$SRC/docs/windows.md" | sed '1d;$d' >"$dir/host.c"
   "$triple-gcc" -std=c11 -Wall -Wextra -Werror -I"$SRC/include" "$dir/host.c" -o "$dir/host.exe"
   cp "$build/orvin_dll.dll" "$dir/"
@@ -197,8 +198,9 @@ run_orvinctl() {
   rc=0
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
-  [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out" ||
+  if ! { [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out"; }; then
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"
+  fi
 }
 
 build_and_test() {

@@ -503,7 +503,7 @@ Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int even
   Json& lighting = doc["lighting"];
   lighting["effect"] = data.lighting.effect;
   lighting["colors"] = Json::array();
-  for (int k = 0; k < 13; ++k) lighting["colors"].push_back(ColorJson(data.lighting.colors + 3 * k));
+  for (size_t k = 0; k < 13; ++k) lighting["colors"].push_back(ColorJson(data.lighting.colors + 3 * k));
   lighting["option"] = data.lighting.effectOption;
   lighting["valueA"] = data.lighting.effectValueA;
   lighting["valueB"] = data.lighting.effectValueB;

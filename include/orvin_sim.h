@@ -1,5 +1,6 @@
-/*
- * orvin_sim.h - control interface of the simulated library.
+/**
+ * @file orvin_sim.h
+ * @brief Control interface of the simulated library.
  *
  * liborvin_dll_sim.so (orvin_dll_sim.dll) exports every function of
  * orvin_dll.h, run against a simulated mouse instead of the HID layer, so a
@@ -20,23 +21,27 @@
 
 #include "orvin_dll.h"
 
-/* Plugs the mouse in (again) in MODE_APPLICATION or MODE_BOOT_LOADER; a
- * mouse already present is removed first. Returns 1, or 2 for another
- * mode. */
+/** Plugs the mouse in (again); a mouse already present is removed first.
+ * @param mode MODE_APPLICATION or MODE_BOOT_LOADER.
+ * @return 1, or 2 for another mode. */
 ORVIN_API(int32_t) Sim_plug(int32_t mode);
 
-/* Unplugs the mouse; returns 1. */
+/** Unplugs the mouse.
+ * @return 1. */
 ORVIN_API(int32_t) Sim_unplug(void);
 
-/* The mouse's mode: MODE_APPLICATION, MODE_BOOT_LOADER or MODE_NONE. */
+/** The mouse's mode.
+ * @return MODE_APPLICATION, MODE_BOOT_LOADER or MODE_NONE. */
 ORVIN_API(int32_t) Sim_get_mode(void);
 
-/* Queues one event input report with this code and value for the capture
- * (Capture_cb_data). Returns 1, or 20 when the mouse is not in application
- * mode. */
+/** Queues one event input report for the capture (Capture_cb_data).
+ * @param code the event's code byte.
+ * @param value the event's value byte.
+ * @return 1, or 20 when the mouse is not in application mode. */
 ORVIN_API(int32_t) Sim_inject_event(uint8_t code, uint8_t value);
 
-/* Milliseconds of virtual time the simulated mouse has spent so far. */
+/** Milliseconds of virtual time the simulated mouse has spent so far.
+ * @return the milliseconds. */
 ORVIN_API(uint64_t) Sim_virtual_time_ms(void);
 
 #endif /* ORVIN_SIM_H */

@@ -25,7 +25,7 @@ constexpr size_t kStoredOption = 60;
 // third value.
 constexpr size_t kPreviewEffect = 16;
 constexpr size_t kPreviewColours = 17;  // 8 entries of 3 bytes, to byte 40
-constexpr size_t kPreviewColourBytes = 8 * 3;
+constexpr size_t kPreviewColourBytes = size_t{8} * 3;
 constexpr size_t kPreviewValueA = 41;  // byte 42 stays 0
 constexpr size_t kPreviewValueB = 43;
 
