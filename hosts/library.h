@@ -76,6 +76,18 @@ bool IsSimulated();
 // The full path of the file that was loaded (empty before Load).
 std::string LoadedPath();
 
+// Whether Load (or UseLinked) has succeeded.
+bool IsLoaded();
+
+// The file Load would try for this flavour: $ORVIN_DLL when set, else the
+// standard name.
+std::string LibraryName(Flavour flavour);
+
+// For programs that link a copy of the library instead of loading one (the
+// test suites, which link the static core): Dll() returns this table from
+// then on. A host never calls it.
+void UseLinked(const Api& api);
+
 // The environment variable that names the file to load.
 inline constexpr const char* kLibraryVariable = "ORVIN_DLL";
 

@@ -91,6 +91,10 @@ enum {
 
 enum { MODE_APPLICATION = 1, MODE_BOOT_LOADER = 2, MODE_NONE = 255 };
 
+/* A firmware image is written in pages of this many bytes, at most this
+ * many pages. */
+enum { ORVIN_FIRMWARE_PAGE_SIZE = 1024, ORVIN_FIRMWARE_MAX_PAGES = 100 };
+
 /* Device-change codes handed to the device-change callback. */
 enum {
     DEVICE_ARRIVED = 1,
@@ -148,6 +152,21 @@ typedef struct DpiStages {
     uint8_t activeStage;  /* 1, default 2 */
     DpiStage stage[6];    /* 2 + 8(n-1) for stage n = 1..6 */
 } DpiStages;
+
+/* The stages of the default profile (what Reset_profile_default writes),
+ * as an initializer of DpiStages: six stages, the second active;
+ * 400, 800, 1600, 3200, 5000 and 10000 dpi on both axes, each with its
+ * colour. */
+#define ORVIN_DEFAULT_DPI_STAGES                                   \
+    {                                                              \
+        6, 2,                                                      \
+        {                                                          \
+            {400, 400, 255, 255, 0, 0}, {800, 800, 0, 0, 0, 0},    \
+            {1600, 1600, 255, 0, 0, 0}, {3200, 3200, 0, 255, 0, 0}, \
+            {5000, 5000, 160, 32, 240, 0},                         \
+            {10000, 10000, 0, 255, 255, 0},                        \
+        }                                                          \
+    }
 
 /* Lighting of one profile, 48 bytes. */
 typedef struct LightingSettings {
@@ -360,7 +379,10 @@ ORVIN_API(uint8_t) Set_button_run_browser(const LaunchSetting *launch);
 ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
 /* 8-bit. Copies the image (at most 100 pages of 1024 bytes) and starts the
  * update in the background; returns 1 at once, the outcome arrives through
- * the progress callback. Returns 2 for an image over 102400 bytes or a null
+ * the progress callback. Every update that was started ends with exactly
+ * one report whose code is not FW_PROGRESS (FW_DONE_VERSION or an FW_ERR_
+ * code): that final report is its end, and a host waits for it instead of
+ * polling anything else. Returns 2 for an image over 102400 bytes or a null
  * data pointer with a non-zero size, and 20 while another update runs or
  * when the image copy cannot be allocated or the update thread cannot be
  * started (nothing is reported then). While an update runs, device commands
