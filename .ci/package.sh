@@ -90,7 +90,25 @@ run $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recomme
 for p in "${packages[@]}"; do dpkg -L "$p" >>"$work/listed"; done
 if readelf -S /usr/bin/orvinctl | grep -q '\.debug_info'; then fail "/usr/bin/orvinctl is not stripped"; fi
 build_hosts installed
+# The tools load the library at run time: they define none of its names,
+# do not link it and carry no run path.
+for tool in /usr/bin/orvinctl /usr/bin/orvin-config; do
+  [[ -x $tool ]] || { [[ $tool == */orvin-config ]] && continue; fail "$tool is not installed"; }
+  defined=$(nm -D --defined-only "$tool" | awk '{print $NF}' | grep -xFf core/exports.txt || true)
+  [[ -z $defined ]] || fail "$tool defines names of the library: $(echo "$defined" | paste -sd' ')"
+  if nm "$tool" 2>/dev/null | awk '{print $NF}' | grep -qxFf core/exports.txt; then
+    fail "$tool carries a copy of the library"
+  fi
+  if readelf -d "$tool" | grep -qE 'NEEDED.*liborvin|RPATH|RUNPATH'; then
+    fail "$tool links the library or carries a run path"
+  fi
+  note "$tool: defines no exported name, links no library of ours ($(stat -c %s "$tool") bytes)"
+done
+dpkg-query -W -f='${Depends}' orvinctl | grep -q 'liborvin-dll0 (= ' ||
+  fail "the orvinctl package does not depend on liborvin-dll0"
 run orvinctl --simulate status || fail "orvinctl --simulate status"
+run env ORVIN_DLL=/no/such orvinctl status && fail "orvinctl status with ORVIN_DLL=/no/such succeeds"
+ORVIN_DLL=/no/such orvinctl status 2>&1 | grep -q '/no/such' || fail "orvinctl does not name the missing library"
 doctor_out=$work/doctor
 orvinctl doctor >"$doctor_out" 2>&1 && fail "orvinctl doctor reports all well without a mouse"
 cat "$doctor_out" >>"$log"

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   }
   std::function<void(bool)> plug;
   if (simulated) {
+    // The simulated mouse answers at a real mouse's pace here.
+    orvin::host::Dll().Sim_set_pace(1.0);
     plug = [](bool in) {
       if (in) {
         orvin::host::Dll().Sim_plug(MODE_APPLICATION);

@@ -25,7 +25,8 @@ set_target_properties(orvin_dll PROPERTIES PUBLIC_HEADER "${ORVIN_PUBLIC_HEADERS
 # The simulated library: every export of orvin_dll over the simulated
 # mouse, plus the Sim_ control functions. Its own name (and soname), so it
 # is never mistaken for the production library.
-set(ORVIN_SIM_CONTROLS Sim_plug Sim_unplug Sim_get_mode Sim_inject_event Sim_virtual_time_ms)
+set(ORVIN_SIM_CONTROLS Sim_plug Sim_unplug Sim_get_mode Sim_inject_event Sim_virtual_time_ms
+  Sim_set_pace)
 add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> ${ORVIN_SIM_SOURCES}
   ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
 target_include_directories(orvin_dll_sim

@@ -43,7 +43,8 @@
 
 // The controls of the simulated library (orvin_sim.h), as X(name).
 #define ORVIN_HOST_SIM_EXPORTS(X) \
-  X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms)
+  X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms) \
+  X(Sim_set_pace)
 
 namespace orvin::host {
 
