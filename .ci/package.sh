@@ -34,11 +34,16 @@ run $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recomme
   lintian dpkg-dev cmake pkg-config gcc libc6-dev libhidapi-hidraw0 ||
   fail "installing lintian and dpkg-dev"
 # Leftovers of an earlier run would hide what this one installs.
+# All in one call: the packages depend on each other.
+earlier=()
 for p in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed; then
-    run $sudo dpkg --purge "$p" || fail "purging an earlier $p"
+    earlier+=("$p")
   fi
 done
+if ((${#earlier[@]})); then
+  run $sudo dpkg --purge "${earlier[@]}" || fail "purging an earlier ${earlier[*]}"
+fi
 
 # The packages install under /usr; the library directory follows from it.
 [[ -f build/CMakeCache.txt ]] || fail "no build/ directory: run ./scripts/test.sh first"
@@ -107,8 +112,11 @@ done
 dpkg-query -W -f='${Depends}' orvinctl | grep -q 'liborvin-dll0 (= ' ||
   fail "the orvinctl package does not depend on liborvin-dll0"
 run orvinctl --simulate status || fail "orvinctl --simulate status"
-run env ORVIN_DLL=/no/such orvinctl status && fail "orvinctl status with ORVIN_DLL=/no/such succeeds"
-ORVIN_DLL=/no/such orvinctl status 2>&1 | grep -q '/no/such' || fail "orvinctl does not name the missing library"
+rc=0
+missing_out=$(ORVIN_DLL=/no/such orvinctl status 2>&1) || rc=$?
+echo "$missing_out" >>"$log"
+((rc == 3)) && [[ $missing_out == *"/no/such"* ]] ||
+  fail "orvinctl status with ORVIN_DLL=/no/such: exit $rc, not 3 with the file named"
 doctor_out=$work/doctor
 orvinctl doctor >"$doctor_out" 2>&1 && fail "orvinctl doctor reports all well without a mouse"
 cat "$doctor_out" >>"$log"

@@ -75,7 +75,7 @@ tools_present() {
 check_exports() {
   local objdump=$1 dll=$2
   shift 2
-  diff -u <({ cat "$SRC/core/exports.txt"; printf '%s\n' "$@"; } | sort) \
+  diff -u <({ cat "$SRC/core/exports.txt"; [ "$#" -eq 0 ] || printf '%s\n' "$@"; } | sort) \
     <("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
       sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort) ||
     fail "$dll does not export exactly core/exports.txt"
