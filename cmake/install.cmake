@@ -215,7 +215,8 @@ simulated mouse, for developing a host with no mouse attached.")
     "command-line tool for the orvin USB gaming mouse
 orvinctl shows and changes the orvin mouse's settings, profiles and
 buttons, updates its firmware, watches its events and diagnoses why the
-mouse cannot be reached (orvinctl doctor). It can also run against a
-built-in simulated mouse.")
+mouse cannot be reached (orvinctl doctor). orvin-config is the desktop
+application. Both load liborvin_dll.so.0 at run time; with --simulate they
+load the simulated library of liborvin-dll-dev instead.")
   include(CPack)
 endif()

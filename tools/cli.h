@@ -14,7 +14,7 @@ namespace orvin::tools {
 
 // Options shared by every command, parsed before the subcommand runs.
 struct GlobalOptions {
-  bool simulate = false;  // run against the built-in simulated mouse
+  bool simulate = false;  // load the simulated library instead of the device one
   bool json = false;      // one JSON document (or object per line) on stdout
   bool yes = false;       // answer yes to confirmations
 };
