@@ -101,7 +101,7 @@ for tool in /usr/bin/orvinctl /usr/bin/orvin-config; do
   [[ -x $tool ]] || { [[ $tool == */orvin-config ]] && continue; fail "$tool is not installed"; }
   defined=$(nm -D --defined-only "$tool" | awk '{print $NF}' | grep -xFf core/exports.txt || true)
   [[ -z $defined ]] || fail "$tool defines names of the library: $(echo "$defined" | paste -sd' ')"
-  if nm "$tool" 2>/dev/null | awk '{print $NF}' | grep -qxFf core/exports.txt; then
+  if nm --defined-only "$tool" 2>/dev/null | awk '{print $NF}' | grep -qxFf core/exports.txt; then
     fail "$tool carries a copy of the library"
   fi
   if readelf -d "$tool" | grep -qE 'NEEDED.*liborvin|RPATH|RUNPATH'; then
