@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "hosts/library.h"
+
 namespace orvin::forms {
 
 namespace {
@@ -642,7 +644,7 @@ uint8_t ExportProfile(uint32_t profile, Json& doc) {
   auto paths = std::make_unique<ProfilePathArea>();
   std::memset(data.get(), 0, sizeof *data);
   std::memset(paths.get(), 0, sizeof *paths);
-  const uint8_t result = Read_profile_data_path(profile, data.get(), paths.get());
+  const uint8_t result = orvin::host::Dll().Read_profile_data_path(profile, data.get(), paths.get());
   if (result == RESULT_OK) doc = ProfileToJson(*data, *paths);
   return result;
 }
@@ -650,12 +652,12 @@ uint8_t ExportProfile(uint32_t profile, Json& doc) {
 uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc) {
   ProfileData data = *doc.data;
   data.profileId = profile;
-  uint8_t result = Write_profile_data(profile, &data);
+  uint8_t result = orvin::host::Dll().Write_profile_data(profile, &data);
   if (result != RESULT_OK) return result;
   // The profile write keeps only buttons 1 to 9; the others go one by one.
   for (int k = 9; k < ORVIN_BUTTON_COUNT; ++k) {
     if (IsLeftClick(data.buttons[k])) continue;
-    result = Set_button_settings(profile, &data.buttons[k]);
+    result = orvin::host::Dll().Set_button_settings(profile, &data.buttons[k]);
     if (result != RESULT_OK) return result;
   }
   for (int k = 0; k < kLaunchButtons; ++k) {
@@ -666,8 +668,8 @@ uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc) {
     launch.buttonNumber = k + 1;
     launch.target = target.data();
     launch.targetLength = static_cast<uint16_t>(target.size());
-    result = data.buttons[k].actionByte == kRunProgram ? Set_button_run_program(&launch)
-                                                       : Set_button_run_browser(&launch);
+    result = data.buttons[k].actionByte == kRunProgram ? orvin::host::Dll().Set_button_run_program(&launch)
+                                                       : orvin::host::Dll().Set_button_run_browser(&launch);
     if (result != RESULT_OK) return result;
   }
   return RESULT_OK;

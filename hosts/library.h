@@ -45,7 +45,8 @@
 
 // The controls of the simulated library (orvin_sim.h), as X(name).
 #define ORVIN_HOST_SIM_EXPORTS(X) \
-  X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms)
+  X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms) \
+  X(Sim_set_pace)
 // clang-format on
 
 namespace orvin::host {
@@ -78,6 +79,18 @@ bool IsSimulated();
 
 // The full path of the file that was loaded (empty before Load).
 std::string LoadedPath();
+
+// Whether Load (or UseLinked) has succeeded.
+bool IsLoaded();
+
+// The file Load would try for this flavour: $ORVIN_DLL when set, else the
+// standard name.
+std::string LibraryName(Flavour flavour);
+
+// For programs that link a copy of the library instead of loading one (the
+// test suites, which link the static core): Dll() returns this table from
+// then on. A host never calls it.
+void UseLinked(const Api& api);
 
 // The environment variable that names the file to load.
 inline constexpr const char* kLibraryVariable = "ORVIN_DLL";

@@ -111,6 +111,13 @@ enum {
     FW_DONE_VERSION = 96             /**< done; value: the new firmware version */
 };
 
+/** A firmware image is written in pages of this many bytes, at most this
+ * many pages. */
+enum {
+    ORVIN_FIRMWARE_PAGE_SIZE = 1024, /**< bytes in a page */
+    ORVIN_FIRMWARE_MAX_PAGES = 100   /**< most pages in an image */
+};
+
 /** Modes of the mouse: its application, its boot loader, or not there. */
 enum {
     MODE_APPLICATION = 1, /**< the mouse runs its application */
@@ -207,6 +214,21 @@ typedef struct DpiStages {
     uint8_t activeStage;  /**< 1, default 2 */
     DpiStage stage[6];    /**< 2 + 8(n-1) for stage n = 1..6 */
 } DpiStages;
+
+/** The stages of the default profile (what Reset_profile_default writes),
+ * as an initializer of DpiStages: six stages, the second active;
+ * 400, 800, 1600, 3200, 5000 and 10000 dpi on both axes, each with its
+ * colour. */
+#define ORVIN_DEFAULT_DPI_STAGES                                   \
+    {                                                              \
+        6, 2,                                                      \
+        {                                                          \
+            {400, 400, 255, 255, 0, 0}, {800, 800, 0, 0, 0, 0},    \
+            {1600, 1600, 255, 0, 0, 0}, {3200, 3200, 0, 255, 0, 0}, \
+            {5000, 5000, 160, 32, 240, 0},                         \
+            {10000, 10000, 0, 255, 255, 0},                        \
+        }                                                          \
+    }
 
 /** Lighting of one profile, 48 bytes. */
 typedef struct LightingSettings {
@@ -572,7 +594,10 @@ ORVIN_API(uint8_t) Set_button_run_browser(const LaunchSetting *launch);
 ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
 /** 8-bit. Copies the image (at most 100 pages of 1024 bytes) and starts the
  * update in the background; the outcome arrives through the progress
- * callback. While an update runs, device commands on other threads may fail
+ * callback. Every update that was started ends with exactly one report
+ * whose code is not FW_PROGRESS (FW_DONE_VERSION or an FW_ERR_ code): that
+ * final report is its end, and a host waits for it instead of polling
+ * anything else. While an update runs, device commands on other threads may fail
  * with 20. The update thread is joined by the next update or by
  * Close_device, never left detached.
  * @param size bytes in the image, at most 102400.

@@ -10,7 +10,8 @@
  *
  * The simulated mouse is plugged in, in application mode, when the library
  * is first used. Its pauses run on a virtual clock: a command's fixed pause
- * and a firmware update take no real time. Device changes caused by
+ * and a firmware update take no real time (unless Sim_set_pace asks for
+ * it). Device changes caused by
  * Sim_plug and Sim_unplug reach the device-change callback (once
  * Start_device_listener has been called) before the call returns, on the
  * calling thread. The hidapi entry points are not simulated: they forward
@@ -43,5 +44,10 @@ ORVIN_API(int32_t) Sim_inject_event(uint8_t code, uint8_t value);
 /** Milliseconds of virtual time the simulated mouse has spent so far.
  * @return the milliseconds. */
 ORVIN_API(uint64_t) Sim_virtual_time_ms(void);
+
+/* Makes each pause also take real time: pace 1 as long as on a real mouse,
+ * 0.05 a twentieth, 0 (the default) none. Returns 1, or 2 for a pace
+ * below 0, above 10 or not a number. */
+ORVIN_API(int32_t) Sim_set_pace(double pace);
 
 #endif /* ORVIN_SIM_H */
