@@ -169,9 +169,10 @@ enum {
  * profile read back gives the code (ProfileData.reportRate). Every rate
  * without a row, 1000 included, is sent as code 1; every code without a
  * row reads as 1000 reports per second. The library converts with the
- * same two macros. */
+ * same two macros. This one gives the code a rate is sent as. */
 #define ORVIN_RATE_TO_CODE(rate) \
     ((rate) == 125 ? 8 : (rate) == 250 ? 4 : (rate) == 500 ? 2 : 1)
+/** The rate (reports per second) a profile's rate code reads as. */
 #define ORVIN_CODE_TO_RATE(code) \
     ((code) == 8 ? 125 : (code) == 4 ? 250 : (code) == 2 ? 500 : 1000)
 

@@ -45,9 +45,10 @@ ORVIN_API(int32_t) Sim_inject_event(uint8_t code, uint8_t value);
  * @return the milliseconds. */
 ORVIN_API(uint64_t) Sim_virtual_time_ms(void);
 
-/* Makes each pause also take real time: pace 1 as long as on a real mouse,
- * 0.05 a twentieth, 0 (the default) none. Returns 1, or 2 for a pace
- * below 0, above 10 or not a number. */
+/** Makes each pause also take real time.
+ * @param pace 1 as long as on a real mouse, 0.05 a twentieth, 0 (the
+ * default) none.
+ * @return 1, or 2 for a pace below 0, above 10 or not a number. */
 ORVIN_API(int32_t) Sim_set_pace(double pace);
 
 #endif /* ORVIN_SIM_H */
