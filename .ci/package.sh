@@ -34,11 +34,16 @@ run $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recomme
   lintian dpkg-dev cmake pkg-config gcc libc6-dev libhidapi-hidraw0 ||
   fail "installing lintian and dpkg-dev"
 # Leftovers of an earlier run would hide what this one installs.
+# All in one call: the packages depend on each other.
+earlier=()
 for p in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed; then
-    run $sudo dpkg --purge "$p" || fail "purging an earlier $p"
+    earlier+=("$p")
   fi
 done
+if ((${#earlier[@]})); then
+  run $sudo dpkg --purge "${earlier[@]}" || fail "purging an earlier ${earlier[*]}"
+fi
 
 # The packages install under /usr; the library directory follows from it.
 [[ -f build/CMakeCache.txt ]] || fail "no build/ directory: run ./scripts/test.sh first"
@@ -54,7 +59,7 @@ build_hosts() {
   local flags
   flags=$(PKG_CONFIG_PATH=$pc_path pkg-config --cflags --libs orvin_dll) || fail "$where: pkg-config orvin_dll"
   local rpath=()
-  [[ -n $pc_path ]] && rpath=(-Wl,-rpath,"$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir orvin_dll)")
+  [[ -n $pc_path ]] && rpath=("-Wl,-rpath,$(PKG_CONFIG_PATH=$pc_path pkg-config --variable=libdir orvin_dll)")
   # shellcheck disable=SC2086
   run cc -Wall -Werror packaging/hosts/pkgconfig_host.c $flags "${rpath[@]}" -o "$dir/pkgconfig_host" ||
     fail "$where: building the pkg-config host"
@@ -90,7 +95,28 @@ run $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recomme
 for p in "${packages[@]}"; do dpkg -L "$p" >>"$work/listed"; done
 if readelf -S /usr/bin/orvinctl | grep -q '\.debug_info'; then fail "/usr/bin/orvinctl is not stripped"; fi
 build_hosts installed
+# The tools load the library at run time: they define none of its names,
+# do not link it and carry no run path.
+for tool in /usr/bin/orvinctl /usr/bin/orvin-config; do
+  [[ -x $tool ]] || { [[ $tool == */orvin-config ]] && continue; fail "$tool is not installed"; }
+  defined=$(nm -D --defined-only "$tool" | awk '{print $NF}' | grep -xFf core/exports.txt || true)
+  [[ -z $defined ]] || fail "$tool defines names of the library: $(echo "$defined" | paste -sd' ')"
+  if nm --defined-only "$tool" 2>/dev/null | awk '{print $NF}' | grep -qxFf core/exports.txt; then
+    fail "$tool carries a copy of the library"
+  fi
+  if readelf -d "$tool" | grep -qE 'NEEDED.*liborvin|RPATH|RUNPATH'; then
+    fail "$tool links the library or carries a run path"
+  fi
+  note "$tool: defines no exported name, links no library of ours ($(stat -c %s "$tool") bytes)"
+done
+dpkg-query -W -f='${Depends}' orvinctl | grep -q 'liborvin-dll0 (= ' ||
+  fail "the orvinctl package does not depend on liborvin-dll0"
 run orvinctl --simulate status || fail "orvinctl --simulate status"
+rc=0
+missing_out=$(ORVIN_DLL=/no/such orvinctl status 2>&1) || rc=$?
+echo "$missing_out" >>"$log"
+((rc == 3)) && [[ $missing_out == *"/no/such"* ]] ||
+  fail "orvinctl status with ORVIN_DLL=/no/such: exit $rc, not 3 with the file named"
 doctor_out=$work/doctor
 orvinctl doctor >"$doctor_out" 2>&1 && fail "orvinctl doctor reports all well without a mouse"
 cat "$doctor_out" >>"$log"

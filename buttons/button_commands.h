@@ -14,8 +14,4 @@ namespace orvin::buttons {
 // seven code bytes in wire order from byte 16.
 device::CommandReport MakeOneButtonFrame(uint8_t profile, const DeviceButton& entry);
 
-// Internal, for tests: the next allocation of Set_all_button_settings'
-// macro buffers fails as if the memory were exhausted.
-void FailNextMacroBufferAllocationForTests();
-
 }  // namespace orvin::buttons

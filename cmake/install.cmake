@@ -22,29 +22,44 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/include/orvin_diag.h)
 endif()
 set_target_properties(orvin_dll PROPERTIES PUBLIC_HEADER "${ORVIN_PUBLIC_HEADERS}")
 
-if(NOT WIN32)
-  # The simulated library: every export of orvin_dll over the simulated
-  # mouse, plus the Sim_ control functions. Its own name and soname, so it
-  # is never mistaken for the production library.
+# The simulated library: every export of orvin_dll over the simulated
+# mouse, plus the Sim_ control functions. Its own name (and soname), so it
+# is never mistaken for the production library.
+set(ORVIN_SIM_CONTROLS Sim_plug Sim_unplug Sim_get_mode Sim_inject_event Sim_virtual_time_ms
+  Sim_set_pace)
+add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> ${ORVIN_SIM_SOURCES}
+  ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
+target_include_directories(orvin_dll_sim
+  PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${HIDAPI_HEADERS_INCLUDE_DIRS}
+  INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_definitions(orvin_dll_sim PRIVATE ORVIN_BUILDING_LIBRARY)
+target_link_libraries(orvin_dll_sim PRIVATE ${ORVIN_SYSTEM_LIBS})
+set_target_properties(orvin_dll_sim PROPERTIES PUBLIC_HEADER include/orvin_sim.h)
+if(WIN32)
+  # orvin_dll_sim.dll: the names of orvin_dll.def and the controls.
+  set(ORVIN_SIM_DEF ${CMAKE_CURRENT_BINARY_DIR}/orvin_dll_sim.def)
+  file(READ ${PROJECT_SOURCE_DIR}/core/win/orvin_dll.def sim_def)
+  string(REPLACE "LIBRARY orvin_dll.dll" "LIBRARY orvin_dll_sim.dll" sim_def "${sim_def}")
+  foreach(control IN LISTS ORVIN_SIM_CONTROLS)
+    string(APPEND sim_def "    ${control}\n")
+  endforeach()
+  file(WRITE ${ORVIN_SIM_DEF}.in "${sim_def}")
+  configure_file(${ORVIN_SIM_DEF}.in ${ORVIN_SIM_DEF} COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/win/orvin_dll.def)
+  target_sources(orvin_dll_sim PRIVATE ${ORVIN_SIM_DEF})
+  set_target_properties(orvin_dll_sim PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+  target_link_options(orvin_dll_sim PRIVATE -static)
+else()
   set(ORVIN_SIM_MAP ${CMAKE_CURRENT_BINARY_DIR}/exports_sim.map)
   file(READ ${PROJECT_SOURCE_DIR}/core/exports.map exports_map)
-  string(REPLACE "global:" "global:\n    Sim_plug; Sim_unplug; Sim_get_mode; Sim_inject_event; Sim_virtual_time_ms;"
-         exports_map "${exports_map}")
+  list(JOIN ORVIN_SIM_CONTROLS "; " sim_names)
+  string(REPLACE "global:" "global:\n    ${sim_names};" exports_map "${exports_map}")
   file(WRITE ${ORVIN_SIM_MAP}.in "${exports_map}")
   configure_file(${ORVIN_SIM_MAP}.in ${ORVIN_SIM_MAP} COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/exports.map)
-
-  add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> ${ORVIN_SIM_SOURCES}
-    ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
-  target_include_directories(orvin_dll_sim
-    PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${HIDAPI_HEADERS_INCLUDE_DIRS}
-    INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_compile_definitions(orvin_dll_sim PRIVATE ORVIN_BUILDING_LIBRARY)
-  target_link_libraries(orvin_dll_sim PRIVATE ${ORVIN_SYSTEM_LIBS})
   target_link_options(orvin_dll_sim PRIVATE -Wl,--no-undefined -Wl,--version-script=${ORVIN_SIM_MAP})
   set_target_properties(orvin_dll_sim PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${ORVIN_SOVERSION}
-    PUBLIC_HEADER include/orvin_sim.h
     LINK_DEPENDS ${ORVIN_SIM_MAP})
 endif()
 
@@ -57,6 +72,8 @@ if(TARGET orvin_dll_sim)
   # The simulated library is for developers: it goes with the header.
   install(TARGETS orvin_dll_sim EXPORT orvin_dllTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 endif()
 
@@ -174,14 +191,17 @@ simulated mouse, for developing a host with no mouse attached.")
 
   set(CPACK_DEBIAN_TOOL_PACKAGE_NAME ${ORVIN_DEB_TOOL})
   set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
-  # orvinctl carries its own copy of the library; it needs the runtime
-  # package for the udev rule and hidapi.
+  # orvinctl and orvin-config load liborvin_dll.so.0 at run time, which
+  # dpkg-shlibdeps cannot see: the dependency is declared here. --simulate
+  # loads the simulated library of the development package.
   set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${ORVIN_DEB_RUNTIME} (= ${ORVIN_DEB_VERSION})")
+  set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS "${ORVIN_DEB_DEV} (= ${ORVIN_DEB_VERSION})")
   set(CPACK_COMPONENT_TOOL_DESCRIPTION
     "command-line tool for the orvin USB gaming mouse
 orvinctl shows and changes the orvin mouse's settings, profiles and
 buttons, updates its firmware, watches its events and diagnoses why the
-mouse cannot be reached (orvinctl doctor). It can also run against a
-built-in simulated mouse.")
+mouse cannot be reached (orvinctl doctor). orvin-config is the desktop
+application. Both load liborvin_dll.so.0 at run time; with --simulate they
+load the simulated library of liborvin-dll-dev instead.")
   include(CPack)
 endif()

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "forms/field_error.h"
 
@@ -33,7 +34,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string SystemReason(int error) {
   if (error == EACCES || error == EPERM) return "permission denied";
-  return std::strerror(error);
+  // strerror's buffer is shared between threads; the category's message
+  // is the same text without it.
+  return std::generic_category().message(error);
 }
 
 // The line and column (both from 1) of byte offset in text.

@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 
 // Caps on what is read: profile, macro and backup files, and firmware
 // images (100 pages of 1024 bytes).
-constexpr size_t kJsonFileCap = 1024 * 1024;
+constexpr size_t kJsonFileCap = size_t{1024} * 1024;
 constexpr size_t kFirmwareFileCap = 102400;
 
 // A local file that cannot be used; what() is "PATH: reason", where PATH is

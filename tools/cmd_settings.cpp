@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/library.h"
 #include "orvin_dll.h"
-#include "profile/profile_record.h"
 #include "forms/records.h"
 #include "forms/values.h"
 #include "tools/cli.h"
@@ -52,13 +52,13 @@ void Info() {
   }
   uint16_t firmware = 0, boot_loader = 0;
   uint8_t active = 0, count = 0;
-  CheckResult(Get_fw_version(&firmware), "the firmware version query");
-  CheckResult(Get_bl_version(&boot_loader), "the boot-loader version query");
-  CheckResult(Get_current_profile_id(&active), "the active profile query");
+  CheckResult(orvin::host::Dll().Get_fw_version(&firmware), "the firmware version query");
+  CheckResult(orvin::host::Dll().Get_bl_version(&boot_loader), "the boot-loader version query");
+  CheckResult(orvin::host::Dll().Get_current_profile_id(&active), "the active profile query");
   // The count is written even when the mouse reports one outside 1..5.
-  if (Get_number_of_profiles_in_mouse(&count) != RESULT_OK) {
+  if (orvin::host::Dll().Get_number_of_profiles_in_mouse(&count) != RESULT_OK) {
     uint16_t status = 0;
-    if (Get_device_status(&status) != RESULT_OK) NoMouse();
+    if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();
     throw CommandFailed{kExitFailed, "the mouse reported " + std::to_string(count) +
                                          " profiles; a valid count is 1 to 5"};
   }
@@ -78,7 +78,7 @@ struct ValueArgs {
 void SetRate(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("the report rate", a.value, forms::CheckReportRate);
-  CheckResult(Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
+  CheckResult(orvin::host::Dll().Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
   Report(forms::SettingRecord(a.profile, "reportRate", a.value),
          ProfileText(a.profile) + ": report rate set to " + std::to_string(a.value) + " Hz");
 }
@@ -86,7 +86,7 @@ void SetRate(const ValueArgs& a) {
 void SetResponseTime(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("the button response time", a.value, forms::CheckResponseTime);
-  CheckResult(Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
+  CheckResult(orvin::host::Dll().Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
   Report(forms::SettingRecord(a.profile, "buttonResponseTime", a.value),
          ProfileText(a.profile) + ": button response time set to " + std::to_string(a.value));
 }
@@ -94,7 +94,7 @@ void SetResponseTime(const ValueArgs& a) {
 void SetLod(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("the lift-off distance", a.value, forms::CheckLiftOffDistance);
-  CheckResult(Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
+  CheckResult(orvin::host::Dll().Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
   Report(forms::SettingRecord(a.profile, "liftOffDistance", a.value),
          ProfileText(a.profile) + ": lift-off distance set to " + std::to_string(a.value));
 }
@@ -102,7 +102,7 @@ void SetLod(const ValueArgs& a) {
 void SetAngleSnapping(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("angle snapping", a.value, forms::CheckAngleSnapping);
-  CheckResult(Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
+  CheckResult(orvin::host::Dll().Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
   Report(forms::SettingRecord(a.profile, "angleSnapping", a.value),
          ProfileText(a.profile) + ": angle snapping " + (a.value ? "on" : "off"));
 }
@@ -146,7 +146,7 @@ void InstallLed(CLI::App& app) {
   led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
-    CheckResult(on ? Set_led_on() : Set_led_off(), "the LED switch");
+    CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(), "the LED switch");
     Report({{"led", state}}, std::string("LEDs switched ") + state);
   });
 }
@@ -165,15 +165,15 @@ void InstallProfileSlots(CLI::App& app) {
     const char* name;
     const char* help;
     int64_t highest;
-    uint8_t (*run)(uint32_t);
+    uint8_t (*run)(uint32_t);  // calls the loaded library
     const char* done;
   };
   static const Slot slots[] = {
-      {"select", "Make a profile the active one", 3, Set_current_profile_id, "selected"},
-      {"add", "Add a profile", 3, Add_profile, "added"},
-      {"delete", "Delete a profile", 3, Delete_profile, "deleted"},
-      {"sync", "Synchronise a profile (1 to 6)", 6, Sync_profile, "synchronised"},
-      {"reset", "Reset a profile to its defaults", 3, Reset_profile_default, "reset"},
+      {"select", "Make a profile the active one", 3, [](uint32_t p) { return orvin::host::Dll().Set_current_profile_id(p); }, "selected"},
+      {"add", "Add a profile", 3, [](uint32_t p) { return orvin::host::Dll().Add_profile(p); }, "added"},
+      {"delete", "Delete a profile", 3, [](uint32_t p) { return orvin::host::Dll().Delete_profile(p); }, "deleted"},
+      {"sync", "Synchronise a profile (1 to 6)", 6, [](uint32_t p) { return orvin::host::Dll().Sync_profile(p); }, "synchronised"},
+      {"reset", "Reset a profile to its defaults", 3, [](uint32_t p) { return orvin::host::Dll().Reset_profile_default(p); }, "reset"},
   };
   static SlotArgs args[std::size(slots) + 1];
   for (size_t i = 0; i < std::size(slots); ++i) {
@@ -197,7 +197,7 @@ void InstallProfileSlots(CLI::App& app) {
   copy->callback([&copy_args] {
     Require("FROM", copy_args.profile, forms::CheckProfile);
     Require("TO", copy_args.second, forms::CheckProfile);
-    CheckResult(Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
+    CheckResult(orvin::host::Dll().Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
     Report({{"action", "copy"}, {"from", copy_args.profile}, {"to", copy_args.second}},
            ProfileText(copy_args.profile) + " copied to " + ProfileText(copy_args.second));
   });
@@ -216,7 +216,7 @@ void FactoryReset() {
       throw CommandFailed{kExitFailed, "factory reset cancelled"};
     }
   }
-  CheckResult(Reset_factory_default(), "the factory reset");
+  CheckResult(orvin::host::Dll().Reset_factory_default(), "the factory reset");
   Report({{"action", "factory-reset"}}, "mouse reset to its factory settings");
 }
 
@@ -297,9 +297,7 @@ void Performance(const PerformanceArgs& a) {
           [&a](long long n) { forms::CheckActiveStage(n, a.stage_count); });
 
   // Stages not given keep the default profile's resolution and colour.
-  profile::DeviceProfile defaults{};
-  profile::FillDefaultProfile(defaults);
-  DpiStages stages = defaults.stages;
+  DpiStages stages = ORVIN_DEFAULT_DPI_STAGES;
   stages.stageCount = U8(a.stage_count);
   stages.activeStage = U8(a.active_stage);
   bool given[6] = {};
@@ -311,7 +309,7 @@ void Performance(const PerformanceArgs& a) {
     given[n - 1] = true;
   }
 
-  CheckResult(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
+  CheckResult(orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
                                  U32(a.lod), stages),
         "the performance settings");
   std::string text = ProfileText(a.profile) + ": performance settings written\n  rate " +
@@ -399,9 +397,9 @@ void Lighting(const LightingArgs& a, bool save) {
          " not shown");
   }
   if (save) {
-    CheckResult(Update_lighting_settings(U32(a.profile), &s), "the lighting");
+    CheckResult(orvin::host::Dll().Update_lighting_settings(U32(a.profile), &s), "the lighting");
   } else {
-    CheckResult(Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
+    CheckResult(orvin::host::Dll().Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
   }
   Report(forms::LightingRecord(a.profile, save ? "save" : "preview", s),
          ProfileText(a.profile) + ": lighting " + forms::EffectText(a.effect) +

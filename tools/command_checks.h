@@ -11,6 +11,7 @@
 #include <string>
 
 #include "forms/values.h"
+#include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -36,8 +37,8 @@ void Require(const std::string& name, int64_t value, Check check) {
 // application mode (an interrupted firmware update).
 inline bool InBootLoader() {
   uint16_t status = 0;
-  if (Get_device_status(&status) == RESULT_OK) return false;
-  return Open_q7bl_device() == 1;
+  if (orvin::host::Dll().Get_device_status(&status) == RESULT_OK) return false;
+  return orvin::host::Dll().Open_q7bl_device() == 1;
 }
 
 inline void RequireRange(const std::string& name, int64_t value, int64_t lowest, int64_t highest) {
@@ -55,7 +56,7 @@ inline void RequireRange(const std::string& name, int64_t value, int64_t lowest,
 
 inline void RequireMouse() {
   uint16_t status = 0;
-  if (Get_device_status(&status) != RESULT_OK) NoMouse();
+  if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();
 }
 
 // A library result that is not 1 ends the command: the arguments refused,
@@ -66,7 +67,7 @@ inline void CheckResult(uint8_t result, const std::string& what) {
     throw CommandFailed{kExitUsage, "the library refused the arguments of " + what};
   }
   uint16_t status = 0;
-  if (Get_device_status(&status) != RESULT_OK) NoMouse();
+  if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();
   throw CommandFailed{kExitFailed, "the mouse did not accept " + what};
 }
 

@@ -1,11 +1,11 @@
-// orvinctl: a command-line host of the library. It calls the exported C
-// interface as a configuration application would; --simulate puts the
-// built-in simulated mouse in place of the real HID layer.
+// orvinctl: a command-line host of the library. It loads the library at
+// run time through the host loader and calls the exported C interface as a
+// configuration application would; --simulate loads the simulated library.
 #include <signal.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/file_io.h"
+#include "hosts/library.h"
 #include "orvin_diag.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
@@ -37,9 +38,16 @@ constexpr const char* kGlobalOptions =
     "  --debug      print the trace with every report written and read\n"
     "  --version    show the versions of orvinctl and the library\n";
 
+// The library's version when it can be loaded; --version works without it.
 std::string VersionText() {
+  std::string error;
+  const auto flavour = Options().simulate ? orvin::host::Flavour::kSimulated
+                                          : orvin::host::Flavour::kDevice;
+  if (!orvin::host::Load(flavour, &error)) {
+    return "orvinctl " ORVINCTL_VERSION " (" + error + ")";
+  }
   uint16_t library = 0;
-  Get_dll_version(&library);
+  orvin::host::Dll().Get_dll_version(&library);
   return "orvinctl " ORVINCTL_VERSION " (orvin_dll version " + std::to_string(library) + ")";
 }
 
@@ -199,11 +207,13 @@ int Run(int argc, char** argv) {
   app.add_flag_function(
       "--debug", [&options](int64_t) { options.verbose = 2; },
       "Print the library's trace with every report written and read, in hex");
-  app.set_version_flag("--version", VersionText(), "Show the versions of orvinctl and the library");
+  bool show_version = false;
+  app.add_flag("--version", show_version, "Show the versions of orvinctl and the library");
   app.footer(ExitCodeHelp());
   // Runs after the options are parsed and before any command.
-  app.parse_complete_callback([] {
-    SimulatedMouse();
+  app.parse_complete_callback([&show_version] {
+    if (show_version) throw CLI::CallForVersion();
+    LoadLibraryOrFail();
     if (Options().verbose > 0) StartTrace(Options().verbose > 1 ? ORVIN_LOG_DEBUG : ORVIN_LOG_INFO);
   });
   for (const auto& entry : CommandInstallers()) entry.second(app);
@@ -247,9 +257,10 @@ int Run(int argc, char** argv) {
     code = content ? kExitUsage : kExitFile;
   }
   // Like any host, close everything the library holds before leaving.
-  Close_device();
-  StopTrace();
-  EndSimulation();
+  if (orvin::host::IsLoaded()) {
+    orvin::host::Dll().Close_device();
+    StopTrace();
+  }
   // Output that did not reach standard output (a full disk, a closed
   // file) is a failed write, not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

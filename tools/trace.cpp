@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "hosts/library.h"
 #include "orvin_diag.h"
 
 namespace orvin::tools {
@@ -24,9 +25,9 @@ void ORVIN_CALL PrintLine(int32_t, const char* line) {
 
 void StartTrace(int32_t level) {
   g_start = Clock::now();
-  Set_log_callback(PrintLine, level);
+  orvin::host::Dll().Set_log_callback(PrintLine, level);
 }
 
-void StopTrace() { Set_log_callback(nullptr, ORVIN_LOG_OFF); }
+void StopTrace() { orvin::host::Dll().Set_log_callback(nullptr, ORVIN_LOG_OFF); }
 
 }  // namespace orvin::tools

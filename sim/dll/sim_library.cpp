@@ -9,7 +9,10 @@
 #include "orvin_sim.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "device/platform.h"
@@ -33,9 +36,14 @@ class LongRunningSimPlatform : public SimPlatform {
     return SimPlatform::ListInterfaces(out);
   }
   void SleepMs(uint32_t ms) override {
+    const double pace = pace_.load();
+    if (pace > 0 && ms > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
+    }
     SimPlatform::SleepMs(ms);
     Trim();
   }
+  void SetPace(double pace) { pace_.store(pace); }
 
  private:
   void Trim() {
@@ -44,6 +52,7 @@ class LongRunningSimPlatform : public SimPlatform {
     ClearOpened();
   }
   std::atomic<uint32_t> calls_{0};
+  std::atomic<double> pace_{0};  // real time per virtual millisecond
 };
 
 struct Simulation {
@@ -154,5 +163,15 @@ ORVIN_API(uint64_t) Sim_virtual_time_ms(void) {
     return TheSimulation().mouse.clock().NowMs();
   } catch (...) {
     return 0;
+  }
+}
+
+ORVIN_API(int32_t) Sim_set_pace(double pace) {
+  try {
+    if (!std::isfinite(pace) || pace < 0 || pace > 10) return RESULT_INVALID_ARGUMENT;
+    TheSimulation().platform.SetPace(pace);
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
   }
 }

@@ -22,7 +22,10 @@ check() {
   if "$@"; then ok "$what"; else bad "$what"; fi
 }
 
-modprobe uhid && modprobe hid-generic || { echo "in_vm: cannot load uhid and hid-generic"; exit 1; }
+if ! { modprobe uhid && modprobe hid-generic; }; then
+  echo "in_vm: cannot load uhid and hid-generic"
+  exit 1
+fi
 /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || { echo "in_vm: systemd-udevd does not start"; exit 1; }
 udevadm settle
 
@@ -78,7 +81,7 @@ expect() {
     ok "$what"
   else
     bad "$what (exit $rc, wanted $want and '$pattern'):"
-    echo "$out" | sed 's/^/    /'
+    printf '%s\n' "$out" | sed 's/^/    /'
   fi
 }
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }

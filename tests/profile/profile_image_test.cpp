@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "profile/profile_record.h"
-#include "settings/rate_code.h"
+#include "settings/value_rules.h"
 
 namespace orvin::profile {
 namespace {

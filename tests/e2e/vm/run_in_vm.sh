@@ -27,7 +27,7 @@ done
 (($#)) || { echo "usage: $0 [--timeout S] [--work DIR] -- COMMAND..." >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 
-kernel=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1 || true)
+kernel=$(find /boot -maxdepth 1 -name 'vmlinuz-*' 2>/dev/null | sort -V | tail -n 1 || true)
 [[ -n "$kernel" ]] || { echo "run_in_vm: no kernel in /boot (install linux-image-amd64)" >&2; exit 125; }
 kver=${kernel#/boot/vmlinuz-}
 moddir=/lib/modules/$kver
