@@ -36,27 +36,33 @@
  * @return one of the ORVIN_SEARCH_ codes. */
 ORVIN_API(int32_t) Get_last_search_reason(void);
 
-/* The trace of what the library does, one line at a time, for a host that
- * shows it (a --verbose option, a bug report). Levels:
- *   ORVIN_LOG_INFO   searches and opens of the mouse, retries with their
- *                    pauses, the start and end of the library's threads;
- *   ORVIN_LOG_DEBUG  also every report written and read, as hex with the
- *                    name of its command.
- * A line is plain text without a newline ("sent A1 version query: a1 02 ...").
- * The hook runs on the thread that does the work (the host's, the update,
- * listener or capture thread), with no library lock held; the line is
- * valid only during the call. It must return promptly and must not call
- * the library. */
-#define ORVIN_LOG_OFF 0
-#define ORVIN_LOG_INFO 1
-#define ORVIN_LOG_DEBUG 2
+/** @name Log levels
+ * The trace of what the library does, one line at a time, for a host that
+ * shows it (a --verbose option, a bug report). A line is plain text
+ * without a newline ("sent a1 version query (64 bytes): a1 02 ...").
+ * @{ */
+#define ORVIN_LOG_OFF 0   /**< no trace; the library formats nothing */
+#define ORVIN_LOG_INFO 1  /**< searches and opens of the mouse, retries with their
+                               pauses, the start and end of the library's threads */
+#define ORVIN_LOG_DEBUG 2 /**< also every report written and read, in hex with the
+                               name of its command */
+/** @} */
+
+/** The log hook. It runs on the thread that does the work (the host's,
+ * the update, listener or capture thread), with no library lock held; the
+ * line is valid only during the call. It must return promptly and must not
+ * call the library.
+ * @param level ORVIN_LOG_INFO or ORVIN_LOG_DEBUG, the line's level.
+ * @param line the line, NUL-terminated. */
 typedef void(ORVIN_CALL *LogCallback)(int32_t level, const char *line);
 
-/* Sets the hook and the most detailed level it hears (ORVIN_LOG_INFO or
- * ORVIN_LOG_DEBUG); a null hook or ORVIN_LOG_OFF removes it, and the
- * library then formats nothing. Returns 1, or 2 (nothing changed) for a
- * level outside 0 to 2. Safe from any thread; a line already being
- * delivered may still reach the previous hook. 32-bit result. */
+/** Sets the log hook and the most detailed level it hears. A null hook or
+ * ORVIN_LOG_OFF removes it, and the library then formats nothing (a trace
+ * point costs one relaxed atomic load). Safe from any thread; a line
+ * already being delivered may still reach the previous hook. 32-bit result.
+ * @param callback the hook, or null.
+ * @param level ORVIN_LOG_OFF, ORVIN_LOG_INFO or ORVIN_LOG_DEBUG.
+ * @return 1, or 2 (nothing changed) for a level outside 0 to 2. */
 ORVIN_API(int32_t) Set_log_callback(LogCallback callback, int32_t level);
 
 #endif /* ORVIN_DIAG_H */

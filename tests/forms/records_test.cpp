@@ -58,7 +58,7 @@ TEST(UpdateProgressTest, PercentRisesFromZeroToHundredWithItsStage) {
   }
   EXPECT_EQ(last, 100);
   EXPECT_EQ(forms::UpdateProgressRecord(full, 100).dump(),
-            R"({"type":"progress","percent":100,"stage":"finishing","value":100})");
+            R"({"type":"progress","percent":100,"stage":"finishing"})");
 }
 
 }  // namespace
