@@ -18,7 +18,7 @@ void ORVIN_CALL PrintLine(int32_t, const char* line) {
   const double seconds =
       std::chrono::duration<double>(Clock::now() - g_start).count();
   std::lock_guard<std::mutex> lock(g_stderr_mutex);
-  std::fprintf(stderr, "orvinctl: [%8.3f] %s\n", seconds, line);
+  std::fprintf(stderr, "orvinctl: [%10.6f] %s\n", seconds, line);
 }
 
 }  // namespace
