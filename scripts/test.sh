@@ -3,7 +3,7 @@
 # rest (the tests, the benchmarks) and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh "$@"
+./scripts/setup.sh -DORVIN_WERROR=ON "$@"
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 cmake --build build -j"$jobs"
