@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: builds every fuzz target with clang and libFuzzer (address and
 # undefined-behaviour sanitizers on) and runs each for 30 s, two at a time.
 # Prints one line per target on success; the whole log of a target that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the installed layout and the Debian packages, from the build/
 # directory that ./scripts/test.sh made.
 #   1. cmake --install into a temporary prefix; a host built with pkg-config

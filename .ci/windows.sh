@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Windows stage: cross-builds orvin_dll.dll, orvinctl.exe and the test suite
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
 # and import, and runs the suite and the programs under wine.

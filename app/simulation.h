@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated mouse behind --simulate: it replaces the library's platform
 // for the life of the object, as orvinctl --simulate does.
 //

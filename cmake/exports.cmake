@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The exported names are kept in one list per library: core/exports.txt
 # for orvin_dll, and core/exports.txt plus sim/dll/exports.txt (the
 # controls of orvin_sim.h) for orvin_dll_sim. From them, at configure time,

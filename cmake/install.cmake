@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts into the prefix, the simulated library for
 # host developers, and the Debian packages that CPack builds from the same
 # install rules (`cpack --config build/CPackConfig.cmake`).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian packages, built by CPack from the install rules' components
 # (cmake/install.cmake lists them): `cpack --config build/CPackConfig.cmake`.
 # .ci/package.sh builds them from a build directory configured with the

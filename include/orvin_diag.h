@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * orvin_diag.h - diagnostics of the orvin configuration library.
  *

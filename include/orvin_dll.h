@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * orvin_dll.h - configuration library of the orvin USB gaming mouse.
  *

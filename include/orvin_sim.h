@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * orvin_sim.h - control interface of the simulated library.
  *

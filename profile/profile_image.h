@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 1024-byte profile image the mouse stores for one profile slot, and
 // its encoder and decoder. The two are not exact inverses: the decoder
 // returns the rate code instead of a frequency and reads the button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's form of one profile (DeviceProfile), its defaults, and the
 // conversion from the host's ProfileData. Pure: the records belong to the
 // caller, nothing is kept.

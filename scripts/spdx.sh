@@ -33,47 +33,50 @@ cd "$dir"
 
 readonly tag="SPDX-License-Identifier: MIT"
 
-# The comment form of the line for a file, or nothing when the file is not
-# of a kind that carries it.
+# Sets `comment` to the line in the file's comment syntax, or to nothing
+# when the file is not of a kind that carries it. (No subshells: the check
+# runs in the test suite, over every file.)
 comment_for() {
   local path=$1 name=${1##*/} first=$2
+  comment=""
   # C files and the public headers (which C hosts include) in C comments.
   if [[ $name == *.c || $path == include/*.h ]]; then
-    echo "/* $tag */"
+    comment="/* $tag */"
     return 0
   fi
   case $name in
-    *.h | *.cpp | *.cc | *.cxx | *.hpp | *.hh | *.ipp | *.inl) echo "// $tag" ;;
-    *.js | *.mjs | *.cjs) echo "// $tag" ;;
-    *.css) echo "/* $tag */" ;;
-    CMakeLists.txt | *.cmake | *.cmake.in | *.pc.in) echo "# $tag" ;;
-    *.sh | *.bash | *.py | *.pyi | *.toml | *.yml | *.yaml | *.rules | *.desktop) echo "# $tag" ;;
-    Doxyfile | Doxyfile.in | Makefile | *.mk | meson.build) echo "# $tag" ;;
-    *.ui | *.xml | *.qrc | *.html | *.htm) echo "<!-- $tag -->" ;;
-    *.[1-8]) echo ".\\\" $tag" ;;
+    *.h | *.cpp | *.cc | *.cxx | *.hpp | *.hh | *.ipp | *.inl) comment="// $tag" ;;
+    *.js | *.mjs | *.cjs) comment="// $tag" ;;
+    *.css) comment="/* $tag */" ;;
+    CMakeLists.txt | *.cmake | *.cmake.in | *.pc.in) comment="# $tag" ;;
+    *.sh | *.bash | *.py | *.pyi | *.toml | *.yml | *.yaml | *.rules | *.desktop) comment="# $tag" ;;
+    Doxyfile | Doxyfile.in | Makefile | *.mk | meson.build) comment="# $tag" ;;
+    *.ui | *.xml | *.qrc | *.html | *.htm) comment="<!-- $tag -->" ;;
+    *.[1-8]) comment=".\\\" $tag" ;;
     *)
       # Scripts without an extension (.ci/run, zsh completions).
       if [[ $first == '#!'* || $first == '#compdef'* ]]; then
-        echo "# $tag"
+        comment="# $tag"
       fi
       ;;
   esac
   return 0
 }
 
-# How many lines stay above the licence line: a first line that must be
-# first, then a Python coding line.
+# Sets `kept` to how many lines stay above the licence line: a first line
+# that must be first, then a Python coding line.
 lines_kept_first() {
-  local path=$1 first=$2 second=$3 kept=0
+  local path=$1 first=$2 second=$3
+  kept=0
   case $first in
     '#!'* | '#compdef'* | '#autoload'* | '<?xml'* | '<!DOCTYPE'* | '<!doctype'*) kept=1 ;;
   esac
   if [[ $path == *.py || $path == *.pyi || $first == '#!'*python* ]]; then
     local line=$first
     ((kept == 1)) && line=$second
-    [[ $line =~ ^[[:space:]]*#.*coding[:=] ]] && kept=$((kept + 1))
+    if [[ $line =~ ^[[:space:]]*#.*coding[:=] ]]; then kept=$((kept + 1)); fi
   fi
-  echo "$kept"
+  return 0
 }
 
 list_files() {
@@ -90,19 +93,32 @@ fixed=0
 checked=0
 while IFS= read -r -d '' path; do
   [[ -f $path && ! -L $path ]] || continue
-  first="" second=""
-  { IFS= read -r first || true; IFS= read -r second || true; } <"$path"
-  comment=$(comment_for "$path" "${first%$'\r'}")
+  # The kind from the name; for a file without an extension, from its first
+  # bytes (read a few only: images and other binary files are skipped).
+  first=""
+  if [[ ${path##*/} != *.* ]]; then
+    IFS= read -r -n 128 first <"$path" || true
+  fi
+  comment_for "$path" "${first%$'\r'}"
   [[ -n $comment ]] || continue
+  head_lines=()
+  mapfile -n 6 -t head_lines <"$path"
+  first=${head_lines[0]:-} second=${head_lines[1]:-}
   checked=$((checked + 1))
-  kept=$(lines_kept_first "$path" "${first%$'\r'}" "${second%$'\r'}")
+  lines_kept_first "$path" "${first%$'\r'}" "${second%$'\r'}"
   # The line is found among the first lines: the kept ones, then two more
   # (an editor's mode line or a blank line may come first).
-  head_lines=$(head -n $((kept + 3)) "$path")
-  if grep -q "SPDX-License-Identifier: MIT\\b" <<<"$head_lines"; then
-    continue
-  fi
-  if grep -q "SPDX-License-Identifier:" <<<"$head_lines"; then
+  found=0 other=0
+  for ((i = 0; i < kept + 3 && i < ${#head_lines[@]}; i++)); do
+    line=${head_lines[i]}
+    if [[ $line =~ SPDX-License-Identifier:\ MIT([^A-Za-z0-9.+-]|$) ]]; then
+      found=1
+    elif [[ $line == *SPDX-License-Identifier:* ]]; then
+      other=1
+    fi
+  done
+  ((found)) && continue
+  if ((other)); then
     foreign+=("$path")
     continue
   fi

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up and builds what is shipped (scripts/setup.sh), then builds the
 # rest (the tests, the benchmarks) and runs the whole test suite.
 set -euo pipefail

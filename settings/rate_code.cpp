@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/rate_code.h"
 
 namespace orvin::settings {

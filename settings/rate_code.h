@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report rate in hertz to the mouse's rate code (the report interval in
 // milliseconds).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl: a command-line host of the library. It calls the exported C
 // interface as a configuration application would; --simulate puts the
 // built-in simulated mouse in place of the real HID layer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The README's orvinctl examples are the tool's real output: every "$ "
 // line of its code blocks runs in a shell, in an empty directory shared by
 // the whole README (so that a file one example writes is there for the
