@@ -42,7 +42,8 @@ endforeach()
 
 # The control files of the two library packages. The shlibs files are
 # written here, not by CPack: CPack's own would come with maintainer
-# scripts that run ldconfig, which the trigger already does. The
+# scripts that run ldconfig, which the trigger already does (the same holds
+# for their Depends, below). The
 # production library also has a symbols file (packaging/), which
 # dpkg-shlibdeps prefers; .ci/package.sh checks it with dpkg-gensymbols.
 set(ORVIN_DEB_CONTROL_DIR ${CMAKE_CURRENT_BINARY_DIR}/deb-control)
@@ -88,9 +89,20 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(ORVIN_DEB_NEEDS_LIBRARY "${ORVIN_DEB_runtime} (>= ${PROJECT_VERSION})")
 set(ORVIN_DEB_NEEDS_SIM "${ORVIN_DEB_sim} (>= ${PROJECT_VERSION})")
 
+# The library packages' Depends come from dpkg-shlibdeps when cpack runs
+# (cmake/cpack_library_depends.cmake.in), not from CPack's own run of it:
+# that one adds maintainer scripts calling ldconfig, which the trigger
+# already does.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_SIM_PACKAGE_SHLIBDEPS OFF)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_library_depends.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/cpack_library_depends.cmake.in @ONLY)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CPackLibraryDepends.cmake
+  INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_library_depends.cmake.in)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackLibraryDepends.cmake)
+
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ORVIN_DEB_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libhidapi-hidraw0")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "configuration library of the orvin USB gaming mouse
 The orvin_dll library changes the settings and profiles of the orvin

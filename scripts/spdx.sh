@@ -52,7 +52,7 @@ comment_for() {
     *.sh | *.bash | *.py | *.pyi | *.toml | *.yml | *.yaml | *.rules | *.desktop) comment="# $tag" ;;
     Doxyfile | Doxyfile.in | Makefile | *.mk | meson.build) comment="# $tag" ;;
     *.ui | *.xml | *.qrc | *.html | *.htm) comment="<!-- $tag -->" ;;
-    *.[1-8]) comment=".\\\" $tag" ;;
+    *.[1-8]) comment='.\" '"$tag" ;;
     *)
       # Scripts without an extension (.ci/run, zsh completions).
       if [[ $first == '#!'* || $first == '#compdef'* ]]; then
@@ -130,7 +130,9 @@ while IFS= read -r -d '' path; do
   cr=""
   [[ $first == *$'\r' ]] && cr=$'\r'
   tmp=$(mktemp "$path.spdx.XXXXXX")
-  awk -v n="$kept" -v line="$comment$cr" '
+  # (The line goes through the environment: awk -v would read its backslashes.)
+  SPDX_LINE="$comment$cr" awk -v n="$kept" '
+    BEGIN { line = ENVIRON["SPDX_LINE"] }
     NR == n + 1 { print line }
     { print }
     END { if (NR <= n) print line }' "$path" >"$tmp"
