@@ -46,11 +46,13 @@ run "${apt_get[@]}" install -y -qq --no-install-recommends \
   lintian dpkg-dev cmake pkg-config gcc libc6-dev libhidapi-hidraw0 python3 ||
   fail "installing lintian and dpkg-dev"
 # Leftovers of an earlier run would hide what this one installs.
+earlier=()
 for p in "${packages[@]}"; do
-  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed; then
-    run $sudo dpkg --purge "$p" || fail "purging an earlier $p"
-  fi
+  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed; then earlier+=("$p"); fi
 done
+if ((${#earlier[@]})); then
+  run $sudo dpkg --purge "${earlier[@]}" || fail "purging an earlier ${earlier[*]}"
+fi
 
 # 1. The shipped build.
 # shellcheck source=packaging/buildflags.sh
@@ -172,7 +174,7 @@ in_root() {
   local root=$1
   shift
   echo "[$(basename "$root")] $*" >>"$log"
-  env -i PATH=/usr/bin:/bin HOME=/ LANG=C.UTF-8 "$@" >>"$log" 2>&1
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/ LANG=C.UTF-8 "$@" >>"$log" 2>&1
 }
 no_qt() {
   ! grep -qE '^(libqt6|qt6-)' "$1.closure" || fail "$2 brings Qt: $(grep -E '^(libqt6|qt6-)' "$1.closure" | head -3 | cut -d' ' -f1 | tr '\n' ' ')"
@@ -227,7 +229,7 @@ for p in "${packages[@]}"; do
       ;;
     orvin-config)
       grep -qE '^libqt6widgets6 ' "$root.closure" || fail "$p: Qt Widgets is not among its dependencies"
-      in_root "$root" chroot "$root" env QT_QPA_PLATFORM=offscreen orvin-config --help ||
+      in_root "$root" QT_QPA_PLATFORM=offscreen chroot "$root" orvin-config --help ||
         fail "$p: orvin-config --help in an empty root"
       ;;
     python3-orvin)
@@ -259,7 +261,7 @@ grep -q 'liborvin_dll.so.0 version 50' "$doctor_out" || fail "orvinctl doctor mi
 zcat /usr/share/man/man1/orvinctl.1.gz | grep -q '^\.TH ORVINCTL 1' || fail "the manual page of orvinctl is missing"
 zcat /usr/share/man/man1/orvin-config.1.gz | grep -q '^\.TH ORVIN-CONFIG 1' ||
   fail "the manual page of orvin-config is missing"
-(cd / && run python3 -c 'import orvin') || fail "python3 -c 'import orvin'"
+(cd / && run /usr/bin/python3 -c 'import orvin') || fail "python3 -c 'import orvin'"
 note "installed: hosts from the system's files, orvinctl --simulate status, doctor, man pages, import orvin"
 
 # 7. Removed.
