@@ -104,11 +104,8 @@ note "temporary prefix: pkg-config and find_package hosts built and run"
 # 3. The symbols file: every export with the version that brought it;
 #    an export added or removed without it fails here, with the difference.
 symbols=packaging/liborvin-dll0.symbols
-mkdir -p "$work/gensymbols/debian"
-printf 'Source: orvin\n\nPackage: liborvin-dll0\nArchitecture: any\n' >"$work/gensymbols/debian/control"
-library=$(readlink -f "$build/liborvin_dll.so.0")
-(cd "$work/gensymbols" && dpkg-gensymbols -v"$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$OLDPWD/$build/CMakeCache.txt")-1" \
-  -pliborvin-dll0 -e"$library" -I"$OLDPWD/$symbols" -O"$work/symbols" -c4) >>"$log" 2>&1 ||
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+run scripts/check_symbols.sh "$build/liborvin_dll.so.0" "$symbols" "$version-1" ||
   fail "the library's exports differ from $symbols (dpkg-gensymbols, above)"
 note "symbols: $(grep -c '^ ' "$symbols") exports match $symbols (dpkg-gensymbols -c4)"
 
@@ -262,6 +259,10 @@ zcat /usr/share/man/man1/orvinctl.1.gz | grep -q '^\.TH ORVINCTL 1' || fail "the
 zcat /usr/share/man/man1/orvin-config.1.gz | grep -q '^\.TH ORVIN-CONFIG 1' ||
   fail "the manual page of orvin-config is missing"
 (cd / && run /usr/bin/python3 -c 'import orvin') || fail "python3 -c 'import orvin'"
+if command -v appstreamcli >/dev/null; then
+  run appstreamcli validate --no-net /usr/share/metainfo/org.example.orvin.config.metainfo.xml ||
+    fail "the installed AppStream metainfo is not valid"
+fi
 note "installed: hosts from the system's files, orvinctl --simulate status, doctor, man pages, import orvin"
 
 # 7. Removed.

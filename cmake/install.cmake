@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts into the prefix, the simulated library for
-# host developers, and the Debian packages that CPack builds from the same
-# install rules (`cpack --config build/CPackConfig.cmake`).
+# What `cmake --install` puts into the prefix, and the simulated library.
+# The Debian packages are built by CPack from the same install rules
+# (cmake/packages.cmake).
 #
-# Components, one per package (the package names follow the soname):
+# Components, one per package (the library packages' names follow the
+# sonames):
 #   runtime  liborvin-dll0      the shared library and the udev rule
 #   sim      liborvin-dll-sim0  the simulated library, its own soname
 #   dev      liborvin-dll-dev   the headers (orvin_sim.h too), the link-time
