@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the end-to-end suite on the real kernel stack. Boots this
 # machine's Debian kernel in qemu (no KVM needed), with the virtual mouse
 # on uhid, the library, hidapi and udev of this machine, and runs

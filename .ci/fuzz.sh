@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: builds every fuzz target with clang and libFuzzer (address and
 # undefined-behaviour sanitizers on) and runs each for 30 s, two at a time.
 # Prints one line per target on success; the whole log of a target that
@@ -24,7 +25,7 @@ trap 'rm -rf "$log"' EXIT
 # stage's time, and a report still names file and line.
 if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
          -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-         -DORVIN_FUZZ=ON -DORVIN_BUILD_TESTS=OFF -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF &&
+         -DORVIN_FUZZ=ON -DORVIN_WERROR=ON -DORVIN_BUILD_TESTS=OFF -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF &&
        cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}"; } >"$log/build" 2>&1; then
   cat "$log/build"
   exit 1

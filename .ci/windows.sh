@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Windows stage: cross-builds orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe
 # (which loads them at run time) and the test suite
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
@@ -70,8 +71,8 @@ tools_present() {
     command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ]
 }
 
-# Exactly the names of core/exports.txt, undecorated; the .def in step with
-# the list; only system DLLs imported.
+# Exactly the names of core/exports.txt, undecorated (the .def is written
+# from that list at configure time); only system DLLs imported.
 check_exports() {
   local objdump=$1 dll=$2
   shift 2
@@ -224,7 +225,8 @@ build_and_test() {
   # links of the programs (most of the stage's build time with DWARF) are
   # much faster. Neither wine nor the tests read the debug information.
   cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" ||
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" \
+    -DORVIN_WERROR=ON ||
     fail "$triple: configure failed"
   cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
   say "$triple: built the DLL, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
@@ -294,9 +296,6 @@ main() {
   quiet_output
   trap print_log_on_failure EXIT
   tools_present >/dev/null 2>&1 || install_tools
-  diff -u <(sort "$SRC/core/exports.txt") \
-    <(sed -n 's/^    \([A-Za-z_0-9]*\)$/\1/p' "$SRC/core/win/orvin_dll.def" | sort) ||
-    fail "core/win/orvin_dll.def is not in step with core/exports.txt"
   local started=$SECONDS
   start_wine
   build_and_test x86_64-w64-mingw32 "$ROOT/build-win64"

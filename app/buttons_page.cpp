@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/buttons_page.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/device_page.h"
 
 #include <QFormLayout>

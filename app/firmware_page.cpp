@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/firmware_page.h"
 
 #include <QFile>

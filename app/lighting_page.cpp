@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/lighting_page.h"
 
 #include <QFormLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvin-config: the desktop configuration application of the orvin mouse.
 //
 //   orvin-config [--simulate]

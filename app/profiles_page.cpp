@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/profiles_page.h"
 
 #include <QFile>

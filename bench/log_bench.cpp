@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the library's trace points. With no log hook a trace point is
 // one relaxed load; the pair below compares a whole device command (a
 // version query on the simulated mouse, two reports) with no hook and with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One button's assignment in the mouse's form (the seven code bytes c1 to
 // c7), and the two conversions between it and the host's ButtonSetting.
 // Pure conversions: no device traffic, no lock, no state.

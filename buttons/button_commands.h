@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The button commands Set_all_button_settings, Set_button_settings,
 // Set_button_run_program and Set_button_run_browser (declared in
 // orvin_dll.h), and the frames they send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/macro_block.h"
 
 #include <algorithm>

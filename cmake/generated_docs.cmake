@@ -1,13 +1,13 @@
+# SPDX-License-Identifier: MIT
 # The manual pages and the shell completions, generated at build time from
 # the programs' command-line definitions: orvinctl writes its own manual
 # page and completions (orvinctl --generate KIND), orvin-config's page is
 # made from its --help output. Nothing of them is written by hand, so none
-# can drift from the programs. Also the JSON Schema files and the
-# documentation that the programs' help texts point to.
+# can drift from the programs. Also the documents that orvinctl's manual
+# page and help point to (the JSON Schema files: cmake/install.cmake).
 set(ORVIN_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${ORVIN_GENERATED_DIR})
 set(ORVIN_TOOL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/orvinctl)
-set(ORVIN_SCHEMA_DIR ${CMAKE_INSTALL_DATADIR}/orvin/schemas)
 
 if(TARGET orvinctl AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   set(generated)
@@ -25,20 +25,6 @@ if(TARGET orvinctl AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
     COMMAND gzip -9n -c ${ORVIN_GENERATED_DIR}/orvinctl.1 > ${ORVIN_GENERATED_DIR}/orvinctl.1.gz
     DEPENDS ${ORVIN_GENERATED_DIR}/orvinctl.1 VERBATIM)
   list(APPEND generated ${ORVIN_GENERATED_DIR}/orvinctl.1.gz)
-  if(TARGET orvin-config)
-    add_custom_command(OUTPUT ${ORVIN_GENERATED_DIR}/orvin-config.1
-      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:orvin-config> -DNAME=orvin-config
-        -DVERSION=${PROJECT_VERSION} -DSECTION_TEXT=${PROJECT_SOURCE_DIR}/docs/orvin-config.txt
-        -DOUTPUT=${ORVIN_GENERATED_DIR}/orvin-config.1 -P ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake
-      DEPENDS orvin-config ${PROJECT_SOURCE_DIR}/docs/orvin-config.txt
-        ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake VERBATIM)
-    add_custom_command(OUTPUT ${ORVIN_GENERATED_DIR}/orvin-config.1.gz
-      COMMAND gzip -9n -c ${ORVIN_GENERATED_DIR}/orvin-config.1 > ${ORVIN_GENERATED_DIR}/orvin-config.1.gz
-      DEPENDS ${ORVIN_GENERATED_DIR}/orvin-config.1 VERBATIM)
-    list(APPEND generated ${ORVIN_GENERATED_DIR}/orvin-config.1 ${ORVIN_GENERATED_DIR}/orvin-config.1.gz)
-    install(FILES ${ORVIN_GENERATED_DIR}/orvin-config.1.gz
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
-  endif()
   add_custom_target(orvin_generated_docs ALL DEPENDS ${generated})
   add_dependencies(orvin_shipped orvin_generated_docs)
 
@@ -52,8 +38,23 @@ if(TARGET orvinctl AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
 endif()
 
 if(TARGET orvinctl AND NOT WIN32)
-  file(GLOB ORVIN_SCHEMAS ${PROJECT_SOURCE_DIR}/schemas/*.schema.json)
-  install(FILES ${ORVIN_SCHEMAS} DESTINATION ${ORVIN_SCHEMA_DIR} COMPONENT tool)
   install(FILES docs/profile-json.md docs/backup-json.md docs/json-style.md
           DESTINATION ${ORVIN_TOOL_DOC_DIR} COMPONENT tool)
+endif()
+
+# orvin-config's page, from its own --help (Qt's command-line parser).
+if(TARGET orvin-config AND NOT CMAKE_CROSSCOMPILING)
+  set(page ${ORVIN_GENERATED_DIR}/orvin-config.1)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:orvin-config> -DNAME=orvin-config
+      -DVERSION=${PROJECT_VERSION} -DSECTION_TEXT=${PROJECT_SOURCE_DIR}/docs/orvin-config.txt
+      -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake
+    DEPENDS orvin-config ${PROJECT_SOURCE_DIR}/docs/orvin-config.txt
+      ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake VERBATIM)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND gzip -9n -c ${page} > ${page}.gz
+    DEPENDS ${page} VERBATIM)
+  add_custom_target(orvin_app_manpage ALL DEPENDS ${page} ${page}.gz)
+  add_dependencies(orvin_shipped orvin_app_manpage)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
 endif()

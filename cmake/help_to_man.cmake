@@ -1,8 +1,10 @@
+# SPDX-License-Identifier: MIT
 # Writes the manual page of a program from its own --help output, so the
 # page lists exactly the options the program's command-line definition has.
 # cmake -DPROGRAM=... -DNAME=orvin-config -DVERSION=0.50 -DSECTION_TEXT=file -DOUTPUT=... -P help_to_man.cmake
-#   SECTION_TEXT: a file with the page's DESCRIPTION paragraphs (blank lines
-#   between them) followed, after a line "--", by its SEE ALSO line.
+#   SECTION_TEXT: a file with the page's DESCRIPTION paragraphs (plain text,
+#   blank lines between them) followed, after a line "--", by the sections
+#   after OPTIONS in roff (ENVIRONMENT, FILES, SEE ALSO).
 set(ENV{QT_QPA_PLATFORM} offscreen)
 set(ENV{XDG_RUNTIME_DIR} ${CMAKE_CURRENT_BINARY_DIR})
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE result ERROR_QUIET)
@@ -39,8 +41,7 @@ file(READ ${SECTION_TEXT} text)
 string(FIND "${text}" "\n--\n" split)
 string(SUBSTRING "${text}" 0 ${split} description)
 math(EXPR after "${split} + 4")
-string(SUBSTRING "${text}" ${after} -1 see_also)
-string(STRIP "${see_also}" see_also)
+string(SUBSTRING "${text}" ${after} -1 tail)
 roff("${description}" description)
 string(REGEX REPLACE "\n\n+" "\n.PP\n" description "${description}")
 roff("${summary}" summary)
@@ -48,7 +49,8 @@ string(REGEX REPLACE "\\.$" "" summary "${summary}")
 string(TOLOWER "${summary}" summary)
 
 file(WRITE ${OUTPUT}
-".\\\" Generated from the output of ${NAME} --help by cmake/help_to_man.cmake.
+".\\\" SPDX-License-Identifier: MIT
+.\\\" Generated from the output of ${NAME} --help by cmake/help_to_man.cmake.
 .TH ${upper} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"
 .SH NAME
 ${NAME} \\- ${summary}
@@ -58,6 +60,4 @@ ${NAME} \\- ${summary}
 .SH DESCRIPTION
 ${description}
 .SH OPTIONS
-${options}.SH SEE ALSO
-${see_also}
-")
+${options}${tail}")

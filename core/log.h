@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's trace: lines handed to the host's log hook
 // (Set_log_callback in orvin_diag.h). With no hook set, a trace point costs
 // one relaxed atomic load and formats nothing, so the points may sit in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command exchange every device command is built from: send the
 // request with the command's send variant, pause the command's fixed time,
 // read the acknowledgement with its receive variant, judge the status.

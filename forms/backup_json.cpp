@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/backup_json.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/file_io.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that the hosts read and write: every read is capped before the
 // file's bytes are taken in, "-" stands for standard input or output, and a
 // failure names the file once and says what is wrong with it. Also the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/profile_json.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one checker of the values a person gives, on the command line or in
 // a file: numbers, the ranges of every setting, colours and file kinds.
 // orvinctl's arguments and the file readers (profile_json, backup_json)

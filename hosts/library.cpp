@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/library.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader every C++ host of ours uses (orvinctl, orvin-config): it loads
 // the library the way a configuration application does, by file name at run
 // time, and resolves every export once into a typed table. A host includes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One button's code in the mouse's form: the seven code bytes c1 to c7,
 // the entry the library keeps for a button, and the wire order in which
 // the profile image and the one-button command carry the bytes. Only the

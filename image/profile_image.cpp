@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image/profile_image.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 1024-byte profile image the mouse stores for one profile slot: the
 // library's form of a profile (DeviceProfile) with its defaults, and the
 // image's encoder and decoder, side by side. The two are not exact

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /**
  * @file orvin_diag.h
  * @brief Diagnostics of the orvin configuration library.

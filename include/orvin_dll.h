@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /**
  * @file orvin_dll.h
  * @brief Configuration library of the orvin USB gaming mouse.

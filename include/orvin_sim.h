@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /**
  * @file orvin_sim.h
  * @brief Control interface of the simulated library.

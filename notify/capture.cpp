@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "notify/capture.h"
 
 #include <algorithm>

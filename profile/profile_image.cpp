@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/profile_image.h"
 
 #include "buttons/button_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile image read back into the host's record. The image layout,
 // its encoder and DeviceProfile live in image/, below this room and the
 // button commands; this is where the button codes get their meaning.

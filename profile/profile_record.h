@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion from the host's ProfileData into the library's form of a
 // profile (DeviceProfile and its defaults live in image/). Pure: the
 // records belong to the caller, nothing is kept.

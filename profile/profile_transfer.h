@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole profiles between the host and the mouse's profile slots: the
 // exports Write_profile_data, Read_profile_data and Read_profile_data_path
 // (declared in orvin_dll.h), and the block read they share.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the names the built shared library exports with the export list.
 #   check_exports.sh LIBRARY LIST [--allow-missing]
 # Fails on any exported name not in the list, and on any listed name the

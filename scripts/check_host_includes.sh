@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The hosts of the library (tools/, app/, forms/, hosts/) use only the public
 # headers, the loader and the forms: no header of the library's insides or
 # of the simulated mouse, and no CMake link to the static core.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two lighting commands: the stored lighting of a profile (command
 // 0x0C, in the mouse's effect numbering) and the preview that is only shown
 // (command 0x3C, straight from the host's record).

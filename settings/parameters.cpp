@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Version queries, the single-value setters of one profile and the LED
 // switch: one command report each.
 #include "settings/parameters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Set_performance_settings: report rate, button response time, lift-off
 // distance and the six resolution stages of one profile in one data report
 // (command 0x0D, sub 0x1F). Its payload has a layout of its own, unlike the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile-slot commands (command 0x0B: byte 2 selects the operation,
 // byte 5 a profile, byte 6 a second one) and the factory reset. Each is
 // one command report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/simple_command.h"
 
 #include "device/protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single command-report exchange that the parameter, profile-slot and
 // LED commands share: the request carries a command code, a sub-code and
 // up to two bytes of data; the acknowledgement decides. The steps and

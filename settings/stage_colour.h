@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour record of one resolution stage, as the performance report
 // and the profile image both carry it: red, green, blue, the constant 1,
 // then the stage number (1 to 6).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules for the values the single-value and performance commands
 // carry, written once for every command that sends them.
 #pragma once

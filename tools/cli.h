@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl's command registry. Each command family lives in a file of its
 // own and registers itself with a static CommandRegistrar; main() builds
 // the CLI11 app from the registry, so adding a family touches no other file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl button set | launch
 #include <cstdio>
 #include <string>

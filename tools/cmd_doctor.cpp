@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl doctor: everything a user checks before filing a bug, one line
 // per check with its verdict and what to do.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl firmware update FILE | firmware version
 //
 // The update runs on the library's update thread; its progress callback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl info | set | led | profile select|add|delete|copy|sync|reset |
 // factory-reset | performance | lighting save|preview
 //

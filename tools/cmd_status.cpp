@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl status | version
 #include <cstdio>
 

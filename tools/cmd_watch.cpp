@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl watch: prints the mouse's arrivals and removals and its own
 // events as they happen, until Ctrl-C. With --simulate it runs a scripted
 // demonstration on the simulated mouse (events, unplug, the boot loader

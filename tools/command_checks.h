@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks shared by orvinctl's commands: argument ranges before any device
 // traffic, the mouse's presence, and the library's result turned into a
 // message and exit code. One wording for each kind of failure:

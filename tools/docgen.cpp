@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/docgen.h"
 
 #include <algorithm>
@@ -131,6 +132,7 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const CommandFacts& top = commands.front();
+  man << ".\\\" SPDX-License-Identifier: MIT\n";
   man << ".\\\" Generated from the command-line definition by " << name << " --generate man.\n";
   man << ".TH " << upper << " 1 \"\" \"" << name << " " << manual.version << "\" \"User Commands\"\n";
   std::string summary = top.description;
@@ -231,6 +233,7 @@ std::string Quoted(const std::string& s) {
 std::string Bash(const std::string& name, const Table& t) {
   std::ostringstream sh;
   const std::string f = "_" + name;
+  sh << "# SPDX-License-Identifier: MIT\n";
   sh << "# bash completion of " << name << ", generated from its command-line definition\n"
      << "# by '" << name << " --generate bash'.\n";
   sh << "declare -gA " << f << "_sub=(\n";
@@ -271,6 +274,7 @@ std::string Zsh(const std::string& name, const Table& t) {
   std::ostringstream sh;
   const std::string f = "_" + name;
   sh << "#compdef " << name << "\n"
+     << "# SPDX-License-Identifier: MIT\n"
      << "# zsh completion of " << name << ", generated from its command-line definition\n"
      << "# by '" << name << " --generate zsh'.\n";
   sh << "typeset -gA " << f << "_sub " << f << "_opt " << f << "_val\n";
@@ -315,6 +319,7 @@ std::string Zsh(const std::string& name, const Table& t) {
 std::string Fish(const std::string& name, const Table& t) {
   std::ostringstream sh;
   const std::string f = "__" + name;
+  sh << "# SPDX-License-Identifier: MIT\n";
   sh << "# fish completion of " << name << ", generated from its command-line definition\n"
      << "# by '" << name << " --generate fish'.\n";
   sh << "set -g " << f << "_takes";

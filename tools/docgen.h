@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page and the bash, zsh and fish completions of orvinctl,
 // generated from the command-line definition itself (the CLI11 app that
 // main() builds), so that every command, option and value list is in them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl: a command-line host of the library. It loads the library at
 // run time through the host loader and calls the exported C interface as a
 // configuration application would; --simulate loads the simulated library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // -v/--verbose and --debug: the library's trace (its log hook,
 // orvin_diag.h) on standard error, one line per event with the time since
 // the command started, as a bug report wants it:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The module installed as docs/python.md says, in a fresh virtual environment
 and without a package index: it imports from there, works, and a user's
 mypy finds its types (py.typed)."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated library: the library's exports over a simulated mouse,
 // for host developers with no mouse at hand, plus the small control
 // interface of orvin_sim.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvin-config against the simulated mouse, on the offscreen platform.
 // Every page's main path is checked on the mouse (what its models hold),
 // not on the widgets; the responsiveness test runs the mouse at a real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated mouse behind the application's tests: it replaces the library's platform
 // for the life of the object, and the app calls the linked static core
 // through the loader's table (orvin::host::UseLinked).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log hook: what a host hears at each level, and nothing once removed.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Soak: threads call random exports, with valid and invalid arguments, on
 // the simulated mouse while another thread injects faults (retryable and
 // final transfer errors, busy and garbage statuses, scribbled buffers,

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The end-to-end checks, run as root inside the test VM (run.sh starts it):
 # the suite against the real kernel stack, orvinctl without --simulate on
 # the virtual mouse, a user without access to the mouse's node, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one checker: numbers, ranges, colours and file kinds, judged the
 // same way for the command line and for files.
 #include <gtest/gtest.h>

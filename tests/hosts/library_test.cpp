@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's table against the list of exports: every exported name but
 // the hidapi forwards has its member, and no member names something the
 // library does not export.

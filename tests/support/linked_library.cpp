@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The suite links the static core; the JSON forms call the library through
 // the host loader's table, which is pointed at that linked copy before any
 // test runs.

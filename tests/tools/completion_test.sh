@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The generated manual page and completions: they list every command the
 # tool has (backup, restore, profile diff, doctor --json among them), and
 # the bash completion offers the right words for a few prefixes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Every line orvinctl --json prints, and every file it writes, validated
 against the JSON Schema files installed with it (schemas/).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=dash
 # Second stage of the test VM's first process, on the host's tree as the
 # root: runs the command that run_in_vm.sh wrote (orvin.run= on the kernel

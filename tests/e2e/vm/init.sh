@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: MIT
 # shellcheck shell=dash
 # First process of the test VM: mounts the host's file system read-only
 # over virtio-9p, gives it a fresh /proc, /sys, /dev, /run and /tmp of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one shell command inside a throw-away VM: Debian's own kernel
 # (linux-image-amd64) under qemu without KVM, a tiny initramfs that mounts
 # this machine's file system read-only over virtio-9p, so the programs,

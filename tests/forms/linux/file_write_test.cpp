@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Safe file writes: a write that fails half-way leaves the old file byte
 // for byte as it was, and standard output that cannot be written is an
 // error, not a success.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl's side of the shared argument table (tests/cases/arguments.json,
 // which the Python module's tests read too): every range case of every
 // command family, and every numeric argument given every number form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl as a user meets it: one table per command family of argument
 // list, standard input -> exit code, standard output, standard error, run
 // against the simulated mouse (or, where stated, with no mouse at all).

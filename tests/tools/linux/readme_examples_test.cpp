@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orvinctl examples of the README and of the pages under docs/ are the
 // tool's real output: every "$ " line of their code blocks runs in a shell,
 // in an empty directory shared by the whole page (so that a file one
