@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/file_io.h"
+#include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
@@ -63,11 +65,16 @@ const char* VerdictName(Verdict v) {
   return "fail";
 }
 
+// One check. Its id is stable (scripts and bug reports key on it); every
+// cause fails one check only, with one piece of advice, and the checks it
+// makes fail too are shown without advice of their own.
 struct Check {
-  std::string name;
+  std::string id;       // "hidapi", "usb-device", "hidraw-nodes", "hidraw-node", ...
   Verdict verdict = Verdict::kOk;
   std::string detail;
-  std::string advice;  // what to do; empty when nothing is needed
+  std::string advice;   // what to do; empty when nothing is needed
+  bool needs_root = false;  // the advice needs root (sudo)
+  std::string subject = "";  // what a check of many (a node) is about
 };
 
 // A top-level collection: usage page and usage.
@@ -271,6 +278,34 @@ std::vector<Node> FindNodes(const DoctorOptions& options) {
   return nodes;
 }
 
+// The mouse's USB devices as sysfs lists them, whether or not the kernel
+// gave them hidraw nodes.
+struct UsbDevice {
+  std::string name;  // 1-2
+  unsigned product = 0;
+};
+
+std::vector<UsbDevice> FindUsbDevices(const DoctorOptions& options) {
+  std::vector<UsbDevice> devices;
+  const std::string bus_dir = options.root + "/sys/bus/usb/devices";
+  if (DIR* dir = opendir(bus_dir.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      const std::string base = bus_dir + "/" + entry->d_name;
+      unsigned vendor = 0, product = 0;
+      if (std::sscanf(ReadFile(base + "/idVendor").c_str(), "%x", &vendor) != 1 || vendor != kVendor) {
+        continue;
+      }
+      std::sscanf(ReadFile(base + "/idProduct").c_str(), "%x", &product);
+      devices.push_back({entry->d_name, product});
+    }
+    closedir(dir);
+  }
+  std::sort(devices.begin(), devices.end(),
+            [](const UsbDevice& a, const UsbDevice& b) { return a.name < b.name; });
+  return devices;
+}
+
 std::string ModeOfProduct(unsigned product) {
   if (product == kProductApplication) return "application";
   if (product == kProductBootLoader) return "boot-loader";
@@ -293,8 +328,10 @@ bool HasCollection(const Node& node, unsigned page, unsigned usage) {
 }
 
 Check CheckNode(const Node& node) {
-  Check check{"node " + node.path, Verdict::kOk, "", ""};
-  check.detail = ModeOfProduct(node.product) + " mode (" + node.hid_name + ")";
+  Check check{"hidraw-node", Verdict::kOk, "", ""};
+  check.subject = node.path;
+  check.detail = node.path + ": ";
+  check.detail += ModeOfProduct(node.product) + " mode (" + node.hid_name + ")";
   if (node.exists) {
     check.detail += ", owner " + node.owner + ":" + node.group + ", mode " + Octal(node.mode) +
                     (node.acl ? " with ACL" : "");
@@ -304,8 +341,10 @@ Check CheckNode(const Node& node) {
     check.verdict = Verdict::kFail;
     check.detail += "; you cannot open it (" + node.why_not + ")";
     check.advice = node.exists
-                       ? "install the udev rule (see the udev rule line), then unplug and replug the mouse"
-                       : "the kernel lists the node but /dev has none: is udev running?";
+                       ? "unplug and replug the mouse; its access goes to the user logged in at the seat"
+                       : "the kernel lists the node but /dev has none: start udev (systemctl start "
+                         "systemd-udevd, needs root)";
+    check.needs_root = !node.exists;
   } else {
     check.detail += "; you can open it";
   }
@@ -380,7 +419,7 @@ std::vector<std::string> RuleDirectories(const DoctorOptions& options) {
 
 Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, RuleMatch* match) {
   static const char kRuleFile[] = "70-orvin.rules";
-  Check check{"udev rule", Verdict::kOk, "", ""};
+  Check check{"udev-rule", Verdict::kOk, "", ""};
   std::string file;
   for (const std::string& dir : RuleDirectories(options)) {
     const std::string candidate = dir + "/" + kRuleFile;
@@ -392,8 +431,10 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
   if (file.empty()) {
     check.verdict = Verdict::kFail;
     check.detail = std::string(kRuleFile) + " is in none of the udev rule directories";
-    check.advice = "install the package liborvin-dll0, or copy udev/70-orvin.rules to "
-                   "/etc/udev/rules.d/, then run: udevadm control --reload && udevadm trigger";
+    check.advice = "install the package liborvin-dll0 (it holds the rule), then unplug and "
+                   "replug the mouse; or, as root: copy the rule to /etc/udev/rules.d/ and run "
+                   "udevadm control --reload && udevadm trigger";
+    check.needs_root = true;
     return check;
   }
   match->file = file;
@@ -426,7 +467,9 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
     check.verdict = Verdict::kFail;
     check.detail += nodes.empty() ? " does not give access to the mouse in both modes"
                                   : " does not match the mouse's node";
-    check.advice = "replace it with the rule of the installed package (udev/70-orvin.rules)";
+    check.advice = "replace it with the rule of the package liborvin-dll0 (needs root), then "
+                   "unplug and replug the mouse";
+    check.needs_root = true;
   } else {
     check.detail += nodes.empty() ? " matches the mouse in application and boot-loader mode"
                                   : " matches the mouse's node";
@@ -482,23 +525,28 @@ LibraryFacts AskLibrary() {
   return facts;
 }
 
-Check CheckMode(const LibraryFacts& facts, const std::vector<Node>& nodes, bool system_checked) {
+// explained: an earlier check failed, and that is why the library cannot
+// find the mouse; this check then adds no verdict of its own.
+Check CheckMode(const LibraryFacts& facts, bool explained) {
   Check check{"mouse", Verdict::kOk, facts.mode + " mode", ""};
   if (facts.mode == "application") return check;
   if (facts.mode == "boot-loader") {
     check.verdict = Verdict::kWarn;
-    check.advice = "the mouse waits in its boot loader: finish the firmware update "
-                   "(orvinctl firmware update FILE) to bring it back";
+    check.detail = "boot-loader mode: the mouse waits in its boot loader (a firmware update did "
+                   "not finish)";
+    check.advice = std::string("bring it back with '") + forms::kRecoveryCommand +
+                   "' and the firmware image";
+    return check;
+  }
+  check.detail = "the library found no mouse";
+  if (!facts.reason.empty()) check.detail += " (" + facts.reason + ")";
+  if (explained) {
+    check.verdict = Verdict::kSkip;
+    check.detail += "; the failed check above is the cause";
     return check;
   }
   check.verdict = Verdict::kFail;
-  check.detail = "the library found no mouse";
-  if (!facts.reason.empty()) check.detail += " (" + facts.reason + ")";
-  if (!system_checked || nodes.empty()) {
-    check.advice = "plug the mouse in (another port or cable if it is in)";
-  } else {
-    check.advice = "see the lines above: the mouse's node is there but the library cannot use it";
-  }
+  check.advice = "unplug and replug the mouse; if it persists, report it with this output";
   return check;
 }
 
@@ -557,45 +605,88 @@ nlohmann::json NodeJson(const Node& node) {
           {"collections", collections}};
 }
 
+const char* kPlugIn = "plug the mouse in (another port or cable if it is in)";
+
 void Doctor(const DoctorOptions& options) {
   std::vector<Check> checks;
   std::vector<Node> nodes;
+  std::vector<UsbDevice> usb;
   const bool simulated = Simulated();
   if (simulated) {
     checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
   } else {
     checks.push_back(CheckHidapi());
+    usb = FindUsbDevices(options);
     nodes = FindNodes(options);
-    if (nodes.empty()) {
-      checks.push_back({"nodes", Verdict::kFail, "no hidraw node of vendor " + Hex4(kVendor),
-                        "plug the mouse in (another port or cable if it is in)"});
+    // Plugged in or not: the USB device, apart from its hidraw nodes.
+    Check device{"usb-device", Verdict::kOk, "", ""};
+    if (!usb.empty()) {
+      for (const UsbDevice& d : usb) {
+        device.detail += (device.detail.empty() ? "" : ", ") + std::string("USB device ") + d.name +
+                         " (" + ModeOfProduct(d.product) + " mode)";
+      }
+    } else if (!nodes.empty()) {
+      device.detail = "seen through its hidraw nodes";
+    } else {
+      device.verdict = Verdict::kFail;
+      device.detail = "no USB device of vendor " + Hex4(kVendor) + ": the mouse is not plugged in";
+      device.advice = kPlugIn;
     }
+    checks.push_back(device);
+    Check node_list{"hidraw-nodes", Verdict::kOk, std::to_string(nodes.size()) + " node(s)", ""};
+    if (nodes.empty() && usb.empty()) {
+      node_list.verdict = Verdict::kSkip;
+      node_list.detail = "needs the mouse plugged in";
+    } else if (nodes.empty()) {
+      node_list.verdict = Verdict::kFail;
+      node_list.detail = "the mouse is plugged in, but the kernel gave it no hidraw node";
+      node_list.advice = "load the kernel's hidraw and usbhid drivers (modprobe hidraw usbhid, "
+                         "needs root), then unplug and replug the mouse";
+      node_list.needs_root = true;
+    }
+    checks.push_back(node_list);
+    RuleMatch match;
+    const Check rule = CheckRule(options, nodes, &match);
+    const bool rule_failed = rule.verdict == Verdict::kFail;
     for (const Node& node : nodes) {
       Check check = CheckNode(node);
       if (!HasCollection(node, 0xFF01, 2) && !HasCollection(node, 0xFF02, 1) &&
           !node.collections.empty() && check.verdict == Verdict::kOk) {
         check.detail += " (neither the configuration nor the event collection)";
       }
+      // A node closed to this user because the rule is missing or wrong:
+      // the rule's check carries the verdict and the advice.
+      if (check.verdict == Verdict::kFail && node.exists && rule_failed) {
+        check.verdict = Verdict::kWarn;
+        check.advice.clear();
+        check.detail += "; the udev rule is the cause";
+      }
       checks.push_back(check);
     }
-    RuleMatch match;
-    checks.push_back(CheckRule(options, nodes, &match));
+    checks.push_back(rule);
     if (!match.file.empty() && match.grants &&
         std::any_of(nodes.begin(), nodes.end(), [](const Node& n) { return n.exists && !n.can_open; })) {
-      checks.back().verdict = Verdict::kWarn;
+      // The rule is right but not applied: the nodes carry the symptom,
+      // the rule's check the one piece of advice.
       for (Check& check : checks) {
-        if (check.name.rfind("node ", 0) == 0 && check.verdict == Verdict::kFail) {
-          check.advice = "the udev rule is installed: unplug and replug the mouse; its access goes "
-                         "to the user logged in at the seat";
+        if (check.id == "hidraw-node" && check.verdict == Verdict::kFail) {
+          check.verdict = Verdict::kWarn;
+          check.advice.clear();
+          check.detail += "; the rule is not applied to it yet";
         }
       }
-      checks.back().advice = "the rule is installed but not applied to the node: run "
-                             "udevadm control --reload && udevadm trigger, or replug the mouse "
-                             "(uaccess needs a local login session)";
+      checks.back().verdict = Verdict::kFail;
+      checks.back().detail += ", but not applied to the node";
+      checks.back().advice = "unplug and replug the mouse (its access goes to the user logged in "
+                             "at the seat), or, as root, run udevadm control --reload && "
+                             "udevadm trigger";
+      checks.back().needs_root = true;
     }
   }
+  const bool explained = std::any_of(checks.begin(), checks.end(),
+                                     [](const Check& c) { return c.verdict == Verdict::kFail; });
   const LibraryFacts facts = AskLibrary();
-  checks.push_back(CheckMode(facts, nodes, !simulated));
+  checks.push_back(CheckMode(facts, explained));
   checks.push_back(CheckVersions(facts));
   checks.push_back(CheckLibrary());
 
@@ -604,23 +695,36 @@ void Doctor(const DoctorOptions& options) {
   if (Options().json) {
     nlohmann::json list = nlohmann::json::array();
     for (const Check& c : checks) {
-      list.push_back({{"check", c.name}, {"verdict", VerdictName(c.verdict)}, {"detail", c.detail},
-                      {"advice", c.advice}});
+      nlohmann::json item{{"id", c.id},
+                          {"verdict", VerdictName(c.verdict)},
+                          {"detail", c.detail},
+                          {"advice", c.advice},
+                          {"needsRoot", c.needs_root}};
+      if (!c.subject.empty()) item["subject"] = c.subject;
+      list.push_back(item);
+    }
+    nlohmann::json usb_list = nlohmann::json::array();
+    for (const UsbDevice& d : usb) {
+      usb_list.push_back({{"device", d.name}, {"productId", Hex4(d.product)}, {"mode", ModeOfProduct(d.product)}});
     }
     nlohmann::json node_list = nlohmann::json::array();
     for (const Node& node : nodes) {
       node_list.push_back(NodeJson(node));
     }
-    std::printf("%s\n", nlohmann::json{{"ok", failed == 0},
+    std::printf("%s\n", nlohmann::json{{"formatVersion", forms::kFormatVersion},
+                                       {"ok", failed == 0},
                                        {"mouseMode", facts.mode},
                                        {"checks", list},
+                                       {"usbDevices", usb_list},
                                        {"nodes", node_list}}
                             .dump()
                             .c_str());
   } else {
     for (const Check& c : checks) {
-      std::printf("%-8s %s: %s\n", VerdictName(c.verdict), c.name.c_str(), c.detail.c_str());
-      if (!c.advice.empty()) std::printf("         -> %s\n", c.advice.c_str());
+      std::printf("%-8s %s: %s\n", VerdictName(c.verdict), c.id.c_str(), c.detail.c_str());
+      if (!c.advice.empty()) {
+        std::printf("         -> %s%s\n", c.advice.c_str(), c.needs_root ? " (needs root)" : "");
+      }
     }
     if (failed == 0) {
       std::printf("verdict: all is well\n");

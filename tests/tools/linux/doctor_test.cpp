@@ -46,7 +46,7 @@ ToolRun Shell(std::string command) {
 // The checks of one JSON run by name.
 nlohmann::json CheckNamed(const nlohmann::json& doc, const std::string& name) {
   for (const auto& check : doc["checks"]) {
-    if (check["check"] == name) return check;
+    if (check["id"] == name) return check;
   }
   return nullptr;
 }
@@ -112,8 +112,8 @@ TEST_F(DoctorTest, ReadsTheNodesCollectionsAndTheRuleThatMatchesThem) {
   EXPECT_TRUE(node["canOpen"]);
   EXPECT_EQ(node["collections"], nlohmann::json::parse(
                                      R"([{"usagePage":65282,"usage":1},{"usagePage":65281,"usage":2}])"));
-  EXPECT_EQ(CheckNamed(doc, "node " + (root_ / "dev/hidraw3").string())["verdict"], "ok");
-  EXPECT_EQ(CheckNamed(doc, "udev rule")["verdict"], "ok");
+  EXPECT_EQ(CheckNamed(doc, "hidraw-node")["verdict"], "ok");
+  EXPECT_EQ(CheckNamed(doc, "udev-rule")["verdict"], "ok");
   // The library itself finds no mouse on this machine.
   EXPECT_EQ(CheckNamed(doc, "mouse")["verdict"], "fail");
 }
@@ -137,7 +137,7 @@ TEST_F(DoctorTest, RuleMissingOrNotMatchingIsAFailureWithWhatToDo) {
     SCOPED_TRACE(c.rule != nullptr ? c.rule : "no rule");
     fs::remove(root_ / "etc/udev/rules.d/70-orvin.rules");
     if (c.rule != nullptr) AddRule(c.rule);
-    const nlohmann::json rule = CheckNamed(Doctor(), "udev rule");
+    const nlohmann::json rule = CheckNamed(Doctor(), "udev-rule");
     EXPECT_EQ(rule["verdict"], "fail");
     EXPECT_NE(rule["detail"].get<std::string>().find(c.detail), std::string::npos) << rule;
     EXPECT_FALSE(rule["advice"].get<std::string>().empty());
@@ -149,9 +149,37 @@ TEST_F(DoctorTest, NoNodeOfTheVendorSaysPlugTheMouseIn) {
   InstallProjectRule();
   const ToolRun run = Shell("@ doctor --root " + root_.string());
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.out.find("fail     nodes: no hidraw node of vendor 0x3F1C"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("plug the mouse in"), std::string::npos);
-  EXPECT_NE(run.out.find("verdict: "), std::string::npos);
+  EXPECT_NE(run.out.find("fail     usb-device: no USB device of vendor 0x3F1C: the mouse is not "
+                         "plugged in\n         -> plug the mouse in"),
+            std::string::npos)
+      << run.out;
+  // One cause, one failure: the nodes and the library's search wait for it.
+  EXPECT_NE(run.out.find("skipped  hidraw-nodes: needs the mouse plugged in"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("skipped  mouse: the library found no mouse"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("verdict: 1 check failed"), std::string::npos) << run.out;
+}
+
+TEST_F(DoctorTest, APluggedInMouseWithoutHidrawNodesIsNamedApartFromAnAbsentOne) {
+  fs::create_directories(root_ / "sys/bus/usb/devices/1-2");
+  std::ofstream(root_ / "sys/bus/usb/devices/1-2/idVendor") << "3f1c\n";
+  std::ofstream(root_ / "sys/bus/usb/devices/1-2/idProduct") << "2a17\n";
+  InstallProjectRule();
+  const nlohmann::json doc = Doctor();
+  ASSERT_TRUE(doc.is_object());
+  EXPECT_EQ(doc["formatVersion"], 1);
+  EXPECT_EQ(doc["usbDevices"], nlohmann::json::parse(
+                                   R"([{"device":"1-2","productId":"0x2A17","mode":"application"}])"));
+  EXPECT_EQ(CheckNamed(doc, "usb-device")["verdict"], "ok");
+  const nlohmann::json nodes = CheckNamed(doc, "hidraw-nodes");
+  EXPECT_EQ(nodes["verdict"], "fail");
+  EXPECT_EQ(nodes["needsRoot"], true);
+  EXPECT_NE(nodes["detail"].get<std::string>().find("plugged in, but the kernel gave it no hidraw node"),
+            std::string::npos);
+  EXPECT_EQ(CheckNamed(doc, "mouse")["verdict"], "skipped");
+  size_t failures = 0;
+  for (const auto& check : doc["checks"]) failures += check["verdict"] == "fail";
+  EXPECT_EQ(failures, 1u) << doc.dump(1);
 }
 
 TEST_F(DoctorTest, NodeThisUserMayNotOpenSaysWhyAndWhatToDo) {
@@ -169,11 +197,15 @@ TEST_F(DoctorTest, NodeThisUserMayNotOpenSaysWhyAndWhatToDo) {
   EXPECT_NE(node["whyNot"].get<std::string>().find("permission denied: owner root:root, mode 0600"),
             std::string::npos)
       << node;
-  const nlohmann::json check = CheckNamed(doc, "node " + (root_ / "dev/hidraw3").string());
-  EXPECT_EQ(check["verdict"], "fail");
-  EXPECT_NE(check["advice"].get<std::string>().find("udev rule"), std::string::npos);
-  // The rule is there but the node did not get it.
-  EXPECT_EQ(CheckNamed(doc, "udev rule")["verdict"], "warning");
+  // The rule is there but the node did not get it: the rule's check
+  // carries the verdict and the one piece of advice, the node the symptom.
+  const nlohmann::json check = CheckNamed(doc, "hidraw-node");
+  EXPECT_EQ(check["verdict"], "warning");
+  EXPECT_EQ(check["advice"], "");
+  const nlohmann::json rule = CheckNamed(doc, "udev-rule");
+  EXPECT_EQ(rule["verdict"], "fail");
+  EXPECT_NE(rule["advice"].get<std::string>().find("unplug and replug"), std::string::npos);
+  EXPECT_EQ(rule["needsRoot"], true);
 }
 
 TEST_F(DoctorTest, HidapiUnusableOrMissing) {
@@ -195,7 +227,8 @@ TEST_F(DoctorTest, HidapiUnusableOrMissing) {
   EXPECT_EQ(CheckNamed(doc, "hidapi")["detail"], "libhidapi-hidraw.so.0 not found");
   EXPECT_EQ(CheckNamed(doc, "hidapi")["advice"], "install hidapi's hidraw build: apt install libhidapi-hidraw0");
   // The library's own search says the same.
-  EXPECT_EQ(CheckNamed(doc, "mouse")["detail"], "the library found no mouse (hidapi is missing)");
+  EXPECT_EQ(CheckNamed(doc, "mouse")["detail"],
+            "the library found no mouse (hidapi is missing); the failed check above is the cause");
 }
 
 TEST(DoctorSimulatedTest, AllIsWellOnTheSimulatedMouse) {
