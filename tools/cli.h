@@ -18,6 +18,7 @@ struct GlobalOptions {
   bool simulate = false;  // load the simulated library instead of the device one
   bool json = false;      // one JSON document (or object per line) on stdout
   bool yes = false;       // answer yes to confirmations
+  bool simulate_boot_loader = false;  // --simulate with the mouse left in its boot loader
   int verbose = 0;        // -v/--verbose 1 (the library's trace), --debug 2 (also every report)
 };
 GlobalOptions& Options();

@@ -726,7 +726,11 @@ void Doctor(const DoctorOptions& options) {
         std::printf("         -> %s%s\n", c.advice.c_str(), c.needs_root ? " (needs root)" : "");
       }
     }
-    if (failed == 0) {
+    const size_t warned = std::count_if(checks.begin(), checks.end(),
+                                        [](const Check& c) { return c.verdict == Verdict::kWarn; });
+    if (failed == 0 && warned > 0) {
+      std::printf("verdict: no check failed; %zu warning%s above\n", warned, warned == 1 ? "" : "s");
+    } else if (failed == 0) {
       std::printf("verdict: all is well\n");
     } else {
       std::printf("verdict: %zu check%s failed\n", failed, failed == 1 ? "" : "s");

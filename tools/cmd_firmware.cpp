@@ -46,6 +46,9 @@ struct UpdateWatch {
   bool bar_drawn = false;
 };
 UpdateWatch g_watch;
+// Set while the progress bar's line is open (drawn, no newline yet): a
+// signal's notice then starts a line of its own.
+volatile std::sig_atomic_t g_bar_line_open = 0;
 
 const char* FailureMessage(uint8_t code) {
   switch (code) {
@@ -93,6 +96,7 @@ void DrawProgress(int32_t value) {
     std::printf("\r[%s%s] %3d%%  %-22s", std::string(filled, '#').c_str(),
                 std::string(kBarWidth - filled, '-').c_str(), percent, StageText(progress.stage()));
     g_watch.bar_drawn = true;
+    g_bar_line_open = 1;
   } else {
     std::printf("progress %d%% (%s)\n", percent, StageText(progress.stage()));
   }
@@ -123,12 +127,16 @@ constexpr char kSignalNotice[] =
 // system puts the default back before each call. SIGBREAK is Ctrl-Break.
 constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGBREAK};
 #else
-constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 #endif
 
 extern "C" void OnSignalDuringUpdate(int signal_number) {
   // Only async-signal-safe calls here.
   const int saved = errno;
+  if (g_bar_line_open != 0) {
+    const auto ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+  }
 #if defined(_WIN32)
   std::signal(signal_number, OnSignalDuringUpdate);
 #else
@@ -215,6 +223,23 @@ const char* FindMouse() {
                       "no mouse found, neither in application nor in boot-loader mode"};
 }
 
+// On a terminal the update asks first: it replaces the mouse's firmware.
+// --yes answers for the user; without a terminal on standard input (a
+// script, a pipe) nobody can answer and the update goes ahead.
+void Confirm(const std::string& name, size_t bytes, const char* mode) {
+  if (Options().yes || isatty(fileno(stdin)) != 1) return;
+  std::fprintf(stderr,
+               "This writes %s (%zu bytes) as the mouse's firmware (the mouse is in %s mode); "
+               "do not unplug it until orvinctl says it is done. Continue? [y/N] ",
+               name.c_str(), bytes, mode);
+  std::fflush(stderr);
+  char answer[16] = {};
+  if (std::fgets(answer, sizeof answer, stdin) == nullptr ||
+      (answer[0] != 'y' && answer[0] != 'Y')) {
+    throw CommandFailed{kExitFailed, "firmware update cancelled; nothing was written"};
+  }
+}
+
 void Update(const UpdateArgs& args) {
   const std::vector<uint8_t> image = ReadImage(args);
   const std::string name = forms::DisplayName(args.file);
@@ -223,6 +248,7 @@ void Update(const UpdateArgs& args) {
                                            "(give --force to send it all the same)"};
   }
   const char* mode = FindMouse();
+  Confirm(name, image.size(), mode);
   uint16_t before = 0;
   const bool known_before = mode[0] == 'a' && orvin::host::Dll().Get_fw_version(&before) == RESULT_OK;
 
@@ -245,6 +271,7 @@ void Update(const UpdateArgs& args) {
   std::unique_lock<std::mutex> lock(g_watch.mutex);
   g_watch.changed.wait(lock, [] { return g_watch.ended; });
   if (g_watch.bar_drawn) std::printf("\n");
+  g_bar_line_open = 0;
 
   if (g_watch.ended && g_watch.code == FW_DONE_VERSION) {
     if (Options().json) {
@@ -293,8 +320,9 @@ void Install(CLI::App& app) {
   static UpdateArgs args;
   CLI::App* update = firmware->add_subcommand(
       "update",
-      "Write a firmware image (1 to 102400 bytes) through the boot loader; Ctrl-C does not "
-      "interrupt a running update");
+      "Write a firmware image (1 to 102400 bytes) through the boot loader, also to a mouse left "
+      "in its boot loader; asks first on a terminal (--yes answers); Ctrl-C does not interrupt "
+      "a running update");
   update->add_option("FILE", args.file, "The firmware image; - for standard input")->required();
   update->add_flag("--force", args.force, "Send an empty image all the same");
   update->callback([] { Update(args); });

@@ -32,6 +32,7 @@ void Status() {
   } else if (mode != nullptr) {
     std::printf("mouse: present\nlink: open to the %s (product %s)\n", mode,
                 mode[0] == 'a' ? "0x2A17" : "0x2A16");
+    if (mode[0] == 'b') std::printf("state: %s\n", forms::BootLoaderNotice().c_str());
   }
   if (mode == nullptr) {
     throw CommandFailed{

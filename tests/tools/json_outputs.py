@@ -50,7 +50,8 @@ def check(document, schema_id, pointer, what):
 
 
 def run(args, definition, expect_exit=0, stdin=None, schema=None, whole=False):
-    proc = subprocess.run([ORVINCTL, "--simulate", "--json", *args], input=stdin,
+    simulate = [] if args and args[0].startswith("--simulate") else ["--simulate"]
+    proc = subprocess.run([ORVINCTL, *simulate, "--json", *args], input=stdin,
                           capture_output=True, text=True, timeout=60)
     what = "orvinctl " + " ".join(args)
     if proc.returncode != expect_exit:
@@ -123,6 +124,10 @@ with tempfile.TemporaryDirectory() as tmp:
     run(["restore", "--dry-run", backup_file], "restore")
     run(["restore", backup_file], "restore")
     run(["doctor"], "doctor")
+    # A mouse left in its boot loader.
+    run(["--simulate-boot-loader", "status"], "status")
+    run(["--simulate-boot-loader", "info"], "info", expect_exit=1)
+    run(["--simulate-boot-loader", "doctor"], "doctor")
     run(["firmware", "version"], "firmwareVersion")
     run(["--yes", "firmware", "update", firmware_file], "firmwareUpdate")
     run(["watch"], "watch")

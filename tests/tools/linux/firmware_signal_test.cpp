@@ -38,12 +38,12 @@ std::string ReadAll(int fd) {
   return all;
 }
 
-TEST(OrvinctlFirmwareSignals, AnUpdateRunsToItsEndThroughInterruptTermAndHangup) {
+TEST(OrvinctlFirmwareSignals, AnUpdateRunsToItsEndThroughInterruptTermHangupAndQuit) {
   // 100 pages: far more progress output than the pipe holds, so the child
   // is still in the middle of its update when the test stops reading.
   const std::string image = ::testing::TempDir() + "orvinctl_fw_signal.bin";
   std::ofstream(image, std::ios::binary) << std::string(102400, '\x33');
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     int out[2], err[2];
     ASSERT_EQ(pipe(out), 0);
