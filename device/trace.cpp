@@ -81,8 +81,7 @@ std::string CommandName(uint8_t report_id, uint8_t code, uint8_t s) {
       case cmd::kParameter: return WithSub("parameter", ParameterName(s), s);
       case cmd::kFactoryReset: return "factory reset";
       case cmd::kReadMacroBlock: return "read macro block";
-      case cmd::kLed:
-        return s == sub::kLedOn ? "led on" : s == sub::kLedOff ? "led off" : "led";
+      case cmd::kLed: return s == sub::kLedOn ? "led on" : s == sub::kLedOff ? "led off" : "led";
       case cmd::kEnterBootLoader: return "enter boot loader";
       case cmd::kLightingPreview: return "lighting (preview)";
       default: break;
@@ -106,9 +105,9 @@ void TraceRead(const uint8_t* buf, size_t len, const HidResult& result) {
   if (!core::LogOn(ORVIN_LOG_DEBUG) || len < 2) return;
   const uint32_t last = g_last_written.load(std::memory_order_relaxed);
   try {
-    const std::string answered = CommandName(static_cast<uint8_t>(last >> 16),
-                                             static_cast<uint8_t>(last >> 8),
-                                             static_cast<uint8_t>(last));
+    const std::string answered =
+        CommandName(static_cast<uint8_t>(last >> 16), static_cast<uint8_t>(last >> 8),
+                    static_cast<uint8_t>(last));
     Trace("read", buf, len, result,
           "status " + std::to_string(buf[protocol::kStatusOffset]) + " (after " + answered + ")");
   } catch (...) {

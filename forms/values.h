@@ -50,27 +50,28 @@ void CheckRange(long long value, long long lowest, long long highest);
 void CheckOneOf(long long value, const std::vector<long long>& allowed);
 
 // The settings, each with its range.
-void CheckProfile(long long value);               // 1 to 3
-void CheckSyncProfile(long long value);           // 1 to 6
-void CheckProfileCount(long long value);          // 1 to 5
-void CheckReportRate(long long value);            // 125, 250, 500 or 1000
-void CheckResponseTime(long long value);          // an even number from 0 to 16
-void CheckLiftOffDistance(long long value);       // 0 to 1
-void CheckAngleSnapping(long long value);         // 0 to 1
-void CheckStageCount(long long value);            // 1 to 6
+void CheckProfile(long long value);                       // 1 to 3
+void CheckSyncProfile(long long value);                   // 1 to 6
+void CheckProfileCount(long long value);                  // 1 to 5
+void CheckReportRate(long long value);                    // 125, 250, 500 or 1000
+void CheckResponseTime(long long value);                  // an even number from 0 to 16
+void CheckLiftOffDistance(long long value);               // 0 to 1
+void CheckAngleSnapping(long long value);                 // 0 to 1
+void CheckStageCount(long long value);                    // 1 to 6
 void CheckActiveStage(long long value, long long count);  // 1 to count
-void CheckStageNumber(long long value);           // 1 to 6
-void CheckResolution(long long value);            // 1 to 65535
-void CheckEffect(long long value);                // one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19
-void CheckEffectOption(long long effect, long long value);  // 1 to 7 (effect 1), 1 to 2 (19), 0 to 255
-void CheckByte(long long value);                  // 0 to 255
-void CheckButton(long long value);                // 1 to 18
+void CheckStageNumber(long long value);                   // 1 to 6
+void CheckResolution(long long value);                    // 1 to 65535
+void CheckEffect(long long value);                        // one of 0, 1, 2, 4, 5, 6, 7, 9, 15, 19
+void CheckEffectOption(long long effect,
+                       long long value);  // 1 to 7 (effect 1), 1 to 2 (19), 0 to 255
+void CheckByte(long long value);          // 0 to 255
+void CheckButton(long long value);        // 1 to 18
 
 // The lighting effects a host may give, and how they are shown: the
 // mouse's effects carry no names of their own, so "effect 7".
 const std::vector<long long>& Effects();
-std::string EffectText(long long effect);           // "effect 7"
-std::string EffectOptionRange(long long effect);     // "1 to 7"
+std::string EffectText(long long effect);         // "effect 7"
+std::string EffectOptionRange(long long effect);  // "1 to 7"
 
 // ---- colours --------------------------------------------------------------
 

@@ -121,7 +121,8 @@ void OptionItems(std::ostringstream& man, const std::vector<OptionFacts>& option
     man << ".TP\n.B " << Roff(Join(o.names, ", "));
     if (!o.value_name.empty()) man << " \\fI" << Roff(o.value_name) << "\\fR";
     man << "\n" << Roff(o.description);
-    if (!o.values.empty() && o.values.size() <= 20) man << " (" << Roff(Join(o.values, ", ")) << ")";
+    if (!o.values.empty() && o.values.size() <= 20)
+      man << " (" << Roff(Join(o.values, ", ")) << ")";
     man << "\n";
   }
 }
@@ -134,7 +135,8 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
   const CommandFacts& top = commands.front();
   man << ".\\\" SPDX-License-Identifier: MIT\n";
   man << ".\\\" Generated from the command-line definition by " << name << " --generate man.\n";
-  man << ".TH " << upper << " 1 \"\" \"" << name << " " << manual.version << "\" \"User Commands\"\n";
+  man << ".TH " << upper << " 1 \"\" \"" << name << " " << manual.version
+      << "\" \"User Commands\"\n";
   std::string summary = top.description;
   if (summary.rfind(name + ": ", 0) == 0) summary.erase(0, name.size() + 2);
   man << ".SH NAME\n" << name << " \\- " << Roff(summary) << "\n";
@@ -154,7 +156,8 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
     man << ".SS \"" << Roff(Usage(name, c)) << "\"\n" << Roff(c.description) << "\n";
     for (const OptionFacts& p : c.positionals) {
       man << ".TP\n.I " << Roff(p.names[0]) << "\n" << Roff(p.description);
-      if (!p.values.empty() && p.values.size() <= 20) man << " (" << Roff(Join(p.values, ", ")) << ")";
+      if (!p.values.empty() && p.values.size() <= 20)
+        man << " (" << Roff(Join(p.values, ", ")) << ")";
       man << "\n";
     }
     OptionItems(man, c.options);
@@ -171,11 +174,13 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
   }
   if (!manual.environment.empty()) {
     man << ".SH ENVIRONMENT\n";
-    for (const auto& e : manual.environment) man << ".TP\n.B " << Roff(e.first) << "\n" << Roff(e.second) << "\n";
+    for (const auto& e : manual.environment)
+      man << ".TP\n.B " << Roff(e.first) << "\n" << Roff(e.second) << "\n";
   }
   if (!manual.files.empty()) {
     man << ".SH FILES\n";
-    for (const auto& f : manual.files) man << ".TP\n.I " << Roff(f.first) << "\n" << Roff(f.second) << "\n";
+    for (const auto& f : manual.files)
+      man << ".TP\n.I " << Roff(f.first) << "\n" << Roff(f.second) << "\n";
   }
   if (!manual.see_also.empty()) man << ".SH SEE ALSO\n" << Roff(manual.see_also) << "\n";
   return man.str();
@@ -187,9 +192,9 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
 // subcommands, its options, and the values of its options and positional
 // arguments.
 struct Table {
-  std::map<std::string, std::string> subcommands;  // path -> words
-  std::map<std::string, std::string> options;      // path -> words
-  std::set<std::string> takes_value;               // options (any path) that take a value
+  std::map<std::string, std::string> subcommands;        // path -> words
+  std::map<std::string, std::string> options;            // path -> words
+  std::set<std::string> takes_value;                     // options (any path) that take a value
   std::map<std::string, std::string> option_values;      // "path|--opt" -> words
   std::map<std::string, std::string> positional_values;  // "path|N" -> words
 };
@@ -237,13 +242,19 @@ std::string Bash(const std::string& name, const Table& t) {
   sh << "# bash completion of " << name << ", generated from its command-line definition\n"
      << "# by '" << name << " --generate bash'.\n";
   sh << "declare -gA " << f << "_sub=(\n";
-  for (const auto& e : t.subcommands) sh << "  [" << Quoted(e.first.empty() ? "." : e.first) << "]=" << Quoted(e.second) << "\n";
+  for (const auto& e : t.subcommands)
+    sh << "  [" << Quoted(e.first.empty() ? "." : e.first) << "]=" << Quoted(e.second) << "\n";
   sh << ")\ndeclare -gA " << f << "_opt=(\n";
-  for (const auto& e : t.options) sh << "  [" << Quoted(e.first.empty() ? "." : e.first) << "]=" << Quoted(e.second) << "\n";
+  for (const auto& e : t.options)
+    sh << "  [" << Quoted(e.first.empty() ? "." : e.first) << "]=" << Quoted(e.second) << "\n";
   sh << ")\ndeclare -gA " << f << "_val=(\n";
-  for (const auto& e : t.option_values) sh << "  [" << Quoted(e.first) << "]=" << Quoted(e.second) << "\n";
-  for (const auto& e : t.positional_values) sh << "  [" << Quoted(e.first) << "]=" << Quoted(e.second) << "\n";
-  sh << ")\n" << f << "_takes=' " << Join(std::vector<std::string>(t.takes_value.begin(), t.takes_value.end())) << " '\n";
+  for (const auto& e : t.option_values)
+    sh << "  [" << Quoted(e.first) << "]=" << Quoted(e.second) << "\n";
+  for (const auto& e : t.positional_values)
+    sh << "  [" << Quoted(e.first) << "]=" << Quoted(e.second) << "\n";
+  sh << ")\n"
+     << f << "_takes=' "
+     << Join(std::vector<std::string>(t.takes_value.begin(), t.takes_value.end())) << " '\n";
   sh << f << "() {\n"
      << "  local cur=${COMP_WORDS[COMP_CWORD]} path='' key=. word i n=0\n"
      << "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
@@ -279,13 +290,19 @@ std::string Zsh(const std::string& name, const Table& t) {
      << "# by '" << name << " --generate zsh'.\n";
   sh << "typeset -gA " << f << "_sub " << f << "_opt " << f << "_val\n";
   sh << f << "_sub=(\n";
-  for (const auto& e : t.subcommands) sh << "  " << Quoted(e.first.empty() ? "." : e.first) << " " << Quoted(e.second) << "\n";
+  for (const auto& e : t.subcommands)
+    sh << "  " << Quoted(e.first.empty() ? "." : e.first) << " " << Quoted(e.second) << "\n";
   sh << ")\n" << f << "_opt=(\n";
-  for (const auto& e : t.options) sh << "  " << Quoted(e.first.empty() ? "." : e.first) << " " << Quoted(e.second) << "\n";
+  for (const auto& e : t.options)
+    sh << "  " << Quoted(e.first.empty() ? "." : e.first) << " " << Quoted(e.second) << "\n";
   sh << ")\n" << f << "_val=(\n";
-  for (const auto& e : t.option_values) sh << "  " << Quoted(e.first) << " " << Quoted(e.second) << "\n";
-  for (const auto& e : t.positional_values) sh << "  " << Quoted(e.first) << " " << Quoted(e.second) << "\n";
-  sh << ")\n" << f << "_takes=' " << Join(std::vector<std::string>(t.takes_value.begin(), t.takes_value.end())) << " '\n";
+  for (const auto& e : t.option_values)
+    sh << "  " << Quoted(e.first) << " " << Quoted(e.second) << "\n";
+  for (const auto& e : t.positional_values)
+    sh << "  " << Quoted(e.first) << " " << Quoted(e.second) << "\n";
+  sh << ")\n"
+     << f << "_takes=' "
+     << Join(std::vector<std::string>(t.takes_value.begin(), t.takes_value.end())) << " '\n";
   sh << f << "() {\n"
      << "  local cur=${words[CURRENT]} path='' key=. word i n=0\n"
      << "  for ((i = 2; i < CURRENT; i++)); do\n"

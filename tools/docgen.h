@@ -20,12 +20,12 @@ CLI::Option* CompleteWith(CLI::Option* option, std::vector<std::string> values);
 
 // What the manual says besides the commands.
 struct ManualText {
-  std::string version;      // "0.50"
-  std::string description;  // paragraphs, separated by blank lines
-  std::string exit_codes;   // "0  done\n1  ...": one code per line
-  std::vector<std::pair<std::string, std::string>> files;        // path, what it is
+  std::string version;                                     // "0.50"
+  std::string description;                                 // paragraphs, separated by blank lines
+  std::string exit_codes;                                  // "0  done\n1  ...": one code per line
+  std::vector<std::pair<std::string, std::string>> files;  // path, what it is
   std::vector<std::pair<std::string, std::string>> environment;  // name, what it does
-  std::string see_also;     // "orvin-config(1)"
+  std::string see_also;                                          // "orvin-config(1)"
 };
 
 // Kinds that --generate writes.

@@ -214,7 +214,9 @@ int Run(int argc, char** argv) {
       "Print the library's trace with every report written and read, in hex");
   bool show_version = false;
   app.add_flag("--version", show_version, "Show the versions of orvinctl and the library");
-  app.footer(ExitCodeHelp());
+  app.footer(std::string(ExitCodeHelp()) +
+             "\nThe manual: man orvinctl. The JSON forms: " ORVIN_DOC_DIR
+             "/profile-json.md and backup-json.md; their schemas in " ORVIN_SCHEMA_DIR ".\n");
   // Runs after the options are parsed and before any command.
   app.parse_complete_callback([&show_version] {
     if (show_version) throw CLI::CallForVersion();

@@ -16,8 +16,7 @@ Clock::time_point g_start;
 std::mutex g_stderr_mutex;  // lines from the library's threads stay whole
 
 void ORVIN_CALL PrintLine(int32_t, const char* line) {
-  const double seconds =
-      std::chrono::duration<double>(Clock::now() - g_start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - g_start).count();
   std::lock_guard<std::mutex> lock(g_stderr_mutex);
   std::fprintf(stderr, "orvinctl: [%10.6f] %s\n", seconds, line);
 }

@@ -107,7 +107,8 @@ TEST(ValuesTest, FilesUseTheSameChecksAndNameTheCommandOfTheOtherKind) {
     "lighting": {"effect": 1, "colors": [], "option": 1, "valueA": 0, "valueB": 0, "valueC": 0},
     "buttons": []})");
   for (int i = 0; i < 6; ++i) {
-    profile["dpi"]["stages"].push_back({{"x", 800}, {"y", 800}, {"color", i % 2 ? "#00ff00" : "red"}});
+    profile["dpi"]["stages"].push_back(
+        {{"x", 800}, {"y", 800}, {"color", i % 2 ? "#00ff00" : "red"}});
   }
   for (int i = 0; i < 13; ++i) profile["lighting"]["colors"].push_back("000000");
   ASSERT_NO_THROW(forms::ProfileFromJson(profile));
@@ -139,16 +140,18 @@ TEST(ValuesTest, FilesUseTheSameChecksAndNameTheCommandOfTheOtherKind) {
     forms::BackupFromJson(profile);
     ADD_FAILURE() << "a profile was read as a backup";
   } catch (const forms::JsonFieldError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "is a profile file, not a backup; load it with 'orvinctl profile import PROFILE FILE'");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "is a profile file, not a backup; load it with 'orvinctl profile import PROFILE FILE'");
   }
   const Json backup = {{"profileCount", 3}, {"activeProfile", 1}, {"profiles", Json::array()}};
   try {
     forms::ProfileFromJson(backup);
     ADD_FAILURE() << "a backup was read as a profile";
   } catch (const forms::JsonFieldError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "is a backup of the whole mouse, not a profile file; load it with 'orvinctl restore FILE'");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "is a backup of the whole mouse, not a profile file; load it with 'orvinctl restore FILE'");
   }
 }
 

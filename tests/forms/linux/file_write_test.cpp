@@ -2,8 +2,8 @@
 // Safe file writes: a write that fails half-way leaves the old file byte
 // for byte as it was, and standard output that cannot be written is an
 // error, not a success.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -55,7 +55,8 @@ TEST_F(FileWriteTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact) {
   // after its first 4096 bytes.
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
   struct rlimit small = saved;

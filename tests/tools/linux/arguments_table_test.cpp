@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -37,7 +37,8 @@ std::string Text(const json& value) {
 std::string Format(std::string text, const std::map<std::string, std::string>& fields) {
   for (const auto& f : fields) {
     const std::string mark = "{" + f.first + "}";
-    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), f.second);
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), f.second);
   }
   return text;
 }
@@ -52,7 +53,7 @@ std::vector<std::string> Arguments(const json& family, const json& values,
   static const std::regex placeholder(R"(\{([a-z_]+)(?:(\?|:)([A-Za-z-]+))?\})");
   std::vector<std::string> args = {"--simulate", "--json"};
   for (const json& item : family["cli"]) {
-      const std::string word = item;
+    const std::string word = item;
     std::string out;
     std::smatch m;
     std::string rest = word;
@@ -62,7 +63,10 @@ std::vector<std::string> Arguments(const json& family, const json& values,
       const std::string arg = m[1];
       const json& value = values[arg];
       if (m[2] == "?") {
-        if (value.get<bool>()) out += m[3].str(); else drop = word == m[0].str();
+        if (value.get<bool>())
+          out += m[3].str();
+        else
+          drop = word == m[0].str();
       } else if (m[3] == "file") {
         const fs::path file = folder / (arg + ".bin");
         std::ofstream(file, std::ios::binary) << std::string(value.get<size_t>(), '\0');
@@ -115,15 +119,16 @@ TEST_F(ArgumentsTable, EveryRangeCaseOfEveryFamily) {
       }
       const std::string refused = c["refused"];
       const json& argument = family["arguments"][refused];
-      json message = c.contains("message") ? c["message"]
+      json message = c.contains("message")          ? c["message"]
                      : argument.contains("message") ? argument["message"]
                                                     : table["message"];
       if (message.is_object()) message = message["cli"];
-      const std::string name = files.count(refused) ? files[refused] : argument["cli"].get<std::string>();
-      const std::string expected = Format(
-          message, {{"name", name},
-                    {"allowed", c.value("allowed", argument["allowed"].get<std::string>())},
-                    {"got", Text(values[refused])}});
+      const std::string name =
+          files.count(refused) ? files[refused] : argument["cli"].get<std::string>();
+      const std::string expected =
+          Format(message, {{"name", name},
+                           {"allowed", c.value("allowed", argument["allowed"].get<std::string>())},
+                           {"got", Text(values[refused])}});
       EXPECT_EQ(r.exit_code, 2) << r.out;
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, "orvinctl: " + expected + "\n");
@@ -168,15 +173,17 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
             EXPECT_TRUE(Holds(json::parse(r.out), value)) << r.out;
           } else {
             EXPECT_EQ(r.exit_code, 2) << r.err;
-            EXPECT_NE(r.err.find("(got " + std::to_string(value) + ")\n"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("(got " + std::to_string(value) + ")\n"), std::string::npos)
+                << r.err;
           }
           continue;
         }
         EXPECT_EQ(r.exit_code, 2) << r.out;
         EXPECT_EQ(r.out, "");
         const std::string refusal =
-            "orvinctl: " + Format(table["numberMessage"],
-                                  {{"name", arg.value()["cli"].get<std::string>()}, {"text", text}}) +
+            "orvinctl: " +
+            Format(table["numberMessage"],
+                   {{"name", arg.value()["cli"].get<std::string>()}, {"text", text}}) +
             "\n";
         if (alone) {
           EXPECT_EQ(r.err, refusal);

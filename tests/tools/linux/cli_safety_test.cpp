@@ -102,7 +102,8 @@ TEST_F(CliSafetyTest, AMouseLeftInItsBootLoaderIsNamedWithTheCommandThatRecovers
   const ToolResult info = RunTool({"--simulate-boot-loader", "--json", "info"});
   EXPECT_EQ(info.exit_code, 1);
   EXPECT_EQ(nlohmann::json::parse(info.out),
-            nlohmann::json::parse(R"({"mode":"boot-loader","recovery":"orvinctl firmware update FILE"})"));
+            nlohmann::json::parse(
+                R"({"mode":"boot-loader","recovery":"orvinctl firmware update FILE"})"));
   EXPECT_NE(info.err.find(recovery), std::string::npos) << info.err;
 
   const ToolResult doctor = RunTool({"--simulate-boot-loader", "--json", "doctor"});
@@ -120,7 +121,8 @@ TEST_F(CliSafetyTest, AMouseLeftInItsBootLoaderIsNamedWithTheCommandThatRecovers
   // And the recovery works from there.
   const fs::path image = folder_ / "firmware.bin";
   std::ofstream(image, std::ios::binary) << std::string(3000, '\x5a');
-  const ToolResult update = RunTool({"--simulate-boot-loader", "--yes", "firmware", "update", image.string()});
+  const ToolResult update =
+      RunTool({"--simulate-boot-loader", "--yes", "firmware", "update", image.string()});
   EXPECT_EQ(update.exit_code, 0) << update.err;
   EXPECT_NE(update.out.find("firmware updated; the mouse now reports firmware version"),
             std::string::npos)
