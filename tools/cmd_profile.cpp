@@ -7,6 +7,7 @@
 #include "forms/backup_json.h"
 #include "forms/profile_json.h"
 #include "forms/records.h"
+#include "forms/values.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 #include "tools/differences.h"
@@ -72,8 +73,10 @@ void PrintTable(int64_t profile, const Json& doc) {
                 s["color"].get<std::string>().c_str());
   }
   const Json& lighting = doc["lighting"];
-  std::printf("  lighting            effect %d, option %d, values %d %d %d\n",
-              lighting["effect"].get<int>(), lighting["option"].get<int>(),
+  const int effect = lighting["effect"].get<int>();
+  std::printf("  lighting            %s, option %d (%s), values %d %d %d\n",
+              EffectText(effect).c_str(), lighting["option"].get<int>(),
+              EffectOptionRange(effect).c_str(),
               lighting["valueA"].get<int>(), lighting["valueB"].get<int>(),
               lighting["valueC"].get<int>());
   std::string colors;

@@ -282,7 +282,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A file that would grow past the size limit fails its write (and the
   // old file is kept) instead of ending the tool half-way.
+#ifdef SIGXFSZ
   signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

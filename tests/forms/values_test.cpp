@@ -17,7 +17,11 @@ namespace {
 using forms::Json;
 
 Json ArgumentCases() {
+#ifdef _WIN32
+  std::ifstream in("Z:" ORVIN_SOURCE_DIR "/tests/cases/arguments.json");  // under wine
+#else
   std::ifstream in(ORVIN_SOURCE_DIR "/tests/cases/arguments.json");
+#endif
   return Json::parse(in);
 }
 

@@ -64,6 +64,12 @@ if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$dir/orvinctl.1" 2>&1 >/dev/null | grep -q . && fail "man warns about orvinctl.1"
 fi
 
+# orvin-config's page, from its own --help, when the build has the application.
+if [[ -f $dir/orvin-config.1 ]]; then
+  grep -qF -- '\-\-simulate' "$dir/orvin-config.1" || fail "orvin-config.1 lacks --simulate"
+  grep -q '^\.SH OPTIONS' "$dir/orvin-config.1" || fail "orvin-config.1 has no options"
+fi
+
 for shell_file in _orvinctl orvinctl.fish; do
   for word in backup restore diff doctor; do
     grep -q -- "$word" "$dir/$shell_file" || fail "$shell_file lacks $word"
