@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -148,7 +149,14 @@ bool Holds(const json& doc, uint64_t value) {
 
 TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
   const json table = Table();
-  size_t runs = 0;
+  struct Run {
+    std::vector<std::string> args;
+    json number;
+    std::string name;  // the argument's name for orvinctl
+    bool alone;        // the argument is a word of its own
+    ToolResult result;
+  };
+  std::vector<Run> runs;
   for (const json& family : table["families"]) {
     for (auto arg = family["arguments"].begin(); arg != family["arguments"].end(); ++arg) {
       // Only arguments given as a plain number ({x}, not {size:file}).
@@ -160,43 +168,64 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
       }
       if (!plain) continue;
       for (const json& number : table["numbers"]) {
-        const std::string text = number["text"];
         std::map<std::string, std::string> files;
-        const std::vector<std::string> args =
-            Arguments(family, family["valid"], {{arg.key(), text}}, folder_, &files);
-        SCOPED_TRACE(Line(args));
-        const ToolResult r = RunTool(args);
-        ++runs;
-        if (number.contains("value")) {
-          const uint64_t value = number["value"];
-          if (r.exit_code == 0) {
-            EXPECT_TRUE(Holds(json::parse(r.out), value)) << r.out;
-          } else {
-            EXPECT_EQ(r.exit_code, 2) << r.err;
-            EXPECT_NE(r.err.find("(got " + std::to_string(value) + ")\n"), std::string::npos)
-                << r.err;
-          }
-          continue;
-        }
-        EXPECT_EQ(r.exit_code, 2) << r.out;
-        EXPECT_EQ(r.out, "");
-        const std::string refusal =
-            "orvinctl: " +
-            Format(table["numberMessage"],
-                   {{"name", arg.value()["cli"].get<std::string>()}, {"text", text}}) +
-            "\n";
-        if (alone) {
-          EXPECT_EQ(r.err, refusal);
-        } else {
-          // Inside a larger word (3:{x}x{y}) the text that is refused may
-          // run on into the rest of the word ("0x10x1600").
-          const size_t got = refusal.find("(got '") + 6;
-          EXPECT_EQ(r.err.substr(0, got), refusal.substr(0, got)) << r.err;
-        }
+        runs.push_back({Arguments(family, family["valid"], {{arg.key(), number["text"]}}, folder_,
+                                  &files),
+                        number, arg.value()["cli"], alone, {}});
       }
     }
   }
-  EXPECT_GT(runs, 200u);
+  ASSERT_GT(runs.size(), 200u);
+  // A few at a time: each run is a process of its own. ThreadSanitizer
+  // does not follow a fork from a second thread: there, one by one.
+#if defined(__SANITIZE_THREAD__)
+  constexpr size_t kAtOnce = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  constexpr size_t kAtOnce = 1;
+#else
+  constexpr size_t kAtOnce = 4;
+#endif
+#else
+  constexpr size_t kAtOnce = 4;
+#endif
+  for (size_t first = 0; kAtOnce == 1 && first < runs.size(); ++first) {
+    runs[first].result = RunTool(runs[first].args);
+  }
+  for (size_t first = 0; kAtOnce > 1 && first < runs.size(); first += kAtOnce) {
+    std::vector<std::future<ToolResult>> running;
+    for (size_t i = first; i < std::min(first + kAtOnce, runs.size()); ++i) {
+      running.push_back(std::async(std::launch::async, [&runs, i] { return RunTool(runs[i].args); }));
+    }
+    for (size_t i = first; i < first + running.size(); ++i) runs[i].result = running[i - first].get();
+  }
+  for (const Run& run : runs) {
+    const std::string text = run.number["text"];
+    const ToolResult& r = run.result;
+    SCOPED_TRACE(Line(run.args));
+    if (run.number.contains("value")) {
+      const uint64_t value = run.number["value"];
+      if (r.exit_code == 0) {
+        EXPECT_TRUE(Holds(json::parse(r.out), value)) << r.out;
+      } else {
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_NE(r.err.find("(got " + std::to_string(value) + ")\n"), std::string::npos) << r.err;
+      }
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_EQ(r.out, "");
+    const std::string refusal =
+        "orvinctl: " + Format(table["numberMessage"], {{"name", run.name}, {"text", text}}) + "\n";
+    if (run.alone) {
+      EXPECT_EQ(r.err, refusal);
+    } else {
+      // Inside a larger word (3:{x}x{y}) the text that is refused may
+      // run on into the rest of the word ("0x10x1600").
+      const size_t got = refusal.find("(got '") + 6;
+      EXPECT_EQ(r.err.substr(0, got), refusal.substr(0, got)) << r.err;
+    }
+  }
 }
 
 TEST_F(ArgumentsTable, ALeadingZeroSetsTheDecimalValue) {
