@@ -155,10 +155,6 @@ Json UpdateProgressRecord(const UpdateProgress& progress) {
               {"stage", UpdateStageName(progress.stage())}};
 }
 
-Json UpdateProgressRecord(const UpdateProgress& progress, int32_t) {
-  return UpdateProgressRecord(progress);
-}
-
 Json UpdateDoneRecord(int32_t version) {
   return Json{{"type", "result"}, {"result", "updated"}, {"firmwareVersion", version}};
 }

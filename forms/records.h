@@ -83,8 +83,6 @@ class UpdateProgress {
 
 // {"type":"progress","percent":37,"stage":"writing"}
 Json UpdateProgressRecord(const UpdateProgress& progress);
-// The same, for callers not yet changed; the thread's value is left out.
-Json UpdateProgressRecord(const UpdateProgress& progress, int32_t value);
 // {"type":"result","result":"updated","firmwareVersion":110}
 Json UpdateDoneRecord(int32_t version);
 // {"type":"result","result":"failed","code":84,"percent":37,"message":"..."}

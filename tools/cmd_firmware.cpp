@@ -86,11 +86,11 @@ const char* StageText(forms::UpdateStage stage) {
   return "";
 }
 
-void DrawProgress(int32_t value) {
+void DrawProgress() {
   const forms::UpdateProgress& progress = *g_watch.progress;
   const int percent = progress.percent();
   if (Options().json) {
-    std::printf("%s\n", forms::UpdateProgressRecord(progress, value).dump().c_str());
+    std::printf("%s\n", forms::UpdateProgressRecord(progress).dump().c_str());
   } else if (g_watch.terminal) {
     const int filled = percent * kBarWidth / 100;
     std::printf("\r[%s%s] %3d%%  %-22s", std::string(filled, '#').c_str(),
@@ -110,7 +110,7 @@ void ORVIN_CALL OnProgress(uint8_t* code, int32_t* value) {
   g_watch.value = *value;
   if (*code == FW_PROGRESS) {
     g_watch.progress->Report(*value);
-    DrawProgress(*value);
+    DrawProgress();
   } else {
     g_watch.ended = true;
   }

@@ -58,7 +58,7 @@ TEST(UpdateProgressTest, PercentRisesFromZeroToHundredWithItsStage) {
     last = full.percent();
   }
   EXPECT_EQ(last, 100);
-  EXPECT_EQ(forms::UpdateProgressRecord(full, 100).dump(),
+  EXPECT_EQ(forms::UpdateProgressRecord(full).dump(),
             R"({"type":"progress","percent":100,"stage":"finishing"})");
 }
 
