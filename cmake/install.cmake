@@ -28,11 +28,15 @@ if(NOT WIN32)
   # is never mistaken for the production library.
   set(ORVIN_SIM_MAP ${CMAKE_CURRENT_BINARY_DIR}/exports_sim.map)
   file(READ ${PROJECT_SOURCE_DIR}/core/exports.map exports_map)
-  string(REPLACE "global:" "global:\n    Sim_plug; Sim_unplug; Sim_get_mode; Sim_inject_event; Sim_virtual_time_ms;"
+  # The Sim_ controls, one per line in sim/dll/exports.txt.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/sim/dll/exports.txt sim_controls)
+  list(JOIN sim_controls "; " sim_controls_map)
+  string(REPLACE "global:" "global:\n    ${sim_controls_map};"
          exports_map "${exports_map}")
   file(WRITE ${ORVIN_SIM_MAP}.in "${exports_map}")
   configure_file(${ORVIN_SIM_MAP}.in ${ORVIN_SIM_MAP} COPYONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/exports.map)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/exports.map
+    ${PROJECT_SOURCE_DIR}/sim/dll/exports.txt)
 
   add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> ${ORVIN_SIM_SOURCES}
     ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
