@@ -288,7 +288,9 @@ void ResetToFactoryFresh(SimMouse& mouse) {
     mouse.RestoreFaults(SimMouse::Faults{});
     mouse.RestoreInput({});
   }
-  mouse.Plug(SimMouse::Mode::kApplication);
+  // A mouse already in application mode stays plugged in: a host's open
+  // link to it keeps working.
+  if (mouse.mode() != SimMouse::Mode::kApplication) mouse.Plug(SimMouse::Mode::kApplication);
 }
 
 // ---- the file ---------------------------------------------------------------

@@ -47,7 +47,7 @@ enum class LoadResult { kLoaded, kDamaged, kNewer };
 LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::string* why);
 
 // Every setting, profile, block and fault back to a mouse fresh from the
-// factory, plugged in application mode.
+// factory, in application mode (plugged in again only if it was not).
 void ResetToFactoryFresh(SimMouse& mouse);
 
 class StateFile {

@@ -378,6 +378,43 @@ TEST_F(FirmwareUpdateTest, EachFailureEndsWithItsCodeAfterItsRetryWindow) {
   g_log = &log_;
 }
 
+// The faults a user calls up on the simulated mouse end an update with
+// the code of the failure they stand for.
+TEST_F(FirmwareUpdateTest, CalledUpFaultsEndTheUpdateWithTheirCodes) {
+  struct Case {
+    const char* name;
+    SimMouse::Mode start;
+    std::function<void(SimMouse&)> fault;
+    int last_code;
+  };
+  const Case cases[] = {
+      {"restart refused 3 times", SimMouse::Mode::kApplication,
+       [](SimMouse& m) { m.RefuseNextCommands(3); }, 81},
+      {"begin refused 10 times", SimMouse::Mode::kBootLoader,
+       [](SimMouse& m) { m.RefuseNextCommands(10); }, 83},
+      {"boot loader not answering", SimMouse::Mode::kBootLoader,
+       [](SimMouse& m) { m.SetUnresponsive(true); }, 83},
+      {"every transfer failing finally", SimMouse::Mode::kBootLoader,
+       [](SimMouse& m) { m.FailNextSets(1000, device::hid_error::kGenFailure); }, 83},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgressLog log;
+    g_log = &log;
+    mouse().Plug(c.start);
+    boot_loader().Reset();
+    c.fault(mouse());
+    Close_device();
+    const std::vector<uint8_t> image = Image(firmware::kPageSize);
+    ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    ASSERT_TRUE(AwaitUpdateEnd(log));
+    ASSERT_FALSE(log.reports().empty());
+    EXPECT_EQ(log.reports().back().first, c.last_code);
+    mouse().RestoreFaults(SimMouse::Faults{});
+  }
+  g_log = &log_;
+}
+
 TEST_F(FirmwareUpdateTest, AThreadWithoutImageReportsNoImage) {
   EXPECT_EQ(firmware::FirmwareUpdateThread(nullptr), 0);
   EXPECT_EQ(log_.reports(), (Reports{{80, 0}}));
