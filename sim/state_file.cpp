@@ -149,16 +149,15 @@ bool ParseLine(const std::string& line, Parsed* p, std::string* why) {
     std::copy(bytes.begin(), bytes.end(), p->images[static_cast<uint8_t>(a)].begin());
   } else if (key == "block") {
     std::vector<uint8_t> bytes;
-    if (!words(4) || !Number(w[1], 0xFF, &a) || !Number(w[2], 0xFF, &b) ||
-        !Unhex(w[3], &bytes) || bytes.size() != kBlockBytes) {
+    if (!words(4) || !Number(w[1], 0xFF, &a) || !Number(w[2], 0xFF, &b) || !Unhex(w[3], &bytes) ||
+        bytes.size() != kBlockBytes) {
       return bad("block");
     }
     ProfileStore::Block& block = p->blocks[{static_cast<uint8_t>(a), static_cast<uint8_t>(b)}];
     std::copy(bytes.begin(), bytes.end(), block.begin());
   } else if (key == "input") {
     std::vector<uint8_t> bytes;
-    if (!words(2) || !Unhex(w[1], &bytes) || bytes.empty() ||
-        bytes.size() > kLongestInputReport) {
+    if (!words(2) || !Unhex(w[1], &bytes) || bytes.empty() || bytes.size() > kLongestInputReport) {
       return bad("input");
     }
     p->input.push_back(std::move(bytes));
@@ -236,8 +235,7 @@ LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::strin
   }
   if (version > static_cast<unsigned long>(kStateFormatVersion)) {
     *why = "it was written in format version " + std::to_string(version) +
-           " by a newer orvin (this one reads version " + std::to_string(kStateFormatVersion) +
-           ")";
+           " by a newer orvin (this one reads version " + std::to_string(kStateFormatVersion) + ")";
     return LoadResult::kNewer;
   }
   Parsed parsed;
@@ -367,7 +365,8 @@ bool StateFile::Use(const std::string& path) {
       fs::rename(file, fs::u8path(aside), ec);
       say("the simulated mouse's state file " + path + " is damaged: " + why +
           "; the mouse starts fresh" +
-          (ec ? std::string(" (the file could not be moved aside)") : "; the file was kept as " + aside));
+          (ec ? std::string(" (the file could not be moved aside)")
+              : "; the file was kept as " + aside));
       ok = false;
     }
   }
@@ -418,8 +417,8 @@ bool StateFile::WriteAtomically(const std::string& text) {
     return fail("the disk refused the data");
   }
 #ifdef _WIN32
-  const bool renamed =
-      MoveFileExA(temp.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const bool renamed = MoveFileExA(temp.c_str(), path_.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
   const bool renamed = std::rename(temp.c_str(), path_.c_str()) == 0;
 #endif

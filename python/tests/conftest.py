@@ -10,6 +10,8 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # The suite runs against the simulated library: $ORVIN_DLL, else the one
 # in build/.
 os.environ.setdefault("ORVIN_DLL", os.path.join(SOURCE_DIR, "build", "liborvin_dll_sim.so"))
+# A fresh simulated mouse, whatever state file the caller's shell names.
+os.environ.pop("ORVIN_SIM_STATE", None)
 
 import orvin  # noqa: E402
 from orvin import sim  # noqa: E402
@@ -20,6 +22,7 @@ def mouse():
     """A plugged simulated mouse in its factory state; the link is closed
     afterwards."""
     sim.plug()
+    sim.reset()
     with orvin.Mouse() as m:
         m.factory_reset()
         yield m

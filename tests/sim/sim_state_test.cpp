@@ -48,8 +48,12 @@ DpiStages Stages() {
   s.stageCount = 4;
   s.activeStage = 3;
   for (int n = 0; n < 6; ++n) {
-    s.stage[n] = DpiStage{static_cast<uint16_t>(400 * (n + 1)), static_cast<uint16_t>(300 * (n + 1)),
-                          static_cast<uint8_t>(n), 0x80, 0xF0, 0};
+    s.stage[n] = DpiStage{static_cast<uint16_t>(400 * (n + 1)),
+                          static_cast<uint16_t>(300 * (n + 1)),
+                          static_cast<uint8_t>(n),
+                          0x80,
+                          0xF0,
+                          0};
   }
   return s;
 }
