@@ -67,15 +67,17 @@ bool Unhex(const std::string& text, std::vector<uint8_t>* out) {
 }
 
 // A decimal (or, with base 16, hexadecimal) number in [0, max], the whole
-// word.
+// word; at most 10 digits, so it never overflows.
 bool Number(const std::string& word, unsigned long max, unsigned long* out, int base = 10) {
   if (word.empty() || word.size() > 10) return false;
+  unsigned long long v = 0;
   for (char c : word) {
-    if (base == 10 ? (c < '0' || c > '9') : HexDigit(c) < 0) return false;
+    const int digit = base == 10 ? (c >= '0' && c <= '9' ? c - '0' : -1) : HexDigit(c);
+    if (digit < 0) return false;
+    v = v * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
   }
-  const unsigned long v = std::stoul(word, nullptr, base);
   if (v > max) return false;
-  *out = v;
+  *out = static_cast<unsigned long>(v);
   return true;
 }
 

@@ -59,7 +59,13 @@ struct Simulation {
   Simulation() : platform(mouse), state(mouse) {
     mouse.Plug(SimMouse::Mode::kApplication);
     const char* path = std::getenv("ORVIN_SIM_STATE");
-    if (path != nullptr && *path != '\0') state.Use(path);
+    if (path != nullptr && *path != '\0') {
+      try {
+        state.Use(path);
+      } catch (...) {
+        // A path the system cannot even represent: the mouse stays fresh.
+      }
+    }
   }
   SimMouse mouse;
   LongRunningSimPlatform platform;
