@@ -292,7 +292,7 @@ TEST_F(SimStateTest, ASecondMouseLoadingTheFileFindsTheWholeState) {
   uint8_t active = 0;
   ASSERT_EQ(Get_current_profile_id(&active), RESULT_OK);
   EXPECT_EQ(active, 3);
-  Close_device();
+  Use(platform());  // back to the fixture's mouse before other goes
 
   // Only whole files, no temporary ones, are left in the folder.
   std::vector<std::string> names;
