@@ -394,6 +394,12 @@ HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
       status = scripted_statuses_.front();
       scripted_statuses_.pop_front();
     }
+    if (unresponsive_) {
+      // Whatever was pending when it stopped answering stays unanswered.
+      std::memset(buf, 0, len);
+      buf[0] = report_id;
+      status = protocol::kStatusBusy;
+    }
     buf[protocol::kStatusOffset] = status;
   } else {
     r.error = hid_error::kInvalidParameter;
