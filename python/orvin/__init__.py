@@ -9,8 +9,13 @@ ORVIN_DLL (for example the simulated library, liborvin_dll_sim.so.0).
     with orvin.Mouse() as mouse:
         print(mouse.firmware_version())
         mouse.set_report_rate(1, 500)
+
+Every argument is checked before the library is called, with the ranges
+and words of orvinctl: mouse.set_report_rate(1, 300) raises ArgumentError
+("rate must be 125, 250, 500 or 1000 (got 300)") and sends nothing.
 """
 
+from ._checks import ArgumentError, ArgumentTypeError
 from ._raw import LIBRARY_ENV, load
 from .mouse import (DeviceChange, FirmwareError, Mode, Mouse, OrvinError, Result, capture,
                     close, dll_version, last_search_reason, listen, on_device_change)
@@ -21,8 +26,9 @@ from .profile import (FORMAT_VERSION, Action, Button, DpiStage, Effect, JsonFiel
 __version__ = "0.50"
 
 __all__ = [
-    "LIBRARY_ENV", "load", "DeviceChange", "FirmwareError", "Mode", "Mouse", "OrvinError",
-    "Result", "capture", "close", "dll_version", "last_search_reason", "listen", "on_device_change", "FORMAT_VERSION",
-    "Action", "Button", "DpiStage", "Effect", "JsonFieldError", "Lighting", "MacroEvent",
-    "Profile", "dumps", "key_code", "key_name", "loads", "profile_from_json", "profile_to_json",
+    "ArgumentError", "ArgumentTypeError", "LIBRARY_ENV", "load", "DeviceChange", "FirmwareError",
+    "Mode", "Mouse", "OrvinError", "Result", "capture", "close", "dll_version",
+    "last_search_reason", "listen", "on_device_change", "FORMAT_VERSION", "Action", "Button",
+    "DpiStage", "Effect", "JsonFieldError", "Lighting", "MacroEvent", "Profile", "dumps",
+    "key_code", "key_name", "loads", "profile_from_json", "profile_to_json",
 ]

@@ -10,6 +10,7 @@ import ctypes
 import os
 import sys
 import threading
+from typing import Any, Dict, List, Optional, Tuple, Type
 
 from ctypes import (POINTER, Structure, c_int, c_int32, c_uint8, c_uint16, c_uint32,
                     c_uint64, c_void_p)
@@ -100,7 +101,7 @@ LAYOUT = {
 }
 
 
-def check_layout():
+def check_layout() -> None:
     """Raises ImportError when a record's size or an offset differs from
     the header's."""
     for record, (size, offsets) in LAYOUT.items():
@@ -124,7 +125,8 @@ CaptureCallback = ctypes.CFUNCTYPE(None, POINTER(c_uint8), POINTER(c_uint8))
 _u8, _i32, _u32 = c_uint8, c_int32, c_uint32
 
 # name: (result type, argument types)
-PROTOTYPES = {
+Prototypes = Dict[str, Tuple[Any, List[Any]]]
+PROTOTYPES: Prototypes = {
     "Get_dll_version": (_i32, [POINTER(c_uint16)]),
     "Open_q7_device": (_i32, []),
     "Open_q7bl_device": (_i32, []),
@@ -171,10 +173,10 @@ PROTOTYPES = {
 # Diagnostics (orvin_diag.h): why the last search found no mouse.
 SEARCH_REASONS = {0: "no search yet", 1: "found", 2: "no hidapi", 3: "no mouse",
                   4: "no permission", 5: "open failed"}
-DIAG_PROTOTYPES = {"Get_last_search_reason": (_i32, [])}
+DIAG_PROTOTYPES: Prototypes = {"Get_last_search_reason": (_i32, [])}
 
 # The control interface of the simulated library (orvin_sim.h).
-SIM_PROTOTYPES = {
+SIM_PROTOTYPES: Prototypes = {
     "Sim_plug": (_i32, [_i32]),
     "Sim_unplug": (_i32, []),
     "Sim_get_mode": (_i32, []),
@@ -193,7 +195,7 @@ SIM_FAIL_RETRYABLE = 1
 SIM_FAIL_FINAL = 2
 
 
-def library_candidates():
+def library_candidates() -> List[str]:
     """The files tried, in order: $ORVIN_DLL alone when it is set, else the
     library's standard names on this platform."""
     named = os.environ.get(LIBRARY_ENV)
@@ -207,9 +209,11 @@ def library_candidates():
 
 
 class Library:
-    """One loaded library file with its exports declared."""
+    """One loaded library file with its exports declared; an export is
+    called as an attribute (library.Get_dll_version(...)). simulated is
+    True for the simulated library, which has the Sim_ controls."""
 
-    def __init__(self, path):
+    def __init__(self, path: str) -> None:
         self.path = path
         self.dll = ctypes.CDLL(path)
         for name, (restype, argtypes) in PROTOTYPES.items():
@@ -232,15 +236,15 @@ class Library:
                 function.restype = restype
                 function.argtypes = argtypes
 
-    def __getattr__(self, name):
+    def __getattr__(self, name: str) -> Any:
         return getattr(self.dll, name)
 
 
-_library = None
+_library: Optional[Library] = None
 _library_lock = threading.Lock()
 
 
-def load(path=None):
+def load(path: Optional[str] = None) -> Library:
     """Loads the library once per process (path, or the candidates in
     order) and returns it; later calls return the same one."""
     global _library

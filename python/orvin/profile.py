@@ -5,9 +5,9 @@ records, and their JSON form: the one orvinctl reads and writes
 import enum
 import json
 from dataclasses import dataclass, field
-from typing import List, Optional, Tuple, Union
+from typing import Any, Dict, List, Mapping, Optional, Set, Tuple, Union
 
-from . import _raw
+from . import _checks, _raw
 
 FORMAT_VERSION = 1
 LAUNCH_BUTTONS = 6
@@ -116,10 +116,14 @@ def _parse_integer(text: str) -> Optional[int]:
 # ---- the dataclasses ---------------------------------------------------------
 
 Color = Tuple[int, int, int]
+REPORT_RATES = (125, 250, 500, 1000)
+COLOR_ENTRIES = 13
 
 
 @dataclass
 class DpiStage:
+    """One sensor-resolution stage: horizontal and vertical resolution
+    (0 to 65535) and its colour (red, green, blue, each 0 to 255)."""
     x: int
     y: int
     color: Color = (0, 0, 0)
@@ -127,39 +131,52 @@ class DpiStage:
 
 @dataclass
 class Lighting:
+    """A profile's lighting: the effect in host numbering (Effect), up to
+    13 colours (missing ones are black), the effect's option and its three
+    values (each 0 to 255)."""
     effect: int = 1
-    colors: List[Color] = field(default_factory=lambda: [(0, 0, 0)] * 13)
+    colors: List[Color] = field(default_factory=lambda: [(0, 0, 0)] * COLOR_ENTRIES)
     option: int = 1
     value_a: int = 100
     value_b: int = 60
     value_c: int = 7
 
-    def to_record(self) -> _raw.LightingSettings:
+    def to_record(self, path: str = "lighting") -> _raw.LightingSettings:
+        """The library's record; a number that its field cannot hold
+        raises ArgumentError naming the field."""
         record = _raw.LightingSettings()
-        record.effect = int(self.effect)
-        if len(self.colors) != 13:
-            raise ValueError("lighting needs 13 colours, not %d" % len(self.colors))
+        record.effect = _checks.field(path + ".effect", self.effect, 0, 255)
+        _checks.count(path + ".colors", self.colors, 0, COLOR_ENTRIES, "colours")
         for k, color in enumerate(self.colors):
-            record.colors[3 * k:3 * k + 3] = list(color)
-        record.effectOption = self.option
-        record.effectValueA = self.value_a
-        record.effectValueB = self.value_b
-        record.effectValueC = self.value_c
+            record.colors[3 * k:3 * k + 3] = list(
+                _checks.field_color("%s.colors[%d]" % (path, k), color))
+        record.effectOption = _checks.field(path + ".option", self.option, 0, 255)
+        record.effectValueA = _checks.field(path + ".value_a", self.value_a, 0, 255)
+        record.effectValueB = _checks.field(path + ".value_b", self.value_b, 0, 255)
+        record.effectValueC = _checks.field(path + ".value_c", self.value_c, 0, 255)
         return record
 
     @classmethod
     def from_record(cls, record: _raw.LightingSettings) -> "Lighting":
-        colors = [tuple(record.colors[3 * k:3 * k + 3]) for k in range(13)]
-        return cls(record.effect, colors, record.effectOption, record.effectValueA,
-                   record.effectValueB, record.effectValueC)
+        """The lighting held in a record read back."""
+        raw = bytes(record.colors)
+        colors = [(raw[3 * k], raw[3 * k + 1], raw[3 * k + 2]) for k in range(COLOR_ENTRIES)]
+        return cls(int(record.effect), colors, int(record.effectOption),
+                   int(record.effectValueA), int(record.effectValueB), int(record.effectValueC))
 
 
 @dataclass
 class MacroEvent:
+    """One event of a macro: its kind (0 to 255), the virtual-key code
+    (0 to 65535), an attribute (0 to 255) and a value (0 to 0xFFFFFF)."""
     kind: int
     key: int
     attribute: int = 0
     value: int = 0
+
+
+def _no_events() -> Optional[List[MacroEvent]]:
+    return []
 
 
 @dataclass
@@ -172,41 +189,74 @@ class Button:
     action_byte: int = 1
     action_value: int = 0
     macro_param: int = 0
-    events: Optional[List[MacroEvent]] = field(default_factory=list)
+    events: Optional[List[MacroEvent]] = field(default_factory=_no_events)
     target: Optional[bytes] = None  # a launch button's stored target (buttons 1 to 6)
 
     def is_left_click(self) -> bool:
+        """True for the default assignment, the left click."""
         return self.action == Action.MOUSE and self.action_byte == 1 and self.action_value == 0
 
-    def to_record(self) -> _raw.ButtonSetting:
+    def to_record(self, path: str = "button") -> _raw.ButtonSetting:
+        """The library's record; an unknown action, or a number that its
+        field cannot hold, raises ArgumentError naming the field. The
+        button number is the caller's to check."""
         record = _raw.ButtonSetting()
-        record.buttonNumber = self.number
+        record.buttonNumber = _checks.field(path + ".number", self.number, 0, 0xFFFFFFFF)
+        if isinstance(self.action, bool) or self.action not in _ACTION_NAMES:
+            _checks.refuse(path + ".action", "unknown action %r (%s)"
+                           % (self.action, ", ".join(_ACTION_NAMES.values())))
         record.actionType = int(self.action)
-        record.actionByte = self.action_byte
-        record.actionValue = self.action_value
-        record.macroParam = self.macro_param
+        record.actionByte = _checks.field(path + ".action_byte", self.action_byte, 0, 255)
+        record.actionValue = _checks.field(path + ".action_value", self.action_value, 0, 0xFFFF)
+        record.macroParam = _checks.field(path + ".macro_param", self.macro_param, 0, 255)
         events = self.events or []
+        if not isinstance(events, (list, tuple)):
+            _checks.refuse(path + ".events", "must be a list of events")
         if len(events) > _raw.MAX_MACRO_EVENTS:
-            raise ValueError("a macro holds at most 72 events, not %d" % len(events))
+            _checks.refuse(path + ".events", "%d events; a macro holds at most %d"
+                           % (len(events), _raw.MAX_MACRO_EVENTS))
         for i, event in enumerate(events):
-            record.events[i].eventKind = event.kind
-            record.events[i].keyCode = event.key
-            record.events[i].attribute = event.attribute
-            record.events[i].eventValue = event.value
+            at = "%s.events[%d]" % (path, i)
+            if not isinstance(event, MacroEvent):
+                _checks.refuse(at, "must be a MacroEvent")
+            record.events[i].eventKind = _checks.field(at + ".kind", event.kind, 0, 255)
+            record.events[i].keyCode = _checks.field(at + ".key", event.key, 0, 0xFFFF)
+            record.events[i].attribute = _checks.field(at + ".attribute", event.attribute, 0, 255)
+            record.events[i].eventValue = _checks.field(at + ".value", event.value, 0, 0xFFFFFF)
         record.eventCount = len(events)
         return record
 
+    def launch_target(self, path: str = "button") -> Optional[bytes]:
+        """The launch target to store, checked: only a run-program or
+        run-browser button among buttons 1 to 6 has one, of at most 1024
+        bytes. None when there is none."""
+        if self.target is None:
+            return None
+        target = _checks.data(path + ".target", self.target)
+        if self.action != Action.APPLICATION or self.action_byte not in (RUN_PROGRAM, RUN_BROWSER):
+            _checks.refuse(path + ".target", "only run-program and run-browser have one")
+        if not 1 <= self.number <= LAUNCH_BUTTONS:
+            _checks.refuse(path + ".target", "launch targets are stored for buttons 1 to 6 only")
+        if len(target) > MAX_TARGET:
+            _checks.refuse(path + ".target", "%d bytes; a target holds at most %d"
+                           % (len(target), MAX_TARGET))
+        return target
+
     @classmethod
     def from_record(cls, record: _raw.ButtonSetting, slot: Optional[bytes] = None) -> "Button":
+        """The assignment held in a record read back; slot is the block
+        stored for the button (its launch target)."""
+        action: Union[Action, int]
         try:
             action = Action(record.actionType)
         except ValueError:
-            action = record.actionType
-        button = cls(record.buttonNumber, action, record.actionByte, record.actionValue,
-                     record.macroParam, [])
+            action = int(record.actionType)
+        button = cls(int(record.buttonNumber), action, int(record.actionByte),
+                     int(record.actionValue), int(record.macroParam), [])
         if action == Action.MACRO:
-            count = min(record.eventCount, _raw.MAX_MACRO_EVENTS)
-            button.events = [MacroEvent(e.eventKind, e.keyCode, e.attribute, e.eventValue)
+            count = min(int(record.eventCount), _raw.MAX_MACRO_EVENTS)
+            button.events = [MacroEvent(int(e.eventKind), int(e.keyCode), int(e.attribute),
+                                        int(e.eventValue))
                              for e in record.events[:count]]
         if (slot is not None and action == Action.APPLICATION
                 and record.actionByte in (RUN_PROGRAM, RUN_BROWSER)):
@@ -221,8 +271,16 @@ def _default_stages() -> List[DpiStage]:
             DpiStage(5000, 5000, (160, 32, 240)), DpiStage(10000, 10000, (0, 255, 255))]
 
 
+def _default_buttons() -> List[Button]:
+    return [Button(k) for k in range(1, _raw.BUTTON_COUNT + 1)]
+
+
 @dataclass
 class Profile:
+    """A whole profile: report rate in Hz (125, 250, 500 or 1000), button
+    response time, lift-off distance (0 or 1), the resolution stages in use
+    and the active one, six stages, the lighting and 18 buttons (button k
+    at index k - 1)."""
     report_rate: int = 1000  # Hz
     button_response_time: int = 10
     lift_off_distance: int = 0
@@ -230,41 +288,53 @@ class Profile:
     active_stage: int = 2
     stages: List[DpiStage] = field(default_factory=_default_stages)
     lighting: Lighting = field(default_factory=Lighting)
-    buttons: List[Button] = field(
-        default_factory=lambda: [Button(k) for k in range(1, _raw.BUTTON_COUNT + 1)])
+    buttons: List[Button] = field(default_factory=_default_buttons)
 
     def to_record(self, profile_id: int = 1) -> _raw.ProfileData:
+        """The library's record. Every field is checked first, with the
+        ranges of the profile files; a wrong one raises ArgumentError
+        naming it ("stages[0].x: 70000 is outside 0 to 65535")."""
         record = _raw.ProfileData()
-        record.profileId = profile_id
-        record.reportRate = self.report_rate
-        record.buttonResponseTime = self.button_response_time
-        record.liftOffDistance = self.lift_off_distance
-        record.stages.stageCount = self.stage_count
-        record.stages.activeStage = self.active_stage
-        if len(self.stages) != 6:
-            raise ValueError("a profile has 6 resolution stages, not %d" % len(self.stages))
-        for stage, source in zip(record.stages.stage, self.stages):
-            stage.dpiX, stage.dpiY = source.x, source.y
-            stage.red, stage.green, stage.blue = source.color
+        record.profileId = _checks.field("profile_id", profile_id, 0, 0xFFFFFFFF)
+        record.reportRate = _checks.field_one_of("report_rate", self.report_rate, REPORT_RATES)
+        record.buttonResponseTime = _checks.field("button_response_time",
+                                                  self.button_response_time, 0, 255)
+        record.liftOffDistance = _checks.field("lift_off_distance", self.lift_off_distance, 0, 1)
+        record.stages.stageCount = _checks.field("stage_count", self.stage_count, 0, 255)
+        record.stages.activeStage = _checks.field("active_stage", self.active_stage, 0, 255)
+        _checks.count("stages", self.stages, 6, 6, "stages")
+        for n, (stage, source) in enumerate(zip(record.stages.stage, self.stages)):
+            at = "stages[%d]" % n
+            if not isinstance(source, DpiStage):
+                _checks.refuse(at, "must be a DpiStage")
+            stage.dpiX = _checks.field(at + ".x", source.x, 0, 0xFFFF)
+            stage.dpiY = _checks.field(at + ".y", source.y, 0, 0xFFFF)
+            stage.red, stage.green, stage.blue = _checks.field_color(at + ".color", source.color)
         record.lighting = self.lighting.to_record()
-        if len(self.buttons) != _raw.BUTTON_COUNT:
-            raise ValueError("a profile has 18 buttons, not %d" % len(self.buttons))
+        _checks.count("buttons", self.buttons, _raw.BUTTON_COUNT, _raw.BUTTON_COUNT, "buttons")
         for k, button in enumerate(self.buttons):
-            record.buttons[k] = button.to_record()
+            at = "buttons[%d]" % k
+            if not isinstance(button, Button):
+                _checks.refuse(at, "must be a Button")
+            _checks.field(at + ".number", button.number, k + 1, k + 1)
+            record.buttons[k] = button.to_record(at)
+            button.launch_target(at)
         return record
 
     @classmethod
     def from_record(cls, record: _raw.ProfileData,
                     paths: Optional[_raw.ProfilePathArea] = None) -> "Profile":
         """From a record read back: its report rate is the mouse's rate code."""
-        stages = [DpiStage(s.dpiX, s.dpiY, (s.red, s.green, s.blue)) for s in record.stages.stage]
+        stages = [DpiStage(int(s.dpiX), int(s.dpiY), (int(s.red), int(s.green), int(s.blue)))
+                  for s in record.stages.stage]
         buttons = []
         for k in range(_raw.BUTTON_COUNT):
             slot = bytes(paths.pathSlot[k]) if paths is not None and k < LAUNCH_BUTTONS else None
             buttons.append(Button.from_record(record.buttons[k], slot))
-        return cls(rate_from_code(record.reportRate), record.buttonResponseTime,
-                   record.liftOffDistance, record.stages.stageCount, record.stages.activeStage,
-                   stages, Lighting.from_record(record.lighting), buttons)
+        return cls(rate_from_code(int(record.reportRate)), int(record.buttonResponseTime),
+                   int(record.liftOffDistance), int(record.stages.stageCount),
+                   int(record.stages.activeStage), stages, Lighting.from_record(record.lighting),
+                   buttons)
 
 
 def rate_from_code(code: int) -> int:
@@ -287,12 +357,13 @@ def _hex_color(color: Color) -> str:
     return "%02x%02x%02x" % tuple(color)
 
 
-def _function_json(table, number):
+def _function_json(table: Mapping[int, str], number: int) -> Union[str, int]:
     return table.get(number, number)
 
 
-def button_to_json(button: Button) -> dict:
-    doc = {"button": button.number}
+def button_to_json(button: Button) -> Dict[str, Any]:
+    """One button's object in the JSON form."""
+    doc: Dict[str, Any] = {"button": button.number}
     if not isinstance(button.action, Action):
         doc["action"] = int(button.action)
         return doc
@@ -326,7 +397,7 @@ def button_to_json(button: Button) -> dict:
     return doc
 
 
-def profile_to_json(profile: Profile) -> dict:
+def profile_to_json(profile: Profile) -> Dict[str, Any]:
     """The document of a profile; macros on buttons 7 to 18 have
     "events": null, since the mouse does not report them."""
     buttons = []
@@ -354,7 +425,7 @@ def profile_to_json(profile: Profile) -> dict:
     }
 
 
-def _describe(value) -> str:
+def _describe(value: Any) -> str:
     return json.dumps(value)
 
 
@@ -362,36 +433,37 @@ class _Object:
     """One object of a document with its path; every field it holds must
     be one that the reader asked for."""
 
-    def __init__(self, value, path):
-        self.value, self.path, self.seen = value, path, set()
+    def __init__(self, value: Any, path: str) -> None:
+        self.value, self.path = value, path
+        self.seen: Set[str] = set()
         if not isinstance(value, dict):
             raise JsonFieldError(path or "document", "must be an object")
 
-    def name(self, key):
+    def name(self, key: str) -> str:
         return key if not self.path else "%s.%s" % (self.path, key)
 
-    def has(self, key):
+    def has(self, key: str) -> bool:
         return key in self.value
 
-    def get(self, key):
+    def get(self, key: str) -> Any:
         self.seen.add(key)
         if key not in self.value:
             raise JsonFieldError(self.name(key), "missing")
         return self.value[key]
 
-    def integer(self, key, low, high, default=None):
+    def integer(self, key: str, low: int, high: int, default: Optional[int] = None) -> int:
         if default is not None and key not in self.value:
             self.seen.add(key)
             return default
         return _integer(self.get(key), self.name(key), low, high)
 
-    def no_others(self):
+    def no_others(self) -> None:
         for key in self.value:
             if key not in self.seen:
                 raise JsonFieldError(self.name(key), "unknown field")
 
 
-def _integer(value, name, low, high):
+def _integer(value: Any, name: str, low: int, high: int) -> int:
     if isinstance(value, bool) or not isinstance(value, int):
         raise JsonFieldError(name, "must be a whole number, not " + _describe(value))
     if not low <= value <= high:
@@ -399,7 +471,7 @@ def _integer(value, name, low, high):
     return value
 
 
-def _color(value, name) -> Color:
+def _color(value: Any, name: str) -> Color:
     if not isinstance(value, str) or len(value) != 6 or _parse_integer("0x" + value) is None:
         raise JsonFieldError(name, 'must be six hex digits such as "ff8000", not '
                              + _describe(value))
@@ -419,7 +491,7 @@ def _key(o: _Object, key: str) -> int:
                          "\"Enter\", \"LeftCtrl\", or a code such as \"0x7C\")" % _describe(value))
 
 
-def _function(o: _Object, table) -> int:
+def _function(o: _Object, table: Mapping[int, str]) -> int:
     value = o.get("function")
     if isinstance(value, str):
         for number, name in table.items():
@@ -430,7 +502,9 @@ def _function(o: _Object, table) -> int:
     return _integer(value, o.name("function"), 0, 255)
 
 
-def button_from_json(value, number: int, path: str) -> Button:
+def button_from_json(value: Any, number: int, path: str) -> Button:
+    """Checks one button's object of a document (button number, path for
+    the messages) and converts it; raises JsonFieldError."""
     o = _Object(value, path)
     if o.has("button"):
         o.integer("button", number, number)
@@ -458,11 +532,13 @@ def button_from_json(value, number: int, path: str) -> Button:
         if len(events) > _raw.MAX_MACRO_EVENTS:
             raise JsonFieldError(o.name("events"), "%d events; a macro holds at most 72"
                                  % len(events))
+        macro: List[MacroEvent] = []
+        button.events = macro
         for i, event in enumerate(events):
             e = _Object(event, "%s[%d]" % (o.name("events"), i))
-            button.events.append(MacroEvent(e.integer("kind", 0, 255), _key(e, "key"),
-                                            e.integer("attribute", 0, 255, 0),
-                                            e.integer("value", 0, 0xFFFFFF, 0)))
+            macro.append(MacroEvent(e.integer("kind", 0, 255), _key(e, "key"),
+                                    e.integer("attribute", 0, 255, 0),
+                                    e.integer("value", 0, 0xFFFFFF, 0)))
             e.no_others()
     elif action == Action.APPLICATION:
         button.action_byte = _function(o, APPLICATION_FUNCTIONS)
@@ -507,7 +583,7 @@ def button_from_json(value, number: int, path: str) -> Button:
     return button
 
 
-def profile_from_json(doc) -> Profile:
+def profile_from_json(doc: Any) -> Profile:
     """Checks a whole document and converts it; raises JsonFieldError
     naming the first field that is wrong. "formatVersion" may be left
     out; when given it must be 1."""
@@ -563,10 +639,12 @@ def profile_from_json(doc) -> Profile:
 
 
 def dumps(profile: Profile) -> str:
+    """The JSON text of a profile, as orvinctl writes it."""
     return json.dumps(profile_to_json(profile), indent=2) + "\n"
 
 
 def loads(text: str) -> Profile:
+    """Reads a profile from JSON text; raises JsonFieldError."""
     try:
         doc = json.loads(text)
     except json.JSONDecodeError as error:

@@ -7,17 +7,19 @@ call is what every later read of the profile returns. Every function
 raises RuntimeError when the loaded library is the production one."""
 
 import ctypes
-from typing import NamedTuple, Optional
+from typing import Any, NamedTuple, Optional
 
-from . import _raw
+from . import _checks, _raw
 from .mouse import Mode, OrvinError
 
 RETRYABLE = "retryable"
 FINAL = "final"
 _FAIL_KINDS = {RETRYABLE: _raw.SIM_FAIL_RETRYABLE, FINAL: _raw.SIM_FAIL_FINAL}
+# Far more than any test or session calls up.
+_MOST_FAULTS = 1 << 20
 
 
-def _sim():
+def _sim() -> _raw.Library:
     library = _raw.load()
     if not library.simulated:
         raise RuntimeError("%s is not the simulated library" % library.path)
@@ -29,8 +31,8 @@ def _check(name: str, result: int) -> None:
         raise OrvinError(name, result)
 
 
-def _text(function) -> str:
-    size = function(None, 0)
+def _text(function: Any) -> str:
+    size = int(function(None, 0))
     if size == 0:
         return ""
     buffer = ctypes.create_string_buffer(size + 1)
@@ -44,29 +46,40 @@ def available() -> bool:
 
 
 def plug(mode: Mode = Mode.APPLICATION) -> None:
-    """Plugs the mouse in (again); in Mode.BOOT_LOADER it stays in its boot
-    loader, as after an interrupted update."""
+    """Plugs the simulated mouse in, in application or boot-loader mode
+    (unplugging it first when it is there). In Mode.BOOT_LOADER it stays in
+    its boot loader, as after an interrupted update; plugging it in again
+    also revives a mouse that stopped answering."""
+    if mode not in (Mode.APPLICATION, Mode.BOOT_LOADER) or isinstance(mode, bool):
+        _checks.out_of_range("mode", "Mode.APPLICATION or Mode.BOOT_LOADER", repr(mode))
     _check("Sim_plug", _sim().Sim_plug(int(mode)))
 
 
 def unplug() -> None:
+    """Unplugs the simulated mouse."""
     _sim().Sim_unplug()
 
 
 def mode() -> Mode:
+    """The mode the simulated mouse runs in (Mode.NONE when unplugged)."""
     return Mode(_sim().Sim_get_mode())
 
 
 def inject_event(code: int, value: int) -> None:
-    """Queues one event report for the capture."""
+    """Queues one event report (code and value, each 0 to 255) for the
+    capture."""
+    code = _checks.in_range("code", code, 0, 255)
+    value = _checks.in_range("value", value, 0, 255)
     _check("Sim_inject_event", _sim().Sim_inject_event(code, value))
 
 
 def virtual_time_ms() -> int:
-    return _sim().Sim_virtual_time_ms()
+    """The simulated mouse's virtual clock, in milliseconds."""
+    return int(_sim().Sim_virtual_time_ms())
 
 
 # ---- state kept in a file -------------------------------------------------
+
 
 def use_state_file(path: Optional[str]) -> None:
     """Keeps the mouse's state in this file from now on (None: in memory
@@ -83,7 +96,8 @@ def state_file() -> str:
 
 
 def last_message() -> str:
-    """What the last load or write of the state file had to say."""
+    """What the last load or write of the state file had to say ("" when
+    all went well)."""
     return _text(_sim().Sim_last_message)
 
 
@@ -94,8 +108,11 @@ def reset() -> None:
 
 # ---- faults on call -------------------------------------------------------
 
+
 def refuse(count: int = 1) -> None:
-    """The next count commands are refused by the mouse (0 cancels)."""
+    """The mouse refuses the next count commands (0 cancels); each fails
+    with Result.FAILED."""
+    count = _checks.in_range("count", count, 0, _MOST_FAULTS)
     _check("Sim_refuse_commands", _sim().Sim_refuse_commands(count))
 
 
@@ -105,9 +122,11 @@ def set_unresponsive(on: bool = True) -> None:
 
 
 def fail_transfers(count: int, kind: str = FINAL) -> None:
-    """The next count transfers fail with a retryable or a final error."""
+    """The next count transfers fail with a retryable error (the transport
+    tries a frame 4 times more) or a final one."""
+    count = _checks.in_range("count", count, 0, _MOST_FAULTS)
     if kind not in _FAIL_KINDS:
-        raise ValueError("kind is %r or %r, not %r" % (RETRYABLE, FINAL, kind))
+        _checks.out_of_range("kind", "%r or %r" % (RETRYABLE, FINAL), repr(kind))
     _check("Sim_fail_transfers", _sim().Sim_fail_transfers(count, _FAIL_KINDS[kind]))
 
 
@@ -119,6 +138,7 @@ class Faults(NamedTuple):
 
 
 def pending_faults() -> Faults:
+    """The faults still to come."""
     values = [ctypes.c_int32() for _ in range(4)]
     _sim().Sim_pending_faults(*[ctypes.byref(v) for v in values])
     kinds = {v: k for k, v in _FAIL_KINDS.items()}

@@ -48,9 +48,9 @@ def test_each_fault_fails_the_commands_it_should(mouse):
 
 
 def test_bad_fault_arguments_are_refused(mouse):
-    with pytest.raises(orvin.OrvinError):
+    with pytest.raises(ValueError, match="count must be 0 to"):
         sim.refuse(-1)
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match="kind must be"):
         sim.fail_transfers(1, "sometimes")
 
 
