@@ -131,6 +131,9 @@ def fail_transfers(count: int, kind: str = FINAL) -> None:
 
 
 class Faults(NamedTuple):
+    """The faults still to come: commands to refuse, whether the mouse
+    stopped answering, transfers to fail and their kind."""
+
     refusals: int
     unresponsive: bool
     failures: int
