@@ -107,6 +107,7 @@ bool ParseLine(const std::string& line, Parsed* p, std::string* why) {
   std::istringstream in(line);
   std::vector<std::string> w;
   for (std::string word; in >> word;) w.push_back(word);
+  if (w.empty()) return true;  // white space only
   const std::string& key = w[0];
   unsigned long a = 0, b = 0;
   const auto bad = [&](const char* what) {
@@ -225,12 +226,19 @@ std::string SerializeState(const SimMouse& mouse_in) {
 LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::string* why) {
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != kMagic) {
+  // A line without its end of line, and without the CR of a file passed
+  // through an editor that ends lines with CR LF.
+  const auto next_line = [&in, &line] {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  if (!next_line() || line != kMagic) {
     *why = "it is not a simulated mouse's state";
     return LoadResult::kDamaged;
   }
   unsigned long version = 0;
-  if (!std::getline(in, line) || line.rfind("version ", 0) != 0 ||
+  if (!next_line() || line.rfind("version ", 0) != 0 ||
       !Number(line.substr(8), 1u << 20, &version) || version < 1) {
     *why = "its format version is unreadable";
     return LoadResult::kDamaged;
@@ -243,10 +251,11 @@ LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::strin
   Parsed parsed;
   bool ended = false;
   int number = 2;
-  while (std::getline(in, line)) {
+  while (next_line()) {
     ++number;
+    const bool blank = line.find_first_not_of(" \t\v\f") == std::string::npos;
     if (ended) {
-      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      if (blank) continue;
       *why = "line " + std::to_string(number) + " follows the end";
       return LoadResult::kDamaged;
     }
@@ -254,7 +263,6 @@ LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::strin
       ended = true;
       continue;
     }
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::string what;
     if (!ParseLine(line, &parsed, &what)) {
       *why = "line " + std::to_string(number) + " is " + what;

@@ -390,6 +390,16 @@ TEST_F(SimStateTest, ADamagedOrNewerFileGivesAMessageAndAFreshMouse) {
   }
 }
 
+TEST_F(SimStateTest, AFileWithCrLfLineEndsOrBlankLinesLoads) {
+  SimMouse m;
+  std::string why;
+  EXPECT_EQ(sim::DeserializeState(
+                m, "orvin simulated mouse\r\nversion 1\r\n\v\r\nleds off\r\nend\r\n", &why),
+            sim::LoadResult::kLoaded)
+      << why;
+  EXPECT_FALSE(m.settings().led_on());
+}
+
 TEST_F(SimStateTest, AFileThatCannotBeWrittenIsSaidSo) {
   fs::create_directories(dir_);
   { std::ofstream(dir_ / "sub") << "a file where the folder should be"; }
