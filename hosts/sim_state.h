@@ -2,8 +2,9 @@
 // setting made in one run is there in the next, as with a real mouse.
 //
 // The file, in order of choice: the host's --simulate-state FILE; else the
-// file $ORVIN_SIM_STATE names (the simulated library follows it by itself);
-// else the default under the user's state folder:
+// file $ORVIN_SIM_STATE names (the simulated library follows it by itself;
+// set but empty, no file: a fresh mouse every run); else the default under
+// the user's state folder:
 //   $XDG_STATE_HOME/orvin/sim-mouse.state (XDG_STATE_HOME absolute), else
 //   ~/.local/state/orvin/sim-mouse.state; on Windows
 //   %LOCALAPPDATA%\orvin\sim-mouse.state.
@@ -63,12 +64,13 @@ inline std::string DefaultSimStatePath() {
 #endif
 }
 
-// The file the user chose: flag_path, else $ORVIN_SIM_STATE, else the
-// default.
+// The file the user chose: flag_path, else $ORVIN_SIM_STATE (set but
+// empty: none, a fresh mouse every run), else the default.
 inline std::string ChosenSimStatePath(const std::string& flag_path) {
   if (!flag_path.empty()) return flag_path;
-  const std::string named = sim_state_detail::Variable(kSimStateVariable);
-  if (!named.empty()) return named;
+  if (std::getenv(kSimStateVariable) != nullptr) {
+    return sim_state_detail::Variable(kSimStateVariable);
+  }
   return DefaultSimStatePath();
 }
 
@@ -80,6 +82,7 @@ inline std::string FollowSimState(const std::string& flag_path) {
   if (dll.Sim_use_state_file == nullptr) return std::string();
   const std::string path = ChosenSimStatePath(flag_path);
   if (path.empty()) {
+    if (std::getenv(kSimStateVariable) != nullptr) return std::string();  // asked for none
     return "no state folder is known (HOME is not set): the simulated mouse starts fresh and "
            "its state is not kept";
   }
