@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage of orvin-config, the desktop application. Runs after
 # ./scripts/test.sh and reuses its build/: that run built the application
 # and passed its Qt tests (offscreen) with the rest of the suite. This

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: the end-to-end suite on the real kernel stack. Boots this
 # machine's Debian kernel in qemu (no KVM needed), with the virtual mouse
 # on uhid, the library, hidapi and udev of this machine, and runs
@@ -18,14 +19,14 @@ jobs=$(nproc)
 # setpriv (util-linux) for the user without access.
 packages="qemu-system-x86 linux-image-amd64 busybox-static cpio kmod systemd udev util-linux
   libhidapi-hidraw0"
-missing=""
+missing=()
 for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=" $p"
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
-if [[ -n "$missing" ]]; then
+if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
-  $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
+  $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 log=$(mktemp)

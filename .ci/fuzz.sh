@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI stage: builds every fuzz target with clang and libFuzzer (address and
 # undefined-behaviour sanitizers on) and runs each for 30 s, two at a time.
 # Prints one line per target on success; the whole log of a target that
@@ -7,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 seconds=${ORVIN_FUZZ_SECONDS:-30}
-build=build-ci-fuzz
+build="build-ci-fuzz"
 start=$SECONDS
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
@@ -17,15 +18,15 @@ if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/
     clang libclang-rt-14-dev >/dev/null
 fi
 
-targets=$(sed -n 's/^set(ORVIN_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt)
+read -ra targets <<<"$(sed -n 's/^set(ORVIN_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt)"
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 # Optimised a little, with line tables only: the build is most of the
 # stage's time, and a report still names file and line.
 if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
          -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-         -DORVIN_FUZZ=ON -DORVIN_BUILD_TESTS=OFF -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF &&
-       cmake --build "$build" -j2 --target $(printf '%s_fuzz ' $targets); } >"$log/build" 2>&1; then
+         -DORVIN_FUZZ=ON -DORVIN_WERROR=ON -DORVIN_BUILD_TESTS=OFF -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF &&
+       cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}"; } >"$log/build" 2>&1; then
   cat "$log/build"
   exit 1
 fi
@@ -33,10 +34,10 @@ echo "fuzz targets built in $((SECONDS - start)) s"
 
 export ORVIN_FUZZ_BUILD=$build
 # Two targets at a time; each writes its own log.
-printf '%s\n' $targets |
+printf '%s\n' "${targets[@]}" |
   xargs -P2 -I{} sh -c "./scripts/fuzz.sh {} $seconds >'$log/{}' 2>&1 && echo ok >'$log/{}.ok'" || true
 failed=0
-for t in $targets; do
+for t in "${targets[@]}"; do
   if [[ -f $log/$t.ok ]]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log/$t")
     echo "fuzz $t: ${seconds} s, ${runs:-?} runs, nothing found"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Repetition check of the thread-heavy tests: runs them again and again,
 # shuffled, each batch in a fresh process, so that a race between the
 # library's threads (firmware update, capture, listener) and the host's

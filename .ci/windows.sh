@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Windows stage: cross-builds orvin_dll.dll, orvinctl.exe and the test suite
+# SPDX-License-Identifier: MIT
+# Windows stage: cross-builds orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe
+# (which loads them at run time) and the test suite
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
 # and import, and runs the suite and the programs under wine.
 #
@@ -69,11 +71,12 @@ tools_present() {
     command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ]
 }
 
-# Exactly the names of core/exports.txt, undecorated; the .def in step with
-# the list; only system DLLs imported.
+# Exactly the names of core/exports.txt, undecorated (the .def is written
+# from that list at configure time); only system DLLs imported.
 check_exports() {
   local objdump=$1 dll=$2
-  diff -u <(sort "$SRC/core/exports.txt") \
+  shift 2
+  diff -u <({ cat "$SRC/core/exports.txt"; [ "$#" -eq 0 ] || printf '%s\n' "$@"; } | sort) \
     <("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
       sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort) ||
     fail "$dll does not export exactly core/exports.txt"
@@ -81,7 +84,7 @@ check_exports() {
 
 check_imports() {
   local objdump=$1 binary=$2 dll
-  for dll in $("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+  for dll in $("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]'); do
     case $dll in
       kernel32.dll | msvcrt.dll | hid.dll | setupapi.dll | user32.dll | advapi32.dll) ;;
       *) fail "$binary imports $dll, which is not a system DLL" ;;
@@ -155,8 +158,8 @@ stop_wine() {
 # needs them present. Waits (at most about 30 s) until the listing test sees
 # them.
 wait_for_wine_hid() {
-  local tests=$1 try log="$WINE_BASE/hid-wait.log"
-  for try in $(seq 60); do
+  local tests=$1 log="$WINE_BASE/hid-wait.log"
+  for _ in $(seq 60); do
     if timeout 60 "$SRC/cmake/wine-run.sh" "$tests" --gtest_filter='WindowsPlatformTest.Lists*' \
       </dev/null >"$log" 2>&1; then
       return
@@ -174,6 +177,7 @@ run_c_host() {
   local triple=$1 build=$2
   local dir="$build/c-host"
   mkdir -p "$dir"
+  # shellcheck disable=SC2016 # the $ are the patterns' line ends
   sed -n '/^```c$/,/^```$/p' "$SRC/docs/windows.md" | sed '1d;$d' >"$dir/host.c"
   "$triple-gcc" -std=c11 -Wall -Wextra -Werror -I"$SRC/include" "$dir/host.c" -o "$dir/host.exe"
   cp "$build/orvin_dll.dll" "$dir/"
@@ -186,10 +190,14 @@ run_c_host() {
   grep -qx 'Get_device_status: result 20, status 255' <<<"$out" || fail "$triple host: status"
 }
 
-# orvinctl.exe as a user runs it: on the simulated mouse, and against
-# wine's own HID devices, where it finds no mouse (exit code 3).
+# orvinctl.exe as a user runs it: it loads orvin_dll_sim.dll for
+# --simulate and orvin_dll.dll otherwise, from its own folder (the build
+# copies both there); against wine's own HID devices it finds no mouse
+# (exit code 3), and a library that is not there is named (exit code 3).
 run_orvinctl() {
   local triple=$1 build=$2 out rc
+  [ -f "$build/tools/orvin_dll.dll" ] && [ -f "$build/tools/orvin_dll_sim.dll" ] ||
+    fail "$triple: the DLLs are not beside orvinctl.exe"
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: orvinctl --simulate status failed: $out"
   printf '%s\n' "$out"
@@ -197,8 +205,15 @@ run_orvinctl() {
   rc=0
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
-  [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out" ||
+  if ! { [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out"; }; then
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"
+  fi
+  rc=0
+  out=$(ORVIN_DLL='C:\no\such.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  printf '%s\n' "$out"
+  if ! { [ "$rc" -eq 3 ] && grep -qF 'no\such.dll' <<<"$out"; }; then
+    fail "$triple: orvinctl status with ORVIN_DLL naming no file: exit $rc: $out"
+  fi
 }
 
 build_and_test() {
@@ -210,7 +225,8 @@ build_and_test() {
   # links of the programs (most of the stage's build time with DWARF) are
   # much faster. Neither wine nor the tests read the debug information.
   cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" ||
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" \
+    -DORVIN_WERROR=ON ||
     fail "$triple: configure failed"
   cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
   say "$triple: built the DLL, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
@@ -218,9 +234,20 @@ build_and_test() {
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
   check_imports "$objdump" "$build/orvin_dll.dll"
+  check_exports "$objdump" "$build/orvin_dll_sim.dll" Sim_plug Sim_unplug Sim_get_mode \
+    Sim_inject_event Sim_virtual_time_ms Sim_set_pace
+  check_imports "$objdump" "$build/orvin_dll_sim.dll"
   check_imports "$objdump" "$build/tools/orvinctl.exe"
+  # orvinctl.exe loads the DLL at run time: it neither imports it nor
+  # carries a copy (it exports nothing).
+  if "$objdump" -p "$build/tools/orvinctl.exe" | grep -qi 'DLL Name: orvin_dll'; then
+    fail "$triple: orvinctl.exe imports orvin_dll instead of loading it"
+  fi
+  if "$objdump" -p "$build/tools/orvinctl.exe" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
+    fail "$triple: orvinctl.exe exports names (a copy of the library?)"
+  fi
   [ -f "$build/orvin_dll.lib" ] || fail "$triple: no import library"
-  say "$triple: exports match core/exports.txt, only system DLLs imported, import library present"
+  say "$triple: exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported, orvinctl.exe loads the DLL at run time"
 
   log "$triple: test suite under wine"
   step=$SECONDS
@@ -269,9 +296,6 @@ main() {
   quiet_output
   trap print_log_on_failure EXIT
   tools_present >/dev/null 2>&1 || install_tools
-  diff -u <(sort "$SRC/core/exports.txt") \
-    <(sed -n 's/^    \([A-Za-z_0-9]*\)$/\1/p' "$SRC/core/win/orvin_dll.def" | sort) ||
-    fail "core/win/orvin_dll.def is not in step with core/exports.txt"
   local started=$SECONDS
   start_wine
   build_and_test x86_64-w64-mingw32 "$ROOT/build-win64"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/buttons_page.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "app/keymap.h"
+#include "hosts/library.h"
 
 namespace orvin::app {
 namespace {
@@ -288,7 +290,7 @@ void ButtonsPage::refresh() {
         ReadBack r;
         r.data = std::make_shared<ProfileData>();
         auto paths = std::make_unique<ProfilePathArea>();
-        r.result = Read_profile_data_path(profile, r.data.get(), paths.get());
+        r.result = orvin::host::Dll().Read_profile_data_path(profile, r.data.get(), paths.get());
         if (r.result == RESULT_OK) {
           for (int k = 0; k < kLaunchButtons; ++k) r.targets[k] = Target(paths->pathSlot[k]);
         }
@@ -368,7 +370,7 @@ void ButtonsPage::apply() {
           launch.buttonNumber = button;
           launch.target = reinterpret_cast<const uint8_t*>(target.constData());
           launch.targetLength = static_cast<uint16_t>(target.size());
-          return program ? Set_button_run_program(&launch) : Set_button_run_browser(&launch);
+          return program ? orvin::host::Dll().Set_button_run_program(&launch) : orvin::host::Dll().Set_button_run_browser(&launch);
         },
         [this](uint8_t result) {
           if (check(result, tr("Assigning the button"))) refresh();
@@ -377,7 +379,7 @@ void ButtonsPage::apply() {
   }
   worker().call(
       this, tr("Assigning button %1").arg(button_),
-      [profile, setting] { return Set_button_settings(profile, setting.get()); },
+      [profile, setting] { return orvin::host::Dll().Set_button_settings(profile, setting.get()); },
       [this](uint8_t result) {
         if (check(result, tr("Assigning the button"))) refresh();
       });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buttons: the mouse's 18 buttons on a drawing, and the action of the
 // chosen one: a key, a mouse function, a media key, a resolution function,
 // a program or web address to launch (buttons 1 to 6), or a macro.

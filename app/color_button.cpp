@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/color_button.h"
 
 namespace orvin::app {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button that shows a colour swatch and opens the colour dialog.
 #pragma once
 

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "app/device_page.h"
 
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "hosts/library.h"
 
 namespace orvin::app {
 namespace {
@@ -49,7 +52,7 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent)
   connect(reread, &QPushButton::clicked, this, &DevicePage::refresh);
 
   uint16_t version = 0;
-  Get_dll_version(&version);  // needs no mouse and no lock
+  orvin::host::Dll().Get_dll_version(&version);  // needs no mouse and no lock
   library_->setText(QString::number(version));
   showMode(Mode::kAbsent);
 }
@@ -72,8 +75,8 @@ void DevicePage::refresh() {
       this, tr("Reading the versions"),
       [] {
         Versions v;
-        v.firmwareOk = Get_fw_version(&v.firmware) == RESULT_OK;
-        v.bootLoaderOk = Get_bl_version(&v.bootLoader) == RESULT_OK;
+        v.firmwareOk = orvin::host::Dll().Get_fw_version(&v.firmware) == RESULT_OK;
+        v.bootLoaderOk = orvin::host::Dll().Get_bl_version(&v.bootLoader) == RESULT_OK;
         return v;
       },
       [this](const Versions& v) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device: whether the mouse is there and in which mode, its firmware and
 // boot-loader versions and its last reported event.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/firmware_page.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "forms/file_io.h"
+#include "hosts/library.h"
 
 namespace orvin::app {
 namespace {
@@ -101,7 +103,7 @@ void FirmwarePage::refresh() {
       this, tr("Reading the firmware version"),
       [] {
         Version v;
-        v.result = Get_fw_version(&v.version);
+        v.result = orvin::host::Dll().Get_fw_version(&v.version);
         return v;
       },
       [this](const Version& v) {
@@ -155,7 +157,7 @@ void FirmwarePage::startUpdate() {
           s.error = QObject::tr("%1 is empty").arg(path);
           return s;
         }
-        s.result = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+        s.result = orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
         return s;
       },
       [this](const Started& s) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Firmware: the firmware version, the choice of an image file and the
 // update with its progress. While an update runs the window cannot be
 // closed and every other page is disabled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/keymap.h"
 
 #include "forms/profile_json.h"

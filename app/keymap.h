@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's key codes to the virtual-key codes that button and macro records
 // carry.
 #pragma once

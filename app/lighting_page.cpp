@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/lighting_page.h"
 
 #include <QFormLayout>
@@ -9,6 +10,8 @@
 
 #include <cstring>
 #include <memory>
+
+#include "hosts/library.h"
 
 namespace orvin::app {
 namespace {
@@ -149,7 +152,7 @@ void LightingPage::refresh() {
       [profile] {
         ReadBack r;
         auto data = std::make_unique<ProfileData>();
-        r.result = Read_profile_data(profile, data.get());
+        r.result = orvin::host::Dll().Read_profile_data(profile, data.get());
         if (r.result == RESULT_OK) r.lighting = data->lighting;
         return r;
       },
@@ -169,7 +172,7 @@ void LightingPage::leave() {
   const LightingSettings stored = stored_;
   unsaved_ = false;
   worker().run(tr("Restoring the stored lighting"),
-               [profile, stored] { Update_lighting_settings(profile, &stored); });
+               [profile, stored] { orvin::host::Dll().Update_lighting_settings(profile, &stored); });
   show(stored_);
 }
 
@@ -179,7 +182,7 @@ void LightingPage::save() {
   const LightingSettings lighting = current();
   worker().call(
       this, tr("Saving the lighting"),
-      [profile, lighting] { return Update_lighting_settings(profile, &lighting); },
+      [profile, lighting] { return orvin::host::Dll().Update_lighting_settings(profile, &lighting); },
       [this, lighting](uint8_t result) {
         if (!check(result, tr("Saving the lighting"))) return;
         stored_ = lighting;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lighting: the effect of the edited profile with its option, values and
 // colours. Every edit is shown on the mouse at once (a preview, not
 // stored); Save stores it. Leaving the page, or switching profiles, with

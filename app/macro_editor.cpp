@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/macro_editor.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro editor: a list of key events with the delay after each,
 // recorded from the keyboard with their timing or edited by hand. A macro
 // holds at most 72 events; the editor refuses the 73rd. Recording ends with

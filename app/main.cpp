@@ -1,18 +1,22 @@
+// SPDX-License-Identifier: MIT
 // orvin-config: the desktop configuration application of the orvin mouse.
 //
 //   orvin-config [--simulate]
 //
-// --simulate runs against the built-in simulated mouse, at the pace of a
-// real one, instead of a connected mouse.
+// The library is loaded at run time through the host loader; --simulate
+// loads the simulated library instead of the one that drives a connected
+// mouse ($ORVIN_DLL names another file for either).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QMessageBox>
 
-#include <memory>
+#include <cstdio>
+#include <functional>
+#include <string>
 
 #include "app/main_window.h"
-#include "app/simulation.h"
-#include "sim/sim_mouse.h"
+#include "hosts/library.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -28,16 +32,24 @@ int main(int argc, char** argv) {
   parser.addOption(simulate);
   parser.process(app);
 
-  std::unique_ptr<orvin::app::Simulation> simulation;
+  const bool simulated = parser.isSet(simulate);
+  std::string error;
+  if (!orvin::host::Load(simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice,
+                         &error)) {
+    std::fprintf(stderr, "orvin-config: %s\n", error.c_str());
+    QMessageBox::critical(nullptr, QObject::tr("Orvin mouse configuration"),
+                          QString::fromStdString(error));
+    return 3;
+  }
   std::function<void(bool)> plug;
-  if (parser.isSet(simulate)) {
-    simulation = std::make_unique<orvin::app::Simulation>(1.0);
-    orvin::sim::SimMouse* mouse = &simulation->mouse();
-    plug = [mouse](bool in) {
+  if (simulated) {
+    // The simulated mouse answers at a real mouse's pace here.
+    orvin::host::Dll().Sim_set_pace(1.0);
+    plug = [](bool in) {
       if (in) {
-        mouse->Plug(orvin::sim::SimMouse::Mode::kApplication);
+        orvin::host::Dll().Sim_plug(MODE_APPLICATION);
       } else {
-        mouse->Unplug();
+        orvin::host::Dll().Sim_unplug();
       }
     };
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/main_window.h"
 
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include "app/lighting_page.h"
 #include "app/performance_page.h"
 #include "app/profiles_page.h"
+#include "hosts/library.h"
 
 namespace orvin::app {
 
@@ -104,7 +106,7 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void
 
 MainWindow::~MainWindow() {
   // The library's threads end or fall silent once the link is closed.
-  worker_.run(tr("Closing"), [] { Close_device(); });
+  worker_.run(tr("Closing"), [] { orvin::host::Dll().Close_device(); });
   worker_.drain();
 }
 
@@ -115,8 +117,8 @@ void MainWindow::start() {
       this, tr("Looking for the mouse"),
       [] {
         uint16_t status = 0;
-        const uint8_t result = Get_device_status(&status);
-        Start_device_listener();
+        const uint8_t result = orvin::host::Dll().Get_device_status(&status);
+        orvin::host::Dll().Start_device_listener();
         return result;
       },
       [this](uint8_t result) {
@@ -155,7 +157,7 @@ void MainWindow::arrivedInApplication() {
     captureRunning_ = true;
     worker_.call(
         this, tr("Listening to the mouse's events"),
-        [] { return Capture_cb_data(&LibraryEvents::onCapture); },
+        [] { return orvin::host::Dll().Capture_cb_data(&LibraryEvents::onCapture); },
         [this](int32_t result) { captureRunning_ = result == RESULT_CAPTURE_STARTED; });
   }
   pages_[static_cast<size_t>(current_)]->refresh();

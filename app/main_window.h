@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application window: a list of pages on the left, the page on the
 // right, the profile being edited and what the mouse is busy with.
 #pragma once

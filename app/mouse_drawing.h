@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A schematic drawing of the mouse from above, with its 18 buttons as
 // numbered spots. A click or the arrow keys choose a button.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every page shares: the worker, the profile being edited, the
 // dialogs (replaceable, so tests answer them), and the page base class.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/performance_page.h"
 
 #include <QFormLayout>
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+#include "hosts/library.h"
 
 namespace orvin::app {
 namespace {
@@ -130,7 +133,7 @@ void PerformancePage::refresh() {
       [profile] {
         ReadBack r;
         r.data = std::make_shared<ProfileData>();
-        r.result = Read_profile_data(profile, r.data.get());
+        r.result = orvin::host::Dll().Read_profile_data(profile, r.data.get());
         return r;
       },
       [this](const ReadBack& r) {
@@ -175,8 +178,8 @@ void PerformancePage::apply() {
       this, tr("Writing the performance settings"),
       [=] {
         Written w;
-        w.performance = Set_performance_settings(profile, rate, responseTime, lod, stages);
-        w.angleSnapping = Set_angle_snapping(profile, snapping);
+        w.performance = orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
+        w.angleSnapping = orvin::host::Dll().Set_angle_snapping(profile, snapping);
         return w;
       },
       [this](const Written& w) {

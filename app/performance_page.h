@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Performance: report rate, response time, lift-off distance, angle
 // snapping and the six resolution stages of the edited profile.
 #pragma once

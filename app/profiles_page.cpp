@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/profiles_page.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "forms/backup_json.h"
 #include "forms/file_io.h"
 #include "forms/profile_json.h"
+#include "hosts/library.h"
 
 namespace orvin::app {
 namespace {
@@ -113,22 +115,22 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   layout->addLayout(actions, 1);
 
   connect(activate, &QPushButton::clicked, this,
-          [this] { slotCommand(tr("Making the profile active"), Set_current_profile_id); });
+          [this] { slotCommand(tr("Making the profile active"), orvin::host::Dll().Set_current_profile_id); });
   connect(add, &QPushButton::clicked, this,
-          [this] { slotCommand(tr("Adding the profile"), Add_profile); });
+          [this] { slotCommand(tr("Adding the profile"), orvin::host::Dll().Add_profile); });
   connect(remove, &QPushButton::clicked, this, [this] {
     if (!dialogs().confirm(this, tr("Delete profile"),
                            tr("Delete profile %1 from the mouse?").arg(selected()))) {
       return;
     }
-    slotCommand(tr("Deleting the profile"), Delete_profile);
+    slotCommand(tr("Deleting the profile"), orvin::host::Dll().Delete_profile);
   });
   connect(reset, &QPushButton::clicked, this, [this] {
     if (!dialogs().confirm(this, tr("Reset profile"),
                            tr("Reset profile %1 to its defaults?").arg(selected()))) {
       return;
     }
-    slotCommand(tr("Resetting the profile"), Reset_profile_default);
+    slotCommand(tr("Resetting the profile"), orvin::host::Dll().Reset_profile_default);
   });
   connect(copy, &QPushButton::clicked, this, &ProfilesPage::copyProfile);
   connect(factory, &QPushButton::clicked, this, &ProfilesPage::factoryReset);
@@ -145,8 +147,8 @@ void ProfilesPage::refresh() {
       this, tr("Reading the profiles"),
       [] {
         SlotState s;
-        s.activeResult = Get_current_profile_id(&s.active);
-        s.countResult = Get_number_of_profiles_in_mouse(&s.count);
+        s.activeResult = orvin::host::Dll().Get_current_profile_id(&s.active);
+        s.countResult = orvin::host::Dll().Get_number_of_profiles_in_mouse(&s.count);
         return s;
       },
       [this](const SlotState& s) {
@@ -184,7 +186,7 @@ void ProfilesPage::copyProfile() {
     return;
   }
   worker().call(
-      this, tr("Copying the profile"), [from, to] { return Copy_profile_data(from, to); },
+      this, tr("Copying the profile"), [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
       [this](uint8_t result) { check(result, tr("Copying the profile")); });
 }
 
@@ -195,7 +197,7 @@ void ProfilesPage::factoryReset() {
     return;
   }
   worker().call(
-      this, tr("Resetting the mouse"), [] { return Reset_factory_default(); },
+      this, tr("Resetting the mouse"), [] { return orvin::host::Dll().Reset_factory_default(); },
       [this](uint8_t result) {
         check(result, tr("The factory reset"));
         refresh();

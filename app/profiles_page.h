@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Profiles: the mouse's three on-board profiles, which one is active, the
 // slot commands, and import and export of profile files and of whole-mouse
 // backups.

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "app/worker.h"
 
 #include <QMutexLocker>
 #include <QSemaphore>
+
+#include "hosts/library.h"
 
 namespace orvin::app {
 
@@ -42,7 +45,7 @@ void DeviceWorker::sendPreview() {
     next.swap(next_preview_);
   }
   if (!next) return;
-  Update_lighting_settings_dont_save(next->first, next->second);
+  orvin::host::Dll().Update_lighting_settings_dont_save(next->first, next->second);
   previews_sent_.fetch_add(1);
 }
 
@@ -65,8 +68,8 @@ LibraryEvents::~LibraryEvents() {
 
 void LibraryEvents::registerCallbacks(DeviceWorker& worker) {
   worker.run(tr("Registering for notifications"), [] {
-    Device_change_message(&LibraryEvents::onDeviceChange);
-    Firmware_update_progress(&LibraryEvents::onFirmwareProgress);
+    orvin::host::Dll().Device_change_message(&LibraryEvents::onDeviceChange);
+    orvin::host::Dll().Firmware_update_progress(&LibraryEvents::onFirmwareProgress);
   });
 }
 

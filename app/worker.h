@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one thread that talks to the mouse.
 //
 // Every library call of the application runs on the worker's thread, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long Close_device takes while a capture runs, as a distribution over
 // many capture/close cycles: median, 99th percentile and maximum, in
 // milliseconds of real time (counters p50_ms, p99_ms, max_ms).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the pure codecs: a full profile through the image encoder and
 // decoder, and the button encoder on the largest macro.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/button_codes.h"
 
 #include "buttons/keycodes.h"
@@ -76,14 +77,6 @@ bool ToDevice(const ByteRow (&table)[N], uint8_t host, uint8_t& device) {
 }
 
 template <size_t N>
-uint8_t FromDevice(const ByteRow (&table)[N], uint8_t device, uint8_t otherwise) {
-  for (const ByteRow& row : table) {
-    if (row.device == device) return row.host;
-  }
-  return otherwise;
-}
-
-template <size_t N>
 bool UsageOf(const UsageRow (&table)[N], uint8_t function, uint16_t& usage) {
   for (const UsageRow& row : table) {
     if (row.function == function) {
@@ -92,14 +85,6 @@ bool UsageOf(const UsageRow (&table)[N], uint8_t function, uint16_t& usage) {
     }
   }
   return false;
-}
-
-template <size_t N>
-uint8_t FunctionOf(const UsageRow (&table)[N], uint16_t usage, uint8_t otherwise) {
-  for (const UsageRow& row : table) {
-    if (row.usage == usage) return row.function;
-  }
-  return otherwise;
 }
 
 void PutLowHigh(uint8_t& low, uint8_t& high, uint16_t value) {
@@ -142,10 +127,10 @@ void EncodeMouse(uint8_t function, uint16_t value, ButtonCode& code) {
     code.c1 = action::kMouseAlt;
   } else if (ToDevice(kMouseModeFunctions, function, code.c2)) {
     code.c1 = action::kMouseMode;
-  } else if (function == kMouseValue19) {
-    code.c1 = action::kMouse19;
-  } else if (function == kMouseValue20) {
-    code.c1 = action::kMouse20;
+  } else if (function == kMousePlain) {
+    code.c1 = action::kMousePlain;
+  } else if (function == kMouseValue) {
+    code.c1 = action::kMouseValue;
     code.c2 = static_cast<uint8_t>(value >> 8);
     code.c4 = static_cast<uint8_t>(value & 0xFF);
   }
@@ -170,29 +155,106 @@ void EncodeMedia(uint8_t function, ButtonCode& code) {
   if (UsageOf(kMediaFunctions, function, usage)) PutUsage(code, usage);
 }
 
+// How DecodeButton finds actionByte: a fixed function number, or c2
+// through a table of the encoder's (c2 itself when it has no row), or the
+// consumer usage through a usage table (c2 when it has none).
+struct ByteSource {
+  enum class Kind { kC2, kFixed, kBytes, kUsages } kind = Kind::kC2;
+  uint8_t number = 0;
+  const ByteRow* bytes = nullptr;
+  const UsageRow* usages = nullptr;
+  size_t rows = 0;
+
+  uint8_t Of(uint8_t c2, uint16_t usage) const {
+    switch (kind) {
+      case Kind::kFixed:
+        return number;
+      case Kind::kBytes:
+        for (size_t i = 0; i < rows; ++i) {
+          if (bytes[i].device == c2) return bytes[i].host;
+        }
+        return c2;
+      case Kind::kUsages:
+        for (size_t i = 0; i < rows; ++i) {
+          if (usages[i].usage == usage) return usages[i].function;
+        }
+        return c2;
+      case Kind::kC2:
+        break;
+    }
+    return c2;
+  }
+};
+constexpr ByteSource C2() { return ByteSource{}; }
+constexpr ByteSource Fixed(uint8_t number) {
+  return ByteSource{ByteSource::Kind::kFixed, number, nullptr, nullptr, 0};
+}
+template <size_t N>
+constexpr ByteSource Via(const ByteRow (&table)[N]) {
+  return ByteSource{ByteSource::Kind::kBytes, 0, table, nullptr, N};
+}
+template <size_t N>
+constexpr ByteSource Via(const UsageRow (&table)[N]) {
+  return ByteSource{ByteSource::Kind::kUsages, 0, nullptr, table, N};
+}
+
+// What DecodeButton puts in actionValue.
+enum class ValueSource {
+  kZero,       // 0
+  kParameter,  // the 16-bit parameter c4 | c5 as it stands
+  kKey,        // the parameter as a HID usage, translated to a virtual key
+  kHighInC2,   // c2 the high byte, c4 the low byte
+};
+
+uint16_t ValueOf(ValueSource source, uint8_t c2, uint16_t value) {
+  switch (source) {
+    case ValueSource::kParameter:
+      return value;
+    case ValueSource::kKey:
+      return HidUsageToVk(value);
+    case ValueSource::kHighInC2:
+      return static_cast<uint16_t>((c2 << 8) | (value & 0xFF));
+    case ValueSource::kZero:
+      break;
+  }
+  return 0;
+}
+
+// One device code read back.
+struct Decoding {
+  uint8_t c1;
+  int32_t actionType;
+  ByteSource byte;
+  ValueSource value;
+};
+
+// The decoder's table, the encoder's read backwards.
+constexpr Decoding kDecodings[] = {
+    {action::kMouseButton, type::kMouse, C2(), ValueSource::kZero},
+    {action::kMouseAlt, type::kMouse, Via(kMouseAltFunctions), ValueSource::kZero},
+    {action::kKey, type::kKey, C2(), ValueSource::kKey},
+    {action::kMacro, type::kMacro, Via(kMacroModes), ValueSource::kParameter},
+    {action::kMouseMode, type::kMouse, Via(kMouseModeFunctions), ValueSource::kZero},
+    {action::kResolution, type::kResolution, Via(kResolutionFunctions), ValueSource::kZero},
+    {action::kResolutionSet, type::kResolution, Fixed(kResolutionValue), ValueSource::kParameter},
+    {action::kApplication, type::kApplication, Via(kApplicationFunctions), ValueSource::kZero},
+    {action::kMedia, type::kMedia, Via(kMediaFunctions), ValueSource::kZero},
+    {action::kPlain22, type::kPlain22, C2(), ValueSource::kZero},
+    {action::kPlain23, type::kPlain23, C2(), ValueSource::kZero},
+    {action::kRunProgram, type::kApplication, Fixed(kAppRunProgram), ValueSource::kZero},
+    {action::kRunBrowser, type::kApplication, Fixed(kAppRunBrowser), ValueSource::kZero},
+    {action::kMousePlain, type::kMouse, Fixed(kMousePlain), ValueSource::kZero},
+    {action::kMouseValue, type::kMouse, Fixed(kMouseValue), ValueSource::kHighInC2},
+    {action::kPlain11, type::kPlain11, C2(), ValueSource::kZero},
+    {action::kPlain10, type::kPlain10, C2(), ValueSource::kZero},
+};
+// A device code without a row reads back as this mouse function.
+constexpr Decoding kFallbackDecoding{0, type::kMouse, Fixed(kFallbackFunction), ValueSource::kZero};
+
+// The button index is one byte.
+constexpr uint32_t kMaxButtonIndex = 0xFF;
+
 }  // namespace
-
-void PutButtonCode(uint8_t* wire, const ButtonCode& code) {
-  wire[0] = code.c1;
-  wire[1] = code.c2;
-  wire[2] = code.c4;
-  wire[3] = code.c5;
-  wire[4] = code.c6;
-  wire[5] = code.c7;
-  wire[6] = code.c3;
-}
-
-ButtonCode GetButtonCode(const uint8_t* wire) {
-  ButtonCode code;
-  code.c1 = wire[0];
-  code.c2 = wire[1];
-  code.c4 = wire[2];
-  code.c5 = wire[3];
-  code.c6 = wire[4];
-  code.c7 = wire[5];
-  code.c3 = wire[6];
-  return code;
-}
 
 void EncodeButton(const ButtonSetting& setting, DeviceButton& entry, uint8_t* macroData) {
   entry.index = static_cast<uint8_t>(setting.buttonNumber & 0xFF);
@@ -242,81 +304,23 @@ void EncodeButton(const ButtonSetting& setting, DeviceButton& entry, uint8_t* ma
 }
 
 void DecodeButton(ButtonSetting& setting, uint8_t c1, uint8_t c2, uint16_t value) {
-  int32_t actionType = type::kMouse;
-  uint8_t actionByte = c2;
-  uint16_t actionValue = 0;
+  const Decoding* found = &kFallbackDecoding;
+  for (const Decoding& row : kDecodings) {
+    if (row.c1 == c1) {
+      found = &row;
+      break;
+    }
+  }
   // The consumer usage of an application or media code: c2 low, c4 high.
   const uint16_t usage = static_cast<uint16_t>(c2 | ((value & 0xFF) << 8));
+  setting.actionType = found->actionType;
+  setting.actionByte = found->byte.Of(c2, usage);
+  setting.actionValue = ValueOf(found->value, c2, value);
+}
 
-  switch (c1) {
-    case action::kMouseButton:
-      break;
-    case action::kMouseAlt:
-      actionByte = FromDevice(kMouseAltFunctions, c2, c2);
-      break;
-    case action::kKey:
-      actionType = type::kKey;
-      actionValue = HidUsageToVk(value);
-      break;
-    case action::kMacro:
-      actionType = type::kMacro;
-      actionByte = FromDevice(kMacroModes, c2, c2);
-      actionValue = value;  // the macro parameter
-      break;
-    case action::kMouseMode:
-      actionByte = FromDevice(kMouseModeFunctions, c2, c2);
-      break;
-    case action::kResolution:
-      actionType = type::kResolution;
-      actionByte = FromDevice(kResolutionFunctions, c2, c2);
-      break;
-    case action::kResolutionSet:
-      actionType = type::kResolution;
-      actionByte = kResolutionValue;
-      actionValue = value;
-      break;
-    case action::kApplication:
-      actionType = type::kApplication;
-      actionByte = FunctionOf(kApplicationFunctions, usage, c2);
-      break;
-    case action::kMedia:
-      actionType = type::kMedia;
-      actionByte = FunctionOf(kMediaFunctions, usage, c2);
-      break;
-    case action::kPlain22:
-      actionType = type::kPlain22;
-      break;
-    case action::kPlain23:
-      actionType = type::kPlain23;
-      break;
-    case action::kRunProgram:
-      actionType = type::kApplication;
-      actionByte = kAppRunProgram;
-      break;
-    case action::kRunBrowser:
-      actionType = type::kApplication;
-      actionByte = kAppRunBrowser;
-      break;
-    case action::kMouse19:
-      actionByte = kMouseValue19;
-      break;
-    case action::kMouse20:
-      actionByte = kMouseValue20;
-      actionValue = static_cast<uint16_t>((c2 << 8) | (value & 0xFF));
-      break;
-    case action::kPlain11:
-      actionType = type::kPlain11;
-      break;
-    case action::kPlain10:
-      actionType = type::kPlain10;
-      break;
-    default:
-      actionByte = kFallbackFunction;
-      break;
-  }
-  setting.actionType = actionType;
-  setting.actionByte = actionByte;
-  setting.actionValue = actionValue;
+bool ButtonFits(const ButtonSetting& setting) {
+  return setting.buttonNumber <= kMaxButtonIndex &&
+         (setting.actionType != type::kMacro || setting.eventCount <= kMaxMacroEvents);
 }
 
 }  // namespace orvin::buttons

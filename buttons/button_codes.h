@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One button's assignment in the mouse's form (the seven code bytes c1 to
 // c7), and the two conversions between it and the host's ButtonSetting.
 // Pure conversions: no device traffic, no lock, no state.
@@ -6,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/button_code.h"
 #include "orvin_dll.h"
 
 namespace orvin::buttons {
@@ -28,9 +30,9 @@ constexpr int32_t kPlain23 = 23;  // no parameter
 constexpr uint8_t kAppHomeKey = 17;       // application function sent as the Home key
 constexpr uint8_t kAppRunProgram = 35;    // application function: run program
 constexpr uint8_t kAppRunBrowser = 36;    // application function: run browser
-constexpr uint8_t kMouseValue19 = 19;     // mouse function without parameter (code 0x25)
-constexpr uint8_t kMouseValue20 = 20;     // mouse function carrying actionValue (code 0x26)
-constexpr uint8_t kResolutionValue = 10;  // resolution function carrying a resolution
+constexpr uint8_t kMousePlain = MOUSE_PLAIN_FUNCTION;  // mouse function without parameter
+constexpr uint8_t kMouseValue = MOUSE_VALUE_FUNCTION;  // mouse function carrying actionValue
+constexpr uint8_t kResolutionValue = DPI_SET;          // resolution function carrying a resolution
 
 // Device action codes (c1). Their meaning beyond these names is the mouse's.
 namespace action {
@@ -47,41 +49,21 @@ constexpr uint8_t kPlain22 = 0x21;
 constexpr uint8_t kPlain23 = 0x22;
 constexpr uint8_t kRunProgram = 0x23;
 constexpr uint8_t kRunBrowser = 0x24;
-constexpr uint8_t kMouse19 = 0x25;
-constexpr uint8_t kMouse20 = 0x26;  // actionValue high byte in c2, low byte in c4
+constexpr uint8_t kMousePlain = 0x25;  // mouse function MOUSE_PLAIN_FUNCTION
+constexpr uint8_t kMouseValue = 0x26;  // actionValue high byte in c2, low byte in c4
 constexpr uint8_t kPlain11 = 0x30;
 constexpr uint8_t kPlain10 = 0xFF;
 }  // namespace action
 
-// Trailer byte c3: what EncodeButton writes, and what a default entry holds.
+// Trailer byte c3 that EncodeButton writes (a default entry holds 8).
 constexpr uint8_t kEncodedTrailer = 0x0F;
-constexpr uint8_t kDefaultTrailer = 0x08;
 
-// The seven code bytes of one button, in their own order.
-struct ButtonCode {
-  uint8_t c1;  // device action code
-  uint8_t c2;  // first parameter byte
-  uint8_t c3;  // trailer byte
-  uint8_t c4;  // 16-bit parameter, low byte
-  uint8_t c5;  //   high byte
-  uint8_t c6;  // second 16-bit parameter, low byte
-  uint8_t c7;  //   high byte
-};
-static_assert(sizeof(ButtonCode) == 7, "ButtonCode is 7 bytes");
-
-// A button as the library keeps it: the button index, then c1 to c7.
-struct DeviceButton {
-  uint8_t index;  // low byte of buttonNumber
-  ButtonCode code;
-};
-static_assert(sizeof(DeviceButton) == 8, "DeviceButton is 8 bytes");
-static_assert(offsetof(DeviceButton, code) == 1, "code bytes from 1");
-
-// On the wire a button code takes 7 bytes in the order c1 c2 c4 c5 c6 c7 c3
-// (profile image and one-button command).
-constexpr size_t kWireCodeSize = 7;
-void PutButtonCode(uint8_t* wire, const ButtonCode& code);
-ButtonCode GetButtonCode(const uint8_t* wire);
+// The code bytes, the entry and their wire order are the image room's.
+using image::ButtonCode;
+using image::DeviceButton;
+using image::GetButtonCode;
+using image::kWireCodeSize;
+using image::PutButtonCode;
 
 // Writes all eight bytes of entry from setting. For a macro button (type
 // 17) it also writes the macro data into macroData (512 bytes, cleared by
@@ -91,5 +73,10 @@ void EncodeButton(const ButtonSetting& setting, DeviceButton& entry, uint8_t* ma
 // Sets actionType, actionByte and actionValue of setting from a device
 // code; value is c4 | c5 << 8. Writes nothing else.
 void DecodeButton(ButtonSetting& setting, uint8_t c1, uint8_t c2, uint16_t value);
+
+// Whether a write can carry setting as it is: its buttonNumber fits the
+// index byte, and a macro's eventCount is within the 72 events of its
+// list (a larger count would go out in the code with no events behind it).
+bool ButtonFits(const ButtonSetting& setting);
 
 }  // namespace orvin::buttons

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation between the host's virtual-key codes and the HID keyboard
 // usages the mouse stores and sends. Both directions come from one table;
 // a code without a row, and every code of 0x100 and above, passes through

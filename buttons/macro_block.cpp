@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/macro_block.h"
 
 #include <algorithm>
@@ -9,15 +10,6 @@
 #include "orvin_dll.h"
 
 namespace orvin::buttons {
-
-namespace {
-
-// The mouse needs this long to store a block before it can acknowledge it.
-constexpr uint32_t kBlockPauseMs = 100;
-// Pauses before the second, third and fourth attempt of a block write.
-constexpr uint32_t kRetryPausesMs[] = {0, 50, 100};
-
-}  // namespace
 
 device::DataReport MakeMacroBlockFrame(const MacroBlock& block, uint8_t profile,
                                        uint8_t buttonIndex) {
@@ -34,20 +26,18 @@ uint8_t WriteMacroBlock(const MacroBlock& block, uint8_t profile, uint8_t button
   // writer safe on its own and costs nothing on the same thread.
   CCriticalSectionAutoLock guard(&core::ApiLock());
   device::DataReport frame = MakeMacroBlockFrame(block, profile, buttonIndex);
-  device::ExchangeSteps steps;
-  steps.send = device::SendVariant::kQuick;
-  steps.pause_ms = kBlockPauseMs;
-  steps.pause_before_send_check = true;
+  // The pause gives the mouse the time to store the block before it can
+  // acknowledge it.
   device::CommandReport ack{};
-  const device::ExchangeResult r =
-      device::Exchange(frame.data(), frame.size(), steps, ack.data(), ack.size());
+  const device::ExchangeResult r = device::Exchange(
+      frame.data(), frame.size(), device::command_steps::kBlockWrite, ack.data(), ack.size());
   if (!r.sent) return RESULT_INVALID_ARGUMENT;
   return r.accepted ? RESULT_OK : RESULT_FAILED;
 }
 
 bool WriteMacroBlockWithRetries(const MacroBlock& block, uint8_t profile, uint8_t buttonIndex) {
   if (WriteMacroBlock(block, profile, buttonIndex) == RESULT_OK) return true;
-  for (uint32_t pause : kRetryPausesMs) {
+  for (uint32_t pause : device::kBlockRetryPausesMs) {
     device::CurrentPlatform().SleepMs(pause);
     if (WriteMacroBlock(block, profile, buttonIndex) == RESULT_OK) return true;
   }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing one button's 1024-byte MacroBlock to the mouse (data report
 // 0x21 with the block's 16-bit sum), and the retry rule that the button
 // and profile commands share for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/macro_data.h"
 
 #include <algorithm>
@@ -10,42 +11,32 @@ namespace orvin::buttons {
 
 namespace {
 
-// Host event kinds and the mouse's kinds for them.
-constexpr uint8_t kHostKind10 = 0x10;
-constexpr uint8_t kHostKind11 = 0x11;
-constexpr uint8_t kHostKind12 = 0x12;
-constexpr uint8_t kDeviceKind10 = 0x10;
-constexpr uint8_t kDeviceKind11 = 0x11;
-constexpr uint8_t kDeviceKind12 = 0x01;
-constexpr uint8_t kDeviceKindOther = 0x00;
+// Host event kinds and the mouse's kind for each; read back, a device
+// kind without a row becomes host kind 0, a host kind without one goes out
+// as device kind 0.
+struct KindRow {
+  uint8_t host;
+  uint8_t device;
+};
+constexpr KindRow kEventKinds[] = {{0x10, 0x10}, {0x11, 0x11}, {0x12, 0x01}};
+constexpr uint8_t kOtherKind = 0x00;
 
 // Kind 0x10 carries the key code 8 as it stands instead of translating it.
+constexpr uint8_t kUntranslatedKind = 0x10;
 constexpr uint16_t kUntranslatedKey = 8;
 
 uint8_t DeviceKind(uint8_t hostKind) {
-  switch (hostKind) {
-    case kHostKind10:
-      return kDeviceKind10;
-    case kHostKind11:
-      return kDeviceKind11;
-    case kHostKind12:
-      return kDeviceKind12;
-    default:
-      return kDeviceKindOther;
+  for (const KindRow& row : kEventKinds) {
+    if (row.host == hostKind) return row.device;
   }
+  return kOtherKind;
 }
 
 uint8_t HostKind(uint8_t deviceKind) {
-  switch (deviceKind) {
-    case kDeviceKind10:
-      return kHostKind10;
-    case kDeviceKind11:
-      return kHostKind11;
-    case kDeviceKind12:
-      return kHostKind12;
-    default:
-      return 0;
+  for (const KindRow& row : kEventKinds) {
+    if (row.device == deviceKind) return row.host;
   }
+  return kOtherKind;
 }
 
 }  // namespace
@@ -55,7 +46,7 @@ namespace {
 // Writes the device record of event at record, byte by byte.
 void PutMacroRecord(uint8_t* record, const MacroEvent& event) {
   record[offsetof(DeviceMacroEvent, kind)] = DeviceKind(event.eventKind);
-  const uint16_t usage = (event.eventKind == kHostKind10 && event.keyCode == kUntranslatedKey)
+  const uint16_t usage = (event.eventKind == kUntranslatedKind && event.keyCode == kUntranslatedKey)
                              ? kUntranslatedKey
                              : VkToHidUsage(event.keyCode);
   device::PutLe16(record + offsetof(DeviceMacroEvent, usage), usage);

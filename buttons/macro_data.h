@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Macro events in the mouse's form: the 7-byte DeviceMacroEvent record,
 // the 512-byte macro data of a macro button, the 1024-byte MacroBlock that
 // carries it, and the block's 16-bit sum. Pure conversions.

@@ -1,12 +1,22 @@
-# What `cmake --install` puts into the prefix, the simulated library for
-# host developers, and the Debian packages that CPack builds from the same
-# install rules (`cpack --config build/CPackConfig.cmake`).
+# SPDX-License-Identifier: MIT
+# What `cmake --install` puts into the prefix, and the simulated library.
+# The Debian packages are built by CPack from the same install rules
+# (cmake/packages.cmake).
 #
-# Components, one per package:
-#   runtime  the shared library and the udev rule
-#   dev      the header, the link-time name, orvin_dll.pc, the CMake
-#            package, and the simulated library with its control header
-#   tool     orvinctl, its manual page and shell completion
+# Components, one per package (the library packages' names follow the
+# sonames):
+#   runtime  liborvin-dll0      the shared library and the udev rule
+#   sim      liborvin-dll-sim0  the simulated library, its own soname
+#   dev      liborvin-dll-dev   the headers (orvin_sim.h too), the link-time
+#                               names of both libraries, the .pc files and
+#                               the CMake package
+#   tool     orvinctl           the tool, its manual page, completions and
+#                               JSON schemas
+#   app      orvin-config       the application, its desktop entry, icon,
+#                               metainfo and manual page (app/CMakeLists.txt)
+#   python   python3-orvin      the Python module
+# The tools and the module load the library at run time (dlopen), so
+# dpkg-shlibdeps cannot see it: their packages declare it.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -22,33 +32,26 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/include/orvin_diag.h)
 endif()
 set_target_properties(orvin_dll PROPERTIES PUBLIC_HEADER "${ORVIN_PUBLIC_HEADERS}")
 
-if(NOT WIN32)
-  # The simulated library: every export of orvin_dll over the simulated
-  # mouse, plus the Sim_ control functions. Its own name and soname, so it
-  # is never mistaken for the production library.
-  set(ORVIN_SIM_MAP ${CMAKE_CURRENT_BINARY_DIR}/exports_sim.map)
-  file(READ ${PROJECT_SOURCE_DIR}/core/exports.map exports_map)
-  # The Sim_ controls, one per line in sim/dll/exports.txt.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/sim/dll/exports.txt sim_controls)
-  list(JOIN sim_controls "; " sim_controls_map)
-  string(REPLACE "global:" "global:\n    ${sim_controls_map};"
-         exports_map "${exports_map}")
-  file(WRITE ${ORVIN_SIM_MAP}.in "${exports_map}")
-  configure_file(${ORVIN_SIM_MAP}.in ${ORVIN_SIM_MAP} COPYONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/exports.map
-    ${PROJECT_SOURCE_DIR}/sim/dll/exports.txt)
-
-  add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> ${ORVIN_SIM_SOURCES}
-    ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
-  target_include_directories(orvin_dll_sim
-    PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${HIDAPI_HEADERS_INCLUDE_DIRS}
-    INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_compile_definitions(orvin_dll_sim PRIVATE ORVIN_BUILDING_LIBRARY)
-  target_link_libraries(orvin_dll_sim PRIVATE ${ORVIN_SYSTEM_LIBS})
+# The simulated library: every export of orvin_dll over the simulated
+# mouse, plus the Sim_ control functions. Its own name and soname, so it is
+# never mistaken for the production library.
+add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> ${ORVIN_SIM_SOURCES}
+  ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
+target_include_directories(orvin_dll_sim
+  PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${HIDAPI_HEADERS_INCLUDE_DIRS}
+  INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_definitions(orvin_dll_sim PRIVATE ORVIN_BUILDING_LIBRARY)
+target_link_libraries(orvin_dll_sim PRIVATE ${ORVIN_SYSTEM_LIBS} orvin_warnings)
+set_target_properties(orvin_dll_sim PROPERTIES PUBLIC_HEADER include/orvin_sim.h)
+if(WIN32)
+  # orvin_dll_sim.dll, with the names of its generated .def.
+  target_sources(orvin_dll_sim PRIVATE ${ORVIN_SIM_DEF})
+  set_target_properties(orvin_dll_sim PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+  target_link_options(orvin_dll_sim PRIVATE -static)
+else()
   target_link_options(orvin_dll_sim PRIVATE -Wl,--no-undefined -Wl,--version-script=${ORVIN_SIM_MAP})
   set_target_properties(orvin_dll_sim PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${ORVIN_SOVERSION}
-    PUBLIC_HEADER include/orvin_sim.h
     LINK_DEPENDS ${ORVIN_SIM_MAP})
 endif()
 
@@ -58,9 +61,12 @@ install(TARGETS orvin_dll EXPORT orvin_dllTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 if(TARGET orvin_dll_sim)
-  # The simulated library is for developers: it goes with the header.
+  # A package of its own: the tools load it for --simulate; its link-time
+  # name and header go with the development files.
   install(TARGETS orvin_dll_sim EXPORT orvin_dllTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev NAMELINK_COMPONENT dev
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sim NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sim
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 endif()
 
@@ -97,19 +103,20 @@ if(NOT WIN32)
   install(FILES udev/70-orvin.rules DESTINATION ${ORVIN_UDEV_RULES_DIR} COMPONENT runtime)
 endif()
 
-if(ORVIN_BUILD_TOOLS AND NOT WIN32)
-  # Manual pages are installed compressed, without a time stamp.
-  set(ORVIN_MANPAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/orvinctl.1.gz)
-  add_custom_command(OUTPUT ${ORVIN_MANPAGE_GZ}
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/orvinctl.1 > ${ORVIN_MANPAGE_GZ}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/orvinctl.1 VERBATIM)
-  add_custom_target(orvin_manpage ALL DEPENDS ${ORVIN_MANPAGE_GZ})
-  install(FILES ${ORVIN_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
-  install(FILES completion/orvinctl.bash RENAME orvinctl
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tool)
-  install(FILES completion/_orvinctl
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT tool)
-endif()
+# Installs a manual page of docs/, compressed without a time stamp (a
+# reproducible package), into `component`; the shipped build makes it.
+function(orvin_install_manpage page component)
+  set(gz ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  string(MAKE_C_IDENTIFIER "orvin_man_${page}" target)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/${page} > ${gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page} VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${gz})
+  add_dependencies(orvin_shipped ${target})
+  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
 
 # Everything that is installed, and nothing else: what ./scripts/setup.sh
 # builds. Installing (and CPack) does not build the rest (tests, benchmarks).
@@ -121,86 +128,26 @@ endif()
 if(ORVIN_BUILD_TOOLS)
   add_dependencies(orvin_shipped orvinctl)  # defined in tools/
 endif()
-if(TARGET orvin_manpage)
-  add_dependencies(orvin_shipped orvin_manpage)
-endif()
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-# ---- Debian packages ----------------------------------------------------
+if(ORVIN_BUILD_TOOLS AND NOT WIN32)
+  orvin_install_manpage(orvinctl.1 tool)
+  install(FILES completion/orvinctl.bash RENAME orvinctl
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tool)
+  install(FILES completion/_orvinctl
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT tool)
+  # The JSON Schema files of orvinctl's --json output and files, where the
+  # tree has them.
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/schemas)
+    install(DIRECTORY schemas/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvinctl/schemas
+            COMPONENT tool FILES_MATCHING PATTERN "*.json")
+  endif()
+endif()
+
 if(NOT WIN32)
-  set(ORVIN_DEB_RUNTIME liborvin-dll${ORVIN_SOVERSION})
-  set(ORVIN_DEB_DEV liborvin-dll-dev)
-  set(ORVIN_DEB_TOOL orvinctl)
-
-  # Every package carries the copyright file and a compressed changelog in
-  # its documentation folder; the changelog is compressed without a time
-  # stamp so the packages build reproducibly.
-  set(ORVIN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-  add_custom_command(OUTPUT ${ORVIN_CHANGELOG_GZ}
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${ORVIN_CHANGELOG_GZ}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
-  add_custom_target(orvin_changelog ALL DEPENDS ${ORVIN_CHANGELOG_GZ})
-  add_dependencies(orvin_shipped orvin_changelog)
-  foreach(component runtime dev tool)
-    string(TOUPPER ${component} upper)
-    set(package ${ORVIN_DEB_${upper}})
-    install(FILES packaging/copyright
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-    install(FILES ${ORVIN_CHANGELOG_GZ} RENAME changelog.Debian.gz
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-  endforeach()
-
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_NAME orvin)
-  set(CPACK_PACKAGE_VENDOR "orvin developers")
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-  set(CPACK_PACKAGE_CONTACT "orvin developers <orvin-dev@orvin.example.org>")
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_STRIP_FILES ON)
-  set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL runtime dev tool)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
-  set(ORVIN_DEB_VERSION "${PROJECT_VERSION}-1")
-  # The library packages refresh the linker cache through dpkg's trigger.
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
-  set(CPACK_DEBIAN_DEV_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/triggers)
-
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ORVIN_DEB_RUNTIME})
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-  # hidapi is loaded at run time, so dpkg-shlibdeps cannot see it.
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libhidapi-hidraw0")
-  set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-    "configuration library of the orvin USB gaming mouse
-The orvin_dll library changes the settings and profiles of the orvin
-mouse, assigns its buttons, updates its firmware and reports when the
-mouse arrives, leaves or sends an event. This package holds the shared
-library and the udev rule that gives the user at the seat access to the
-mouse.")
-
-  set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${ORVIN_DEB_DEV})
-  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${ORVIN_DEB_RUNTIME} (= ${ORVIN_DEB_VERSION})")
-  set(CPACK_COMPONENT_DEV_DESCRIPTION
-    "configuration library of the orvin mouse - development files
-The header, pkg-config file and CMake package for building hosts of the
-orvin_dll library, and liborvin_dll_sim, the same interface over a
-simulated mouse, for developing a host with no mouse attached.")
-
-  set(CPACK_DEBIAN_TOOL_PACKAGE_NAME ${ORVIN_DEB_TOOL})
-  set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
-  # orvinctl carries its own copy of the library; it needs the runtime
-  # package for the udev rule and hidapi.
-  set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${ORVIN_DEB_RUNTIME} (= ${ORVIN_DEB_VERSION})")
-  set(CPACK_COMPONENT_TOOL_DESCRIPTION
-    "command-line tool for the orvin USB gaming mouse
-orvinctl shows and changes the orvin mouse's settings, profiles and
-buttons, updates its firmware, watches its events and diagnoses why the
-mouse cannot be reached (orvinctl doctor). It can also run against a
-built-in simulated mouse.")
-  include(CPack)
+  # The Python module, where Debian's python3 finds modules of packages.
+  set(ORVIN_PYTHON_INSTALL_DIR "lib/python3/dist-packages" CACHE STRING
+    "Where the Python module is installed (relative to the prefix, or absolute)")
+  install(DIRECTORY python/orvin DESTINATION ${ORVIN_PYTHON_INSTALL_DIR} COMPONENT python
+          FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 endif()

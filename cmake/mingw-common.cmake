@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the two MinGW-w64 toolchain files; ORVIN_MINGW_TRIPLE is
 # set by the including file.
 set(CMAKE_C_COMPILER ${ORVIN_MINGW_TRIPLE}-gcc-posix)

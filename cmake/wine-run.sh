@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program of the cross build under wine (ctest's emulator).
 # The 32-bit wine of Debian 12 now and then dies of a segmentation fault of
 # its own while a program exits (exit code 139, after the program's output

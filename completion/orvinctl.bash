@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for orvinctl
 _orvinctl() {
     local cur prev words cword

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The API lock: one process-wide recursive lock that serialises the locked
 // device commands. It is recursive because the macro-block writer takes it
 // again while the button and profile commands that call it hold it.

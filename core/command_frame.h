@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame every locked device command shares: take the API lock, check
 // the arguments (2 without any traffic), make sure the device is open (20
 // when it cannot be), run the command's own exchange. An exception (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the library's code stays in the process.
 //
 // The device-change listener's thread runs for the rest of the process and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process-wide state other than the configuration link (device/link.h)
 // and the capture device (notify/capture.h): the three callback slots.
 // A slot keeps the last non-null callback registered; the host has no way

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connection exports: opening and closing the configuration link, the
 // event collection, and the device status. None takes the API lock; the
 // link's own handle lock (device/link.cpp) keeps a close from freeing the

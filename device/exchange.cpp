@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/exchange.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian field helpers and the two report frames. Frames are built
 // cleared to zero with the report ID in byte 0; every byte a command does
 // not name stays 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hidapi's public declarations (hid_device, hid_device_info and the hid_*
 // entry points). On Linux they come from the system's hidapi header; the
 // library itself is loaded at run time (device/linux/hidapi_loader.h). On

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selection behind the exported hid_open: among the interfaces hidapi
 // enumerates for a vendor and product ID (and a serial number, when one is
 // given), the first one in enumeration order whose top-level collection is

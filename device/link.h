@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration link: the configuration handle and its open flag, the
 // search for the mouse's configuration interface, and the single HID
 // transfers on that handle.

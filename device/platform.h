@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one seam between the library's logic and the operating system.
 //
 // Everything the library needs of the OS goes through Platform: listing the

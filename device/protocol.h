@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every identity value, report frame constant, command code and sub-code
 // that the library and the mouse share. No other file spells these numbers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feature-report transport: the three send and two receive operations with
 // their retry and busy schedules. The transport knows no commands; it moves
 // frames on the configuration handle and pauses through the platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four boot-loader commands of a firmware update and the two checksums
 // that go with them.
 //

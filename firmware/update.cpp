@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/update.h"
 
 #include <algorithm>
@@ -82,6 +83,11 @@ bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
   return false;
 }
 
+// Set once the running update's final report (any code but FW_PROGRESS)
+// has been handed over: from then on the thread only returns, so a host
+// that saw that report may close and have the thread joined.
+std::atomic<bool> g_final_reported{false};
+
 // The thread's code and value, handed to the callback by address. A report
 // that sets no value repeats the previous one.
 class Progress {
@@ -90,6 +96,7 @@ class Progress {
     code_ = code;
     FirmwareProgressCallback callback = core::g_firmware_progress_callback.load();
     if (callback != nullptr) callback(&code_, &value_);
+    if (code != FW_PROGRESS) g_final_reported.store(true);
   }
   void Report(uint8_t code, int32_t value) {
     value_ = value;
@@ -206,6 +213,7 @@ class UpdateSlot {
     // only waits for it to exit.
     if (thread_.joinable()) thread_.join();
     stop_requested_.store(false);
+    g_final_reported.store(false);
     running_ = true;
     try {
       if (fail_thread_start) {
@@ -237,11 +245,13 @@ class UpdateSlot {
     return true;
   }
 
+  // Joins a thread that has ended, or that has made its final report and
+  // is only returning (waited for: the host saw that report as the end).
   void JoinIfEnded() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_ && thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
-      thread_.join();
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+    if (running_ && g_final_reported.load()) ended_.wait(lock, [this] { return !running_; });
+    if (!running_) thread_.join();
   }
 
   void RequestStop() { stop_requested_.store(true); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The background firmware update: the image copy that Update_firmware
 // hands to the update thread, the search for the mouse in either mode, and
 // the thread body with its progress reports.

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "forms/backup_json.h"
 
 #include <algorithm>
 #include <set>
+
+#include "hosts/library.h"
 
 namespace orvin::forms {
 
@@ -35,14 +38,14 @@ long long TopInteger(const Json& doc, const char* key, long long min, long long 
 DeviceStep ReadMouseState(Json& state) {
   Json doc;
   uint8_t count = 0, active = 0;
-  uint8_t result = Get_number_of_profiles_in_mouse(&count);
+  uint8_t result = orvin::host::Dll().Get_number_of_profiles_in_mouse(&count);
   if (result != RESULT_OK) {
     return {result, count == 0 || count > 5
                         ? "reading the profile count (the mouse reported " +
                               std::to_string(count) + "; a valid count is 1 to 5)"
                         : "reading the profile count"};
   }
-  result = Get_current_profile_id(&active);
+  result = orvin::host::Dll().Get_current_profile_id(&active);
   if (result != RESULT_OK) return {result, "reading the active profile"};
   doc["profileCount"] = count;
   doc["activeProfile"] = active;
@@ -87,7 +90,7 @@ void Collect(const Json& doc, const std::string& path, std::vector<std::string>*
 
 DeviceStep BackupMouse(Json& doc) {
   uint16_t firmware = 0;
-  const uint8_t result = Get_fw_version(&firmware);
+  const uint8_t result = orvin::host::Dll().Get_fw_version(&firmware);
   if (result != RESULT_OK) return {result, "reading the firmware version"};
   Json state;
   DeviceStep step = ReadMouseState(state);
@@ -201,11 +204,11 @@ RestoreResult RestoreBackup(const BackupDocument& backup,
 
   // The profile count first, so that the profiles to be written exist.
   uint8_t count = 0;
-  if (!run("reading the profile count", Get_number_of_profiles_in_mouse(&count))) return out;
+  if (!run("reading the profile count", orvin::host::Dll().Get_number_of_profiles_in_mouse(&count))) return out;
   if (count != backup.profileCount) {
     announce("setting the profile count to " + std::to_string(backup.profileCount));
     for (int p = count + 1; p <= std::min(backup.profileCount, kBackupProfiles); ++p) {
-      if (!run("adding profile " + std::to_string(p), Add_profile(static_cast<uint32_t>(p)))) {
+      if (!run("adding profile " + std::to_string(p), orvin::host::Dll().Add_profile(static_cast<uint32_t>(p)))) {
         return out;
       }
     }
@@ -219,13 +222,13 @@ RestoreResult RestoreBackup(const BackupDocument& backup,
   }
   // Profiles beyond the backup's count go once everything is written.
   for (int p = std::min<int>(count, kBackupProfiles); p > backup.profileCount; --p) {
-    if (!run("deleting profile " + std::to_string(p), Delete_profile(static_cast<uint32_t>(p)))) {
+    if (!run("deleting profile " + std::to_string(p), orvin::host::Dll().Delete_profile(static_cast<uint32_t>(p)))) {
       return out;
     }
   }
   announce("selecting profile " + std::to_string(backup.activeProfile));
   if (!run("selecting profile " + std::to_string(backup.activeProfile),
-           Set_current_profile_id(static_cast<uint32_t>(backup.activeProfile)))) {
+           orvin::host::Dll().Set_current_profile_id(static_cast<uint32_t>(backup.activeProfile)))) {
     return out;
   }
 

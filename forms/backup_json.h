@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON form of a whole mouse (a backup), its read from the mouse, its
 // check and its restore through the library's exports, and the
 // field-by-field difference between a document and what the mouse holds.

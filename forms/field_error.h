@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error of a document field that cannot be used.
 #pragma once
 

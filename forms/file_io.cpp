@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/file_io.h"
 
 #include <cerrno>
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "forms/field_error.h"
 
@@ -21,7 +23,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string SystemReason(int error) {
   if (error == EACCES || error == EPERM) return "permission denied";
-  return std::strerror(error);
+  // strerror's buffer is shared between threads; the category's message
+  // is the same text without it.
+  return std::generic_category().message(error);
 }
 
 // The line and column (both from 1) of byte offset in text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that the hosts read and write: every read is capped before the
 // file's bytes are taken in, "-" stands for standard input or output, and a
 // failure names the file once and says what is wrong with it. Also the
@@ -18,7 +19,7 @@ using Json = nlohmann::ordered_json;
 
 // Caps on what is read: profile, macro and backup files, and firmware
 // images (100 pages of 1024 bytes).
-constexpr size_t kJsonFileCap = 1024 * 1024;
+constexpr size_t kJsonFileCap = size_t{1024} * 1024;
 constexpr size_t kFirmwareFileCap = 102400;
 
 // A local file that cannot be used; what() is "PATH: reason", where PATH is

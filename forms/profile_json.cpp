@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/profile_json.h"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+
+#include "hosts/library.h"
 
 namespace orvin::forms {
 
@@ -36,7 +39,7 @@ constexpr int kRunProgram = APP_RUN_PROGRAM, kRunBrowser = APP_RUN_BROWSER;
 constexpr Named kMouseFunctions[] = {
     {1, "left"}, {2, "right"}, {4, "middle"}, {8, "button4"}, {16, "button5"},
 };
-constexpr int kMouseWithValue = 20;
+constexpr int kMouseWithValue = MOUSE_VALUE_FUNCTION;
 constexpr Named kDpiFunctions[] = {{10, "set"}};
 constexpr int kDpiSet = DPI_SET;
 constexpr Named kMediaFunctions[] = {
@@ -478,18 +481,7 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
 namespace {
 
 // The report rate as the host gives it, from the rate code the mouse keeps.
-int RateFromCode(int32_t code) {
-  switch (code) {
-    case 8:
-      return 125;
-    case 4:
-      return 250;
-    case 2:
-      return 500;
-    default:
-      return 1000;
-  }
-}
+int RateFromCode(int32_t code) { return ORVIN_CODE_TO_RATE(code); }
 
 }  // namespace
 
@@ -514,7 +506,7 @@ Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int even
   Json& lighting = doc["lighting"];
   lighting["effect"] = data.lighting.effect;
   lighting["colors"] = Json::array();
-  for (int k = 0; k < 13; ++k) lighting["colors"].push_back(ColorJson(data.lighting.colors + 3 * k));
+  for (size_t k = 0; k < 13; ++k) lighting["colors"].push_back(ColorJson(data.lighting.colors + 3 * k));
   lighting["option"] = data.lighting.effectOption;
   lighting["valueA"] = data.lighting.effectValueA;
   lighting["valueB"] = data.lighting.effectValueB;
@@ -539,18 +531,7 @@ Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int even
 }
 
 // A host's rate in hertz as the rate code a read-back shows.
-int32_t RateCode(int32_t hertz) {
-  switch (hertz) {
-    case 125:
-      return 8;
-    case 250:
-      return 4;
-    case 500:
-      return 2;
-    default:
-      return 1;
-  }
-}
+int32_t RateCode(int32_t hertz) { return ORVIN_RATE_TO_CODE(hertz); }
 
 }  // namespace
 
@@ -664,7 +645,7 @@ uint8_t ExportProfile(uint32_t profile, Json& doc) {
   auto paths = std::make_unique<ProfilePathArea>();
   std::memset(data.get(), 0, sizeof *data);
   std::memset(paths.get(), 0, sizeof *paths);
-  const uint8_t result = Read_profile_data_path(profile, data.get(), paths.get());
+  const uint8_t result = orvin::host::Dll().Read_profile_data_path(profile, data.get(), paths.get());
   if (result == RESULT_OK) doc = ProfileToJson(*data, *paths);
   return result;
 }
@@ -672,12 +653,12 @@ uint8_t ExportProfile(uint32_t profile, Json& doc) {
 uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc) {
   ProfileData data = *doc.data;
   data.profileId = profile;
-  uint8_t result = Write_profile_data(profile, &data);
+  uint8_t result = orvin::host::Dll().Write_profile_data(profile, &data);
   if (result != RESULT_OK) return result;
   // The profile write keeps only buttons 1 to 9; the others go one by one.
   for (int k = 9; k < ORVIN_BUTTON_COUNT; ++k) {
     if (IsLeftClick(data.buttons[k])) continue;
-    result = Set_button_settings(profile, &data.buttons[k]);
+    result = orvin::host::Dll().Set_button_settings(profile, &data.buttons[k]);
     if (result != RESULT_OK) return result;
   }
   for (int k = 0; k < kLaunchButtons; ++k) {
@@ -688,8 +669,8 @@ uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc) {
     launch.buttonNumber = k + 1;
     launch.target = target.data();
     launch.targetLength = static_cast<uint16_t>(target.size());
-    result = data.buttons[k].actionByte == kRunProgram ? Set_button_run_program(&launch)
-                                                       : Set_button_run_browser(&launch);
+    result = data.buttons[k].actionByte == kRunProgram ? orvin::host::Dll().Set_button_run_program(&launch)
+                                                       : orvin::host::Dll().Set_button_run_browser(&launch);
     if (result != RESULT_OK) return result;
   }
   return RESULT_OK;

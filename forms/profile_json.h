@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON form of a whole profile and of one button (documented in
 // docs/profile-json.md), and the export and import of a profile through the
 // library's exports.

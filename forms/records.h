@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records that a host prints or passes on as JSON for what the library
 // reports: versions, the mouse's presence, a firmware update's progress
 // and end, the listener's and capture's notices, and the differences

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole-mouse backup file as orvinctl's restore reads it: read and
 // parsed as a JSON file, then checked field by field, and the fields a
 // restore could not carry listed. Every input gives a backup, a file error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A firmware image file as orvinctl reads it (capped at 100 pages), then
 // laid out in pages the way Update_firmware copies it for the update
 // thread, with the sums the boot loader is sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a fuzz target does when the code under test breaks a promise: stop
 // at once, in every build (assert would vanish from a release build), so
 // libFuzzer keeps the input and a replay fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz input as a file, for targets that go through the tools' own
 // file reading: an anonymous in-memory file, named by its /proc path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A macro button's block as the mouse hands it back, with the event count
 // its profile image claims (the first two input bytes): the events decoded
 // into the host's ButtonSetting stay inside it.

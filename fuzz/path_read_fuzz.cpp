@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read_profile_data_path against a simulated mouse that holds whatever the
 // input says: the profile image (the first 1024 bytes), the blocks of
 // buttons 1 to 6 (the next 1024 bytes each), and the statuses of the

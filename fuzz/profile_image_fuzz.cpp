@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile image as the mouse hands it back: decoded into the host's
 // record and bounded, whatever the 1024 bytes hold; the record then goes
 // through the converter and encoder a write would use.

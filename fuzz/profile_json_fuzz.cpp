@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A profile file as orvinctl's import reads it: read and parsed as a JSON
 // file, then checked and converted field by field. Every input gives a
 // profile, a file error (not JSON) or a named field error; nothing else

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point of a fuzz target built as a plain program: runs the
 // target once on every file named, or found in a directory named, on the
 // command line. The test run replays the seed corpus and the regression

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader every C++ host of ours uses (orvinctl, orvin-config): it loads
 // the library the way a configuration application does, by file name at run
 // time, and resolves every export once into a typed table. A host includes
@@ -26,7 +27,9 @@
 
 // Every export a host calls, as X(name). Kept in step with core/exports.txt
 // (a test compares them); the hidapi forwards are left out: no host of ours
-// calls them.
+// calls them. (Laid out by hand: clang-format cannot lay out a list of
+// macro calls.)
+// clang-format off
 #define ORVIN_HOST_EXPORTS(X)                                                             \
   X(Get_dll_version) X(Open_q7_device) X(Open_q7bl_device) X(Open_q7Compliant_device)   \
   X(Close_q7_device) X(Close_q7bl_device) X(Close_device) X(Get_device_status)          \
@@ -42,10 +45,12 @@
   X(Start_device_listener) X(Capture_cb_data) X(Get_last_search_reason)
 
 // The controls of the simulated library (orvin_sim.h), as X(name).
-#define ORVIN_HOST_SIM_EXPORTS(X)                                                       \
-  X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms)  \
-  X(Sim_use_state_file) X(Sim_state_file) X(Sim_last_message) X(Sim_reset)              \
-  X(Sim_refuse_commands) X(Sim_set_unresponsive) X(Sim_fail_transfers) X(Sim_pending_faults)
+#define ORVIN_HOST_SIM_EXPORTS(X)                                                      \
+  X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms) \
+  X(Sim_set_pace) X(Sim_use_state_file) X(Sim_state_file) X(Sim_last_message)          \
+  X(Sim_reset) X(Sim_refuse_commands) X(Sim_set_unresponsive) X(Sim_fail_transfers)    \
+  X(Sim_pending_faults)
+// clang-format on
 
 namespace orvin::host {
 
@@ -77,6 +82,18 @@ bool IsSimulated();
 
 // The full path of the file that was loaded (empty before Load).
 std::string LoadedPath();
+
+// Whether Load (or UseLinked) has succeeded.
+bool IsLoaded();
+
+// The file Load would try for this flavour: $ORVIN_DLL when set, else the
+// standard name.
+std::string LibraryName(Flavour flavour);
+
+// For programs that link a copy of the library instead of loading one (the
+// test suites, which link the static core): Dll() returns this table from
+// then on. A host never calls it.
+void UseLinked(const Api& api);
 
 // The environment variable that names the file to load.
 inline constexpr const char* kLibraryVariable = "ORVIN_DLL";

@@ -1,5 +1,7 @@
-/*
- * orvin_sim.h - control interface of the simulated library.
+/* SPDX-License-Identifier: MIT */
+/**
+ * @file orvin_sim.h
+ * @brief Control interface of the simulated library.
  *
  * liborvin_dll_sim.so (orvin_dll_sim.dll) exports every function of
  * orvin_dll.h, run against a simulated mouse instead of the HID layer, so a
@@ -9,7 +11,8 @@
  *
  * The simulated mouse is plugged in, in application mode, when the library
  * is first used. Its pauses run on a virtual clock: a command's fixed pause
- * and a firmware update take no real time. Device changes caused by
+ * and a firmware update take no real time (unless Sim_set_pace asks for
+ * it). Device changes caused by
  * Sim_plug and Sim_unplug reach the device-change callback (once
  * Start_device_listener has been called) before the call returns, on the
  * calling thread. The hidapi entry points are not simulated: they forward
@@ -34,78 +37,101 @@
 
 #include "orvin_dll.h"
 
-/* Plugs the mouse in (again) in MODE_APPLICATION or MODE_BOOT_LOADER; a
- * mouse already present is removed first. A mouse plugged in its boot
- * loader stays there, as after an interrupted update, until a firmware
- * update finishes or it is plugged in application mode. Returns 1, or 2
- * for another mode. */
+/** Plugs the mouse in (again); a mouse already present is removed first.
+ * A mouse plugged in its boot loader stays there, as after an interrupted
+ * update, until a firmware update finishes or it is plugged in application
+ * mode; plugging in also revives a mouse that stopped answering.
+ * @param mode MODE_APPLICATION or MODE_BOOT_LOADER.
+ * @return 1, or 2 for another mode. */
 ORVIN_API(int32_t) Sim_plug(int32_t mode);
 
-/* Unplugs the mouse; returns 1. */
+/** Unplugs the mouse.
+ * @return 1. */
 ORVIN_API(int32_t) Sim_unplug(void);
 
-/* The mouse's mode: MODE_APPLICATION, MODE_BOOT_LOADER or MODE_NONE. */
+/** The mouse's mode.
+ * @return MODE_APPLICATION, MODE_BOOT_LOADER or MODE_NONE. */
 ORVIN_API(int32_t) Sim_get_mode(void);
 
-/* Queues one event input report with this code and value for the capture
- * (Capture_cb_data). Returns 1, or 20 when the mouse is not in application
- * mode. */
+/** Queues one event input report for the capture (Capture_cb_data).
+ * @param code the event's code byte.
+ * @param value the event's value byte.
+ * @return 1, or 20 when the mouse is not in application mode. */
 ORVIN_API(int32_t) Sim_inject_event(uint8_t code, uint8_t value);
 
-/* Milliseconds of virtual time the simulated mouse has spent so far. */
+/** Milliseconds of virtual time the simulated mouse has spent so far.
+ * @return the milliseconds. */
 ORVIN_API(uint64_t) Sim_virtual_time_ms(void);
 
-/* ---- state kept in a file ------------------------------------------- */
+/** Makes each pause also take real time.
+ * @param pace 1 as long as on a real mouse, 0.05 a twentieth, 0 (the
+ * default) none.
+ * @return 1, or 2 for a pace below 0, above 10 or not a number. */
+ORVIN_API(int32_t) Sim_set_pace(double pace);
 
-/* Follows the state file at path (UTF-8) from now on; NULL or "" follows
- * none (the mouse keeps its state in memory). A file present is loaded; a
- * missing one is created, and its folders with it. Returns 1; or 20 with
- * Sim_last_message saying why, when the file is damaged (the mouse starts
- * fresh, the file is kept beside it as path.damaged), was written by a
- * newer version (the mouse starts fresh, the file is left alone and not
- * followed) or cannot be written. */
+/** Follows a state file from now on. A file present is loaded; a missing
+ * one is created, with its folders. A damaged file leaves a fresh mouse
+ * and is kept beside the new one as path.damaged; a file written by a
+ * newer version leaves a fresh mouse and is neither overwritten nor
+ * followed.
+ * @param path the file (UTF-8); NULL or "" follows none (the state stays
+ * in memory).
+ * @return 1; or 20 when the file was damaged, newer or could not be
+ * written, with Sim_last_message saying why. */
 ORVIN_API(int32_t) Sim_use_state_file(const char *path);
 
-/* Copies the path of the state file followed (NUL-terminated, cut to
- * size) into out; returns the path's length, 0 when none is followed.
- * out may be NULL when size is 0. */
+/** The state file followed.
+ * @param out receives the path, NUL-terminated and cut to size; may be
+ * NULL when size is 0.
+ * @param size the bytes out holds.
+ * @return the path's length, 0 when no file is followed. */
 ORVIN_API(uint32_t) Sim_state_file(char *out, uint32_t size);
 
-/* The last message about the state file, as Sim_state_file copies;
- * returns its length, 0 when all went well. */
+/** What the last load or write of the state file had to say.
+ * @param out receives the message as Sim_state_file's path.
+ * @param size the bytes out holds.
+ * @return the message's length, 0 when all went well. */
 ORVIN_API(uint32_t) Sim_last_message(char *out, uint32_t size);
 
-/* A mouse fresh from the factory: default profiles, no blocks, no faults,
- * default versions, plugged in application mode (written to the state
- * file followed). Returns 1. */
+/** A mouse fresh from the factory: default profiles, no blocks, no faults
+ * to come, default versions, in application mode (plugged in again only if
+ * it was not); written to the state file followed.
+ * @return 1. */
 ORVIN_API(int32_t) Sim_reset(void);
 
-/* ---- faults on call (kept in the state file) ------------------------ */
-
-/* The next count commands are refused: answered with status 0 and not
- * carried out, so each fails with RESULT_FAILED. 0 cancels. Returns 1, or
- * 2 for a negative count. */
+/** The mouse refuses the next commands: each is answered with status 0
+ * and not carried out, so it fails with RESULT_FAILED.
+ * @param count commands to refuse; 0 cancels.
+ * @return 1, or 2 for a negative count. */
 ORVIN_API(int32_t) Sim_refuse_commands(int32_t count);
 
-/* With on = 1 the mouse stops answering: it stays present, takes every
- * frame and carries none out, and its answers read busy, so every command
- * fails with RESULT_FAILED after the transport's busy re-reads. 0, a
- * Sim_plug or Sim_reset revives it. Returns 1, or 2 for another value. */
+/** The mouse stops answering: it stays present and takes every frame but
+ * carries none out, and every answer reads busy, so each command fails
+ * with RESULT_FAILED after the transport's busy re-reads. Sim_plug and
+ * Sim_reset revive it.
+ * @param on 1 to stop answering, 0 to answer again.
+ * @return 1, or 2 for another value. */
 ORVIN_API(int32_t) Sim_set_unresponsive(int32_t on);
 
-#define SIM_FAIL_RETRYABLE 1 /* an error the transport tries again after */
-#define SIM_FAIL_FINAL 2     /* an error the transport gives up on at once */
+/** An error the transport tries the frame again after (up to 4 times). */
+#define SIM_FAIL_RETRYABLE 1
+/** An error the transport gives up on at once. */
+#define SIM_FAIL_FINAL 2
 
-/* The next count set-feature transfers fail with an error of this kind.
- * The transport tries a frame up to four times after a retryable error,
- * so fewer than four retryable failures are absorbed; one final failure
- * fails the command. 0 cancels. Returns 1, or 2 for a negative count or
- * another kind. */
+/** The next set-feature transfers fail. Fewer than four retryable
+ * failures are absorbed by the transport's retries; one final failure
+ * fails its command.
+ * @param count transfers to fail; 0 cancels.
+ * @param kind SIM_FAIL_RETRYABLE or SIM_FAIL_FINAL.
+ * @return 1, or 2 for a negative count or another kind. */
 ORVIN_API(int32_t) Sim_fail_transfers(int32_t count, int32_t kind);
 
-/* The faults still to come, each pointer may be NULL: commands to refuse,
- * 1 when not answering, transfers to fail and their kind (0 when none).
- * Returns 1. */
+/** The faults still to come; each pointer may be NULL.
+ * @param refusals receives the commands still to refuse.
+ * @param unresponsive receives 1 when the mouse does not answer.
+ * @param failures receives the transfers still to fail.
+ * @param failure_kind receives their kind, 0 when none is to come.
+ * @return 1. */
 ORVIN_API(int32_t) Sim_pending_faults(int32_t *refusals, int32_t *unresponsive,
                                       int32_t *failures, int32_t *failure_kind);
 

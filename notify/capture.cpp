@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "notify/capture.h"
 
 #include <algorithm>
@@ -123,6 +124,7 @@ void ReadReports(CaptureSession& session) {
 
 // The reader thread. It never closes the device: whoever ends the session
 // does, once the reader has left its read.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread holds its own reference
 void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
   { std::lock_guard<std::mutex> gate(session->reader_mutex); }
   try {

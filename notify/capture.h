@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input-report capture: the capture device (the mouse's event collection)
 // and the thread that reads its input reports and passes the mouse's
 // events to the host's capture callback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "notify/device_change.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-change listener: the host's callback, the start of the
 // listener thread, and the decision taken for every device-interface
 // notification.

@@ -1,29 +1,20 @@
-// The 1024-byte profile image the mouse stores for one profile slot, and
-// its encoder and decoder. The two are not exact inverses: the decoder
-// returns the rate code instead of a frequency and reads the button
-// response time and the lift-off distance from other bytes than the
-// encoder writes them to; hosts and mice rely on exactly this behaviour.
+// SPDX-License-Identifier: MIT
+// The profile image read back into the host's record. The image layout,
+// its encoder and DeviceProfile live in image/, below this room and the
+// button commands; this is where the button codes get their meaning.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "device/protocol.h"
+#include "image/profile_image.h"
 #include "orvin_dll.h"
-#include "profile/profile_record.h"
 
 namespace orvin::profile {
 
-using ProfileImage = std::array<uint8_t, protocol::kBlockSize>;
+using image::EncodeProfileImage;
+using image::ProfileImage;
 
-// Fills all 1024 bytes of image from profile; bytes without a field are 0.
-void EncodeProfileImage(const DeviceProfile& profile, ProfileImage& image);
-
-// Writes the fields the image carries into out: profileId, reportRate (the
-// rate code), buttonResponseTime, liftOffDistance, the stages' resolutions
-// and colours, the lighting but its reserved byte, and for every button
-// buttonNumber, actionType, actionByte, actionValue and eventCount. Every
-// other byte of out keeps its contents.
+// image::DecodeProfileImage with every button decoded by DecodeButton:
+// for every button buttonNumber, actionType, actionByte, actionValue and
+// eventCount. Every other byte of out keeps its contents.
 void DecodeProfileImage(const ProfileImage& image, ProfileData& out);
 
 }  // namespace orvin::profile

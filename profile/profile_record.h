@@ -1,6 +1,7 @@
-// The library's form of one profile (DeviceProfile), its defaults, and the
-// conversion from the host's ProfileData. Pure: the records belong to the
-// caller, nothing is kept.
+// SPDX-License-Identifier: MIT
+// The conversion from the host's ProfileData into the library's form of a
+// profile (DeviceProfile and its defaults live in image/). Pure: the
+// records belong to the caller, nothing is kept.
 #pragma once
 
 #include <array>
@@ -9,34 +10,19 @@
 
 #include "buttons/button_codes.h"
 #include "buttons/macro_data.h"
+#include "image/profile_image.h"
 #include "orvin_dll.h"
-#include "settings/lighting_codec.h"
 
 namespace orvin::profile {
 
-// A profile with the lighting effect and the button assignments already in
-// the mouse's numbering; the report rate is still in hertz.
-struct DeviceProfile {
-  uint32_t profileId;
-  int32_t reportRate;
-  uint8_t buttonResponseTime;
-  uint32_t liftOffDistance;
-  DpiStages stages;
-  settings::DeviceLighting lighting;
-  std::array<buttons::DeviceButton, ORVIN_BUTTON_COUNT> buttons;
-};
+using image::DeviceProfile;
+using image::FillDefaultProfile;
 
 // Only the first nine buttons of a ProfileData are converted; each gets a
 // 1024-byte macro area (its macro data, then zeros).
 constexpr size_t kConvertedButtons = 9;
 using MacroArea = buttons::MacroBlock;
 using MacroAreas = std::array<MacroArea, kConvertedButtons>;
-
-// The default profile. Every byte of profile is written, so the result is
-// the same on every call; two bytes the defaults leave open are fixed here:
-// the second colour byte of stage 2 is 0, and the lighting effectOption is
-// 1 (the lowest option the default effect accepts).
-void FillDefaultProfile(DeviceProfile& profile);
 
 // Overwrites a default-filled profile from source: the header fields and
 // stages as given, the lighting through ConvertLighting, buttons 1 to 9

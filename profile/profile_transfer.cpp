@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/profile_transfer.h"
 
 #include <algorithm>
@@ -16,21 +17,19 @@ namespace orvin::profile {
 
 namespace {
 
-// Pauses after the image write or request, and after a block request.
-constexpr uint32_t kImagePauseMs = 80;
-constexpr uint32_t kBlockRequestPauseMs = 10;
+namespace steps = device::command_steps;
+
 // Read_profile_data_path fetches the blocks of the first six buttons.
 constexpr size_t kPathButtons = 6;
+// Values that travel as one byte.
+constexpr uint32_t kMaxByte = 0xFF;
 
-
-// The image write and request pause even after a failed send, then give up.
-device::ExchangeSteps ImageSteps() {
-  device::ExchangeSteps steps;
-  steps.send = device::SendVariant::kQuick;
-  steps.pause_ms = kImagePauseMs;
-  steps.pause_before_send_check = true;
-  steps.require_receive_ok = true;
-  return steps;
+// Whether Write_profile_data can send data as it is: the values that
+// travel as one byte fit it, and buttons 1 to 9 (the only ones sent) fit
+// their codes.
+bool ProfileFits(const ProfileData& data) {
+  if (data.profileId > kMaxByte || data.liftOffDistance > kMaxByte) return false;
+  return std::all_of(data.buttons, data.buttons + kConvertedButtons, buttons::ButtonFits);
 }
 
 // Requests the image of a profile slot and decodes it into out; out is
@@ -40,8 +39,8 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
   request[protocol::kProfileOffset] = core::LowByte(profile);
   device::DataReport answer{};
-  const device::ExchangeResult r = device::Exchange(request.data(), request.size(), ImageSteps(),
-                                                    answer.data(), answer.size());
+  const device::ExchangeResult r =
+      device::Exchange(request.data(), request.size(), steps::kImage, answer.data(), answer.size());
   if (!r.accepted) return RESULT_FAILED;
   ProfileImage image;
   std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
@@ -58,9 +57,10 @@ bool IsLaunchButton(const ButtonSetting& b) {
 }  // namespace
 
 void BoundCountsToRecord(ProfileData& record) {
-  constexpr size_t kStages = sizeof record.stages.stage / sizeof record.stages.stage[0];
-  record.stages.stageCount =
-      static_cast<uint8_t>(std::min<size_t>(record.stages.stageCount, kStages));
+  constexpr uint8_t kStages = sizeof record.stages.stage / sizeof record.stages.stage[0];
+  DpiStages& stages = record.stages;
+  stages.stageCount = std::clamp<uint8_t>(stages.stageCount, 1, kStages);
+  stages.activeStage = std::clamp<uint8_t>(stages.activeStage, 1, stages.stageCount);
   for (ButtonSetting& b : record.buttons) {
     if (b.actionType != buttons::type::kMacro) continue;
     b.eventCount = static_cast<uint16_t>(std::min<size_t>(b.eventCount, buttons::kMaxMacroEvents));
@@ -72,13 +72,9 @@ uint8_t ReadMacroBlock(uint8_t buttonIndex, uint8_t profile, buttons::MacroBlock
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kReadMacroBlock);
   request[protocol::kBlockButtonOffset] = buttonIndex;
   request[protocol::kProfileOffset] = profile;
-  device::ExchangeSteps steps;
-  steps.send = device::SendVariant::kQuick;
-  steps.pause_ms = kBlockRequestPauseMs;
-  steps.pause_before_send_check = true;
   device::DataReport answer{};
-  const device::ExchangeResult r =
-      device::Exchange(request.data(), request.size(), steps, answer.data(), answer.size());
+  const device::ExchangeResult r = device::Exchange(
+      request.data(), request.size(), steps::kBlockRequest, answer.data(), answer.size());
   if (!r.accepted) return RESULT_FAILED;
   std::copy_n(answer.begin() + protocol::kPayloadOffset, destination.size(),
               destination.begin());
@@ -95,7 +91,10 @@ namespace protocol = orvin::protocol;
 
 ORVIN_API(uint8_t) Write_profile_data(uint32_t profileNumber, const ProfileData* data) {
   return LockedCommand(
-      [&] { return orvin::core::IsProfile(profileNumber) && data != nullptr; },
+      [&] {
+        return orvin::core::IsProfile(profileNumber) && data != nullptr &&
+               profile::ProfileFits(*data);
+      },
       [&]() -> uint8_t {
         const uint8_t number = static_cast<uint8_t>(profileNumber);
         profile::DeviceProfile converted;
@@ -111,21 +110,22 @@ ORVIN_API(uint8_t) Write_profile_data(uint32_t profileNumber, const ProfileData*
         std::copy(image.begin(), image.end(), frame.begin() + protocol::kPayloadOffset);
 
         device::CommandReport ack{};
-        if (!device::Exchange(frame.data(), frame.size(), profile::ImageSteps(), ack.data(),
+        if (!device::Exchange(frame.data(), frame.size(), profile::steps::kImage, ack.data(),
                               ack.size())
                  .accepted) {
           return RESULT_FAILED;
         }
 
-        // Every macro button among the first nine gets its block; only the
-        // last one's outcome decides the result.
-        bool lastMacroWritten = true;
+        // Every macro button among the first nine gets its block, whatever
+        // became of the ones before it; one that does not go through fails
+        // the command.
+        bool all_written = true;
         for (size_t k = 0; k < profile::kConvertedButtons; ++k) {
           const buttons::DeviceButton& entry = converted.buttons[k];
           if (entry.code.c1 != buttons::action::kMacro) continue;
-          lastMacroWritten = buttons::WriteMacroBlockWithRetries(areas[k], number, entry.index);
+          all_written &= buttons::WriteMacroBlockWithRetries(areas[k], number, entry.index);
         }
-        return lastMacroWritten ? RESULT_OK : RESULT_FAILED;
+        return all_written ? RESULT_OK : RESULT_FAILED;
       });
 }
 
@@ -145,17 +145,21 @@ ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profileNumber, ProfileData* o
         const uint8_t status = profile::ReadImageInto(profileNumber, *out);
         if (status != RESULT_OK) return status;
         const uint8_t number = static_cast<uint8_t>(profileNumber);
+        // Every block is fetched, whatever became of the ones before it; one
+        // that could not be read fails the call, its slot or events then
+        // coming from a cleared block.
+        bool all_read = true;
         for (size_t k = 0; k < profile::kPathButtons; ++k) {
           ButtonSetting& b = out->buttons[k];
           const uint8_t index = static_cast<uint8_t>(b.buttonNumber & 0xFF);
           if (profile::IsLaunchButton(b)) {
             buttons::MacroBlock block{};
-            profile::ReadMacroBlock(index, number, block);  // a failed read leaves zeros
+            all_read &= profile::ReadMacroBlock(index, number, block) == RESULT_OK;
             std::copy(block.begin(), block.end(), paths->pathSlot[k]);
             paths->pathWord[k] = b.actionValue;
           } else if (b.actionType == buttons::type::kMacro) {
             buttons::MacroBlock block{};
-            profile::ReadMacroBlock(index, number, block);
+            all_read &= profile::ReadMacroBlock(index, number, block) == RESULT_OK;
             b.actionByteCopy = b.actionByte;
             b.macroParam = static_cast<uint8_t>(b.actionValue & 0xFF);
             // The count comes from the mouse: DecodeMacroEvents decodes no
@@ -164,6 +168,6 @@ ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profileNumber, ProfileData* o
             buttons::DecodeMacroEvents(block, b);
           }
         }
-        return RESULT_OK;
+        return all_read ? RESULT_OK : RESULT_FAILED;
       });
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole profiles between the host and the mouse's profile slots: the
 // exports Write_profile_data, Read_profile_data and Read_profile_data_path
 // (declared in orvin_dll.h), and the block read they share.
@@ -17,10 +18,11 @@ namespace orvin::profile {
 // destination untouched.
 uint8_t ReadMacroBlock(uint8_t buttonIndex, uint8_t profile, buttons::MacroBlock& destination);
 
-// Bounds the counts a read-back takes from the mouse's bytes to what the
-// host's record holds, so a host that loops to a count stays inside its
-// arrays: a macro button's eventCount to the 72 events of a ButtonSetting,
-// the stage count to the six stages of DpiStages. A field that carries
+// Bounds what a read-back takes from the mouse's bytes to what the host's
+// record holds, so a host that loops to a count or indexes with a number
+// stays inside its arrays: the stage count to the six stages of DpiStages
+// (and at least 1), the active stage to 1..stage count, a macro button's
+// eventCount to the 72 events of a ButtonSetting. A field that carries
 // another value for another action (a resolution-function button's
 // resolution travels in eventCount) and every other byte stay as decoded.
 void BoundCountsToRecord(ProfileData& record);

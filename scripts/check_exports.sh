@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the names the built shared library exports with the export list.
 #   check_exports.sh LIBRARY LIST [--allow-missing]
 # Fails on any exported name not in the list, and on any listed name the
@@ -16,12 +17,12 @@ missing=$(comm -13 <(echo "$defined") <(echo "$expected"))
 status=0
 if [[ -n "$extra" ]]; then
   echo "exported but not in $list:"
-  echo "$extra" | sed 's/^/  /'
+  printf '%s\n' "$extra" | sed 's/^/  /'
   status=1
 fi
 if [[ -n "$missing" ]]; then
   echo "listed in $list but not exported:"
-  echo "$missing" | sed 's/^/  /'
+  printf '%s\n' "$missing" | sed 's/^/  /'
   [[ "$mode" == "--allow-missing" ]] || status=1
 fi
 if ((status == 0)); then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for a while: scripts/fuzz.sh TARGET SECONDS
 #
 # TARGET is one of fuzz/CMakeLists.txt's targets (profile_image,

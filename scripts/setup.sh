@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the build needs (Debian packages, with sudo when not root)
 # and builds into build/ what is shipped: the library, the simulated
 # library and orvinctl with its manual page (target orvin_shipped). The

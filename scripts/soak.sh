@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The soak and lifetime tests at full size, on the build in build/ (or the
 # directory given): 100,000 transfers of random exports under random
 # faults, and 1,000 load/capture/unload cycles of the shared library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two lighting commands: the stored lighting of a profile (command
 // 0x0C, in the mouse's effect numbering) and the preview that is only shown
 // (command 0x3C, straight from the host's record).
@@ -25,12 +26,9 @@ constexpr size_t kStoredOption = 60;
 // third value.
 constexpr size_t kPreviewEffect = 16;
 constexpr size_t kPreviewColours = 17;  // 8 entries of 3 bytes, to byte 40
-constexpr size_t kPreviewColourBytes = 8 * 3;
+constexpr size_t kPreviewColourBytes = size_t{8} * 3;
 constexpr size_t kPreviewValueA = 41;  // byte 42 stays 0
 constexpr size_t kPreviewValueB = 43;
-
-constexpr uint32_t kStoredPauseMs = 100;
-constexpr uint32_t kPreviewPauseMs = 10;
 
 // The effects whose option the mouse takes only within 1..highest: a
 // larger option becomes the highest, 0 becomes 1. Every other effect's
@@ -74,13 +72,6 @@ device::CommandReport BuildPreview(uint8_t profile, const LightingSettings& reco
   return r;
 }
 
-uint8_t SendLighting(device::CommandReport& request, uint32_t pause_ms) {
-  const device::ExchangeSteps steps = settings::PauseAfterSend(pause_ms);
-  device::CommandReport ack{};
-  return settings::Result(
-      device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size()).accepted);
-}
-
 }  // namespace
 
 // A null record is an argument out of range: 2, nothing sent.
@@ -89,7 +80,8 @@ ORVIN_API(uint8_t) Update_lighting_settings(uint32_t profile, const LightingSett
                              [&] {
                                device::CommandReport request =
                                    BuildStoredLighting(settings::LowByte(profile), *record);
-                               return SendLighting(request, kStoredPauseMs);
+                               return settings::ExchangeFrame(
+                                   request, device::command_steps::kLightingSaved);
                              });
 }
 
@@ -98,6 +90,7 @@ ORVIN_API(uint8_t) Update_lighting_settings_dont_save(uint32_t profile, Lighting
                              [&] {
                                device::CommandReport request =
                                    BuildPreview(settings::LowByte(profile), record);
-                               return SendLighting(request, kPreviewPauseMs);
+                               return settings::ExchangeFrame(
+                                   request, device::command_steps::kLightingPreview);
                              });
 }

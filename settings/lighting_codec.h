@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lighting record in the mouse's numbering, and the two effect tables
 // between the host's and the mouse's effect numbers. Pure conversions: no
 // state, callable from any thread.

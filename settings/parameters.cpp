@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Version queries, the single-value setters of one profile and the LED
 // switch: one command report each.
 #include "settings/parameters.h"
 
 #include "core/command_frame.h"
 #include "device/protocol.h"
-#include "settings/rate_code.h"
 #include "settings/simple_command.h"
+#include "settings/value_rules.h"
 
 namespace orvin::settings {
 
@@ -26,17 +27,14 @@ namespace {
 using namespace orvin;
 namespace cmd = protocol::cmd;
 namespace sub = protocol::sub;
+namespace steps = device::command_steps;
 using settings::CommandFields;
-
-constexpr uint8_t kMaxResponseTime = 16;
-constexpr uint32_t kGetBlSendPauseMs = 10;
 
 bool Always() { return true; }
 
 // Both versions come in one answer: firmware word at byte 16, boot loader
-// word at byte 18. The pause comes before the send's result is looked at.
-uint8_t QueryVersion(uint16_t* out, device::ExchangeSteps steps, size_t word_offset) {
-  steps.pause_before_send_check = true;
+// word at byte 18.
+uint8_t QueryVersion(uint16_t* out, const device::ExchangeSteps& steps, size_t word_offset) {
   return core::LockedCommand(Always, [&]() -> uint8_t {
     device::CommandReport ack{};
     if (!settings::RunCommand(CommandFields{cmd::kVersionQuery}, steps, ack)) return RESULT_FAILED;
@@ -47,50 +45,49 @@ uint8_t QueryVersion(uint16_t* out, device::ExchangeSteps steps, size_t word_off
 
 // Command 0x0D: one value of one profile.
 uint8_t SetProfileValue(uint32_t profile, bool value_ok, uint8_t which, uint8_t value,
-                        uint32_t pause_ms) {
-  return core::LockedCommand([&] { return settings::IsProfile(profile) && value_ok; },
-                             [&] {
-                               return settings::Result(settings::RunCommand(
-                                   {cmd::kParameter, which, settings::LowByte(profile), value},
-                                   settings::PauseAfterSend(pause_ms)));
-                             });
+                        const device::ExchangeSteps& steps) {
+  return core::LockedCommand(
+      [&] { return settings::IsProfile(profile) && value_ok; },
+      [&] {
+        return settings::Result(settings::RunCommand(
+            {cmd::kParameter, which, settings::LowByte(profile), value}, steps));
+      });
 }
 
 uint8_t SwitchLeds(uint8_t which) {
   return core::LockedCommand(Always, [&] {
-    return settings::Result(
-        settings::RunCommand({cmd::kLed, which}, settings::PauseAfterSend(100)));
+    return settings::Result(settings::RunCommand({cmd::kLed, which}, steps::kLed));
   });
 }
 
 }  // namespace
 
 ORVIN_API(uint8_t) Get_fw_version(uint16_t* version) {
-  return QueryVersion(version, settings::PauseAfterSend(50), protocol::kAnswerOffset);
+  return QueryVersion(version, steps::kFirmwareVersion, protocol::kAnswerOffset);
 }
 
 ORVIN_API(uint8_t) Get_bl_version(uint16_t* version) {
-  device::ExchangeSteps steps = settings::PauseAfterSend(30);
-  steps.send = device::SendVariant::kPaced;
-  steps.send_pause_ms = kGetBlSendPauseMs;
-  return QueryVersion(version, steps, protocol::kAnswerOffset + 2);
+  return QueryVersion(version, steps::kBootLoaderVersion, protocol::kAnswerOffset + 2);
 }
 
 ORVIN_API(uint8_t) Set_polling_rate(uint32_t profile, int32_t rate) {
-  return SetProfileValue(profile, true, sub::kReportRate, settings::RateToCode(rate), 50);
+  return SetProfileValue(profile, true, sub::kReportRate, settings::RateToCode(rate),
+                         steps::kReportRate);
 }
 
 ORVIN_API(uint8_t) Set_button_response_time(uint32_t profile, uint8_t time) {
-  const bool ok = time <= kMaxResponseTime && time % 2 == 0;
-  return SetProfileValue(profile, ok, sub::kResponseTime, time, 50);
+  return SetProfileValue(profile, settings::IsResponseTime(time), sub::kResponseTime, time,
+                         steps::kResponseTime);
 }
 
 ORVIN_API(uint8_t) Set_angle_snapping(uint32_t profile, uint32_t value) {
-  return SetProfileValue(profile, value <= 1, sub::kAngleSnapping, settings::LowByte(value), 30);
+  return SetProfileValue(profile, value <= 1, sub::kAngleSnapping, settings::LowByte(value),
+                         steps::kAngleSnapping);
 }
 
 ORVIN_API(uint8_t) Set_lod(uint32_t profile, uint32_t value) {
-  return SetProfileValue(profile, value <= 1, sub::kLiftOffDistance, settings::LowByte(value), 50);
+  return SetProfileValue(profile, value <= 1, sub::kLiftOffDistance, settings::LowByte(value),
+                         steps::kLiftOffDistance);
 }
 
 ORVIN_API(uint8_t) Set_led_on(void) { return SwitchLeds(sub::kLedOn); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version words the mouse reports, as the host is given them.
 #pragma once
 

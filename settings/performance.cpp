@@ -1,21 +1,20 @@
+// SPDX-License-Identifier: MIT
 // Set_performance_settings: report rate, button response time, lift-off
 // distance and the six resolution stages of one profile in one data report
 // (command 0x0D, sub 0x1F). Its payload has a layout of its own, unlike the
 // profile image.
-#include "core/api_lock.h"
+#include "core/command_frame.h"
 #include "device/exchange.h"
 #include "device/frames.h"
 #include "device/protocol.h"
 #include "orvin_dll.h"
-#include "settings/rate_code.h"
 #include "settings/simple_command.h"
+#include "settings/stage_colour.h"
+#include "settings/value_rules.h"
 
 namespace {
 
 using namespace orvin;
-
-constexpr uint8_t kMaxResponseTime = 16;
-constexpr uint32_t kPauseMs = 50;
 
 // The performance report's payload.
 constexpr size_t kRateCode = 16;
@@ -25,9 +24,10 @@ constexpr size_t kStageCount = 20;
 constexpr size_t kActiveStage = 21;
 constexpr size_t kFirstDpi = 22;  // stage n: X at 22 + 4(n-1), Y at 24 + 4(n-1)
 constexpr size_t kDpiStride = 4;
-constexpr size_t kFirstColour = 50;  // stage n: r, g, b, 1, n at 50 + 5(n-1); 46..49 stay 0
-constexpr size_t kColourStride = 5;
-constexpr uint8_t kColourRecordMark = 1;
+constexpr size_t kFirstColour = 50;  // stage n's colour record at 50 + 5(n-1); 46..49 stay 0
+
+// The lift-off distance travels as one byte, sent as given.
+constexpr uint32_t kMaxLiftOffDistance = 0xFF;
 
 struct PerformanceValues {
   uint8_t profile;
@@ -50,44 +50,28 @@ device::DataReport BuildPerformanceReport(const PerformanceValues& v) {
     const DpiStage& s = v.stages.stage[n];
     device::PutLe16(&r[kFirstDpi + kDpiStride * n], s.dpiX);
     device::PutLe16(&r[kFirstDpi + kDpiStride * n + 2], s.dpiY);
-    uint8_t* colour = &r[kFirstColour + kColourStride * n];
-    colour[0] = s.red;
-    colour[1] = s.green;
-    colour[2] = s.blue;
-    colour[3] = kColourRecordMark;
-    colour[4] = static_cast<uint8_t>(n + 1);
+    settings::PutColourRecord(&r[kFirstColour + settings::kColourRecordSize * n], s, n + 1);
   }
   return r;
 }
 
 }  // namespace
 
-// Only the low byte of the response time counts, for the check as for the
-// report; the lift-off distance's low byte goes out unchecked. The device
-// status check opens the link when needed.
+// A response time or lift-off distance that would only fit its byte after
+// being cut is refused, not cut. The answer is a data report.
 ORVIN_API(uint8_t)
 Set_performance_settings(uint32_t profile, int32_t reportRate, uint32_t buttonResponseTime,
                          uint32_t liftOffDistance, DpiStages stages) {
-  try {
-    CCriticalSectionAutoLock guard(&core::ApiLock());
-    const uint8_t response_time = settings::LowByte(buttonResponseTime);
-    if (!settings::IsProfile(profile) || response_time > kMaxResponseTime ||
-        response_time % 2 != 0) {
-      return RESULT_INVALID_ARGUMENT;
-    }
-    uint16_t status = 0;
-    Get_device_status(&status);
-    const uint8_t rate_code = settings::RateToCode(reportRate);
-    if (status != RESULT_OK) return RESULT_FAILED;
-
-    device::DataReport request =
-        BuildPerformanceReport({settings::LowByte(profile), rate_code, response_time,
-                                settings::LowByte(liftOffDistance), stages});
-    device::DataReport ack{};
-    const device::ExchangeSteps steps = settings::PauseAfterSend(kPauseMs);
-    return settings::Result(
-        device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size()).accepted);
-  } catch (...) {
-    return RESULT_FAILED;
-  }
+  return core::LockedCommand(
+      [&] {
+        return settings::IsProfile(profile) && settings::IsResponseTime(buttonResponseTime) &&
+               liftOffDistance <= kMaxLiftOffDistance;
+      },
+      [&] {
+        device::DataReport request = BuildPerformanceReport(
+            {settings::LowByte(profile), settings::RateToCode(reportRate),
+             settings::LowByte(buttonResponseTime), settings::LowByte(liftOffDistance), stages});
+        return settings::ExchangeFrame<device::DataReport>(request,
+                                                           device::command_steps::kPerformance);
+      });
 }

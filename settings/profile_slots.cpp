@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile-slot commands (command 0x0B: byte 2 selects the operation,
 // byte 5 a profile, byte 6 a second one) and the factory reset. Each is
 // one command report.
@@ -16,13 +17,13 @@ constexpr uint8_t kFewestProfiles = 1;
 constexpr uint8_t kMostProfiles = 5;
 
 // One profile number in byte 5, checked against 1..last.
-uint8_t ProfileCommand(uint8_t which, uint32_t profile, uint32_t pause_ms,
+uint8_t ProfileCommand(uint8_t which, uint32_t profile,
+                       const device::ExchangeSteps& steps = device::command_steps::kProfileSlot,
                        uint32_t last = core::kLastProfile) {
   return core::LockedCommand([&] { return profile >= core::kFirstProfile && profile <= last; },
                              [&] {
                                return settings::Result(settings::RunCommand(
-                                   {cmd::kProfileSlot, which, settings::LowByte(profile)},
-                                   settings::PauseAfterSend(pause_ms)));
+                                   {cmd::kProfileSlot, which, settings::LowByte(profile)}, steps));
                              });
 }
 
@@ -39,39 +40,40 @@ bool Always() { return true; }
 }  // namespace
 
 ORVIN_API(uint8_t) Reset_profile_default(uint32_t profile) {
-  return ProfileCommand(sub::kResetProfile, profile, 50);
+  return ProfileCommand(sub::kResetProfile, profile);
 }
 
 ORVIN_API(uint8_t) Sync_profile(uint32_t profile) {
-  return ProfileCommand(sub::kSyncProfile, profile, 50, kLastSyncProfile);
+  return ProfileCommand(sub::kSyncProfile, profile, device::command_steps::kProfileSlot,
+                        kLastSyncProfile);
 }
 
 ORVIN_API(uint8_t) Set_current_profile_id(uint32_t profile) {
-  return ProfileCommand(sub::kSetCurrentProfile, profile, 100);
+  return ProfileCommand(sub::kSetCurrentProfile, profile,
+                        device::command_steps::kSetCurrentProfile);
 }
 
 ORVIN_API(uint8_t) Add_profile(uint32_t profile) {
-  return ProfileCommand(sub::kAddProfile, profile, 50);
+  return ProfileCommand(sub::kAddProfile, profile);
 }
 
 ORVIN_API(uint8_t) Delete_profile(uint32_t profile) {
-  return ProfileCommand(sub::kDeleteProfile, profile, 50);
+  return ProfileCommand(sub::kDeleteProfile, profile);
 }
 
 ORVIN_API(uint8_t) Get_current_profile_id(uint8_t* profile) {
   return core::LockedCommand(Always, [&] {
     return settings::Result(
-        QueryByte(sub::kGetCurrentProfile, settings::PauseAfterSend(50), profile));
+        QueryByte(sub::kGetCurrentProfile, device::command_steps::kProfileSlot, profile));
   });
 }
 
 // The count is written even when it is outside 1..5; the result is 20 then.
 ORVIN_API(uint8_t) Get_number_of_profiles_in_mouse(uint8_t* count) {
   return core::LockedCommand(Always, [&] {
-    device::ExchangeSteps steps = settings::PauseAfterSend(50);
-    steps.extra_pause_ms = 10;
-    return settings::Result(QueryByte(sub::kProfileCount, steps, count) &&
-                            *count >= kFewestProfiles && *count <= kMostProfiles);
+    return settings::Result(
+        QueryByte(sub::kProfileCount, device::command_steps::kProfileCount, count) &&
+        *count >= kFewestProfiles && *count <= kMostProfiles);
   });
 }
 
@@ -82,13 +84,13 @@ ORVIN_API(uint8_t) Copy_profile_data(uint32_t first, uint32_t second) {
         return settings::Result(
             settings::RunCommand({cmd::kProfileSlot, sub::kCopyProfile, settings::LowByte(first),
                                   settings::LowByte(second)},
-                                 settings::PauseAfterSend(50)));
+                                 device::command_steps::kProfileSlot));
       });
 }
 
 ORVIN_API(uint8_t) Reset_factory_default(void) {
   return core::LockedCommand(Always, [&] {
     return settings::Result(
-        settings::RunCommand({cmd::kFactoryReset}, settings::PauseAfterSend(50)));
+        settings::RunCommand({cmd::kFactoryReset}, device::command_steps::kFactoryReset));
   });
 }

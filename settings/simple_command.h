@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: MIT
 // The single command-report exchange that the parameter, profile-slot and
 // LED commands share: the request carries a command code, a sub-code and
-// up to two bytes of data; the acknowledgement decides.
+// up to two bytes of data; the acknowledgement decides. The steps and
+// pauses of each command are rows of device::command_steps.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "core/command_frame.h"
 #include "device/exchange.h"
 #include "device/frames.h"
-#include "core/command_frame.h"
 #include "orvin_dll.h"
 
 namespace orvin::settings {
@@ -18,22 +22,29 @@ inline uint8_t Result(bool accepted) { return accepted ? RESULT_OK : RESULT_FAIL
 
 // The named bytes of a request; every other byte of the 64 is 0.
 struct CommandFields {
-  uint8_t code = 0;   // byte 1
-  uint8_t sub = 0;    // byte 2
-  uint8_t byte5 = 0;  // a profile number
-  uint8_t byte6 = 0;  // a value or a second profile number
+  uint8_t code = 0;     // byte 1
+  uint8_t sub = 0;      // byte 2
+  uint8_t profile = 0;  // byte 5: a profile number
+  uint8_t value = 0;    // byte 6: a value or a second profile number
 };
 
-// Normal send, the fixed pause only after a successful send, normal
-// receive. Success needs status 1 from a read that succeeded: a HID layer
-// may leave an earlier report in the buffer of a failed read, and that
-// report's status byte must not pass for the mouse's answer.
-device::ExchangeSteps PauseAfterSend(uint32_t pause_ms);
-
 // Builds the request and exchanges it; the acknowledgement is left in ack.
-// True when the steps' success condition held.
+// True when the steps' success condition held. The command rows ask for a
+// receive that succeeded: a HID layer may leave an earlier report in the
+// buffer of a failed read, and that report's status byte must not pass for
+// the mouse's answer.
 bool RunCommand(const CommandFields& fields, const device::ExchangeSteps& steps,
                 device::CommandReport& ack);
 bool RunCommand(const CommandFields& fields, const device::ExchangeSteps& steps);
+
+// Exchanges a built frame and reads the acknowledgement into an Ack (a
+// command report unless the command answers with a data report): 1 when
+// the steps' success condition held, else 20.
+template <typename Ack = device::CommandReport, size_t N>
+uint8_t ExchangeFrame(std::array<uint8_t, N>& request, const device::ExchangeSteps& steps) {
+  Ack ack{};
+  return Result(
+      device::Exchange(request.data(), request.size(), steps, ack.data(), ack.size()).accepted);
+}
 
 }  // namespace orvin::settings

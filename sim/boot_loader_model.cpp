@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/boot_loader_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated mouse's boot loader.
 //
 // In application mode it answers the restart command 0x3A: with the guard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device model of the simulated mouse: what it stores per profile slot.
 //
 // Per profile it keeps the 1024-byte profile image (written whole with data

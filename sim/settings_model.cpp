@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/settings_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings model of the simulated mouse: the firmware's side of the
 // version query, the single-value and LED commands, the profile-slot
 // commands, the performance report and the two lighting commands.

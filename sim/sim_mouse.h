@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated mouse: a small firmware behind a fake HID endpoint.
 //
 // It presents the mouse's interfaces for its current mode (application:

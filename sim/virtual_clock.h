@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Virtual time for the simulated mouse. A sleep advances virtual time at
 // once and is recorded, so a test of a 48-second search runs in
 // milliseconds and can assert every pause exactly. Actions scheduled for a

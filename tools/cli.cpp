@@ -1,25 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "tools/cli.h"
 
 #include <cstdio>
-#include <memory>
 
-#include "device/platform.h"
+#include "hosts/library.h"
 #include "orvin_diag.h"
-#include "sim/sim_mouse.h"
 
 namespace orvin::tools {
-namespace {
-
-struct Simulation {
-  sim::SimMouse mouse;
-  sim::SimPlatform platform{mouse};
-};
-std::unique_ptr<Simulation> g_simulation;
-
-}  // namespace
 
 std::string NoMouseMessage(const std::string& fallback, int reason) {
-  if (reason < 0) reason = Get_last_search_reason();
+  if (reason < 0) reason = orvin::host::Dll().Get_last_search_reason();
   if (reason != ORVIN_SEARCH_NO_PERMISSION) return fallback;
   return "no permission: the mouse is there, but this user may not open its hidraw node; "
          "install the udev rule 70-orvin.rules (cmake --install puts it in lib/udev/rules.d), "
@@ -31,21 +21,13 @@ GlobalOptions& Options() {
   return options;
 }
 
-sim::SimMouse* SimulatedMouse() {
-  if (!Options().simulate) return nullptr;
-  if (!g_simulation) {
-    g_simulation = std::make_unique<Simulation>();
-    device::SetPlatform(&g_simulation->platform);
-    g_simulation->mouse.Plug(sim::SimMouse::Mode::kApplication);
-  }
-  return &g_simulation->mouse;
+void LoadLibraryOrFail() {
+  std::string error;
+  const host::Flavour flavour = Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
+  if (!host::Load(flavour, &error)) throw CommandFailed{kExitNoDevice, error};
 }
 
-void EndSimulation() {
-  if (!g_simulation) return;
-  device::SetPlatform(nullptr);
-  g_simulation.reset();
-}
+bool Simulated() { return host::IsLoaded() && host::IsSimulated(); }
 
 CLI::App* FindOrAddSubcommand(CLI::App& parent, const std::string& name,
                               const std::string& description) {
@@ -60,7 +42,8 @@ const char* ExitCodeHelp() {
          "  0  done\n"
          "  1  the mouse refused, or a transfer or the firmware update failed\n"
          "  2  bad arguments, or a file whose content is wrong (nothing was sent)\n"
-         "  3  no mouse found\n"
+         "  3  no mouse found, or the library (or, with --simulate, the simulated\n"
+         "     library) could not be loaded; ORVIN_DLL names the file to load\n"
          "  4  a local file could not be read or written\n";
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl's command registry. Each command family lives in a file of its
 // own and registers itself with a static CommandRegistrar; main() builds
 // the CLI11 app from the registry, so adding a family touches no other file.
@@ -10,26 +11,23 @@
 #include <utility>
 #include <vector>
 
-namespace orvin::sim {
-class SimMouse;
-}
-
 namespace orvin::tools {
 
 // Options shared by every command, parsed before the subcommand runs.
 struct GlobalOptions {
-  bool simulate = false;  // run against the built-in simulated mouse
+  bool simulate = false;  // load the simulated library instead of the device one
   bool json = false;      // one JSON document (or object per line) on stdout
   bool yes = false;       // answer yes to confirmations
 };
 GlobalOptions& Options();
 
-// The simulated mouse when --simulate is given, else nullptr. The first
-// call installs it (plugged in application mode) as the library's platform;
-// main() does that before any command runs.
-sim::SimMouse* SimulatedMouse();
-// Uninstalls and destroys the simulated mouse (main(), at the end).
-void EndSimulation();
+// Loads the library through the host loader: the simulated one with
+// --simulate, else the device library ($ORVIN_DLL overrides either). main()
+// does that before any command runs; a library that cannot be loaded ends
+// the tool with kExitNoDevice and the loader's message.
+void LoadLibraryOrFail();
+// Whether the simulated library is loaded (--simulate).
+bool Simulated();
 
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);
@@ -61,7 +59,7 @@ std::string NoMouseMessage(const std::string& fallback, int reason = -1);
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;    // the mouse refused, a transfer or an update failed
 constexpr int kExitUsage = 2;     // bad arguments or a file whose content is wrong
-constexpr int kExitNoDevice = 3;  // no mouse found, or no permission to open it
+constexpr int kExitNoDevice = 3;  // no mouse found, no permission to open it, or no library
 constexpr int kExitFile = 4;      // a local file could not be read or written
 const char* ExitCodeHelp();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl backup FILE | restore [--dry-run] FILE: the whole mouse in one
 // file (docs/backup-json.md).
 #include <cstdio>

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // orvinctl button set | launch
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "hosts/library.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 #include "forms/profile_json.h"
@@ -93,7 +95,7 @@ void Set(const SetArgs& a) {
     throw CommandFailed{kExitUsage, in + e.what()};
   }
   RequireMouse();
-  CheckResult(Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
+  CheckResult(orvin::host::Dll().Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
               "the assignment of button " + std::to_string(a.button));
   if (Options().json) {
     Json echo = ButtonToJson(setting, nullptr);
@@ -135,7 +137,7 @@ void Launch(const LaunchArgs& a) {
   launch.target = target.data();
   launch.targetLength = static_cast<uint16_t>(target.size());
   const bool program = a.kind == "program";
-  CheckResult(program ? Set_button_run_program(&launch) : Set_button_run_browser(&launch),
+  CheckResult(program ? orvin::host::Dll().Set_button_run_program(&launch) : orvin::host::Dll().Set_button_run_browser(&launch),
               "the launch target of button " + std::to_string(a.button));
   if (!Options().json) {
     std::printf("profile %lld button %lld runs the %s\n", static_cast<long long>(a.profile),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl doctor: everything a user checks before filing a bug, one line
 // per check with its verdict and what to do.
 //
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -463,14 +465,14 @@ struct LibraryFacts {
 LibraryFacts AskLibrary() {
   LibraryFacts facts;
   uint16_t status = 0;
-  if (Get_device_status(&status) == RESULT_OK) {
+  if (orvin::host::Dll().Get_device_status(&status) == RESULT_OK) {
     facts.mode = "application";
     return facts;
   }
 #ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
-  const int32_t reason = Get_last_search_reason();
+  const int32_t reason = orvin::host::Dll().Get_last_search_reason();
 #endif
-  if (Open_q7bl_device() == 1) {
+  if (orvin::host::Dll().Open_q7bl_device() == 1) {
     facts.mode = "boot-loader";
     return facts;
   }
@@ -508,8 +510,8 @@ Check CheckVersions(const LibraryFacts& facts) {
     return check;
   }
   uint16_t firmware = 0, boot_loader = 0;
-  const bool fw_ok = Get_fw_version(&firmware) == RESULT_OK;
-  const bool bl_ok = Get_bl_version(&boot_loader) == RESULT_OK;
+  const bool fw_ok = orvin::host::Dll().Get_fw_version(&firmware) == RESULT_OK;
+  const bool bl_ok = orvin::host::Dll().Get_bl_version(&boot_loader) == RESULT_OK;
   if (!fw_ok || !bl_ok) {
     check.verdict = Verdict::kFail;
     check.detail = "the mouse did not report its versions";
@@ -523,29 +525,15 @@ Check CheckVersions(const LibraryFacts& facts) {
 Check CheckLibrary() {
   Check check{"library", Verdict::kOk, "", ""};
   uint16_t version = 0;
-  Get_dll_version(&version);
-  check.detail = "orvin_dll " + std::to_string(version) + " in orvinctl";
-  // The shared library that other hosts load, when installed.
-  void* lib = dlopen("liborvin_dll.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    check.detail += "; liborvin_dll.so.0 is not installed (other hosts need the package liborvin-dll0)";
-    return check;
-  }
-  using GetVersion = int32_t (*)(uint16_t*);
-  auto get_version = reinterpret_cast<GetVersion>(dlsym(lib, "Get_dll_version"));
-  uint16_t shared_version = 0;
-  if (get_version != nullptr) get_version(&shared_version);
-  std::string file = "liborvin_dll.so.0";
-  link_map* map = nullptr;
-  if (dlinfo(lib, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr) {
-    file = map->l_name;
-  }
-  check.detail += "; " + file + " version " + std::to_string(shared_version);
-  if (shared_version != version) {
+  orvin::host::Dll().Get_dll_version(&version);
+  // The file the loader found, and whether it is the version orvinctl was
+  // built against.
+  check.detail = orvin::host::LoadedPath() + " version " + std::to_string(version);
+  if (version != ORVIN_DLL_VERSION) {
     check.verdict = Verdict::kWarn;
-    check.advice = "orvinctl and the installed library differ: install both from one release";
+    check.advice = "orvinctl was built for version " + std::to_string(ORVIN_DLL_VERSION) +
+                   " of the library: install both from one release";
   }
-  dlclose(lib);
   return check;
 }
 
@@ -572,7 +560,7 @@ nlohmann::json NodeJson(const Node& node) {
 void Doctor(const DoctorOptions& options) {
   std::vector<Check> checks;
   std::vector<Node> nodes;
-  const bool simulated = SimulatedMouse() != nullptr;
+  const bool simulated = Simulated();
   if (simulated) {
     checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
   } else {

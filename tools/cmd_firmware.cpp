@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl firmware update FILE | firmware version
 //
 // The update runs on the library's update thread; its progress callback
@@ -21,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "firmware/update.h"
 #include "forms/file_io.h"
 #include "forms/records.h"
+#include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
@@ -208,8 +209,8 @@ std::vector<uint8_t> ReadImage(const UpdateArgs& args) {
 // once instead of after the update thread's search of about 48 s.
 const char* FindMouse() {
   uint16_t status = 0;
-  if (Get_device_status(&status) == RESULT_OK) return "application";
-  if (Open_q7bl_device() == 1) return "boot-loader";
+  if (orvin::host::Dll().Get_device_status(&status) == RESULT_OK) return "application";
+  if (orvin::host::Dll().Open_q7bl_device() == 1) return "boot-loader";
   throw CommandFailed{kExitNoDevice,
                       "no mouse found, neither in application nor in boot-loader mode"};
 }
@@ -223,34 +224,26 @@ void Update(const UpdateArgs& args) {
   }
   const char* mode = FindMouse();
   uint16_t before = 0;
-  const bool known_before = mode[0] == 'a' && Get_fw_version(&before) == RESULT_OK;
+  const bool known_before = mode[0] == 'a' && orvin::host::Dll().Get_fw_version(&before) == RESULT_OK;
 
   g_watch.terminal = !Options().json && isatty(fileno(stdout)) == 1;
-  g_watch.progress.emplace(static_cast<uint32_t>(firmware::PageCountFor(
-      static_cast<uint32_t>(image.size()))));
-  Firmware_update_progress(OnProgress);
+  g_watch.progress.emplace(static_cast<uint32_t>(
+      (image.size() + ORVIN_FIRMWARE_PAGE_SIZE - 1) / ORVIN_FIRMWARE_PAGE_SIZE));
+  orvin::host::Dll().Firmware_update_progress(OnProgress);
 
   // From here on until the last report, the tool does not end on a signal.
   SignalsHeld held;
-  const uint8_t started = Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+  const uint8_t started = orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
   if (started != RESULT_OK) {
     throw CommandFailed{kExitFailed,
                         "the update could not be started (another update is running, or "
                         "there is no memory or thread for it)"};
   }
 
-  // The thread gives the update slot back after its last report, so once it
-  // is idle every report has arrived. A run that ends without a final
-  // report (the new version could not be read) is caught the same way.
+  // Every update ends with one final report (a code other than
+  // FW_PROGRESS); the tool waits for it.
   std::unique_lock<std::mutex> lock(g_watch.mutex);
-  while (!g_watch.ended && firmware::FirmwareUpdateRunning()) {
-    g_watch.changed.wait_for(lock, std::chrono::milliseconds(50));
-  }
-  while (firmware::FirmwareUpdateRunning()) {
-    lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    lock.lock();
-  }
+  g_watch.changed.wait(lock, [] { return g_watch.ended; });
   if (g_watch.bar_drawn) std::printf("\n");
 
   if (g_watch.ended && g_watch.code == FW_DONE_VERSION) {
@@ -264,10 +257,6 @@ void Update(const UpdateArgs& args) {
                   static_cast<int>(g_watch.value));
     }
     return;
-  }
-  if (!g_watch.ended) {
-    throw CommandFailed{kExitFailed,
-                        "the firmware was written, but the mouse did not report its new version"};
   }
   const int percent = g_watch.progress->percent();
   if (Options().json) {
@@ -284,11 +273,11 @@ void Update(const UpdateArgs& args) {
 
 void Version() {
   uint16_t status = 0;
-  if (Get_device_status(&status) != RESULT_OK) {
+  if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) {
     NoMouse();
   }
   uint16_t version = 0;
-  if (Get_fw_version(&version) != RESULT_OK) {
+  if (orvin::host::Dll().Get_fw_version(&version) != RESULT_OK) {
     throw CommandFailed{kExitFailed, "the mouse did not report its firmware version"};
   }
   if (Options().json) {

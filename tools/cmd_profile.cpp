@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl profile show | export | import | diff
 #include <cstdio>
 #include <string>

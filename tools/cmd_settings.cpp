@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl info | set | led | profile select|add|delete|copy|sync|reset |
 // factory-reset | performance | lighting save|preview
 //
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/library.h"
 #include "orvin_dll.h"
-#include "profile/profile_record.h"
 #include "forms/records.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
@@ -46,13 +47,13 @@ std::string ProfileText(int64_t profile) { return "profile " + std::to_string(pr
 void Info() {
   uint16_t firmware = 0, boot_loader = 0;
   uint8_t active = 0, count = 0;
-  CheckResult(Get_fw_version(&firmware), "the firmware version query");
-  CheckResult(Get_bl_version(&boot_loader), "the boot-loader version query");
-  CheckResult(Get_current_profile_id(&active), "the active profile query");
+  CheckResult(orvin::host::Dll().Get_fw_version(&firmware), "the firmware version query");
+  CheckResult(orvin::host::Dll().Get_bl_version(&boot_loader), "the boot-loader version query");
+  CheckResult(orvin::host::Dll().Get_current_profile_id(&active), "the active profile query");
   // The count is written even when the mouse reports one outside 1..5.
-  if (Get_number_of_profiles_in_mouse(&count) != RESULT_OK) {
+  if (orvin::host::Dll().Get_number_of_profiles_in_mouse(&count) != RESULT_OK) {
     uint16_t status = 0;
-    if (Get_device_status(&status) != RESULT_OK) NoMouse();
+    if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();
     throw CommandFailed{kExitFailed, "the mouse reported " + std::to_string(count) +
                                          " profiles; a valid count is 1 to 5"};
   }
@@ -74,7 +75,7 @@ void SetRate(const ValueArgs& a) {
   if (a.value != 125 && a.value != 250 && a.value != 500 && a.value != 1000) {
     OutOfRange("the report rate", "125, 250, 500 or 1000", std::to_string(a.value));
   }
-  CheckResult(Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
+  CheckResult(orvin::host::Dll().Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
   Report({{"profile", a.profile}, {"setting", "rate"}, {"value", a.value}},
          ProfileText(a.profile) + ": report rate set to " + std::to_string(a.value) + " Hz");
 }
@@ -84,7 +85,7 @@ void SetResponseTime(const ValueArgs& a) {
   if (a.value < 0 || a.value > 16 || a.value % 2 != 0) {
     OutOfRange("the button response time", "an even number from 0 to 16", std::to_string(a.value));
   }
-  CheckResult(Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
+  CheckResult(orvin::host::Dll().Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
   Report({{"profile", a.profile}, {"setting", "response-time"}, {"value", a.value}},
          ProfileText(a.profile) + ": button response time set to " + std::to_string(a.value));
 }
@@ -92,7 +93,7 @@ void SetResponseTime(const ValueArgs& a) {
 void SetLod(const ValueArgs& a) {
   RequireProfile(a.profile);
   RequireRange("the lift-off distance", a.value, 0, 1);
-  CheckResult(Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
+  CheckResult(orvin::host::Dll().Set_lod(U32(a.profile), U32(a.value)), "the lift-off distance");
   Report({{"profile", a.profile}, {"setting", "lod"}, {"value", a.value}},
          ProfileText(a.profile) + ": lift-off distance set to " + std::to_string(a.value));
 }
@@ -100,7 +101,7 @@ void SetLod(const ValueArgs& a) {
 void SetAngleSnapping(const ValueArgs& a) {
   RequireProfile(a.profile);
   RequireRange("angle snapping", a.value, 0, 1);
-  CheckResult(Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
+  CheckResult(orvin::host::Dll().Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
   Report({{"profile", a.profile}, {"setting", "angle-snapping"}, {"value", a.value}},
          ProfileText(a.profile) + ": angle snapping " + (a.value ? "on" : "off"));
 }
@@ -137,7 +138,7 @@ void InstallLed(CLI::App& app) {
   led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
-    CheckResult(on ? Set_led_on() : Set_led_off(), "the LED switch");
+    CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(), "the LED switch");
     Report({{"led", state}}, std::string("LEDs switched ") + state);
   });
 }
@@ -156,15 +157,15 @@ void InstallProfileSlots(CLI::App& app) {
     const char* name;
     const char* help;
     int64_t highest;
-    uint8_t (*run)(uint32_t);
+    uint8_t (*run)(uint32_t);  // calls the loaded library
     const char* done;
   };
   static const Slot slots[] = {
-      {"select", "Make a profile the active one", 3, Set_current_profile_id, "selected"},
-      {"add", "Add a profile", 3, Add_profile, "added"},
-      {"delete", "Delete a profile", 3, Delete_profile, "deleted"},
-      {"sync", "Synchronise a profile (1 to 6)", 6, Sync_profile, "synchronised"},
-      {"reset", "Reset a profile to its defaults", 3, Reset_profile_default, "reset"},
+      {"select", "Make a profile the active one", 3, [](uint32_t p) { return orvin::host::Dll().Set_current_profile_id(p); }, "selected"},
+      {"add", "Add a profile", 3, [](uint32_t p) { return orvin::host::Dll().Add_profile(p); }, "added"},
+      {"delete", "Delete a profile", 3, [](uint32_t p) { return orvin::host::Dll().Delete_profile(p); }, "deleted"},
+      {"sync", "Synchronise a profile (1 to 6)", 6, [](uint32_t p) { return orvin::host::Dll().Sync_profile(p); }, "synchronised"},
+      {"reset", "Reset a profile to its defaults", 3, [](uint32_t p) { return orvin::host::Dll().Reset_profile_default(p); }, "reset"},
   };
   static SlotArgs args[std::size(slots) + 1];
   for (size_t i = 0; i < std::size(slots); ++i) {
@@ -187,7 +188,7 @@ void InstallProfileSlots(CLI::App& app) {
   copy->callback([&copy_args] {
     RequireRange("FROM", copy_args.profile, 1, 3);
     RequireRange("TO", copy_args.second, 1, 3);
-    CheckResult(Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
+    CheckResult(orvin::host::Dll().Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
     Report({{"action", "copy"}, {"from", copy_args.profile}, {"to", copy_args.second}},
            ProfileText(copy_args.profile) + " copied to " + ProfileText(copy_args.second));
   });
@@ -206,7 +207,7 @@ void FactoryReset() {
       throw CommandFailed{kExitFailed, "factory reset cancelled"};
     }
   }
-  CheckResult(Reset_factory_default(), "the factory reset");
+  CheckResult(orvin::host::Dll().Reset_factory_default(), "the factory reset");
   Report({{"action", "factory-reset"}}, "mouse reset to its factory settings");
 }
 
@@ -288,9 +289,7 @@ void Performance(const PerformanceArgs& a) {
   RequireRange("--active-stage", a.active_stage, 1, a.stage_count);
 
   // Stages not given keep the default profile's resolution and colour.
-  profile::DeviceProfile defaults{};
-  profile::FillDefaultProfile(defaults);
-  DpiStages stages = defaults.stages;
+  DpiStages stages = ORVIN_DEFAULT_DPI_STAGES;
   stages.stageCount = U8(a.stage_count);
   stages.activeStage = U8(a.active_stage);
   bool given[6] = {};
@@ -302,7 +301,7 @@ void Performance(const PerformanceArgs& a) {
     given[n - 1] = true;
   }
 
-  CheckResult(Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
+  CheckResult(orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
                                  U32(a.lod), stages),
         "the performance settings");
   json list = json::array();
@@ -397,9 +396,9 @@ void Lighting(const LightingArgs& a, bool save) {
          " not shown");
   }
   if (save) {
-    CheckResult(Update_lighting_settings(U32(a.profile), &s), "the lighting");
+    CheckResult(orvin::host::Dll().Update_lighting_settings(U32(a.profile), &s), "the lighting");
   } else {
-    CheckResult(Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
+    CheckResult(orvin::host::Dll().Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
   }
   Report({{"profile", a.profile},
           {"action", save ? "save" : "preview"},

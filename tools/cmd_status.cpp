@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // orvinctl status | version
 #include <cstdio>
 
+#include "hosts/library.h"
 #include "orvin_diag.h"
 #include "forms/records.h"
 #include "orvin_dll.h"
@@ -16,13 +18,13 @@ void PrintJson(const forms::Json& doc) { std::printf("%s\n", doc.dump().c_str())
 // found by opening that link instead.
 void Status() {
   uint16_t status = 0;
-  const uint8_t result = Get_device_status(&status);
+  const uint8_t result = orvin::host::Dll().Get_device_status(&status);
   // The boot-loader search below must not hide why this one failed.
-  const int reason = Get_last_search_reason();
+  const int reason = orvin::host::Dll().Get_last_search_reason();
   const char* mode = nullptr;
   if (result == RESULT_OK) {
     mode = "application";
-  } else if (Open_q7bl_device() == 1) {
+  } else if (orvin::host::Dll().Open_q7bl_device() == 1) {
     mode = "boot-loader";
   }
   if (Options().json) {
@@ -40,7 +42,7 @@ void Status() {
 
 void Version() {
   uint16_t version = 0;
-  if (Get_dll_version(&version) != RESULT_OK) {
+  if (orvin::host::Dll().Get_dll_version(&version) != RESULT_OK) {
     throw CommandFailed{kExitFailed, "the library did not report its version"};
   }
   if (Options().json) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl watch: prints the mouse's arrivals and removals and its own
 // events as they happen, until Ctrl-C. With --simulate it runs a scripted
 // demonstration on the simulated mouse (events, unplug, the boot loader
@@ -17,10 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device/protocol.h"
+#include "hosts/library.h"
 #include "orvin_dll.h"
 #include "forms/records.h"
-#include "sim/sim_mouse.h"
 #include "tools/cli.h"
 
 namespace orvin::tools {
@@ -84,7 +84,7 @@ void Print(const Notice& n) {
 // Starts capturing the mouse's events; false when its event collection is
 // not there.
 bool StartCapture() {
-  const int32_t r = Capture_cb_data(&OnEvent);
+  const int32_t r = orvin::host::Dll().Capture_cb_data(&OnEvent);
   if (r == RESULT_CAPTURE_STARTED) return true;
   if (r != RESULT_NO_DEVICE) throw CommandFailed{kExitFailed, "the capture could not be started"};
   return false;
@@ -129,17 +129,12 @@ bool DemoPause() {
 // The demonstration on the simulated mouse. Each step's notices are
 // printed before the next step, so the output is always the same. Returns
 // false when Ctrl-C ended it early.
-bool RunDemo(sim::SimMouse& mouse) {
-  auto report = [](uint8_t code, uint8_t value) {
-    std::vector<uint8_t> r(protocol::kEventReportSize, 0);
-    r[0] = protocol::kEventReportIdInitial;
-    r[protocol::kEventCodeOffset] = code;
-    r[protocol::kEventValueOffset] = value;
-    return r;
-  };
+// The simulated mouse is driven through the simulated library's controls.
+bool RunDemo() {
+  const host::Api& dll = host::Dll();
   // Events 7 and 0 are not the mouse's own and are not passed on.
   auto events = [&](std::vector<std::pair<uint8_t, uint8_t>> codes, size_t passed) {
-    for (const auto& c : codes) mouse.PushInputReport(report(c.first, c.second));
+    for (const auto& c : codes) dll.Sim_inject_event(c.first, c.second);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     size_t printed = 0;
     while (printed < passed && std::chrono::steady_clock::now() < deadline &&
@@ -148,14 +143,14 @@ bool RunDemo(sim::SimMouse& mouse) {
     }
   };
   const std::vector<std::function<void()>> steps = {
-      [&] { mouse.Plug(sim::SimMouse::Mode::kApplication); },
+      [&] { dll.Sim_plug(MODE_APPLICATION); },
       [&] { events({{1, 2}, {7, 1}, {35, 1}, {0, 0}, {36, 4}}, 3); },
-      [&] { mouse.Unplug(); },
-      [&] { mouse.Plug(sim::SimMouse::Mode::kBootLoader); },
-      [&] { mouse.Unplug(); },
-      [&] { mouse.Plug(sim::SimMouse::Mode::kApplication); },
+      [&] { dll.Sim_unplug(); },
+      [&] { dll.Sim_plug(MODE_BOOT_LOADER); },
+      [&] { dll.Sim_unplug(); },
+      [&] { dll.Sim_plug(MODE_APPLICATION); },
       [&] { events({{5, 1}}, 1); },
-      [&] { mouse.Unplug(); },
+      [&] { dll.Sim_unplug(); },
   };
   for (const auto& step : steps) {
     step();
@@ -166,24 +161,24 @@ bool RunDemo(sim::SimMouse& mouse) {
 }
 
 void Watch() {
-  sim::SimMouse* mouse = SimulatedMouse();
+  const bool simulated = Simulated();
   // The demonstration starts with the mouse unplugged, before anyone listens.
-  if (mouse != nullptr) mouse->Unplug();
-  if (Device_change_message(&OnDeviceChange) != RESULT_OK ||
-      Start_device_listener() != RESULT_OK) {
+  if (simulated) host::Dll().Sim_unplug();
+  if (orvin::host::Dll().Device_change_message(&OnDeviceChange) != RESULT_OK ||
+      orvin::host::Dll().Start_device_listener() != RESULT_OK) {
     throw CommandFailed{kExitFailed, "cannot listen for device changes here"};
   }
   g_interrupted.store(false);
   auto previous = std::signal(SIGINT, OnInterrupt);
   auto previous_term = std::signal(SIGTERM, OnInterrupt);
   if (Options().json) {
-    std::printf("%s\n", forms::WatchStartRecord(mouse != nullptr).dump().c_str());
+    std::printf("%s\n", forms::WatchStartRecord(simulated).dump().c_str());
     std::fflush(stdout);
   }
   const bool capturing = StartCapture();
   bool finished = false;
-  if (mouse != nullptr) {
-    finished = RunDemo(*mouse);
+  if (simulated) {
+    finished = RunDemo();
   } else {
     Say(capturing ? "watching the mouse (Ctrl-C to stop)"
                    : "mouse not present; waiting for it (Ctrl-C to stop)");
@@ -192,7 +187,7 @@ void Watch() {
   }
   // Close the link (which also ends the capture) before the stop record,
   // while Ctrl-C is still caught: nothing is left running when it prints.
-  Close_device();
+  orvin::host::Dll().Close_device();
   std::signal(SIGINT, previous);
   std::signal(SIGTERM, previous_term);
   if (Options().json) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks shared by orvinctl's commands: argument ranges before any device
 // traffic, the mouse's presence, and the library's result turned into a
 // message and exit code. One wording for each kind of failure:
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -35,7 +37,7 @@ inline void RequireRange(const std::string& name, int64_t value, int64_t lowest,
 
 inline void RequireMouse() {
   uint16_t status = 0;
-  if (Get_device_status(&status) != RESULT_OK) NoMouse();
+  if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();
 }
 
 // A library result that is not 1 ends the command: the arguments refused,
@@ -46,7 +48,7 @@ inline void CheckResult(uint8_t result, const std::string& what) {
     throw CommandFailed{kExitUsage, "the library refused the arguments of " + what};
   }
   uint16_t status = 0;
-  if (Get_device_status(&status) != RESULT_OK) NoMouse();
+  if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();
   throw CommandFailed{kExitFailed, "the mouse did not accept " + what};
 }
 

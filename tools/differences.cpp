@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/differences.h"
 
 #include <cstdio>

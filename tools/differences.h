@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form of a field-by-field difference between the mouse and a
 // file, shared by profile diff, restore --dry-run and restore.
 #pragma once

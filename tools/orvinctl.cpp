@@ -1,6 +1,7 @@
-// orvinctl: a command-line host of the library. It calls the exported C
-// interface as a configuration application would; --simulate puts the
-// built-in simulated mouse in place of the real HID layer.
+// SPDX-License-Identifier: MIT
+// orvinctl: a command-line host of the library. It loads the library at
+// run time through the host loader and calls the exported C interface as a
+// configuration application would; --simulate loads the simulated library.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "forms/file_io.h"
+#include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -27,9 +29,16 @@ constexpr const char* kGlobalOptions =
     "  -y,--yes     answer yes to every confirmation\n"
     "  --version    show the versions of orvinctl and the library\n";
 
+// The library's version when it can be loaded; --version works without it.
 std::string VersionText() {
+  std::string error;
+  const auto flavour = Options().simulate ? orvin::host::Flavour::kSimulated
+                                          : orvin::host::Flavour::kDevice;
+  if (!orvin::host::Load(flavour, &error)) {
+    return "orvinctl " ORVINCTL_VERSION " (" + error + ")";
+  }
   uint16_t library = 0;
-  Get_dll_version(&library);
+  orvin::host::Dll().Get_dll_version(&library);
   return "orvinctl " ORVINCTL_VERSION " (orvin_dll version " + std::to_string(library) + ")";
 }
 
@@ -131,10 +140,14 @@ int Run(int argc, char** argv) {
                "Run against the built-in simulated mouse instead of a real one");
   app.add_flag("--json", options.json, "Print results as JSON, one object per line");
   app.add_flag("-y,--yes", options.yes, "Answer yes to every confirmation");
-  app.set_version_flag("--version", VersionText(), "Show the versions of orvinctl and the library");
+  bool show_version = false;
+  app.add_flag("--version", show_version, "Show the versions of orvinctl and the library");
   app.footer(ExitCodeHelp());
   // Runs after the options are parsed and before any command.
-  app.parse_complete_callback([] { SimulatedMouse(); });
+  app.parse_complete_callback([&show_version] {
+    if (show_version) throw CLI::CallForVersion();
+    LoadLibraryOrFail();
+  });
   for (const auto& entry : CommandInstallers()) entry.second(app);
   AddGlobalFooter(app);
 
@@ -169,8 +182,7 @@ int Run(int argc, char** argv) {
     code = content ? kExitUsage : kExitFile;
   }
   // Like any host, close everything the library holds before leaving.
-  Close_device();
-  EndSimulation();
+  if (orvin::host::IsLoaded()) orvin::host::Dll().Close_device();
   return code;
 }
 

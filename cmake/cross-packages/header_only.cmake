@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Header-only libraries of the build machine for cross builds. Their own
 # package files point at /usr/include, which would put the build machine's
 # C library headers in front of the target's; this exposes only the

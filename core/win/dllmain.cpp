@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point of orvin_dll.dll. The runtime's start-up code runs the static
 // initialisation (the API lock) before this is called at process attach
 // and the matching clean-up after it at process detach. The library does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi entry points the library exports. Each forwards to hidapi's
 // function of the same name through the pointers loaded at run time, never
 // through these names themselves. The one that differs is hid_open: it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/hidapi_loader.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hidapi reached at run time: the library exports hidapi's names itself, so
 // it never links hidapi and never calls those names. It loads the hidraw
 // build by its soname on first use and calls it through the pointers below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device-change notifications of the Linux production backend. The hidapi
 // platform's StartDeviceNotifications hands over to this function; the
 // notifications subsystem implements it (notify/linux/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux production backend: hidapi's hidraw build, loaded at run time.
 //
 // Under hidraw one device node stands for a whole USB interface, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi backend's mapping of a failed feature-report call's errno onto
 // the transport's error codes (retryable or final).
 #pragma once

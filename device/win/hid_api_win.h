@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hidapi's public interface (the 0.13 API) for the Windows build, where no
 // hidapi is installed: the library implements these entry points itself
 // over the HID class driver (device/win/hidapi_win.cpp) and exports them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/win/hid_class.h"
 
 #include <setupapi.h>

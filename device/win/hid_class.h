@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows HID class and SetupAPI calls shared by the platform backend
 // and the hidapi-compatible entry points: listing the HID interface paths,
 // opening one, reading its attributes and top-level collection, and the

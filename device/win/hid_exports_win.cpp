@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi entry points the library exports, in the Windows build. They
 // forward to the library's own implementation over the HID class driver
 // (hidapi_win.h). The one that differs is hid_open: it opens only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/win/hidapi_win.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi entry points of the Windows build, implemented over the HID
 // class driver and SetupAPI (there is no hidapi for Windows here). Same
 // contracts as hidapi's functions of the same names (device/hid_api.h);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The production platform of the Windows build: the HID class driver and
 // SetupAPI for listing, opening and feature reports, the listener window
 // for device changes, Sleep for the pauses.

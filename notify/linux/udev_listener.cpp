@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux device-change listener: libudev monitors on the daemon's and
 // the kernel's event source, merged into one stream, translated into
 // device-interface events for the platform-neutral decisions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "notify/linux/uevent_facts.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a Linux hotplug event of a hidraw node says about the mouse.
 //
 // The kernel announces every HID interface through its hidraw node. The

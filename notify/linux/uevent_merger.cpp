@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "notify/linux/uevent_merger.h"
 
 #include <algorithm>

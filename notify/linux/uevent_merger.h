@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Merges the two sources of Linux hotplug events into one stream in which
 // every event appears once.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "notify/win/listener_win.h"
 
 #include <dbt.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-change listener's Windows side: a thread that owns a hidden
 // window registered for HID device-interface notifications and runs its
 // message loop. Each WM_DEVICECHANGE is decoded into a DeviceChangeEvent

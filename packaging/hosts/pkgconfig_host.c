@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host built with `pkg-config --cflags --libs orvin_dll`: it needs no
  * mouse, reports the library's version and that no mouse is there. */
 #include <stdio.h>

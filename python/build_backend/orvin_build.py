@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The build backend of the orvin module: builds its wheel with the
 standard library alone, so that `pip install ./python` needs nothing from
 a package index (no setuptools, no wheel) and works offline, in any

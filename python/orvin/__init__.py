@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Python binding of orvin_dll, the configuration library of the orvin
 USB gaming mouse. Pure Python over ctypes.
 

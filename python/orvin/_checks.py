@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks of every argument before anything reaches the library, in the
 words orvinctl uses, so that a value the mouse would not take, or one that
 a record's field cannot hold, raises instead of being sent (or silently

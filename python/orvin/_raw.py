@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The raw layer: the library loaded with ctypes, its records mirrored one
 to one and every export declared with its argument and result types.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Pythonic layer over the library: functions that raise OrvinError
 with the library's result code, a Mouse that closes the link when its
 block ends, callbacks kept alive for the library's lifetime, and whole

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Profiles as dataclasses, their conversion to and from the library's
 records, and their JSON form: the one orvinctl reads and writes
 (docs/profile-json.md), with "formatVersion": 1 at the top."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The control interface of the simulated library (liborvin_dll_sim):
 plug and unplug the simulated mouse, start it in its boot loader, inject
 events, keep its state in a file, start it fresh and call up faults.

@@ -1,4 +1,5 @@
-"""The module installed as the README says, in a fresh virtual environment
+# SPDX-License-Identifier: MIT
+"""The module installed as docs/python.md says, in a fresh virtual environment
 and without a package index: it imports from there, works, and a user's
 mypy finds its types (py.typed)."""
 import os
@@ -22,7 +23,7 @@ def run(command, **kwargs):
 
 @pytest.fixture(scope="module")
 def venv(tmp_path_factory):
-    """A virtual environment with the module installed by the README's two
+    """A virtual environment with the module installed by docs/python.md's two
     commands. No package index may be reached: the build needs none."""
     directory = str(tmp_path_factory.mktemp("venv") / "orvin")
     env = dict(os.environ, PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1")
@@ -74,13 +75,12 @@ def test_a_users_mypy_finds_the_types(venv, tmp_path):
     assert wrong.returncode == 1 and 'incompatible type "str"' in wrong.stdout, wrong.stdout
 
 
-def test_the_readmes_example_runs(mouse, capsys):
-    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
-        text = readme.read()
-    section = text[text.index("### From Python"):]
-    example = section[section.index("```python\n") + 10:]
+def test_the_python_pages_example_runs(mouse, capsys):
+    with open(os.path.join(SOURCE_DIR, "docs", "python.md"), encoding="utf-8") as page:
+        text = page.read()
+    example = text[text.index("```python\n") + 10:]
     example = example[:example.index("\n```\n")]
-    exec(compile(example, "README.md (From Python)", "exec"), {})
+    exec(compile(example, "docs/python.md", "exec"), {})
     printed = capsys.readouterr().out.splitlines()
     assert printed[:2] == ["105 3", "rate must be 125, 250, 500 or 1000 (got 300)"]
     assert printed[2:] == ["REMOVED"]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Profiles in the JSON form that orvinctl uses, to and from the mouse."""
 import copy
 import json

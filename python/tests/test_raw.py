@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The ctypes records against the header, and how the library is found."""
 import ctypes
 import os

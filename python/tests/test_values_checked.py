@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every argument is checked before the library is called: the shared table
 of argument cases (tests/cases/arguments.json, also read by orvinctl's
 tests), the wrong types, and the numbers a record cannot hold.

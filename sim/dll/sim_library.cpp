@@ -1,20 +1,24 @@
+// SPDX-License-Identifier: MIT
 // The simulated library: the library's exports over a simulated mouse,
 // for host developers with no mouse at hand, plus the small control
 // interface of orvin_sim.h.
 //
 // Loading installs a platform whose mouse is made on first use, so loading
 // still opens nothing and starts no thread. At first use the mouse also
-// follows the state file that ORVIN_SIM_STATE names, if any. The mouse and its platform live
-// until the process ends: a detached library thread (listener, capture) may
-// still hold them at exit.
+// follows the state file that ORVIN_SIM_STATE names, if any. The mouse and
+// its platform live until the process ends: a detached library thread
+// (listener, capture) may still hold them at exit.
 #include "orvin_sim.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/platform.h"
@@ -42,9 +46,14 @@ class LongRunningSimPlatform : public SimPlatform {
     return SimPlatform::ListInterfaces(out);
   }
   void SleepMs(uint32_t ms) override {
+    const double pace = pace_.load();
+    if (pace > 0 && ms > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
+    }
     SimPlatform::SleepMs(ms);
     Trim();
   }
+  void SetPace(double pace) { pace_.store(pace); }
 
  private:
   void Trim() {
@@ -53,6 +62,7 @@ class LongRunningSimPlatform : public SimPlatform {
     ClearOpened();
   }
   std::atomic<uint32_t> calls_{0};
+  std::atomic<double> pace_{0};  // real time per virtual millisecond
 };
 
 struct Simulation {
@@ -176,6 +186,11 @@ ORVIN_API(uint64_t) Sim_virtual_time_ms(void) {
     return 0;
   }
 }
+
+ORVIN_API(int32_t) Sim_set_pace(double pace) {
+  try {
+    if (!std::isfinite(pace) || pace < 0 || pace > 10) return RESULT_INVALID_ARGUMENT;
+    TheSimulation().platform.SetPace(pace);
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvin-config against the simulated mouse, on the offscreen platform.
 // Every page's main path is checked on the mouse (what its models hold),
 // not on the widgets; the responsiveness test runs the mouse at a real
@@ -32,7 +33,7 @@
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
-#include "app/simulation.h"
+#include "simulation.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/button_codes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,17 @@ TEST_F(ButtonCommandsTest, BadArgumentsTouchNothing) {
   const LaunchSetting p4b9 = with(4, 9, target.data(), 4);
   const LaunchSetting tooLong = with(1, 1, target.data(), 1025);
   const LaunchSetting nullTarget = with(1, 1, nullptr, 5);
+  // Records whose values a button code cannot carry as they are.
+  const ButtonSetting wideNumber = Key(0x103, 0x41);
+  ButtonSetting longMacro = Macro(2, 72);
+  longMacro.eventCount = 100;  // more than the record's event list
+  auto allWith = [&](size_t k, const ButtonSetting& b) {
+    auto a = all;
+    a[k] = b;
+    return a;
+  };
+  const auto allWideNumber = allWith(17, wideNumber);
+  const auto allLongMacro = allWith(3, longMacro);
   const struct {
     const char* name;
     uint8_t result;
@@ -97,6 +109,10 @@ TEST_F(ButtonCommandsTest, BadArgumentsTouchNothing) {
       {"browser, null", Set_button_run_browser(nullptr)},
       {"program, target over 1024 bytes", Set_button_run_program(&tooLong)},
       {"browser, null target with a length", Set_button_run_browser(&nullTarget)},
+      {"one, button number 0x103", Set_button_settings(1, &wideNumber)},
+      {"one, macro of 100 events", Set_button_settings(1, &longMacro)},
+      {"all, button number 0x103 at position 18", Set_all_button_settings(1, allWideNumber.data())},
+      {"all, macro of 100 events", Set_all_button_settings(1, allLongMacro.data())},
   };
   for (const auto& c : cases) EXPECT_EQ(c.result, RESULT_INVALID_ARGUMENT) << c.name;
   EXPECT_TRUE(mouse().Transfers().empty());
@@ -124,7 +140,7 @@ TEST_F(ButtonCommandsTest, AllButtonsSendsADefaultImageWithTheButtonsThenTheirBl
   all[6] = Macro(7, 3);
   all[10] = Key(11, 0x41);
   mouse().profiles().RefuseBlockWrites(7, 4);  // the last block never goes through
-  ASSERT_EQ(Set_all_button_settings(2, all.data()), RESULT_OK);
+  ASSERT_EQ(Set_all_button_settings(2, all.data()), RESULT_FAILED);
 
   const auto images = SetsWithCode(0x0A);
   ASSERT_EQ(images.size(), 1u);
@@ -168,16 +184,41 @@ TEST_F(ButtonCommandsTest, AllButtonsPacedScheduleAndFailures) {
   mouse().ScriptStatuses({3, 3, 3, 3});
   EXPECT_EQ(Set_all_button_settings(1, all.data()), RESULT_FAILED);
   EXPECT_EQ(sleeps(), (std::vector<uint32_t>{50, 0, 10, 20}));
+}
 
-  mouse().ClearLog();
-  buttons::FailNextMacroBufferAllocationForTests();
-  EXPECT_EQ(Set_all_button_settings(1, all.data()), RESULT_FAILED);
-  EXPECT_TRUE(mouse().Transfers().empty());
-  EXPECT_EQ(Set_all_button_settings(1, all.data()), RESULT_OK);  // and the lock was released
+TEST_F(ButtonCommandsTest, AnyFailedBlockFailsAllButtonsAndTheLaterBlocksStillGo) {
+  struct Case {
+    const char* name;
+    int refused_button;  // its block is refused four times; 0: none
+    uint8_t result;
+  };
+  const Case cases[] = {
+      {"all blocks through", 0, RESULT_OK},
+      {"first block fails", 2, RESULT_FAILED},
+      {"middle block fails", 9, RESULT_FAILED},
+      {"last block fails", 7, RESULT_FAILED},
+  };
+  auto all = PlainButtons();
+  all[1] = Macro(2, 2);
+  all[4] = Macro(9, 1);
+  all[6] = Macro(7, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mouse().profiles().Reset();
+    if (c.refused_button != 0) {
+      mouse().profiles().RefuseBlockWrites(static_cast<uint8_t>(c.refused_button), 4);
+    }
+    EXPECT_EQ(Set_all_button_settings(1, all.data()), c.result);
+    for (int button : {2, 9, 7}) {
+      EXPECT_EQ(mouse().profiles().HasBlock(1, static_cast<uint8_t>(button)),
+                button != c.refused_button)
+          << button;
+    }
+  }
 }
 
 TEST_F(ButtonCommandsTest, OneButtonFrameInWireOrderAndTheStoredCode) {
-  const ButtonSetting key = Key(0x0105, 0x41);  // button index 5
+  const ButtonSetting key = Key(5, 0x41);
   ASSERT_EQ(Set_button_settings(3, &key), RESULT_OK);
   const auto frames = sets();
   ASSERT_EQ(frames.size(), 1u);

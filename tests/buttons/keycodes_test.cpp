@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/keycodes.h"
 
 #include <gtest/gtest.h>

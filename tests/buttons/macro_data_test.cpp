@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "buttons/macro_data.h"
 
 #include <gtest/gtest.h>

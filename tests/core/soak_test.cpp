@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Soak: threads call random exports, with valid and invalid arguments, on
 // the simulated mouse while another thread injects faults (retryable and
 // final transfer errors, busy and garbage statuses, scribbled buffers,
@@ -223,9 +224,13 @@ std::vector<Call> Calls() {
         ButtonSetting& macro = data->buttons[rnd() % 9];
         macro.actionType = 17;
         macro.eventCount = static_cast<uint16_t>(rnd() % 80);  // above 72 now and then
+        // A macro longer than its event list is refused on the way out.
+        const bool fits = macro.eventCount <= ORVIN_MAX_MACRO_EVENTS;
         auto paths = std::make_unique<ProfilePathArea>();
         switch (rnd() % 3) {
-          case 0: expect("Write_profile_data", valid, Write_profile_data(p, data.get())); break;
+          case 0:
+            expect("Write_profile_data", valid && fits, Write_profile_data(p, data.get()));
+            break;
           case 1: expect("Read_profile_data", valid, Read_profile_data(p, data.get())); break;
           default:
             expect("Read_profile_data_path", valid,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands on several threads while other threads open and close the link
 // and the mouse comes and goes. Run under ThreadSanitizer and
 // AddressSanitizer in CI: no race, no handle freed under a transfer, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library against the real kernel stack: liborvin_dll.so as a host
 // loads it, hidapi's hidraw backend, the kernel's hid-generic, hidraw and
 // uhid drivers, libudev and (where a test says so) systemd-udevd, with the

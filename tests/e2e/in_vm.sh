@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The end-to-end checks, run as root inside the test VM (run.sh starts it):
 # the suite against the real kernel stack, orvinctl without --simulate on
 # the virtual mouse, a user without access to the mouse's node, and the
@@ -22,7 +23,10 @@ check() {
   if "$@"; then ok "$what"; else bad "$what"; fi
 }
 
-modprobe uhid && modprobe hid-generic || { echo "in_vm: cannot load uhid and hid-generic"; exit 1; }
+if ! { modprobe uhid && modprobe hid-generic; }; then
+  echo "in_vm: cannot load uhid and hid-generic"
+  exit 1
+fi
 /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || { echo "in_vm: systemd-udevd does not start"; exit 1; }
 udevadm settle
 
@@ -78,7 +82,7 @@ expect() {
     ok "$what"
   else
     bad "$what (exit $rc, wanted $want and '$pattern'):"
-    echo "$out" | sed 's/^/    /'
+    printf '%s\n' "$out" | sed 's/^/    /'
   fi
 }
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the end-to-end checks (in_vm.sh) in a VM booted from this machine's
 # kernel, on the library, tools and suite built in BUILD_DIR (default
 # build/). Needs qemu-system-x86, linux-image-amd64, busybox-static, cpio,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/e2e/virtual_mouse.h"
 
 #include <dirent.h>

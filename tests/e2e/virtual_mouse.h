@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A virtual orvin mouse on the kernel's uhid driver.
 //
 // The kernel enumerates it like a USB mouse: hid-generic binds it, hidraw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvin_vmouse: the virtual mouse as a process of its own, for the checks
 // that run the tools and other users' programs against it.
 //

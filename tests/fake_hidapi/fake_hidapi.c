@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A stand-in for hidapi's hidraw build, with its soname, for the tests
  * that run with this directory first on LD_LIBRARY_PATH. It lists the
  * interfaces a test adds, opens them by path, answers every feature report

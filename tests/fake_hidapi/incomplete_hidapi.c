@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A library under hidapi's soname that lacks its entry points: the tests
  * that run with this directory first on LD_LIBRARY_PATH see a machine
  * without a usable hidapi. */

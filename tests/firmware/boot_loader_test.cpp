@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/boot_loader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "firmware/update.h"
 
 #include <gtest/gtest.h>

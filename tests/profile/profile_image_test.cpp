@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/profile_image.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "profile/profile_record.h"
-#include "settings/rate_code.h"
+#include "settings/value_rules.h"
 
 namespace orvin::profile {
 namespace {

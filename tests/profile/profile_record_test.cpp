@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "profile/profile_record.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "profile/profile_image.h"
 
@@ -63,6 +65,22 @@ TEST(DefaultProfile, HoldsTheDefaultSettingsStagesLightingAndButtons) {
                               b.code.c4, b.code.c5, b.code.c6, b.code.c7};
     const uint8_t expected[8] = {0, 0, 1, 8, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(bytes, expected, 8), 0);
+  }
+}
+
+// Hosts take the default stages from the public header's initializer.
+TEST(DefaultProfile, StagesMatchThePublicHeadersInitializer) {
+  DeviceProfile p{};
+  FillDefaultProfile(p);
+  const DpiStages published = ORVIN_DEFAULT_DPI_STAGES;
+  EXPECT_EQ(published.stageCount, p.stages.stageCount);
+  EXPECT_EQ(published.activeStage, p.stages.activeStage);
+  for (int n = 0; n < 6; ++n) {
+    const DpiStage& a = published.stage[n];
+    const DpiStage& b = p.stages.stage[n];
+    EXPECT_EQ(std::vector<int>({a.dpiX, a.dpiY, a.red, a.green, a.blue}),
+              std::vector<int>({b.dpiX, b.dpiY, b.red, b.green, b.blue}))
+        << "stage " << n + 1;
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,19 @@ class ProfileTransferTest : public SimTest {
 TEST_F(ProfileTransferTest, BadArgumentsTouchNothing) {
   auto data = SampleProfile();
   ProfilePathArea paths;
+  // Records with a value the profile write cannot carry as it is.
+  auto with = [](auto change) {
+    auto d = SampleProfile();
+    change(*d);
+    return d;
+  };
+  const auto wideProfileId = with([](ProfileData& d) { d.profileId = 0x102; });
+  const auto wideLiftOff = with([](ProfileData& d) { d.liftOffDistance = 0x102; });
+  const auto wideButton = with([](ProfileData& d) { d.buttons[8].buttonNumber = 0x103; });
+  const auto longMacro = with([](ProfileData& d) {
+    MakeMacro(d.buttons[2], {Event(0x10, 0x20)});
+    d.buttons[2].eventCount = 100;
+  });
   const struct {
     const char* name;
     uint8_t result;
@@ -101,6 +115,10 @@ TEST_F(ProfileTransferTest, BadArgumentsTouchNothing) {
       {"path read profile 0", Read_profile_data_path(0, data.get(), &paths)},
       {"path read null record", Read_profile_data_path(1, nullptr, &paths)},
       {"path read null area", Read_profile_data_path(1, data.get(), nullptr)},
+      {"write profileId 0x102", Write_profile_data(1, wideProfileId.get())},
+      {"write liftOffDistance 0x102", Write_profile_data(1, wideLiftOff.get())},
+      {"write button 9 numbered 0x103", Write_profile_data(1, wideButton.get())},
+      {"write macro of 100 events", Write_profile_data(1, longMacro.get())},
   };
   for (const auto& c : cases) EXPECT_EQ(c.result, RESULT_INVALID_ARGUMENT) << c.name;
   EXPECT_TRUE(mouse().Transfers().empty());
@@ -146,7 +164,7 @@ TEST_F(ProfileTransferTest, WriteSendsTheImageThenTheMacroBlocksOfButtonsOneToNi
   EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 100}));
 }
 
-TEST_F(ProfileTransferTest, LastMacroButtonDecidesTheResult) {
+TEST_F(ProfileTransferTest, AnyFailedMacroBlockFailsTheWrite) {
   struct Case {
     const char* name;
     std::vector<int> macro_buttons;
@@ -154,7 +172,8 @@ TEST_F(ProfileTransferTest, LastMacroButtonDecidesTheResult) {
     uint8_t expect;
   };
   const Case cases[] = {
-      {"earlier block fails", {2, 5}, 2, RESULT_OK},
+      {"earlier block fails", {2, 5}, 2, RESULT_FAILED},
+      {"every block through", {2, 5}, 0, RESULT_OK},
       {"last block fails", {2, 5}, 5, RESULT_FAILED},
       {"only macro fails", {9}, 9, RESULT_FAILED},
       {"no macro", {}, 0, RESULT_OK},
@@ -173,6 +192,10 @@ TEST_F(ProfileTransferTest, LastMacroButtonDecidesTheResult) {
       if (written.empty() || written.back() != f[2]) written.push_back(f[2]);
     }
     EXPECT_EQ(written, c.macro_buttons);
+    for (int k : c.macro_buttons) {
+      EXPECT_EQ(mouse().profiles().HasBlock(1, static_cast<uint8_t>(k)), k != c.refused_button)
+          << k;
+    }
   }
   // Without a macro button the write costs only its 80 ms; a failing
   // button 9 costs four attempts with pauses 0, 50 and 100 ms between them.
@@ -397,7 +420,7 @@ TEST_F(PathReadTest, CountsFromTheMouseAreBoundedToTheRecordBothReads) {
   EXPECT_EQ(out_->stages.stageCount, 4);
 }
 
-TEST_F(PathReadTest, BlockReadsNeverFailTheCallAndBusyCountsAsAnswer) {
+TEST_F(PathReadTest, AFailedBlockReadFailsTheCallAfterEveryBlockIsFetched) {
   PlantCode(1, {0x24, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00});  // run browser
   Block target{};
   target[0] = 'w';
@@ -408,11 +431,78 @@ TEST_F(PathReadTest, BlockReadsNeverFailTheCallAndBusyCountsAsAnswer) {
   ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
   EXPECT_EQ(paths_->pathSlot[0][0], 'w');
 
-  // Block refused: the call still succeeds and the slot holds zeros.
-  mouse().ScriptStatuses({1, 0});
-  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  // Block refused: the call fails, the slot holds zeros, and the later
+  // buttons' blocks are fetched all the same.
+  PlantCode(4, {0x23, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00});  // run program
+  Block program{};
+  program[0] = 'p';
+  mouse().profiles().PlantBlock(1, 4, program);
+  mouse().ScriptStatuses({1, 0, 1});
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_FAILED);
   EXPECT_TRUE(std::all_of(paths_->pathSlot[0], paths_->pathSlot[0] + 1024,
                           [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(paths_->pathSlot[3][0], 'p');
+  EXPECT_EQ(out_->buttons[3].actionByte, 35);  // the record is written all the same
+}
+
+TEST_F(PathReadTest, AnAllFFImageReadsBackWithNoIndexOutsideItsRecord) {
+  // A hostile mouse: every byte of the image 0xFF, so every button carries
+  // device code 0xFF (no macro) and 65535 in its count bytes.
+  Image image;
+  image.fill(0xFF);
+  mouse().profiles().PlantImage(1, image);
+  Block block;
+  block.fill(0xFF);
+  for (uint8_t k = 1; k <= 18; ++k) mouse().profiles().PlantBlock(1, k, block);
+  for (bool with_paths : {false, true}) {
+    SCOPED_TRACE(with_paths ? "Read_profile_data_path" : "Read_profile_data");
+    ASSERT_EQ(with_paths ? Read_profile_data_path(1, out_.get(), paths_.get())
+                         : Read_profile_data(1, out_.get()),
+              RESULT_OK);
+    const DpiStages& stages = out_->stages;
+    EXPECT_EQ(stages.stageCount, 6);
+    EXPECT_GE(stages.activeStage, 1);
+    EXPECT_LE(stages.activeStage, stages.stageCount);
+    for (int k = 0; k < 18; ++k) {
+      const ButtonSetting& b = out_->buttons[k];
+      EXPECT_EQ(b.buttonNumber, static_cast<uint32_t>(k + 1));
+      EXPECT_EQ(b.actionType, ACTION_PLAIN_10) << k;
+      // Not a count for this type; a macro's count would be bounded.
+      if (b.actionType == ACTION_MACRO) {
+        EXPECT_LE(b.eventCount, ORVIN_MAX_MACRO_EVENTS) << k;
+      }
+    }
+  }
+  // The same with every button a macro in mode 0xFF: the counts stay
+  // within the event list, and the path read decodes no more than that.
+  for (int k = 0; k < 18; ++k) image[ButtonPosition(k + 1)] = 0x03;
+  mouse().profiles().PlantImage(1, image);
+  ASSERT_EQ(Read_profile_data_path(1, out_.get(), paths_.get()), RESULT_OK);
+  for (int k = 0; k < 18; ++k) {
+    EXPECT_EQ(out_->buttons[k].actionType, ACTION_MACRO) << k;
+    EXPECT_EQ(out_->buttons[k].eventCount, ORVIN_MAX_MACRO_EVENTS) << k;
+  }
+  EXPECT_EQ(out_->buttons[0].events[71].eventKind, 0);  // device kind 0xFF has no host kind
+}
+
+TEST_F(PathReadTest, StageNumbersFromTheMouseStayWithinTheStages) {
+  struct Case {
+    uint8_t count, active;  // as the image holds them
+    uint8_t want_count, want_active;
+  };
+  const Case cases[] = {
+      {4, 3, 4, 3}, {6, 6, 6, 6}, {0, 0, 1, 1}, {200, 9, 6, 6}, {3, 0, 3, 1}, {3, 5, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.count) << " " << int(c.active));
+    Image image = mouse().profiles().image(1);
+    image[30] = c.active;
+    image[31] = c.count;
+    mouse().profiles().PlantImage(1, image);
+    ASSERT_EQ(Read_profile_data(1, out_.get()), RESULT_OK);
+    EXPECT_EQ(out_->stages.stageCount, c.want_count);
+    EXPECT_EQ(out_->stages.activeStage, c.want_active);
+  }
 }
 
 TEST_F(ProfileTransferTest, ReadMacroBlockCopiesOnlyAnAcceptedAnswer) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the settings command tests: the expected request frame
 // and the checks every command must pass on the simulated mouse (no
 // traffic on a bad argument, 20 without a mouse, refused, busy and failed

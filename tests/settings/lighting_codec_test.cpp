@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/lighting_codec.h"
 
 #include <gtest/gtest.h>

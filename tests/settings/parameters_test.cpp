@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/parameters.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include "settings/command_cases.h"
@@ -75,7 +76,7 @@ TEST_F(PerformanceTest, SendsTheWholeReportAndTheMouseTakesIt) {
   EXPECT_FALSE(model().profile(1).performance.has_value());
 }
 
-TEST_F(PerformanceTest, LowBytesRateCodesAndResponseTimeLimits) {
+TEST_F(PerformanceTest, RateCodesAndTheLimitsOfResponseTimeAndLiftOff) {
   struct Case {
     int32_t rate;
     uint32_t time, lod;
@@ -83,7 +84,7 @@ TEST_F(PerformanceTest, LowBytesRateCodesAndResponseTimeLimits) {
   };
   const Case cases[] = {
       {1000, 16, 7, RESULT_OK, 1, 16, 7},
-      {0, 0x110, 0x101, RESULT_OK, 1, 16, 1},
+      {0, 16, 0xFF, RESULT_OK, 1, 16, 0xFF},
       {333, 0, 0, RESULT_OK, 1, 0, 0},
       {500, 2, 0, RESULT_OK, 2, 2, 0},
       {250, 4, 0, RESULT_OK, 4, 4, 0},
@@ -91,6 +92,11 @@ TEST_F(PerformanceTest, LowBytesRateCodesAndResponseTimeLimits) {
       {1000, 17, 0, RESULT_INVALID_ARGUMENT, 0, 0, 0},
       {1000, 18, 0, RESULT_INVALID_ARGUMENT, 0, 0, 0},
       {1000, 0x111, 0, RESULT_INVALID_ARGUMENT, 0, 0, 0},
+      // Values that would only fit their byte after being cut are refused.
+      {1000, 258, 0, RESULT_INVALID_ARGUMENT, 0, 0, 0},
+      {1000, 0x110, 0, RESULT_INVALID_ARGUMENT, 0, 0, 0},
+      {1000, 16, 0x102, RESULT_INVALID_ARGUMENT, 0, 0, 0},
+      {1000, 16, 0x100, RESULT_INVALID_ARGUMENT, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " " << c.time << " " << c.lod);

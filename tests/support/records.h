@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builders of the host records that the profile and forms tests fill in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test fixture: a simulated mouse plugged in application mode behind the
 // simulated platform, installed for the library; the library's link is
 // closed before and after each test.

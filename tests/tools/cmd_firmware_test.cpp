@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl firmware, run as a program against the simulated mouse.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

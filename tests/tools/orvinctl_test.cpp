@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl as a user runs it: exit codes and output of its first commands.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

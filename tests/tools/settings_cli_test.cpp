@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifdef ORVINCTL_PATH
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs orvinctl as a child process, as a shell would: standard input
 // given, standard output and standard error kept apart.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built orvin_dll.dll as a Windows host sees it: loaded by path, every
 // name of the export list found undecorated, called with the C calling
 // convention, and no thread started or handle left by loading and unloading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Windows host frees the library after starting the device-change
 // listener: the listener's thread and window live on, so the library must
 // stay loaded. The test loads the built DLL, starts the listener, closes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi entry points of the Windows build against the HID devices of
 // the system they run on (under wine: its virtual mouse and keyboard).
 #include <gtest/gtest.h>

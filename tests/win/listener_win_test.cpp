@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listener's hidden window on its own thread, fed WM_DEVICECHANGE
 // messages as the system sends them: the decisions reach the host's
 // callback and a removal closes the device link. The link runs on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows HID class backend against the HID devices of the system it
 // runs on. Under wine these are wine's own virtual mouse and keyboard, of
 // another vendor: the search must open and read them and report no mouse.

@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: MIT
 include(/usr/share/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake)

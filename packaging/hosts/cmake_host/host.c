@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host built with find_package(orvin_dll CONFIG) against the simulated
  * library: it unplugs the simulated mouse and expects to hear of it. */
 #include <stdio.h>

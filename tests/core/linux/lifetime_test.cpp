@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared library's lifetime as a host sees it, cycle after cycle: load
 // it, open the mouse, send a command, capture an event, close, unload.
 // After every cycle the library is gone from the process and the process

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux production backend and the shared library as a host loads it:
 // hidapi reached through dlopen, the forwarding exports, the search on a
 // hidraw node shared by several collections, errno judged for retries.

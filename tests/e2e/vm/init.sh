@@ -1,4 +1,6 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: MIT
+# shellcheck shell=dash
 # First process of the test VM: mounts the host's file system read-only
 # over virtio-9p, gives it a fresh /proc, /sys, /dev, /run and /tmp of the
 # guest's own and makes it the root; guest.sh, from there, runs the
@@ -7,6 +9,7 @@
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
+# shellcheck disable=SC2013 # one module name a line, no spaces
 for m in $(cat /modules.order); do insmod "/modules/$m.ko" || echo "orvin-vm: insmod $m failed"; done
 mkdir -p /host
 if ! mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000,cache=loose hostroot /host; then
@@ -21,6 +24,7 @@ mkdir -p /host/dev/pts /host/dev/shm 2>/dev/null
 mount -t tmpfs run /host/run
 guest=""
 keep=""
+# shellcheck disable=SC2013 # the words of its one line
 for arg in $(cat /proc/cmdline); do
   case "$arg" in
     orvin.guest=*) guest="${arg#orvin.guest=}" ;;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one shell command inside a throw-away VM: Debian's own kernel
 # (linux-image-amd64) under qemu without KVM, a tiny initramfs that mounts
 # this machine's file system read-only over virtio-9p, so the programs,
@@ -27,7 +28,7 @@ done
 (($#)) || { echo "usage: $0 [--timeout S] [--work DIR] -- COMMAND..." >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 
-kernel=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1 || true)
+kernel=$(find /boot -maxdepth 1 -name 'vmlinuz-*' 2>/dev/null | sort -V | tail -n 1 || true)
 [[ -n "$kernel" ]] || { echo "run_in_vm: no kernel in /boot (install linux-image-amd64)" >&2; exit 125; }
 kver=${kernel#/boot/vmlinuz-}
 moddir=/lib/modules/$kver

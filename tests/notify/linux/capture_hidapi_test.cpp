@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture's end over the production backend (hidapi, here the
 // stand-in: FakeHidapi* run with it first on LD_LIBRARY_PATH): whatever the
 // reader is doing, Close_device returns within a few milliseconds instead

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capture's reader thread, seen from the process: it exists while a
 // capture runs and is gone when Close_device returns.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The production listener (udev monitors), started through the export.
 #include <gtest/gtest.h>
 

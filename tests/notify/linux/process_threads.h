@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number of threads of this process, from /proc/self/task; -1 when
 // unreadable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host unloads the library after starting the device-change listener:
 // the listener's thread still runs, so its code has to stay mapped. The
 // test loads the built library, starts the listener, closes, unloads, and

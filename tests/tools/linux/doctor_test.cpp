@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl doctor against a small system tree (--root): the mouse's hidraw
 // node in sysfs with its report descriptor, its device file, and the udev
 // rule, each of them present, missing or wrong.

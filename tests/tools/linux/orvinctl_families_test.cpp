@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvinctl as a user meets it: one table per command family of argument
 // list, standard input -> exit code, standard output, standard error, run
 // against the simulated mouse (or, where stated, with no mouse at all).
@@ -89,13 +90,30 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
        "orvinctl: status: unexpected argument: --bogus\norvinctl: see 'orvinctl status --help'\n"},
   });
 
+  // The library is loaded at run time: a file that is not there, or one
+  // without the simulated controls for --simulate, ends the tool with 3 and
+  // a message naming the file (and the missing export).
+  RunCases({
+      {{"status"}, 3, "",
+       "orvinctl: cannot load the library /no/such/liborvin_dll.so.0: cannot open shared object "
+       "file: No such file or directory (named by ORVIN_DLL)\n",
+       "", {"ORVIN_DLL=/no/such/liborvin_dll.so.0"}},
+      {{"--simulate", "status"}, 3, "",
+       "orvinctl: " ORVIN_DLL_PATH " (named by ORVIN_DLL): the export Sim_plug is missing (not the "
+       "simulated library)\n",
+       "", {"ORVIN_DLL=" ORVIN_DLL_PATH}},
+      {{"--help"}, 0, "orvinctl: configure...", "", {"ORVIN_DLL=/no/such"}},
+  });
+
   // The main help lists the exit codes; every command's help the global
   // options it also takes.
   const ToolResult help = RunTool({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("Exit codes:\n  0  done\n  1  the mouse refused, or a transfer or the "
                           "firmware update failed\n  2  bad arguments, or a file whose content is "
-                          "wrong (nothing was sent)\n  3  no mouse found\n  4  a local file could "
+                          "wrong (nothing was sent)\n  3  no mouse found, or the library (or, with "
+                          "--simulate, the simulated\n     library) could not be loaded; "
+                          "ORVIN_DLL names the file to load\n  4  a local file could "
                           "not be read or written\n"),
             std::string::npos)
       << help.out;

@@ -1,12 +1,14 @@
-// The README's orvinctl examples are the tool's real output: every "$ "
-// line of its code blocks runs in a shell, in an empty directory shared by
-// the whole README (so that a file one example writes is there for the
-// next), and prints exactly the lines that follow it. A "..." line stands
-// for any number of lines.
+// SPDX-License-Identifier: MIT
+// The orvinctl examples of the README and of the pages under docs/ are the
+// tool's real output: every "$ " line of their code blocks runs in a shell,
+// in an empty directory shared by the whole page (so that a file one
+// example writes is there for the next), and prints exactly the lines that
+// follow it. A "..." line stands for any number of lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,17 +87,36 @@ std::string RunInShell(const std::string& dir, const std::string& command) {
   return out;
 }
 
-TEST(ReadmeExamples, AreTheToolsRealOutput) {
-  const std::vector<Example> examples = ReadExamples(ORVIN_SOURCE_DIR "/README.md");
-  ASSERT_GE(examples.size(), 20u);
-  const std::string dir = ::testing::TempDir() + "orvin_readme_" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
-  for (const Example& e : examples) {
-    const std::string out = RunInShell(dir, e.command);
-    EXPECT_TRUE(Matches(e.output, 0, Lines(out), 0))
-        << "README.md:" << e.line << ": $ " << e.command << "\nprints:\n" << out;
+// README.md and every Markdown page under docs/, in name order.
+std::vector<std::string> Pages() {
+  std::vector<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(ORVIN_SOURCE_DIR "/docs")) {
+    if (entry.path().extension() != ".md") continue;
+    pages.push_back("docs/" + entry.path().filename().string());
   }
-  std::filesystem::remove_all(dir);
+  std::sort(pages.begin(), pages.end());
+  pages.insert(pages.begin(), "README.md");
+  return pages;
+}
+
+TEST(ReadmeExamples, AreTheToolsRealOutput) {
+  size_t total = 0;
+  for (const std::string& page : Pages()) {
+    const std::vector<Example> examples = ReadExamples(ORVIN_SOURCE_DIR "/" + page);
+    if (examples.empty()) continue;
+    total += examples.size();
+    const std::string dir = ::testing::TempDir() + "orvin_readme_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    for (const Example& e : examples) {
+      const std::string out = RunInShell(dir, e.command);
+      EXPECT_TRUE(Matches(e.output, 0, Lines(out), 0))
+          << page << ":" << e.line << ": $ " << e.command << "\nprints:\n"
+          << out;
+    }
+    std::filesystem::remove_all(dir);
+  }
+  // The orvinctl page's examples alone are more than this.
+  EXPECT_GE(total, 20u);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-#include "app/simulation.h"
+// SPDX-License-Identifier: MIT
+#include "simulation.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "device/platform.h"
+#include "hosts/library.h"
 #include "sim/sim_mouse.h"
 
 namespace orvin::app {
@@ -31,6 +33,13 @@ struct Simulation::Parts {
 };
 
 Simulation::Simulation(double pace) : parts_(std::make_unique<Parts>()) {
+  // The application reaches the library through the loader's table; here
+  // the table points at the static core linked into the test.
+  host::Api api;
+#define ORVIN_TEST_LINK(name) api.name = &::name;
+  ORVIN_HOST_EXPORTS(ORVIN_TEST_LINK)
+#undef ORVIN_TEST_LINK
+  host::UseLinked(api);
   parts_->platform.pace_.store(pace);
   device::SetPlatform(&parts_->platform);
   parts_->mouse.Plug(sim::SimMouse::Mode::kApplication);

@@ -1,5 +1,7 @@
-// The simulated mouse behind --simulate: it replaces the library's platform
-// for the life of the object, as orvinctl --simulate does.
+// SPDX-License-Identifier: MIT
+// The simulated mouse behind the application's tests: it replaces the library's platform
+// for the life of the object, and the app calls the linked static core
+// through the loader's table (orvin::host::UseLinked).
 //
 // The simulated mouse keeps virtual time, so a 48 s search passes at once.
 // The pace makes each virtual pause also take real time (pace 1: as long

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Line and branch coverage of the test suite (gcov, summarised by gcovr):
+# builds the suite with --coverage in its own directory, runs it, prints
+# the summary and writes an HTML report. A figure to read, not a gate.
+#   scripts/coverage.sh [build-dir]   (default build-coverage; report in
+#                                      BUILD/coverage/index.html)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-coverage}
+jobs=$(nproc)
+((jobs > 8)) && jobs=8
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# The desktop application, the benchmarks and the end-to-end suite (which
+# runs only in the VM) are left out: what is measured is the library, the
+# forms, the loader and orvinctl under the suite.
+{ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS="--coverage" -DCMAKE_CXX_FLAGS="--coverage" \
+    -DCMAKE_EXE_LINKER_FLAGS="--coverage" -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
+    -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_E2E=OFF -DORVIN_BUILD_DOCS=OFF &&
+  cmake --build "$build" -j"$jobs"; } >"$log" 2>&1 || { cat "$log"; exit 1; }
+# Counts of an earlier run would add up with this one's.
+find "$build" -name '*.gcda' -delete
+ctest --test-dir "$build" -j"$jobs" >"$log" 2>&1 || { cat "$log"; exit 1; }
+grep -E "tests passed|tests failed" "$log"
+
+mkdir -p "$build/coverage"
+gcovr --root . --object-directory "$build" -j"$jobs" \
+  --filter 'core/' --filter 'device/' --filter 'settings/' --filter 'profile/' \
+  --filter 'buttons/' --filter 'firmware/' --filter 'notify/' --filter 'forms/' \
+  --filter 'hosts/' --filter 'tools/' --filter 'sim/' \
+  --exclude-unreachable-branches --exclude-throw-branches \
+  --print-summary --html-details "$build/coverage/index.html" >"$log" 2>&1 ||
+  { cat "$log"; exit 1; }
+grep -E "^(lines|branches|functions):" "$log"
+echo "coverage report: $build/coverage/index.html"
