@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A state file of the simulated mouse, as orvinctl --simulate reads it at
 // start: any text is either refused with a reason, leaving the mouse as it
 // was, or loaded; a loaded state is written out and read back unchanged.

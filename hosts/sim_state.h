@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a host's --simulate keeps the simulated mouse's state, so that a
 // setting made in one run is there in the next, as with a real mouse.
 //

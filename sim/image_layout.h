@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the simulated firmware keeps each setting in its 1024-byte profile
 // image: the one place the mouse's side of the image layout is written
 // down. The settings commands patch these bytes, so a whole-profile read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated mouse's state kept in a file, so that one process finds
 // the mouse as the last one left it.
 //

@@ -28,6 +28,10 @@ GlobalOptions& Options();
 void LoadLibraryOrFail();
 // Whether the simulated library is loaded (--simulate).
 bool Simulated();
+// With the simulated library: makes it keep the mouse's state in the file
+// the user chose (--simulate-state, ORVIN_SIM_STATE, the user's state
+// folder; tools/cmd_sim.cpp), noting what went wrong with the file.
+void FollowSimulatedState();
 
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);

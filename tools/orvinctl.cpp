@@ -25,6 +25,7 @@ using namespace orvin::tools;
 constexpr const char* kGlobalOptions =
     "Global options (before or after the command):\n"
     "  --simulate   run against the built-in simulated mouse instead of a real one\n"
+    "  --simulate-state FILE  keep the simulated mouse's state in FILE\n"
     "  --json       print results as JSON, one object per line\n"
     "  -y,--yes     answer yes to every confirmation\n"
     "  --version    show the versions of orvinctl and the library\n";
@@ -147,6 +148,7 @@ int Run(int argc, char** argv) {
   app.parse_complete_callback([&show_version] {
     if (show_version) throw CLI::CallForVersion();
     LoadLibraryOrFail();
+    FollowSimulatedState();
   });
   for (const auto& entry : CommandInstallers()) entry.second(app);
   AddGlobalFooter(app);

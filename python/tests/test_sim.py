@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The simulated mouse's controls: one state, kept in a file, faults on call."""
 import os
 import subprocess

@@ -191,6 +191,11 @@ ORVIN_API(int32_t) Sim_set_pace(double pace) {
   try {
     if (!std::isfinite(pace) || pace < 0 || pace > 10) return RESULT_INVALID_ARGUMENT;
     TheSimulation().platform.SetPace(pace);
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
 
 namespace {
 

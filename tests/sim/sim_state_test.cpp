@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated mouse as one state: what a command writes is what every
 // later read of the profile returns; the state survives a reload from its
 // file; faults called up give the results a real mouse's failures give.
