@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // orvin-config: the desktop configuration application of the orvin mouse.
 //
-//   orvin-config [--simulate]
+//   orvin-config [--simulate [--simulate-state FILE]]
 //
 // The library is loaded at run time through the host loader; --simulate
 // loads the simulated library instead of the one that drives a connected
@@ -14,9 +14,43 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "hosts/library.h"
+#include "hosts/sim_state.h"
+#include "orvin_sim.h"
+
+namespace {
+
+// The faults of the Simulation menu, the same as orvinctl's sim commands.
+std::vector<orvin::app::MainWindow::SimulationAction> SimulationFaults() {
+  const orvin::host::Api& dll = orvin::host::Dll();
+  return {
+      {QObject::tr("&Refuse the next command"), [&dll] { dll.Sim_refuse_commands(1); }},
+      {QObject::tr("Refuse the next &5 commands"), [&dll] { dll.Sim_refuse_commands(5); }},
+      {QObject::tr("&Stop answering (until plugged in again)"),
+       [&dll] { dll.Sim_set_unresponsive(1); }},
+      {QObject::tr("Fail the next transfer, &retryable"),
+       [&dll] { dll.Sim_fail_transfers(1, SIM_FAIL_RETRYABLE); }},
+      {QObject::tr("Fail the next &4 transfers, retryable"),
+       [&dll] { dll.Sim_fail_transfers(4, SIM_FAIL_RETRYABLE); }},
+      {QObject::tr("Fail the next transfer, &final"),
+       [&dll] { dll.Sim_fail_transfers(1, SIM_FAIL_FINAL); }},
+      {QObject::tr("Come back in the &boot loader (interrupted update)"),
+       [&dll] { dll.Sim_plug(MODE_BOOT_LOADER); }},
+      {QObject::tr("Send an &event (code 1, value 2)"), [&dll] { dll.Sim_inject_event(1, 2); }},
+      // Plugged in again after the reset, so the window reads it afresh.
+      {QObject::tr("Start &fresh from the factory"),
+       [&dll] {
+         dll.Sim_reset();
+         dll.Sim_unplug();
+         dll.Sim_plug(MODE_APPLICATION);
+       }},
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -30,6 +64,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption simulate(QStringLiteral("simulate"),
                                     QObject::tr("Use the built-in simulated mouse."));
   parser.addOption(simulate);
+  const QCommandLineOption simulateState(
+      QStringLiteral("simulate-state"),
+      QObject::tr("With --simulate: keep the simulated mouse's state in this file."),
+      QObject::tr("file"));
+  parser.addOption(simulateState);
   parser.process(app);
 
   const bool simulated = parser.isSet(simulate);
@@ -42,7 +81,12 @@ int main(int argc, char** argv) {
     return 3;
   }
   std::function<void(bool)> plug;
+  std::vector<orvin::app::MainWindow::SimulationAction> faults;
   if (simulated) {
+    // The simulated mouse keeps its state between runs, as orvinctl's does.
+    const std::string note =
+        orvin::host::FollowSimState(parser.value(simulateState).toStdString());
+    if (!note.empty()) std::fprintf(stderr, "orvin-config: note: %s\n", note.c_str());
     // The simulated mouse answers at a real mouse's pace here.
     orvin::host::Dll().Sim_set_pace(1.0);
     plug = [](bool in) {
@@ -52,12 +96,13 @@ int main(int argc, char** argv) {
         orvin::host::Dll().Sim_unplug();
       }
     };
+    faults = SimulationFaults();
   }
 
   int code = 0;
   {
     orvin::app::DeviceWorker worker;
-    orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug);
+    orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug, faults);
     window.resize(1024, 700);
     window.show();
     window.start();

@@ -17,7 +17,7 @@
 namespace orvin::app {
 
 MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void(bool)> simulatedPlug,
-                       QWidget* parent)
+                       std::vector<SimulationAction> simulationActions, QWidget* parent)
     : QMainWindow(parent),
       worker_(worker),
       context_(worker, std::move(dialogs)),
@@ -81,6 +81,12 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void
     QMenu* sim = menuBar()->addMenu(tr("&Simulation"));
     sim->addAction(tr("&Unplug the mouse"), this, [this] { setSimulatedPlug(false); });
     sim->addAction(tr("&Plug the mouse in"), this, [this] { setSimulatedPlug(true); });
+    if (!simulationActions.empty()) sim->addSeparator();
+    for (const SimulationAction& action : simulationActions) {
+      auto run = action.run;
+      const QString label = action.label;
+      sim->addAction(label, this, [this, run, label] { worker_.run(label, run); });
+    }
   }
 
   connect(nav_, &QListWidget::currentRowChanged, this, &MainWindow::showPage);

@@ -31,11 +31,20 @@ class MainWindow : public QMainWindow {
  public:
   enum PageIndex { kDevicePage, kProfilesPage, kPerformancePage, kLightingPage, kButtonsPage, kFirmwarePage };
 
+  // One more entry of the Simulation menu: its label and what it does to
+  // the simulated mouse, run on the worker thread.
+  struct SimulationAction {
+    QString label;
+    std::function<void()> run;
+  };
+
   // simulatedPlug: when the window runs on the simulated mouse, plugs
   // (true) or unplugs (false) it; run on the worker thread. Null hides the
-  // Simulation menu.
+  // Simulation menu. simulationActions follow the two plug entries (the
+  // faults a user calls up).
   MainWindow(DeviceWorker& worker, Dialogs dialogs,
-             std::function<void(bool)> simulatedPlug = nullptr, QWidget* parent = nullptr);
+             std::function<void(bool)> simulatedPlug = nullptr,
+             std::vector<SimulationAction> simulationActions = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Registers the callbacks, looks for the mouse and starts the listener.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -207,6 +208,36 @@ class AppTest : public QObject {
   void cleanup() {
     window_.reset();
     worker_.reset();
+  }
+
+  // The Simulation menu offers the faults it is given after the two plug
+  // entries; each runs on the worker and the pages meet it.
+  void simulationMenuCallsUpTheFaults() {
+    window_.reset();
+    SimMouse* m = &mouse();
+    window_ = std::make_unique<MainWindow>(
+        *worker_, testDialogs(),
+        [m](bool in) { in ? m->Plug(SimMouse::Mode::kApplication) : m->Unplug(); },
+        std::vector<MainWindow::SimulationAction>{
+            {QStringLiteral("Refuse the next command"), [m] { m->RefuseNextCommands(1); }}});
+    window_->show();
+    window_->start();
+    QTRY_VERIFY(window_->connected());
+    settle();
+    QMenu* sim = nullptr;
+    for (QAction* a : window_->menuBar()->actions()) {
+      if (a->text() == QStringLiteral("&Simulation")) sim = a->menu();
+    }
+    QVERIFY(sim != nullptr);
+    QStringList labels;
+    for (QAction* a : sim->actions()) {
+      if (!a->isSeparator()) labels << a->text();
+    }
+    QCOMPARE(labels, (QStringList{QStringLiteral("&Unplug the mouse"),
+                                  QStringLiteral("&Plug the mouse in"),
+                                  QStringLiteral("Refuse the next command")}));
+    sim->actions().last()->trigger();
+    QTRY_COMPARE(mouse().faults().refuse, 1);
   }
 
   void removalAndArrivalSwitchTheControls() {
