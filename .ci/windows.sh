@@ -208,12 +208,36 @@ run_orvinctl() {
   if ! { [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out"; }; then
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"
   fi
+  run_sim_state "$triple" "$build"
   rc=0
   out=$(ORVIN_DLL='C:\no\such.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
   if ! { [ "$rc" -eq 3 ] && grep -qF 'no\such.dll' <<<"$out"; }; then
     fail "$triple: orvinctl status with ORVIN_DLL naming no file: exit $rc: $out"
   fi
+}
+
+# The simulated mouse keeps its state in a file under Windows too: a
+# setting made by one orvinctl.exe is there for the next, a refusal called
+# up in one run fails the next command (exit 1), and sim reset starts over.
+run_sim_state() {
+  local triple=$1 build=$2 dir file out rc
+  dir=$(mktemp -d "$WINE_BASE/sim-state.XXXXXX")
+  file=$(winepath -w "$dir/mouse.state" 2>/dev/null) || fail "$triple: winepath failed"
+  sim() { timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate --simulate-state "$file" "$@" </dev/null 2>&1 | tr -d '\r'; }
+  rate() { sim --json profile export 1 - | sed -n 's/.*"reportRate": *\([0-9]*\).*/\1/p'; }
+  sim set rate 1 500 >/dev/null
+  [ "$(rate)" = 500 ] || fail "$triple: the simulated mouse did not keep its report rate"
+  [ -f "$dir/mouse.state" ] || fail "$triple: no state file at $file"
+  sim sim refuse 1 >/dev/null
+  rc=0
+  out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate --simulate-state "$file" set rate 1 250 </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 1 ] && grep -q 'did not accept the report rate' <<<"$out"; }; then
+    fail "$triple: a refusal called up did not fail the next command: exit $rc: $out"
+  fi
+  sim sim reset >/dev/null
+  [ "$(rate)" = 1000 ] || fail "$triple: sim reset did not start the mouse fresh"
+  say "$triple: orvinctl.exe --simulate keeps the mouse in $file, a called-up refusal fails the next command, sim reset starts over"
 }
 
 build_and_test() {
@@ -234,8 +258,8 @@ build_and_test() {
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
   check_imports "$objdump" "$build/orvin_dll.dll"
-  check_exports "$objdump" "$build/orvin_dll_sim.dll" Sim_plug Sim_unplug Sim_get_mode \
-    Sim_inject_event Sim_virtual_time_ms Sim_set_pace
+  # shellcheck disable=SC2046 # one name per line, each its own argument
+  check_exports "$objdump" "$build/orvin_dll_sim.dll" $(grep -v '^#' "$SRC/sim/dll/exports.txt")
   check_imports "$objdump" "$build/orvin_dll_sim.dll"
   check_imports "$objdump" "$build/tools/orvinctl.exe"
   # orvinctl.exe loads the DLL at run time: it neither imports it nor

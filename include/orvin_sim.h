@@ -132,7 +132,8 @@ ORVIN_API(int32_t) Sim_fail_transfers(int32_t count, int32_t kind);
  * @param failures receives the transfers still to fail.
  * @param failure_kind receives their kind, 0 when none is to come.
  * @return 1. */
-ORVIN_API(int32_t) Sim_pending_faults(int32_t *refusals, int32_t *unresponsive,
-                                      int32_t *failures, int32_t *failure_kind);
+ORVIN_API(int32_t)
+Sim_pending_faults(int32_t *refusals, int32_t *unresponsive, int32_t *failures,
+                   int32_t *failure_kind);
 
 #endif /* ORVIN_SIM_H */

@@ -84,12 +84,9 @@ bool Number(const std::string& word, unsigned long max, unsigned long* out, int 
 
 const char* ModeName(SimMouse::Mode mode) {
   switch (mode) {
-    case SimMouse::Mode::kApplication:
-      return "application";
-    case SimMouse::Mode::kBootLoader:
-      return "boot-loader";
-    case SimMouse::Mode::kAbsent:
-      break;
+    case SimMouse::Mode::kApplication: return "application";
+    case SimMouse::Mode::kBootLoader: return "boot-loader";
+    case SimMouse::Mode::kAbsent: break;
   }
   return "absent";
 }
