@@ -226,16 +226,16 @@ run_sim_state() {
   file=$(winepath -w "$dir/mouse.state" 2>/dev/null) || fail "$triple: winepath failed"
   sim() { timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate --simulate-state "$file" "$@" </dev/null 2>&1 | tr -d '\r'; }
   rate() { sim --json profile export 1 - | sed -n 's/.*"reportRate": *\([0-9]*\).*/\1/p'; }
-  sim set rate 1 500 >/dev/null
+  sim set rate 1 500 >/dev/null || fail "$triple: orvinctl --simulate set rate failed"
   [ "$(rate)" = 500 ] || fail "$triple: the simulated mouse did not keep its report rate"
   [ -f "$dir/mouse.state" ] || fail "$triple: no state file at $file"
-  sim sim refuse 1 >/dev/null
+  sim sim refuse 1 >/dev/null || fail "$triple: orvinctl --simulate sim refuse failed"
   rc=0
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate --simulate-state "$file" set rate 1 250 </dev/null 2>&1 | tr -d '\r') || rc=$?
   if ! { [ "$rc" -eq 1 ] && grep -q 'did not accept the report rate' <<<"$out"; }; then
     fail "$triple: a refusal called up did not fail the next command: exit $rc: $out"
   fi
-  sim sim reset >/dev/null
+  sim sim reset >/dev/null || fail "$triple: orvinctl --simulate sim reset failed"
   [ "$(rate)" = 1000 ] || fail "$triple: sim reset did not start the mouse fresh"
   say "$triple: orvinctl.exe --simulate keeps the mouse in $file, a called-up refusal fails the next command, sim reset starts over"
 }
