@@ -24,7 +24,6 @@
 #endif
 
 #include "device/platform.h"
-#include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
 #include "sim/sim_mouse.h"
@@ -287,7 +286,9 @@ void ResetToFactoryFresh(SimMouse& mouse) {
     std::lock_guard<std::recursive_mutex> lock(mouse.mutex());
     mouse.settings().Reset();
     mouse.profiles().Reset();
-    mouse.boot_loader().Reset();
+    // The boot loader's model is left alone: it keeps nothing a user sees,
+    // and an update still running on another thread must find its
+    // scheduled return in place.
     mouse.ScriptStatuses({});
     mouse.ScriptGetFailures({});
     mouse.FailNextGets(0, 0);
