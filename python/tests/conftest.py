@@ -24,7 +24,6 @@ def mouse():
     """A plugged simulated mouse in its factory state; the link is closed
     afterwards."""
     sim.plug()
-    sim.reset()
     with orvin.Mouse() as m:
         m.factory_reset()
         yield m
