@@ -13,9 +13,11 @@
 #include <utility>
 
 #include "core/api_lock.h"
+#include "core/lifetime.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/platform.h"
+#include "device/thread_annotations.h"
 #include "firmware/boot_loader.h"
 #include "orvin_dll.h"
 
@@ -200,7 +202,7 @@ class UpdateSlot {
   // RESULT_OK with the thread started; RESULT_FAILED when an update runs
   // or the thread cannot be started (the slot is then free again).
   uint8_t Start(std::unique_ptr<FirmwareImage> image, bool fail_thread_start) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (running_) return RESULT_FAILED;
     // The previous thread gave the slot back as its last act: this join
     // only waits for it to exit.
@@ -221,24 +223,27 @@ class UpdateSlot {
   }
 
   bool Running() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return running_;
   }
 
   UpdateSlotState State() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return UpdateSlotState{running_, entered_, thread_.joinable()};
   }
 
   bool WaitForEnd(std::chrono::milliseconds bound) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!ended_.wait_for(lock, bound, [this] { return !running_; })) return false;
+    MutexLock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (running_) {
+      if (ended_.wait_until(lock, deadline) == std::cv_status::timeout && running_) return false;
+    }
     if (thread_.joinable()) thread_.join();
     return true;
   }
 
   void JoinIfEnded() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!running_ && thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
       thread_.join();
     }
@@ -250,7 +255,7 @@ class UpdateSlot {
  private:
   void ThreadMain(std::unique_ptr<FirmwareImage> image) noexcept {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       entered_ = true;
     }
     try {
@@ -259,18 +264,21 @@ class UpdateSlot {
       // Nothing to report with: the thread ends, the slot is given back.
     }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       running_ = false;
       entered_ = false;
     }
     ended_.notify_all();
   }
 
-  mutable std::mutex mutex_;
-  std::condition_variable ended_;
-  bool running_ = false;  // from Start until the thread's body has returned
-  bool entered_ = false;  // the running thread has reached its body
-  std::thread thread_;    // the last update thread, until joined
+  mutable Mutex mutex_;
+  std::condition_variable_any ended_;
+  // From Start until the thread's body has returned.
+  bool running_ ORVIN_GUARDED_BY(mutex_) = false;
+  // The running thread has reached its body.
+  bool entered_ ORVIN_GUARDED_BY(mutex_) = false;
+  // The last update thread, until joined.
+  std::thread thread_ ORVIN_GUARDED_BY(mutex_);
   std::atomic<bool> stop_requested_{false};
 };
 
@@ -296,6 +304,10 @@ uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   std::unique_ptr<FirmwareImage> image =
       fault == StartFault::kAllocation ? nullptr : MakeFirmwareImage(size, data);
   if (!image) return RESULT_FAILED;
+  // The update thread runs on after Close_device and reports through the
+  // host's callback until it ends: its code must outlast a host's unload
+  // of the library, as the listener's does.
+  core::KeepLibraryLoaded();
   return Slot().Start(std::move(image), fault == StartFault::kThread);
 }
 

@@ -10,15 +10,24 @@
 // one mouse. The library keeps the thread joinable and joins it when the
 // next update starts, when WaitForFirmwareUpdateEnd sees it end, or at the
 // Close_device after it ended; a Close_device during an update closes the
-// link under it, and the update ends with the code of the step that then
-// fails.
+// link under it, and the update goes on (the next search reopens it) or
+// ends with the code of the step that then fails.
 //
 // Locks: the thread takes the API lock for each single link step (one
 // search, the close) and, inside the boot-loader commands, for each whole
-// exchange, but never across a retry pause or a wait. Host commands on other
-// threads therefore run only between two whole steps of the update: they
-// may fail with 20 meanwhile (the link is closed or open to the boot
-// loader, which refuses them), but never split an exchange of the update.
+// exchange: the send with its own retries and their pauses, the command's
+// fixed pause (500 ms after the begin frame) and the acknowledgement's
+// reads. It never holds the lock across the update's own retry pauses or
+// waits between two steps. Host commands on other threads therefore run
+// only between two whole steps of the update: they may fail with 20
+// meanwhile (the link is closed or open to the boot loader, which refuses
+// them), and may wait up to one exchange for the lock, but never split an
+// exchange of the update.
+//
+// Lifetime: starting an update keeps the library loaded for the rest of
+// the process (as the listener does), since Close_device does not stop a
+// running update and its progress reports go on after Close_device
+// returned.
 #pragma once
 
 #include <chrono>

@@ -216,5 +216,52 @@ TEST_F(CaptureTest, CapturesAndClosesRacingOnSeveralThreadsKeepAtMostOneReader) 
   EXPECT_EQ(platform().open_handles(), 0);
 }
 
+// A capture callback that stays inside the call until the test lets it go.
+struct HeldCallbackState {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool entered = false;
+  bool released = false;
+  int closes_returned = 0;
+};
+HeldCallbackState g_held;
+
+void HeldCallback(uint8_t*, uint8_t*) {
+  std::unique_lock<std::mutex> lock(g_held.mutex);
+  g_held.entered = true;
+  g_held.cv.notify_all();
+  g_held.cv.wait(lock, [] { return g_held.released; });
+}
+
+TEST_F(CaptureTest, TwoConcurrentCloseDevicesBothReturnOnlyAfterTheRunningCallback) {
+  ASSERT_EQ(Capture_cb_data(&HeldCallback), RESULT_CAPTURE_STARTED);
+  mouse().PushInputReport(EventReport(1, 1));
+  {
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    ASSERT_TRUE(g_held.cv.wait_for(lock, std::chrono::seconds(5), [] { return g_held.entered; }));
+  }
+  auto close = [] {
+    Close_device();
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    ++g_held.closes_returned;
+    g_held.cv.notify_all();
+  };
+  std::thread first(close);
+  std::thread second(close);
+  {
+    // A Close_device that returned while the callback still runs would
+    // wake this wait; neither may.
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    EXPECT_FALSE(g_held.cv.wait_for(lock, std::chrono::milliseconds(200),
+                                    [] { return g_held.closes_returned > 0; }));
+    g_held.released = true;
+  }
+  g_held.cv.notify_all();
+  first.join();
+  second.join();
+  EXPECT_EQ(g_held.closes_returned, 2);
+  EXPECT_EQ(platform().open_handles(), 0);
+}
+
 }  // namespace
 }  // namespace orvin::test

@@ -1,0 +1,78 @@
+// The library's mutex and its scoped lock, annotated for clang's
+// thread-safety analysis (-Wthread-safety): a variable declared
+// ORVIN_GUARDED_BY(m) may only be touched with m held, and a function
+// declared ORVIN_REQUIRES(m) only called with it held. Other compilers see
+// plain declarations.
+//
+// std::mutex carries no annotations in the standard library the library
+// is built with, so the library's locks are this Mutex; a condition
+// variable waits on it through std::condition_variable_any and a
+// MutexLock.
+#pragma once
+
+#include <mutex>
+
+#if defined(__clang__)
+#define ORVIN_THREAD_ANNOTATION(x) __attribute__((x))
+#else
+#define ORVIN_THREAD_ANNOTATION(x)
+#endif
+
+#define ORVIN_CAPABILITY(name) ORVIN_THREAD_ANNOTATION(capability(name))
+#define ORVIN_SCOPED_CAPABILITY ORVIN_THREAD_ANNOTATION(scoped_lockable)
+#define ORVIN_GUARDED_BY(m) ORVIN_THREAD_ANNOTATION(guarded_by(m))
+#define ORVIN_PT_GUARDED_BY(m) ORVIN_THREAD_ANNOTATION(pt_guarded_by(m))
+#define ORVIN_REQUIRES(...) ORVIN_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+#define ORVIN_EXCLUDES(...) ORVIN_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+#define ORVIN_ACQUIRE(...) ORVIN_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
+#define ORVIN_RELEASE(...) ORVIN_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define ORVIN_TRY_ACQUIRE(...) ORVIN_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
+#define ORVIN_RETURN_CAPABILITY(x) ORVIN_THREAD_ANNOTATION(lock_returned(x))
+#define ORVIN_NO_THREAD_SAFETY_ANALYSIS ORVIN_THREAD_ANNOTATION(no_thread_safety_analysis)
+
+namespace orvin {
+
+// A non-recursive mutex. Its destructor is trivial where std::mutex's is
+// (glibc, winpthreads), so a Mutex at namespace scope is never torn down
+// under a thread that still runs at exit.
+class ORVIN_CAPABILITY("mutex") Mutex {
+ public:
+  void lock() ORVIN_ACQUIRE() { mutex_.lock(); }
+  void unlock() ORVIN_RELEASE() { mutex_.unlock(); }
+  bool try_lock() ORVIN_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+
+ private:
+  std::mutex mutex_;
+};
+
+// Holds a Mutex for its scope. Unlock() gives it up early; lock() and
+// unlock() let std::condition_variable_any wait on it.
+class ORVIN_SCOPED_CAPABILITY MutexLock {
+ public:
+  explicit MutexLock(Mutex& m) ORVIN_ACQUIRE(m) : mutex_(m) { mutex_.lock(); }
+  ~MutexLock() ORVIN_RELEASE() {
+    if (held_) mutex_.unlock();
+  }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+  void Unlock() ORVIN_RELEASE() {
+    mutex_.unlock();
+    held_ = false;
+  }
+  // For std::condition_variable_any only.
+  void lock() ORVIN_ACQUIRE() {
+    mutex_.lock();
+    held_ = true;
+  }
+  void unlock() ORVIN_RELEASE() {
+    mutex_.unlock();
+    held_ = false;
+  }
+
+ private:
+  Mutex& mutex_;
+  bool held_ = true;
+};
+
+}  // namespace orvin
