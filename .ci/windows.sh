@@ -236,11 +236,16 @@ build_and_test() {
   # class and take the DLL window's messages.
   local out="$build/suite.log"
   timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='-DllUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
+    --gtest_filter='-DllUnloadTest.*:DllUpdateUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: test suite failed"; }
   timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
     --gtest_filter='DllUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: unload test failed"; }
+  # An update that outlives FreeLibrary, in a process of its own: a
+  # listener started by another test pins the library as well.
+  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
+    --gtest_filter='DllUpdateUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
+    { cat "$out"; fail "$triple: update unload test failed"; }
   cat "$out"
   say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
 
