@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
 #include "orvin_sim.h"
 
@@ -22,6 +24,7 @@ struct UpdateWatch {
   std::mutex mutex;
   std::condition_variable cv;
   bool unloaded = false;
+  bool last_seen = false;  // the test has counted threads during the last report
   std::vector<uint8_t> codes;
 };
 UpdateWatch g_watch;
@@ -33,6 +36,8 @@ void HoldingProgress(uint8_t* code, int32_t*) {
   // The update waits here, inside the library's thread, until the host
   // has closed and unloaded.
   g_watch.cv.wait(lock, [] { return g_watch.unloaded; });
+  // The last report waits until the test has counted the threads.
+  if (*code != FW_PROGRESS) g_watch.cv.wait(lock, [] { return g_watch.last_seen; });
 }
 
 #ifdef ORVIN_DLL_SIM_PATH
@@ -70,6 +75,20 @@ TEST(UpdateUnloadTest, StartCloseUnloadLeavesTheUpdateRunningToItsLastReport) {
     return !g_watch.codes.empty() && g_watch.codes.back() != FW_PROGRESS;
   }));
   EXPECT_EQ(g_watch.codes.back(), FW_DONE_VERSION);
+  // The update thread is still in its last report here.
+  const int threads_in_last_report = ThreadsOfThisProcess();
+  g_watch.last_seen = true;
+  lock.unlock();
+  g_watch.cv.notify_all();
+  // Once its thread has exited, the host's next Close_device (the library
+  // is still loaded) joins it, leaving no thread behind.
+  for (int i = 0; i < 5000 && ThreadsOfThisProcess() >= threads_in_last_report; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void* again = dlopen(ORVIN_DLL_SIM_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  ASSERT_NE(again, nullptr);
+  reinterpret_cast<decltype(&Close_device)>(dlsym(again, "Close_device"))();
+  dlclose(again);
 }
 #endif
 
