@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace orvin::device {
 namespace {
@@ -23,6 +26,19 @@ Platform& CurrentPlatform() {
 }
 
 void SetPlatform(Platform* platform) { g_platform.store(platform, std::memory_order_release); }
+
+std::unique_ptr<uint8_t[]> Platform::AllocateBuffer(size_t size) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]());
+}
+
+bool Platform::StartThread(std::thread* thread, std::function<void()> body) {
+  try {
+    *thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
 
 void StopSignal::Raise() {
   {

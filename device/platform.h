@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/thread_annotations.h"
@@ -142,6 +143,13 @@ class Platform {
   virtual bool StartDeviceNotifications(DeviceChangeSink sink) = 0;
   // Pauses the calling thread; 0 yields.
   virtual void SleepMs(uint32_t ms) = 0;
+  // What a background job takes from the system before it starts (the
+  // firmware update): a zero-filled buffer of size bytes, null when there
+  // is no memory for it; and a new thread running body, stored in
+  // *thread, false when none can be created. Tests substitute them to
+  // make either fail.
+  virtual std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
+  virtual bool StartThread(std::thread* thread, std::function<void()> body);
   // Pauses like SleepMs, but returns as soon as stop is raised (at once if
   // it already is). The default waits on the signal for ms of real time.
   virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }

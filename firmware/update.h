@@ -49,7 +49,7 @@ constexpr uint32_t kMaxImageBytes = kMaxPages * kPageSize;
 // the image does not fill is zero-filled.
 struct FirmwareImage {
   static constexpr size_t kSize = 1 + kMaxPages * kPageSize;
-  uint8_t bytes[kSize];
+  std::unique_ptr<uint8_t[]> bytes;  // kSize bytes, from the platform
 
   uint8_t page_count() const { return bytes[0]; }
   const uint8_t* page(size_t k) const { return &bytes[1 + k * kPageSize]; }
@@ -58,7 +58,8 @@ struct FirmwareImage {
 // Pages an image of size bytes occupies: size / 1024, rounded up.
 size_t PageCountFor(uint32_t size);
 // Copies size bytes of data (size <= kMaxImageBytes; data may be null when
-// size is 0) into a new image. Null when the image cannot be allocated.
+// size is 0) into a new image, its buffer from the platform. Null when the
+// image cannot be allocated.
 std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* data);
 
 // Finds the mouse: application mode at once, else the boot loader (3 tries,
@@ -93,14 +94,5 @@ bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound);
 // Close_device calls it.
 void JoinEndedFirmwareUpdate();
 
-// Internal, for tests: the running update gives up at its next try or wait
-// and ends with that step's code, so a test whose bound has passed can
-// still stop it before the simulated mouse goes away.
-void RequestFirmwareUpdateStopForTests();
-
-// Internal, for tests: makes the next Update_firmware fail as if the image
-// could not be allocated or the thread could not be started.
-enum class StartFault { kNone, kAllocation, kThread };
-void InjectStartFaultForTests(StartFault fault);
 
 }  // namespace orvin::firmware

@@ -234,6 +234,11 @@ void HeldCallback(uint8_t*, uint8_t*) {
 }
 
 TEST_F(CaptureTest, TwoConcurrentCloseDevicesBothReturnOnlyAfterTheRunningCallback) {
+  {
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    g_held.entered = g_held.released = false;
+    g_held.closes_returned = 0;
+  }
   ASSERT_EQ(Capture_cb_data(&HeldCallback), RESULT_CAPTURE_STARTED);
   mouse().PushInputReport(EventReport(1, 1));
   {
