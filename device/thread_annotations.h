@@ -45,6 +45,28 @@ class ORVIN_CAPABILITY("mutex") Mutex {
   std::mutex mutex_;
 };
 
+// A mutex the thread that holds it may take again.
+class ORVIN_CAPABILITY("mutex") RecursiveMutex {
+ public:
+  void lock() ORVIN_ACQUIRE() { mutex_.lock(); }
+  void unlock() ORVIN_RELEASE() { mutex_.unlock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+// Holds a RecursiveMutex for its scope.
+class ORVIN_SCOPED_CAPABILITY RecursiveMutexLock {
+ public:
+  explicit RecursiveMutexLock(RecursiveMutex& m) ORVIN_ACQUIRE(m) : mutex_(m) { mutex_.lock(); }
+  ~RecursiveMutexLock() ORVIN_RELEASE() { mutex_.unlock(); }
+  RecursiveMutexLock(const RecursiveMutexLock&) = delete;
+  RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
+
+ private:
+  RecursiveMutex& mutex_;
+};
+
 // Holds a Mutex for its scope. Unlock() gives it up early; lock() and
 // unlock() let std::condition_variable_any wait on it.
 class ORVIN_SCOPED_CAPABILITY MutexLock {

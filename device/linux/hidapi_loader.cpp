@@ -17,33 +17,38 @@ std::atomic<const HidapiCalls*> g_loaded{nullptr};
 // search, its capture, the exported hid_* names) goes through the
 // wrappers below, one at a time. Calls on one open device touch only that
 // device's state and take no lock.
-Mutex g_hidapi_mutex;
+//
+// Recursive: hidapi's own enumerate and open call hid_init by name, and
+// when this library is in the process's global scope that name binds to
+// the library's exported hid_init, which comes back here on the same
+// thread.
+RecursiveMutex g_hidapi_mutex;
 // hidapi's own entry points, as resolved.
 HidapiCalls g_raw;
 
 int LockedInit() {
-  MutexLock lock(g_hidapi_mutex);
+  RecursiveMutexLock lock(g_hidapi_mutex);
   return g_raw.init();
 }
 int LockedExit() {
-  MutexLock lock(g_hidapi_mutex);
+  RecursiveMutexLock lock(g_hidapi_mutex);
   return g_raw.exit();
 }
 hid_device_info* LockedEnumerate(unsigned short vendor_id, unsigned short product_id) {
-  MutexLock lock(g_hidapi_mutex);
+  RecursiveMutexLock lock(g_hidapi_mutex);
   return g_raw.enumerate(vendor_id, product_id);
 }
 void LockedFreeEnumeration(hid_device_info* devs) {
-  MutexLock lock(g_hidapi_mutex);
+  RecursiveMutexLock lock(g_hidapi_mutex);
   g_raw.free_enumeration(devs);
 }
 hid_device* LockedOpenPath(const char* path) {
-  MutexLock lock(g_hidapi_mutex);
+  RecursiveMutexLock lock(g_hidapi_mutex);
   return g_raw.open_path(path);
 }
 const wchar_t* LockedError(hid_device* dev) {
   if (dev != nullptr) return g_raw.error(dev);
-  MutexLock lock(g_hidapi_mutex);
+  RecursiveMutexLock lock(g_hidapi_mutex);
   return g_raw.error(dev);
 }
 

@@ -150,6 +150,9 @@ int hid_exit(void) {
 
 struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
   Count("hid_enumerate");
+  /* As hidapi does: by name, so that a copy of hid_init earlier in the
+   * process's global scope (the library's export) is the one called. */
+  hid_init();
   SetGlobalError(L"no device");
   struct hid_device_info *head = NULL, **tail = &head;
   for (int i = 0; i < g_entry_count; ++i) {
@@ -194,6 +197,7 @@ hid_device *hid_open(unsigned short vendor_id, unsigned short product_id,
 
 hid_device *hid_open_path(const char *path) {
   Count("hid_open_path");
+  hid_init();
   SetGlobalError(L"opening");
   for (int i = 0; i < g_entry_count; ++i) {
     if (strcmp(g_entries[i].path, path) == 0) {

@@ -413,12 +413,15 @@ class FaultyStartPlatform : public device::Platform {
     return fault_ == StartFault::kAllocation ? nullptr : inner_.AllocateBuffer(size);
   }
   bool StartThread(std::thread* thread, std::function<void()> body) override {
+    ++threads_asked_;
     return fault_ != StartFault::kThread && inner_.StartThread(thread, std::move(body));
   }
+  int threads_asked() const { return threads_asked_; }
 
  private:
   device::Platform& inner_;
   StartFault fault_;
+  int threads_asked_ = 0;
 };
 
 TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
@@ -444,9 +447,10 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
     device::SetPlatform(&faulty);
     EXPECT_EQ(Update_firmware(c.size, c.data), c.expect);
     EXPECT_FALSE(firmware::FirmwareUpdateRunning());
+    // No thread runs: only the case without a thread asked for one.
+    EXPECT_EQ(faulty.threads_asked(), c.fault == StartFault::kThread ? 1 : 0);
     device::SetPlatform(&platform());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a stray thread would report
   EXPECT_TRUE(log_.reports().empty());
   EXPECT_TRUE(mouse().Transfers().empty());
   // The largest image still fits.

@@ -142,9 +142,12 @@ TEST_F(CaptureTest, CloseDeviceDuringAReadWithNoReportReturnsPromptly) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(40));  // the read (up to 100 ms) is cut short
   EXPECT_EQ(platform().open_handles(), 0);
-  // Ended for good: a report pushed now reaches nobody.
+  // Ended for good: Close_device waited for the reader, so a report
+  // pushed now stays queued, unread by anyone.
   mouse().PushInputReport(EventReport(1, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  uint8_t report[protocol::kEventReportSize] = {};
+  EXPECT_EQ(mouse().ReadInputReport(report, sizeof report, 0),
+            static_cast<int>(protocol::kEventReportSize));
   EXPECT_TRUE(Events().empty());
 }
 
@@ -162,7 +165,13 @@ TEST_F(CaptureTest, CloseDeviceFromInsideTheCallbackEndsTheCapture) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(platform().open_handles(), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The reader that ended itself is waited for by the next Close_device
+  // from outside; the second report then is still queued, unread.
+  Close_device();
+  uint8_t report[protocol::kEventReportSize] = {};
+  EXPECT_EQ(mouse().ReadInputReport(report, sizeof report, 0),
+            static_cast<int>(protocol::kEventReportSize));
+  EXPECT_EQ(report[protocol::kEventCodeOffset], 4);
   EXPECT_EQ(Events(), (std::vector<Event>{{3, 1}}));
 }
 
