@@ -56,7 +56,7 @@ orvin::Mutex g_close_mutex;
 bool g_closing ORVIN_GUARDED_BY(g_close_mutex) = false;
 std::thread::id g_closer ORVIN_GUARDED_BY(g_close_mutex);
 // Never destroyed: the listener may close during the process's exit.
-orvin::NeverDestroyed<std::condition_variable_any> g_close_ended;
+orvin::NeverDestroyed<std::condition_variable> g_close_ended;
 
 class CloseTurn {
  public:
@@ -64,7 +64,7 @@ class CloseTurn {
     if (orvin::notify::OnCaptureReaderThread()) return;
     orvin::MutexLock lock(g_close_mutex);
     if (g_closing && g_closer == std::this_thread::get_id()) return;
-    while (g_closing) g_close_ended->wait(lock);
+    while (g_closing) lock.Wait(g_close_ended.get());
     g_closing = true;
     g_closer = std::this_thread::get_id();
     owner_ = true;

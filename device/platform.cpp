@@ -57,7 +57,7 @@ bool StopSignal::WaitFor(uint32_t ms) {
   MutexLock lock(mutex_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!raised_) {
-    if (raised_cv_.wait_until(lock, deadline) == std::cv_status::timeout) return raised_;
+    if (lock.WaitUntil(raised_cv_, deadline) == std::cv_status::timeout) return raised_;
   }
   return true;
 }

@@ -104,7 +104,7 @@ class StopSignal {
 
  private:
   mutable Mutex mutex_;
-  std::condition_variable_any raised_cv_;
+  std::condition_variable raised_cv_;
   bool raised_ ORVIN_GUARDED_BY(mutex_) = false;
 };
 

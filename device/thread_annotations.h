@@ -5,11 +5,14 @@
 // plain declarations.
 //
 // std::mutex carries no annotations in the standard library the library
-// is built with, so the library's locks are this Mutex; a condition
-// variable waits on it through std::condition_variable_any and a
-// MutexLock.
+// is built with, so the library's locks are this Mutex; a
+// std::condition_variable waits on it through MutexLock::Wait and
+// WaitUntil. (Not std::condition_variable_any: it allocates, and a static
+// one would leave that allocation behind when the library is unloaded.)
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #if defined(__clang__)
@@ -42,6 +45,7 @@ class ORVIN_CAPABILITY("mutex") Mutex {
   bool try_lock() ORVIN_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
  private:
+  friend class MutexLock;
   std::mutex mutex_;
 };
 
@@ -67,8 +71,8 @@ class ORVIN_SCOPED_CAPABILITY RecursiveMutexLock {
   RecursiveMutex& mutex_;
 };
 
-// Holds a Mutex for its scope. Unlock() gives it up early; lock() and
-// unlock() let std::condition_variable_any wait on it.
+// Holds a Mutex for its scope. Unlock() gives it up early; Wait and
+// WaitUntil wait on a condition variable with it.
 class ORVIN_SCOPED_CAPABILITY MutexLock {
  public:
   explicit MutexLock(Mutex& m) ORVIN_ACQUIRE(m) : mutex_(m) { mutex_.lock(); }
@@ -82,14 +86,21 @@ class ORVIN_SCOPED_CAPABILITY MutexLock {
     mutex_.unlock();
     held_ = false;
   }
-  // For std::condition_variable_any only.
-  void lock() ORVIN_ACQUIRE() {
-    mutex_.lock();
-    held_ = true;
+  // Waits on cv with the mutex released meanwhile and held again on
+  // return, as std::condition_variable::wait does (spurious wake-ups
+  // included: the caller loops on its condition).
+  void Wait(std::condition_variable& cv) {
+    std::unique_lock<std::mutex> native(mutex_.mutex_, std::adopt_lock);
+    cv.wait(native);
+    native.release();
   }
-  void unlock() ORVIN_RELEASE() {
-    mutex_.unlock();
-    held_ = false;
+  template <typename Clock, typename Duration>
+  std::cv_status WaitUntil(std::condition_variable& cv,
+                           const std::chrono::time_point<Clock, Duration>& deadline) {
+    std::unique_lock<std::mutex> native(mutex_.mutex_, std::adopt_lock);
+    const std::cv_status status = cv.wait_until(native, deadline);
+    native.release();
+    return status;
   }
 
  private:

@@ -224,7 +224,7 @@ class UpdateSlot {
     MutexLock lock(mutex_);
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (running_) {
-      if (ended_.wait_until(lock, deadline) == std::cv_status::timeout && running_) return false;
+      if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout && running_) return false;
     }
     if (thread_.joinable()) thread_.join();
     return true;
@@ -258,7 +258,7 @@ class UpdateSlot {
   }
 
   mutable Mutex mutex_;
-  std::condition_variable_any ended_;
+  std::condition_variable ended_;
   // From Start until the thread's body has returned.
   bool running_ ORVIN_GUARDED_BY(mutex_) = false;
   // The running thread has reached its body.
