@@ -138,7 +138,11 @@ enum { APP_RUN_PROGRAM = 35, APP_RUN_BROWSER = 36, DPI_SET = 10 };
  * capture callback has returned, so a host must not call them while it
  * holds a lock that its capture callback takes: that deadlocks. The
  * firmware-progress callback is not waited for by Close_device: it goes on
- * being called until the update has made its last report. */
+ * being called until the update has made its last report. The listener
+ * runs until the process ends, so a device-change callback (and an
+ * update's progress callback) may still be called while the process
+ * exits: what they touch must not be destroyed by the host's static
+ * destructors. */
 typedef void(ORVIN_CALL *FirmwareProgressCallback)(uint8_t *code, int32_t *value);
 typedef void(ORVIN_CALL *DeviceChangeCallback)(uint8_t *code);
 typedef void(ORVIN_CALL *CaptureCallback)(uint8_t *code, uint8_t *value);
