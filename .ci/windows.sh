@@ -280,18 +280,22 @@ build_and_test() {
   # The whole suite in one wine process: starting wine once per test cost
   # most of the run. The thread-heavy tests also run in fresh processes
   # below.
-  # The unload test runs in a process of its own: it loads the DLL beside
-  # the suite's static copy of the library, and both register the
-  # listener's window class under the process's main module, so a listener
-  # the static copy started earlier in the same process would own the
-  # class and take the DLL window's messages.
+  # The unload tests run in processes of their own: each checks that the
+  # DLL stays loaded after FreeLibrary because of what it started itself,
+  # which a listener or update another test started in the same process
+  # would hide.
   local out="$build/suite.log"
   timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='-DllUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
+    --gtest_filter='-DllUnloadTest.*:DllUpdateUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: test suite failed"; }
   timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
     --gtest_filter='DllUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: unload test failed"; }
+  # An update that outlives FreeLibrary, in a process of its own: a
+  # listener started by another test pins the library as well.
+  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
+    --gtest_filter='DllUpdateUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
+    { cat "$out"; fail "$triple: update unload test failed"; }
   cat "$out"
   say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
 

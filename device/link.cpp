@@ -3,38 +3,44 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "device/protocol.h"
+#include "device/thread_annotations.h"
 #include "orvin_diag.h"
 
 namespace orvin::device {
 namespace {
 
 // The handle lock: guards the configuration handle and the open flag. Held
-// for one transfer or one search/close at a time, never across a pause.
-std::mutex g_handle_mutex;
+// for one transfer, one close or the start and end of a search, never
+// across a pause or a search's walk over the interfaces.
+Mutex g_handle_mutex;
 // Raw pointers on purpose: unloading the library leaves the link alone
 // (the host closes it with Close_device), so no static destructor runs.
-HidDevice* g_config_handle = nullptr;  // guarded by g_handle_mutex
-bool g_open_flag = false;              // guarded by g_handle_mutex
-HidDevice* g_event_handle = nullptr;   // guarded by g_handle_mutex
+HidDevice* g_config_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+bool g_open_flag ORVIN_GUARDED_BY(g_handle_mutex) = false;
+HidDevice* g_event_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+// Closes of the link so far: a search that a close overtook keeps nothing.
+uint64_t g_closes ORVIN_GUARDED_BY(g_handle_mutex) = 0;
 // Written by each configuration search, read by anyone without a lock.
 std::atomic<int32_t> g_search_reason{ORVIN_SEARCH_NOT_YET};
 
-void DropConfigHandleLocked() {
+void DropConfigHandleLocked() ORVIN_REQUIRES(g_handle_mutex) {
   delete g_config_handle;
   g_config_handle = nullptr;
   g_open_flag = false;
 }
 
-// Walks the present HID interfaces in the system's order and returns the
-// first one of the mouse (vendor, product_id) whose top-level collection is
-// usage_page/usage, opened in mode. Every other opened interface is closed.
-// *reason says why nothing was found (an ORVIN_SEARCH_ code). Only a failed
-// open of an entry that the listing already names as the sought interface
-// counts: an unnamed entry that cannot be opened may be anything.
+// Each transfer's outcome on the handle; the handle lock is held. A device
+// that is gone never answers again on this handle.
+HidResult CloseIfGoneLocked(HidResult r) ORVIN_REQUIRES(g_handle_mutex) {
+  if (!r.ok && r.error == hid_error::kDeviceNotConnected) DropConfigHandleLocked();
+  return r;
+}
+
+}  // namespace
+
 std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_page, uint16_t usage,
                                          OpenMode mode, int32_t* reason) {
   Platform& platform = CurrentPlatform();
@@ -76,26 +82,40 @@ std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_pag
   return nullptr;
 }
 
-// Each transfer's outcome on the handle; the handle lock is held. A device
-// that is gone never answers again on this handle.
-HidResult CloseIfGoneLocked(HidResult r) {
-  if (!r.ok && r.error == hid_error::kDeviceNotConnected) DropConfigHandleLocked();
-  return r;
+std::unique_ptr<HidDevice> OpenEventCollection() {
+  int32_t reason = ORVIN_SEARCH_NO_DEVICE;  // the event search leaves the reason alone
+  return FindInterface(protocol::kProductApplication, protocol::kEventUsagePage,
+                       protocol::kEventUsage, OpenMode::kOverlapped, &reason);
 }
 
-}  // namespace
-
 bool OpenConfigInterface(uint16_t product_id) {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
-  // Every search starts from the closed state; a handle still held is
-  // closed rather than dropped.
-  DropConfigHandleLocked();
+  uint64_t closes_before = 0;
+  {
+    // Every search starts from the closed state; a handle still held is
+    // closed rather than dropped.
+    MutexLock lock(g_handle_mutex);
+    DropConfigHandleLocked();
+    closes_before = g_closes;
+  }
+  // The walk opens and asks every interface of the mouse; transfers on
+  // other threads are not held up meanwhile, as the handle lock is not
+  // held across it.
   int32_t reason = ORVIN_SEARCH_NO_DEVICE;
   std::unique_ptr<HidDevice> dev =
       FindInterface(product_id, protocol::kConfigUsagePage, protocol::kConfigUsage,
                     OpenMode::kSynchronous, &reason);
   g_search_reason.store(reason);
   if (!dev) return false;
+  MutexLock lock(g_handle_mutex);
+  // A close that ran during the walk wins: the link stays closed, and the
+  // interface found is closed again outside the lock.
+  if (g_closes != closes_before) {
+    lock.Unlock();
+    dev.reset();
+    return false;
+  }
+  // A concurrent search that finished first loses its handle to this one.
+  DropConfigHandleLocked();
   g_config_handle = dev.release();
   g_open_flag = true;
   return true;
@@ -104,7 +124,7 @@ bool OpenConfigInterface(uint16_t product_id) {
 int32_t LastSearchReason() { return g_search_reason.load(); }
 
 bool LinkIsOpen() {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   return g_open_flag && g_config_handle != nullptr;
 }
 
@@ -114,36 +134,34 @@ bool EnsureDeviceOpen() {
 }
 
 void CloseConfigLink() {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
+  ++g_closes;
   DropConfigHandleLocked();
 }
 
 HidResult ConfigSetFeature(uint8_t* buf, size_t len) {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   if (g_config_handle == nullptr) return HidResult{false, hid_error::kInvalidHandle};
   return CloseIfGoneLocked(g_config_handle->SetFeature(buf, len));
 }
 
 HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   if (g_config_handle == nullptr) return HidResult{false, hid_error::kInvalidHandle};
   return CloseIfGoneLocked(g_config_handle->GetFeature(buf, len));
 }
 
 bool OpenEventCollectionHandle() {
-  int32_t reason = ORVIN_SEARCH_NO_DEVICE;  // the event search leaves the reason alone
-  std::unique_ptr<HidDevice> dev =
-      FindInterface(protocol::kProductApplication, protocol::kEventUsagePage, protocol::kEventUsage,
-                    OpenMode::kOverlapped, &reason);
+  std::unique_ptr<HidDevice> dev = OpenEventCollection();
   if (!dev) return false;
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   delete g_event_handle;
   g_event_handle = dev.release();
   return true;
 }
 
 void ReleaseEventCollectionHandleForTests() {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   delete g_event_handle;
   g_event_handle = nullptr;
 }

@@ -45,11 +45,14 @@ bool Send(uint8_t* buf, size_t len, int further_tries, uint32_t pause_ms) {
   const SavedFrame saved(buf, len);
   HidResult r = ConfigSetFeature(buf, len);
   if (r.ok) return true;
-  // Only the first failure's error decides whether to try again.
+  // A final error ends the send at once, on the first try or a later one:
+  // no further try or pause can change it.
   if (!IsRetryableError(r.error)) return false;
   for (int i = 0; i < further_tries; ++i) {
     saved.RestoreInto(buf);
-    if (ConfigSetFeature(buf, len).ok) return true;
+    r = ConfigSetFeature(buf, len);
+    if (r.ok) return true;
+    if (!IsRetryableError(r.error)) return false;
     CurrentPlatform().SleepMs(pause_ms);
   }
   return false;
@@ -75,7 +78,9 @@ bool ReceiveWithRetries(uint8_t* buf, size_t len, uint32_t step_ms, const SavedF
   if (!IsRetryableError(r.error)) return false;
   for (int i = 0; i < kReceiveFurtherReads; ++i) {
     saved.RestoreInto(buf);
-    if (ConfigGetFeature(buf, len).ok) return true;  // status not looked at here
+    r = ConfigGetFeature(buf, len);
+    if (r.ok) return true;  // status not looked at here
+    if (!IsRetryableError(r.error)) return false;
     CurrentPlatform().SleepMs(kReceiveRetryPauseMs);
   }
   return false;

@@ -29,11 +29,9 @@ constexpr uint32_t kCapturePauseMs = 80;
 // true for the event codes passed on to the host.
 bool IsPassedEventCode(uint8_t code);
 
-// Opens the mouse's event collection through the platform: among the
-// listed interfaces of vendor 0x3F1C, product 0x2A17, the first whose
-// top-level collection is 0xFF02/1, opened for overlapped input. Null when
-// there is none or it cannot be opened.
-std::unique_ptr<device::HidDevice> OpenEventInterface();
+// true on the thread of a capture reader (inside the capture callback).
+// Such a thread never waits for a reader to end: it may be that reader.
+bool OnCaptureReaderThread();
 
 // Ends a running capture: the reader's read or pause is cut short, the
 // reader leaves its loop and is waited for, then the capture device is

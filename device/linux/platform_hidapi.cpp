@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "device/linux/hidapi_loader.h"
-#include "device/linux/hotplug.h"
+#include "device/never_destroyed.h"
 #include "device/platform.h"
 
 namespace orvin::device {
@@ -29,8 +29,9 @@ namespace {
 
 // What a failed feature-report ioctl leaves in errno, in the error
 // numbering the transport judges: stalls, I/O and protocol errors, timeouts
-// and interruptions are worth another try; a device that is gone or a
-// handle that is bad is not.
+// and interruptions are worth another try; a device that is gone, a handle
+// that is bad or a request the driver refuses as invalid (which the same
+// bytes never cure) is not.
 struct ErrnoMapping {
   int errno_value;
   uint32_t error;
@@ -44,7 +45,7 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {EAGAIN, hid_error::kNotReady},
     {EINTR, hid_error::kNotReady},
     {EBUSY, hid_error::kNotReady},
-    {EINVAL, hid_error::kInvalidParameter},
+    {EINVAL, hid_error::kGenFailure},
     {ENODEV, hid_error::kDeviceNotConnected},
     {ENOENT, hid_error::kDeviceNotConnected},
     {ENXIO, hid_error::kDeviceNotConnected},
@@ -82,15 +83,22 @@ class HidapiDevice : public HidDevice {
     *usage = info_.usage;
     return true;
   }
+  // errno is taken the moment hidapi returns, before anything of ours
+  // runs. (hidapi itself formats its error text after the failing ioctl;
+  // glibc's formatting and allocation leave errno alone on success.)
   HidResult SetFeature(uint8_t* buf, size_t len) override {
     errno = 0;
-    if (api_.send_feature_report(dev_, buf, len) >= 0) return HidResult{true, hid_error::kNone};
-    return HidResult{false, HidErrorFromErrno(errno)};
+    const int n = api_.send_feature_report(dev_, buf, len);
+    const int error = errno;
+    if (n >= 0) return HidResult{true, hid_error::kNone};
+    return HidResult{false, HidErrorFromErrno(error)};
   }
   HidResult GetFeature(uint8_t* buf, size_t len) override {
     errno = 0;
-    if (api_.get_feature_report(dev_, buf, len) >= 0) return HidResult{true, hid_error::kNone};
-    return HidResult{false, HidErrorFromErrno(errno)};
+    const int n = api_.get_feature_report(dev_, buf, len);
+    const int error = errno;
+    if (n >= 0) return HidResult{true, hid_error::kNone};
+    return HidResult{false, HidErrorFromErrno(error)};
   }
   // hidapi's wait cannot be woken from another thread, so the wait is
   // made of short slices with a look at the cancel flag between them. A
@@ -180,12 +188,8 @@ class HidapiPlatform : public Platform {
   }
 
   bool StartDeviceNotifications(DeviceChangeSink sink) override {
-    return StartHotplugNotifications(std::move(sink));
-  }
-
-  void Shutdown() override {
-    // Nothing to release when hidapi was never loaded.
-    if (const HidapiCalls* api = HidapiIfLoaded()) api->exit();
+    DeviceChangeSource source = SystemDeviceChangeSource();
+    return source != nullptr && source(std::move(sink));
   }
 
   void SleepMs(uint32_t ms) override {
@@ -200,8 +204,10 @@ class HidapiPlatform : public Platform {
 }  // namespace
 
 Platform& ProductionPlatform() {
-  static HidapiPlatform platform;
-  return platform;
+  // Never destroyed: the listener, update and reader threads may still
+  // use it while the process's static destructors run.
+  static NeverDestroyed<HidapiPlatform> platform;
+  return platform.get();
 }
 
 }  // namespace orvin::device

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/linux/hotplug.h"
+#include "notify/system_listener.h"
 #include "notify/linux/uevent_facts.h"
 #include "notify/linux/uevent_merger.h"
 
@@ -153,9 +153,7 @@ void ListenerThread(std::unique_ptr<Listener> l) {
   }
 }
 
-}  // namespace
-
-bool StartHotplugNotifications(DeviceChangeSink sink) {
+bool StartUdevListener(DeviceChangeSink sink) {
   try {
     auto l = std::make_unique<Listener>();
     l->context.reset(udev_new());
@@ -175,4 +173,14 @@ bool StartHotplugNotifications(DeviceChangeSink sink) {
   }
 }
 
+}  // namespace
+
 }  // namespace orvin::device
+
+namespace orvin::notify {
+
+bool StartSystemListener(device::DeviceChangeSink sink) {
+  return device::StartUdevListener(std::move(sink));
+}
+
+}  // namespace orvin::notify

@@ -106,7 +106,6 @@ class LazyPlatform : public orvin::device::Platform {
   bool StartDeviceNotifications(orvin::device::DeviceChangeSink sink) override {
     return Real().StartDeviceNotifications(std::move(sink));
   }
-  void Shutdown() override { Real().Shutdown(); }
   void SleepMs(uint32_t ms) override { Real().SleepMs(ms); }
 
  private:

@@ -4,7 +4,10 @@
  * interfaces a test adds, opens them by path, answers every feature report
  * with an accepted acknowledgement, fails feature reports with a chosen
  * errno on request, hands out queued input reports (a timed read waits its
- * time when none is queued), and counts every call by name. */
+ * time when none is queued), and counts every call by name. Like hidapi,
+ * it keeps one process-wide error string that hid_init, hid_exit,
+ * hid_enumerate and hid_open_path free and replace with no lock of their
+ * own, so ThreadSanitizer reports any two of them that run at once. */
 #include <errno.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -38,7 +41,14 @@ static struct {
 } g_calls[kMaxNames];
 static int g_fail_features;
 static int g_fail_errno;
-static int g_open_devices;
+static int g_open_devices; /* atomic: hid_close runs on any thread */
+static wchar_t *g_global_error; /* unguarded, as hidapi's is */
+
+/* What hidapi does with its global error on every call that touches it. */
+static void SetGlobalError(const wchar_t *text) {
+  free(g_global_error);
+  g_global_error = text != NULL ? wcsdup(text) : NULL;
+}
 static char g_last_opened[256];
 
 /* Queued input reports, for any open device; guarded by g_input_mutex, as
@@ -120,23 +130,31 @@ FAKE_EXPORT void fake_hidapi_fail_features(int n, int err) {
   g_fail_errno = err;
 }
 
-FAKE_EXPORT int fake_hidapi_open_devices(void) { return g_open_devices; }
+FAKE_EXPORT int fake_hidapi_open_devices(void) {
+  return __atomic_load_n(&g_open_devices, __ATOMIC_SEQ_CST);
+}
 FAKE_EXPORT const char *fake_hidapi_last_opened(void) { return g_last_opened; }
 
 /* ---- hidapi ----------------------------------------------------------- */
 
 int hid_init(void) {
   Count("hid_init");
+  SetGlobalError(NULL);
   return 0;
 }
 
 int hid_exit(void) {
   Count("hid_exit");
+  SetGlobalError(NULL);
   return 0;
 }
 
 struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
   Count("hid_enumerate");
+  /* As hidapi does: by name, so that a copy of hid_init earlier in the
+   * process's global scope (the library's export) is the one called. */
+  hid_init();
+  SetGlobalError(L"no device");
   struct hid_device_info *head = NULL, **tail = &head;
   for (int i = 0; i < g_entry_count; ++i) {
     const struct Entry *e = &g_entries[i];
@@ -180,12 +198,14 @@ hid_device *hid_open(unsigned short vendor_id, unsigned short product_id,
 
 hid_device *hid_open_path(const char *path) {
   Count("hid_open_path");
+  hid_init();
+  SetGlobalError(L"opening");
   for (int i = 0; i < g_entry_count; ++i) {
     if (strcmp(g_entries[i].path, path) == 0) {
       hid_device *dev = calloc(1, sizeof *dev);
       strncpy(dev->path, path, sizeof dev->path - 1);
       strncpy(g_last_opened, path, sizeof g_last_opened - 1);
-      ++g_open_devices;
+      __atomic_add_fetch(&g_open_devices, 1, __ATOMIC_SEQ_CST);
       return dev;
     }
   }
@@ -196,7 +216,7 @@ hid_device *hid_open_path(const char *path) {
 void hid_close(hid_device *dev) {
   Count("hid_close");
   if (dev == NULL) return;
-  --g_open_devices;
+  __atomic_sub_fetch(&g_open_devices, 1, __ATOMIC_SEQ_CST);
   free(dev);
 }
 
@@ -307,7 +327,7 @@ int hid_get_indexed_string(hid_device *dev, int string_index, wchar_t *string, s
 }
 
 const wchar_t *hid_error(hid_device *dev) {
-  (void)dev;
   Count("hid_error");
+  if (dev == NULL && g_global_error != NULL) return g_global_error;
   return L"fake error";
 }
