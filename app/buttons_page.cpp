@@ -115,7 +115,7 @@ QString DescribeButton(const ButtonSetting& b) {
                                      : FunctionName(kDpiFunctions, b.actionByte);
     case ButtonsPage::kProgram: return QObject::tr("launch a program");
     case ButtonsPage::kWeb: return QObject::tr("open a web address");
-    case ButtonsPage::kMacro: return QObject::tr("macro of %1 events").arg(b.eventCount);
+    case ButtonsPage::kMacro: return QObject::tr("macro of %n event(s)", nullptr, b.eventCount);
     default:
       return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
   }
@@ -227,11 +227,41 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   });
   connect(revert, &QPushButton::clicked, this, &ButtonsPage::refresh);
   connect(apply, &QPushButton::clicked, this, &ButtonsPage::apply);
+  setEditButtons(apply, revert);
+
+  // What the user changes in the editor is an edit of the chosen button.
+  auto edit = [this] {
+    if (!showing_) setUnsaved(true);
+  };
+  for (QComboBox* box : {kind_, mouseFunction_, media_, dpiFunction_}) {
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, edit);
+  }
+  connect(dpiValue_, qOverload<int>(&QSpinBox::valueChanged), this, edit);
+  connect(key_, &KeyCaptureButton::keyChosen, this, edit);
+  connect(program_, &QLineEdit::textChanged, this, edit);
+  connect(web_, &QLineEdit::textChanged, this, edit);
+  connect(macro_, &MacroEditor::changed, this, edit);
   showButton();
 }
 
 void ButtonsPage::select(int button) {
   if (button < 1 || button > ORVIN_BUTTON_COUNT) return;
+  if (button == button_) {
+    if (buttonChoice_->currentIndex() != button - 1) buttonChoice_->setCurrentIndex(button - 1);
+    return;
+  }
+  if (unsaved()) {
+    switch (dialogs().unsaved(this, title(),
+                              tr("The new action of button %1 is not applied yet.").arg(button_))) {
+      case Dialogs::Unsaved::kApply: apply(); break;
+      case Dialogs::Unsaved::kDiscard: break;
+      case Dialogs::Unsaved::kCancel:
+        // Stay on the button being edited.
+        drawing_->setSelected(button_);
+        buttonChoice_->setCurrentIndex(button_ - 1);
+        return;
+    }
+  }
   button_ = button;
   if (drawing_->selected() != button) drawing_->setSelected(button);
   if (buttonChoice_->currentIndex() != button - 1) buttonChoice_->setCurrentIndex(button - 1);
@@ -239,6 +269,13 @@ void ButtonsPage::select(int button) {
 }
 
 void ButtonsPage::showButton() {
+  showing_ = true;
+  showButtonControls();
+  showing_ = false;
+  setUnsaved(false);
+}
+
+void ButtonsPage::showButtonControls() {
   // Launches are stored for buttons 1 to 6 only.
   const bool launch = button_ <= kLaunchButtons;
   auto* model = qobject_cast<QStandardItemModel*>(kind_->model());
@@ -300,6 +337,9 @@ void ButtonsPage::refresh() {
         profile_ = profile;
         data_ = r.data;
         targets_ = r.targets;
+        std::array<QString, ORVIN_BUTTON_COUNT> labels;
+        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data_->buttons[b]);
+        drawing_->setLabels(labels);
         showButton();
       });
 }

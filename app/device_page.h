@@ -2,6 +2,8 @@
 // boot-loader versions and its last reported event.
 #pragma once
 
+#include <QGroupBox>
+
 #include <QLabel>
 
 #include "app/page.h"
@@ -21,6 +23,8 @@ class DevicePage : public Page {
   void showEvent(int code, int value);
 
  private:
+  QGroupBox* absent_;
+  QLabel* reason_;
   QLabel* connection_;
   QLabel* mode_;
   QLabel* firmware_;
@@ -28,5 +32,8 @@ class DevicePage : public Page {
   QLabel* library_;
   QLabel* lastEvent_;
 };
+
+// What a search reason of the library means to the user, and the fix.
+QString SearchReasonText(int reason);
 
 }  // namespace orvin::app

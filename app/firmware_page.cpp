@@ -1,7 +1,9 @@
 #include "app/firmware_page.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -62,11 +64,11 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   path_->setObjectName(QStringLiteral("firmwarePath"));
   path_->setAccessibleName(tr("Firmware image file"));
   path_->setReadOnly(true);
-  auto* choose = new QPushButton(tr("C&hoose…"), body());
-  choose->setObjectName(QStringLiteral("chooseFirmware"));
-  choose->setAccessibleName(tr("Choose a firmware image file"));
+  choose_ = new QPushButton(tr("C&hoose…"), body());
+  choose_->setObjectName(QStringLiteral("chooseFirmware"));
+  choose_->setAccessibleName(tr("Choose a firmware image file"));
   fileRow->addWidget(path_, 1);
-  fileRow->addWidget(choose);
+  fileRow->addWidget(choose_);
   form->addRow(tr("Image file:"), fileRow);
   size_ = new QLabel(body());
   size_->setObjectName(QStringLiteral("firmwareSize"));
@@ -92,7 +94,7 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   layout->addWidget(stage_);
   layout->addStretch();
 
-  connect(choose, &QPushButton::clicked, this, &FirmwarePage::choose);
+  connect(choose_, &QPushButton::clicked, this, &FirmwarePage::choose);
   connect(update_, &QPushButton::clicked, this, &FirmwarePage::startUpdate);
 }
 
@@ -114,7 +116,10 @@ void FirmwarePage::choose() {
   const QString path =
       dialogs().openFile(this, tr("Firmware image"), tr("Firmware images (*.bin);;All files (*)"));
   if (path.isEmpty()) return;
-  path_->setText(path);
+  // The field shows the file's name; the whole path is its tooltip.
+  path_->setText(QFileInfo(path).fileName());
+  path_->setToolTip(path);
+  imagePath_ = path;
   // The size is checked before a byte is read.
   const QFileInfo info(path);
   if (!info.isFile()) {
@@ -131,13 +136,43 @@ void FirmwarePage::choose() {
   }
 }
 
+// The image's fingerprint, to tell the image last written from another.
+QByteArray FirmwarePage::fingerprint(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.read(kMaxFirmwareBytes + 1), QCryptographicHash::Sha256).toHex();
+}
+
+void FirmwarePage::setStage(const QString& text) {
+  stage_->setText(text);
+  emit stageChanged(text);
+}
+
 void FirmwarePage::startUpdate() {
   if (updating_ || !update_->isEnabled()) return;
-  const QString path = path_->text();
+  const QString path = imagePath_;
+  // The image says nothing of its version; what is known is whether this
+  // very image was the last one written here, and what the mouse ran then.
+  const QByteArray print = fingerprint(path);
+  QSettings settings;
+  const bool again = !print.isEmpty() && settings.value(QStringLiteral("firmware/lastImage")).toByteArray() == print &&
+                     settings.value(QStringLiteral("firmware/lastVersion")).toString() == version_->text();
+  QString question = tr("Write %1 to the mouse? Do not unplug it while it updates; the update "
+                        "takes about a minute and cannot be stopped once it has begun.")
+                         .arg(QFileInfo(path).fileName());
+  if (again) {
+    question = tr("This image is the one last written to the mouse, and the mouse runs the version "
+                  "it gave (%1). Write the same firmware again?")
+                   .arg(version_->text()) +
+               QStringLiteral("\n\n") + question;
+  }
+  if (!dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"), question)) return;
+  pendingImage_ = print;
   updating_ = true;
   update_->setEnabled(false);
+  choose_->setEnabled(false);
   progress_->setValue(0);
-  stage_->setText(tr("Starting the update…"));
+  setStage(tr("Starting the update…"));
   emit updatingChanged(true);
   worker().call(
       this, tr("Starting the firmware update"),
@@ -173,12 +208,15 @@ void FirmwarePage::onProgress(int code, int value) {
   if (!updating_) return;
   if (code == FW_PROGRESS) {
     progress_->setValue(std::clamp(value, 0, 100));
-    stage_->setText(StageText(value));
+    setStage(StageText(value));
     return;
   }
   if (code == FW_DONE_VERSION) {
     progress_->setValue(100);
     version_->setText(QString::number(value));
+    QSettings settings;
+    settings.setValue(QStringLiteral("firmware/lastImage"), pendingImage_);
+    settings.setValue(QStringLiteral("firmware/lastVersion"), QString::number(value));
     finish(tr("The firmware was updated; the mouse now runs version %1.").arg(value));
     return;
   }
@@ -186,9 +224,10 @@ void FirmwarePage::onProgress(int code, int value) {
 }
 
 void FirmwarePage::finish(const QString& text) {
-  stage_->setText(text);
   updating_ = false;
-  update_->setEnabled(!path_->text().isEmpty());
+  setStage(text);
+  update_->setEnabled(!imagePath_.isEmpty());
+  choose_->setEnabled(true);
   emit updatingChanged(false);
 }
 

@@ -7,6 +7,7 @@
 // mouse ($ORVIN_DLL names another file for either).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -15,13 +16,19 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/translations.h"
 #include "hosts/library.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Before any text is built: the translations of the system's locale.
+  orvin::app::InstallTranslators(app);
+  QApplication::setOrganizationName(QStringLiteral("orvin"));
   QApplication::setApplicationName(QStringLiteral("orvin-config"));
   QApplication::setApplicationDisplayName(QObject::tr("Orvin mouse configuration"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvin-config")));
+  // The desktop file's name: Wayland compositors find the icon by it.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(orvin::app::kAppId));
+  QApplication::setWindowIcon(orvin::app::AppIcon());
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QObject::tr("Configures the orvin gaming mouse."));
@@ -57,7 +64,7 @@ int main(int argc, char** argv) {
   {
     orvin::app::DeviceWorker worker;
     orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug);
-    window.resize(1024, 700);
+    window.restoreSession();
     window.show();
     window.start();
     code = QApplication::exec();

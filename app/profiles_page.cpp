@@ -34,8 +34,9 @@ QPushButton* Button(QWidget* parent, const QString& text, const QString& name,
   return b;
 }
 
-const QString kJsonFilter = QObject::tr("Profile files (*.json);;All files (*)");
-const QString kBackupFilter = QObject::tr("Backups (*.json);;All files (*)");
+// Built when used, so that they are translated.
+QString JsonFilter() { return QObject::tr("Profile files (*.json);;All files (*)"); }
+QString BackupFilter() { return QObject::tr("Backups (*.json);;All files (*)"); }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -57,8 +58,10 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   count_->setObjectName(QStringLiteral("profileCount"));
   left->addWidget(count_);
   layout->addLayout(left);
-  connect(list_, &QListWidget::currentRowChanged, this,
-          [this](int row) { this->context().setProfile(row + 1); });
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    fillCopyTargets();
+    this->context().setProfile(row + 1);
+  });
   connect(&context, &AppContext::profileChanged, this, [this](int p) {
     if (list_->currentRow() != p - 1) list_->setCurrentRow(p - 1);
   });
@@ -76,7 +79,7 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   copyTarget_ = new QComboBox(slotBox);
   copyTarget_->setObjectName(QStringLiteral("copyTarget"));
   copyTarget_->setAccessibleName(tr("Profile to copy to"));
-  for (int p = 1; p <= 3; ++p) copyTarget_->addItem(tr("Profile %1").arg(p), p);
+  fillCopyTargets();
   auto* copy = Button(slotBox, tr("&Copy to"), QStringLiteral("copyProfile"),
                       tr("Copy the selected profile to another"));
   grid->addWidget(activate, 0, 0);
@@ -103,7 +106,7 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
                          tr("Reset the whole mouse to its factory settings"));
   auto* backup = Button(mouse, tr("Back &up the mouse…"), QStringLiteral("exportBackup"),
                         tr("Save every profile of the mouse to a backup file"));
-  auto* restore = Button(mouse, tr("Re&store a backup…"), QStringLiteral("importBackup"),
+  auto* restore = Button(mouse, tr("Restore a bac&kup…"), QStringLiteral("importBackup"),
                          tr("Write a backup file back into the mouse"));
   mouseRow->addWidget(backup);
   mouseRow->addWidget(restore);
@@ -140,6 +143,18 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
 }
 
 int ProfilesPage::selected() const { return list_->currentRow() + 1; }
+
+// A profile is copied to one of the others, never onto itself.
+void ProfilesPage::fillCopyTargets() {
+  if (!copyTarget_) return;
+  const int keep = copyTarget_->currentData().toInt();
+  copyTarget_->clear();
+  for (int p = 1; p <= 3; ++p) {
+    if (p != selected()) copyTarget_->addItem(tr("Profile %1").arg(p), p);
+  }
+  const int index = copyTarget_->findData(keep);
+  copyTarget_->setCurrentIndex(index < 0 ? 0 : index);
+}
 
 void ProfilesPage::refresh() {
   worker().call(
@@ -204,7 +219,7 @@ void ProfilesPage::factoryReset() {
 }
 
 void ProfilesPage::exportProfile() {
-  const QString path = dialogs().saveFile(this, tr("Export profile"), kJsonFilter);
+  const QString path = dialogs().saveFile(this, tr("Export profile"), JsonFilter());
   if (path.isEmpty()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
@@ -231,7 +246,7 @@ void ProfilesPage::exportProfile() {
 }
 
 void ProfilesPage::importProfile() {
-  const QString path = dialogs().openFile(this, tr("Import profile"), kJsonFilter);
+  const QString path = dialogs().openFile(this, tr("Import profile"), JsonFilter());
   if (path.isEmpty()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
@@ -259,7 +274,7 @@ void ProfilesPage::importProfile() {
 }
 
 void ProfilesPage::exportBackup() {
-  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), kBackupFilter);
+  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), BackupFilter());
   if (path.isEmpty()) return;
   worker().call(
       this, tr("Backing up the mouse"),
@@ -285,7 +300,7 @@ void ProfilesPage::exportBackup() {
 }
 
 void ProfilesPage::importBackup() {
-  const QString path = dialogs().openFile(this, tr("Restore a backup"), kBackupFilter);
+  const QString path = dialogs().openFile(this, tr("Restore a backup"), BackupFilter());
   if (path.isEmpty()) return;
   if (!dialogs().confirm(this, tr("Restore a backup"),
                          tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {

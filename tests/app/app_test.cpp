@@ -19,6 +19,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -32,6 +37,7 @@
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
+#include "app/translations.h"
 #include "simulation.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
@@ -107,20 +113,31 @@ class AppTest : public QObject {
   bool answer_ = true;
   QString file_;
   QColor color_;
+  bool cancelColour_ = false;
   QStringList messages_;
+  Dialogs::Unsaved unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
+  QStringList questions_;  // what the unsaved-changes question said
+  QStringList confirms_;   // what the yes/no questions said
 
   SimMouse& mouse() { return sim_->mouse(); }
 
   Dialogs testDialogs() {
     Dialogs d;
-    d.confirm = [this](QWidget*, const QString&, const QString&) { return answer_; };
+    d.confirm = [this](QWidget*, const QString&, const QString& text) {
+      confirms_ << text;
+      return answer_;
+    };
     d.openFile = [this](QWidget*, const QString&, const QString&) { return file_; };
     d.saveFile = d.openFile;
     d.color = [this](QWidget*, const QColor&, const std::function<void(QColor)>& live) {
       live(color_);
-      return color_;
+      return cancelColour_ ? QColor() : color_;
     };
     d.inform = [this](QWidget*, const QString&, const QString& text) { messages_ << text; };
+    d.unsaved = [this](QWidget*, const QString&, const QString& text) {
+      questions_ << text;
+      return unsavedAnswer_;
+    };
     return d;
   }
 
@@ -191,6 +208,9 @@ class AppTest : public QObject {
     mouse().ClearLog();
     answer_ = true;
     messages_.clear();
+    questions_.clear();
+    confirms_.clear();
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
     worker_ = std::make_unique<DeviceWorker>();
     SimMouse* m = &mouse();
     window_ = std::make_unique<MainWindow>(*worker_, testDialogs(), [m](bool in) {
@@ -247,7 +267,11 @@ class AppTest : public QObject {
     auto p2 = mouse().settings().profile(2);
     p2.rate_code = 8;
     mouse().settings().set_profile(2, p2);
-    find<QComboBox>("copyTarget")->setCurrentIndex(2);
+    // The profile itself is not offered as the copy's target.
+    auto* target = find<QComboBox>("copyTarget");
+    QCOMPARE(target->count(), 2);
+    QCOMPARE(target->findData(2), -1);
+    target->setCurrentIndex(target->findData(3));
     click("copyProfile");
     QCOMPARE(mouse().settings().profile(3).rate_code, 8);
 
@@ -327,7 +351,10 @@ class AppTest : public QObject {
     find<QSpinBox>("responseTime")->setValue(4);
     find<QComboBox>("liftOffDistance")->setCurrentIndex(1);
     find<QCheckBox>("angleSnapping")->setChecked(true);
+    // A stage beyond the count is not used: its row is disabled.
     find<QSpinBox>("stageCount")->setValue(5);
+    QVERIFY(!find<ColorButton>("stageColor6")->isEnabled());
+    find<QSpinBox>("stageCount")->setValue(6);
     find<QSpinBox>("activeStage")->setValue(3);
     find<QSpinBox>("dpiX6")->setValue(12000);
     find<QSpinBox>("dpiY6")->setValue(11000);
@@ -341,7 +368,7 @@ class AppTest : public QObject {
     QCOMPARE(perf.rate_code, 2);
     QCOMPARE(perf.response_time, 4);
     QCOMPARE(perf.lod, 1);
-    QCOMPARE(perf.stage_count, 5);
+    QCOMPARE(perf.stage_count, 6);
     QCOMPARE(perf.active_stage, 3);
     QCOMPARE(perf.stages[5].dpi_x, 12000);
     QCOMPARE(perf.stages[5].dpi_y, 11000);
@@ -392,11 +419,14 @@ class AppTest : public QObject {
     QCOMPARE(stored[16], 21);
     QCOMPARE(stored[17], 0x12);
 
-    // An edit left unsaved: leaving the page puts the stored lighting back.
+    // An edit left unsaved: leaving the page asks; discarding it puts the
+    // stored lighting back.
     find<QSpinBox>("effectValueA")->setValue(7);
     settle();
     QCOMPARE((*mouse().settings().preview())[41], 7);
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
     show(MainWindow::kDevicePage);
+    QCOMPARE(questions_.size(), 1);
     const auto restored = lastCommand(kStoreLightingCommand);
     QVERIFY(!restored.empty());
     QCOMPARE(restored[16], 21);
@@ -404,6 +434,43 @@ class AppTest : public QObject {
     QVERIFY(restored[56] != 7);
     QVERIFY(mouse().settings().profile(1).lighting == stored);
     QVERIFY(!static_cast<LightingPage*>(window_->page(MainWindow::kLightingPage))->unsaved());
+  }
+
+  // A cancelled colour dialog leaves the page, the mouse and the message
+  // as they were before it, whatever it previewed meanwhile.
+  void aCancelledColourDialogRestoresThePage() {
+    show(MainWindow::kLightingPage);
+    auto* page = window_->page(MainWindow::kLightingPage);
+    auto* state = find<QLabel>("lightingState");
+    auto* swatch = find<ColorButton>("lightingColor2");
+    const QString shown = state->text();
+    const QColor before = swatch->color();
+    const auto stored = mouse().settings().profile(1).lighting;
+    cancelColour_ = true;
+    color_ = QColor(0x10, 0x20, 0x30);
+    click("lightingColor2");
+    QCOMPARE(swatch->color(), before);
+    QCOMPARE(state->text(), shown);
+    QVERIFY(!page->unsaved());
+    // The mouse shows the stored lighting again, and nothing new is stored.
+    const auto restored = lastCommand(kStoreLightingCommand);
+    QVERIFY(!restored.empty());
+    QCOMPARE(restored[20], before.red());
+    QVERIFY(mouse().settings().profile(1).lighting == stored);
+
+    // With an edit made before the dialog, the edit and its message stay.
+    cancelColour_ = false;
+    color_ = QColor(0x40, 0x50, 0x60);
+    click("lightingColor1");
+    const QString editing = state->text();
+    cancelColour_ = true;
+    color_ = QColor(0x70, 0x80, 0x90);
+    click("lightingColor2");
+    QVERIFY(page->unsaved());
+    QCOMPARE(state->text(), editing);
+    QCOMPARE((*mouse().settings().preview())[17], 0x40);
+    QCOMPARE((*mouse().settings().preview())[20], before.red());
+    cancelColour_ = false;
   }
 
   void lightingPreviewsAreThrottled() {
@@ -478,25 +545,32 @@ class AppTest : public QObject {
     find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMacro);
     auto* editor = find<MacroEditor>("macroEditor");
     auto* record = find<QPushButton>("recordMacro");
+    // Clicks in turn left and right of the centre: two clicks on one spot
+    // in quick succession would be a double click.
+    bool left = false;
+    auto clickAway = [&left](QWidget* w) {
+      left = !left;
+      QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center() + QPoint(left ? -12 : 12, 0));
+    };
     // Real clicks (focus moves as the button is pressed): start, stop.
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(editor->recording());
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(!editor->recording());
     // Esc ends a recording without being recorded.
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QTest::keyClick(editor->pad(), Qt::Key_Escape);
     QVERIFY(!editor->recording());
     QVERIFY(editor->events().empty());
 
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(editor->recording());
     QTest::keyPress(editor->pad(), Qt::Key_Control);
     QTest::qWait(40);
     QTest::keyPress(editor->pad(), Qt::Key_C);
     QTest::keyRelease(editor->pad(), Qt::Key_C);
     QTest::keyRelease(editor->pad(), Qt::Key_Control);
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(!editor->recording());
     const auto events = editor->events();
     QCOMPARE(events.size(), size_t{4});
@@ -526,6 +600,7 @@ class AppTest : public QObject {
 
   void firmwareUpdateReachesTheEndAndHoldsTheWindow() {
     show(MainWindow::kFirmwarePage);
+    QSettings().remove(QStringLiteral("firmware"));
     // Too large: refused before a byte is read.
     QFile big(dir_.filePath("big.bin"));
     QVERIFY(big.open(QIODevice::WriteOnly));
@@ -544,17 +619,30 @@ class AppTest : public QObject {
     file_ = image.fileName();
     click("chooseFirmware");
 
+    // Asked first; no starts nothing.
+    answer_ = false;
+    click("startUpdate");
+    QCOMPARE(confirms_.size(), 1);
+    auto* page = static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage));
+    QVERIFY(!page->updating());
+    answer_ = true;
+
     // Slow enough that the running update can be looked at.
     sim_->setPace(0.02);
     find<QPushButton>("startUpdate")->click();
-    auto* page = static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage));
     QVERIFY(page->updating());
     QVERIFY(!find<QListWidget>("pages")->isEnabled());
+    QVERIFY(!find<QPushButton>("chooseFirmware")->isEnabled());
     for (int i = 0; i < MainWindow::kFirmwarePage; ++i) QVERIFY(!window_->page(i)->deviceAvailable());
-    QVERIFY(!window_->close());
-    QVERIFY(window_->isVisible());
+    // The status bar names the stage, not "Ready".
+    QTRY_VERIFY(find<QLabel>("busyLabel")->text().startsWith("Firmware update: Writing"));
     window_->showPage(MainWindow::kDevicePage);
     QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kFirmwarePage});
+    // Closing waits for the end of the update, and says so.
+    QVERIFY(!window_->close());
+    QVERIFY(window_->isVisible());
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_[0].contains("closes by itself"), qPrintable(messages_[0]));
 
     QTRY_VERIFY_WITH_TIMEOUT(!page->updating(), 20000);
     QCOMPARE(find<QProgressBar>("firmwareProgress")->value(), 100);
@@ -562,8 +650,18 @@ class AppTest : public QObject {
     QCOMPARE(mouse().boot_loader().finished_updates(), 1);
     const auto installed = mouse().boot_loader().installed_image();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(installed.data()), kMaxFirmwareBytes), bytes);
+    QTRY_VERIFY(!window_->isVisible());
     QTRY_VERIFY(pagesEnabled());
     QVERIFY(find<QListWidget>("pages")->isEnabled());
+    QVERIFY(find<QPushButton>("chooseFirmware")->isEnabled());
+
+    // The same image again, on the version it gave: the question says so.
+    window_->show();
+    sim_->setPace(0);
+    answer_ = false;
+    click("startUpdate");
+    QVERIFY2(confirms_.last().contains("same firmware again"), qPrintable(confirms_.last()));
+    QVERIFY(!page->updating());
   }
 
   void theWindowStaysResponsiveThroughASearchAndAnUpdate() {
@@ -644,11 +742,15 @@ class AppTest : public QObject {
       show(i);
       QMap<QChar, QString> taken;
       QStringList clashes;
+      // The menu titles take their letters on every page.
+      QStringList texts;
+      for (QAction* menu : window_->menuBar()->actions()) texts << menu->text();
       for (QWidget* w : window_->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
-        QString text;
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) texts << l->text();
+      }
+      for (const QString& text : texts) {
         const int amp = text.indexOf('&');
         if (amp < 0 || amp + 1 >= text.size()) continue;
         const QChar key = text.at(amp + 1).toLower();
@@ -657,9 +759,205 @@ class AppTest : public QObject {
       }
       QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(", ")));
     }
+  }
+
+  // 1920 x 1080 at 200 % leaves 960 x 540 logical pixels, less the panels:
+  // the window fits, and every control of every page can be scrolled into
+  // view inside it. 1366 x 768 at 100 % is larger. On a wide window the
+  // content is centred and keeps its maximum width.
+  void everyControlIsReachableOnASmallScreen() {
     const QSize needed = window_->minimumSizeHint();
-    QVERIFY2(needed.width() <= 1024 && needed.height() <= 700,
+    QVERIFY2(needed.width() <= 960 && needed.height() <= 500,
              qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+    window_->resize(960, 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(window_->size(), QSize(960, 500));
+    QVERIFY(window_->statusBar()->geometry().bottom() < window_->height());
+    QStringList unreachable;
+    for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
+      show(i);
+      auto* scroll = window_->page(i)->findChild<QScrollArea*>("pageScroll");
+      QVERIFY(scroll);
+      for (QWidget* w : window_->page(i)->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || !scroll->widget()->isAncestorOf(w)) continue;
+        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) || w->parentWidget()->inherits("QAbstractSpinBox")) continue;
+        scroll->ensureWidgetVisible(w, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect inWindow(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+        const QRect viewport(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)), scroll->viewport()->size());
+        // Reachable: at least its top-left corner can be brought into view.
+        if (!viewport.contains(inWindow.topLeft())) unreachable << QStringLiteral("%1 on page %2").arg(w->objectName()).arg(i);
+      }
+    }
+    QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(", ")));
+
+    window_->resize(1920, 1000);
+    show(MainWindow::kPerformancePage);
+    QCoreApplication::processEvents();
+    auto* heading = window_->page(MainWindow::kPerformancePage)->findChild<QLabel*>("pageHeading");
+    QWidget* column = heading->parentWidget();
+    QCOMPARE(column->width(), kMaxContentWidth);
+    const int left = column->mapTo(window_->page(MainWindow::kPerformancePage), QPoint(0, 0)).x();
+    const int right = window_->page(MainWindow::kPerformancePage)->width() - left - column->width();
+    QVERIFY2(std::abs(left - right) <= 24, qPrintable(QStringLiteral("%1 / %2").arg(left).arg(right)));
+  }
+
+  // Leaving a page, switching the profile or closing the window with an
+  // edit not applied asks; Cancel keeps the edit where it is, Apply writes
+  // it, Discard drops it.
+  void anUnsavedEditIsNeverLostWithoutAQuestion() {
+    show(MainWindow::kPerformancePage);
+    auto* page = window_->page(MainWindow::kPerformancePage);
+    auto* rate = find<QComboBox>("reportRate");
+    auto* apply = find<QPushButton>("applyPerformance");
+    auto* nav = find<QListWidget>("pages");
+    QVERIFY(!page->unsaved());
+    QVERIFY(!apply->isEnabled());
+    rate->setCurrentIndex(rate->findData(500));
+    QVERIFY(page->unsaved());
+    QVERIFY(apply->isEnabled());
+    QVERIFY(nav->item(MainWindow::kPerformancePage)->text().endsWith(QStringLiteral("●")));
+    QVERIFY(window_->isWindowModified());
+
+    struct Leave {
+      const char* how;
+      std::function<void()> act;
+    };
+    const Leave leaves[] = {
+        {"page", [this] { find<QListWidget>("pages")->setCurrentRow(MainWindow::kDevicePage); }},
+        {"profile", [this] { find<QComboBox>("editedProfile")->setCurrentIndex(1); }},
+        {"close", [this] { window_->close(); }},
+    };
+    unsavedAnswer_ = Dialogs::Unsaved::kCancel;
+    for (const Leave& leave : leaves) {
+      questions_.clear();
+      leave.act();
+      settle();
+      QVERIFY2(questions_.size() == 1, leave.how);
+      QVERIFY2(window_->isVisible(), leave.how);
+      QCOMPARE(nav->currentRow(), int{MainWindow::kPerformancePage});
+      QCOMPARE(find<QComboBox>("editedProfile")->currentIndex(), 0);
+      QCOMPARE(window_->context().profile(), 1);
+      QCOMPARE(rate->currentData().toInt(), 500);
+      QVERIFY2(page->unsaved(), leave.how);
+    }
+    QVERIFY(mouse().settings().profile(1).performance == std::nullopt);
+
+    // Apply on the way to another profile writes the edit to its own profile.
+    unsavedAnswer_ = Dialogs::Unsaved::kApply;
+    find<QComboBox>("editedProfile")->setCurrentIndex(1);
+    settle();
+    QCOMPARE(window_->context().profile(), 2);
+    QVERIFY(mouse().settings().profile(1).performance.has_value());
+    QCOMPARE(mouse().settings().profile(1).performance->rate_code, 2);
+    QVERIFY(mouse().settings().profile(2).performance == std::nullopt);
+    QVERIFY(!page->unsaved());
+
+    // Discard on leaving drops it; nothing is written.
+    rate->setCurrentIndex(rate->findData(250));
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
+    mouse().ClearLog();
+    show(MainWindow::kDevicePage);
+    QCOMPARE(nav->currentRow(), int{MainWindow::kDevicePage});
+    QVERIFY(mouse().settings().profile(2).performance == std::nullopt);
+    QVERIFY(!window_->isWindowModified());
+
+    // Buttons: choosing another button with a new action not applied asks too.
+    show(MainWindow::kButtonsPage);
+    auto* drawing = find<MouseDrawing>("mouseDrawing");
+    drawing->setSelected(4);
+    find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMedia);
+    questions_.clear();
+    unsavedAnswer_ = Dialogs::Unsaved::kCancel;
+    drawing->setSelected(5);
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(drawing->selected(), 4);
+    QCOMPARE(find<QComboBox>("buttonChoice")->currentIndex(), 3);
+    QCOMPARE(find<QComboBox>("actionKind")->currentIndex(), int{ButtonsPage::kMedia});
+  }
+
+  // The swatches are painted: under Fusion with a light and with a dark
+  // palette, enabled and disabled, the swatch shows its colour.
+  void swatchesShowTheirColourUnderAnyStyle() {
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    QVERIFY(fusion);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x36));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x1c));
+    dark.setColor(QPalette::Text, Qt::white);
+    const QPalette palettes[] = {fusion->standardPalette(), dark};
+    Dialogs dialogs = testDialogs();
+    for (const QPalette& palette : palettes) {
+      for (bool enabled : {true, false}) {
+        ColorButton swatch(dialogs);
+        swatch.setStyle(fusion);
+        swatch.setPalette(palette);
+        swatch.resize(80, 32);
+        swatch.setEnabled(enabled);
+        swatch.setColor(QColor(0x20, 0xc0, 0x40));
+        const QImage image = swatch.grab().toImage();
+        // Some pixel in the middle row carries the colour (a disabled one
+        // is hatched over it).
+        int found = 0;
+        for (int x = 10; x < 70; ++x) found += image.pixelColor(x, 16) == QColor(0x20, 0xc0, 0x40);
+        QVERIFY2(found >= 10, qPrintable(QStringLiteral("%1 pixels, enabled %2").arg(found).arg(enabled)));
+      }
+    }
+    delete fusion;
+  }
+
+  // The mouse's events have the active profile and stage read again; the
+  // header follows them.
+  void theHeaderFollowsTheMousesProfile() {
+    auto* state = find<QLabel>("mouseState");
+    QTRY_VERIFY2(state->text().contains("profile 1 active"), qPrintable(state->text()));
+    mouse().settings().set_active_profile(2);
+    std::vector<uint8_t> report(9, 0);
+    report[0] = 3;
+    report[1] = 2;
+    report[2] = 1;
+    mouse().PushInputReport(report);
+    QTRY_VERIFY2(state->text().contains("profile 2 active"), qPrintable(state->text()));
+    QVERIFY(state->text().contains("DPI"));
+  }
+
+  // Size, position and page are kept between sessions; so is the folder
+  // of the file dialogs.
+  void theSessionIsRemembered() {
+    show(MainWindow::kLightingPage);
+    window_->resize(900, 600);
+    QVERIFY(window_->close());
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->restoreSession();
+    QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kLightingPage});
+    QCOMPARE(window_->size(), QSize(900, 600));
+    QVERIFY(!window_->trayEnabled());  // off unless asked for
+
+    RememberFolder(dir_.filePath("some.json"));
+    QCOMPARE(LastFolder(), dir_.path());
+    RememberFolder(QString());
+    QCOMPARE(LastFolder(), dir_.path());
+  }
+
+  // At a real mouse's pace the first page shows what it reads within 200 ms.
+  void theFirstPageIsFilledQuickly() {
+    window_.reset();
+    sim_->setPace(1.0);
+    QElapsedTimer clock;
+    clock.start();
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->show();
+    window_->start();
+    auto* firmware = find<QLabel>("firmwareVersion");
+    QVERIFY(runUntil([firmware] { return firmware->text() == QStringLiteral("105"); }, 2000));
+    const qint64 ms = clock.elapsed();
+    qInfo("first page filled in %lld ms", ms);
+    QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
+    sim_->setPace(0);
+    settle();
   }
 
   // Renders every page to screenshots/<page>.png in the build folder.
@@ -701,7 +999,14 @@ int main(int argc, char** argv) {
   // of the event loop, which the busy meter needs; GLib's reports neither.
   qputenv("QT_NO_GLIB", "1");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The settings of the run in a folder of its own, not the user's.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
   QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("orvin"));
+  QApplication::setApplicationName(QStringLiteral("orvin-config-tests"));
+  // As the application does: the locale's translations before any text.
+  InstallTranslators(app);
   AppTest test;
   QTEST_SET_MAIN_SOURCE_PATH
   return QTest::qExec(&test, argc, argv);
