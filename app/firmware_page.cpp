@@ -131,7 +131,8 @@ void FirmwarePage::choose() {
                        .arg(kMaxFirmwareBytes));
     update_->setEnabled(false);
   } else {
-    size_->setText(tr("%1 bytes (%2 pages).").arg(info.size()).arg((info.size() + 1023) / 1024));
+    size_->setText(tr("%1 bytes (%n page(s)).", nullptr, static_cast<int>((info.size() + 1023) / 1024))
+                       .arg(info.size()));
     update_->setEnabled(true);
   }
 }

@@ -327,9 +327,9 @@ void ProfilesPage::importBackup() {
                             .arg(QString::fromStdString(restored.step.step),
                                  ResultText(restored.step.result));
           } else if (!restored.remaining.empty()) {
-            out.error = QObject::tr("The backup was written, but %1 fields read back "
-                                    "differently, the first: %2.")
-                            .arg(restored.remaining.size())
+            out.error = QObject::tr("The backup was written, but %n field(s) read back "
+                                    "differently, the first: %1.", nullptr,
+                                    static_cast<int>(restored.remaining.size()))
                             .arg(QString::fromStdString(restored.remaining.front().field));
           }
         } catch (const std::exception& e) {

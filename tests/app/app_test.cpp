@@ -960,6 +960,40 @@ class AppTest : public QObject {
     settle();
   }
 
+  // Started with a German locale (the suite's second run, LANG=de_DE.UTF-8)
+  // every page speaks German.
+  void germanOnEveryPage() {
+    if (QLocale().language() != QLocale::German) QSKIP("runs with LANG=de_DE.UTF-8");
+    struct Expect {
+      int page;
+      const char* widget;
+      const char* text;
+    } const expected[] = {
+        {MainWindow::kDevicePage, "refreshDevice", "&Neu lesen"},
+        {MainWindow::kProfilesPage, "activateProfile", "&Aktivieren"},
+        {MainWindow::kPerformancePage, "applyPerformance", "Ü&bernehmen"},
+        {MainWindow::kLightingPage, "revertLighting", "&Verwerfen"},
+        {MainWindow::kButtonsPage, "recordMacro", "Auf&nehmen"},
+        {MainWindow::kFirmwarePage, "startUpdate", "Firmware &aktualisieren"},
+    };
+    const char* headings[] = {"Gerät", "Profile", "Leistung", "Beleuchtung", "Tasten", "Firmware"};
+    for (const Expect& e : expected) {
+      show(e.page);
+      QCOMPARE(find<QAbstractButton>(e.widget)->text(), QString::fromUtf8(e.text));
+      auto* heading = window_->page(e.page)->findChild<QLabel*>("pageHeading");
+      QVERIFY2(heading->text().contains(QString::fromUtf8(headings[e.page])), qPrintable(heading->text()));
+    }
+    QCOMPARE(window_->menuBar()->actions().first()->text(), QStringLiteral("&Datei"));
+    QVERIFY(find<QLabel>("mouseState")->text().startsWith(QStringLiteral("Verbunden")));
+    QCOMPARE(DescribeButton([] {
+               ButtonSetting b{};
+               b.actionType = ACTION_MACRO;
+               b.eventCount = 1;
+               return b;
+             }()),
+             QStringLiteral("Makro mit 1 Ereignis"));
+  }
+
   // Renders every page to screenshots/<page>.png in the build folder.
   void screenshots() {
     QVERIFY(QDir().mkpath(QStringLiteral(ORVIN_SCREENSHOT_DIR)));
