@@ -43,27 +43,35 @@ QImage DrawAppIcon(int size) {
   // The split between the main buttons and the wheel, in the tile's blue.
   const double line = std::max(1.0, s / 40);
   p.setPen(QPen(QColor(0x1b, 0x3f, 0x8f), line, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(s * 0.5, mouse.top() + line), QPointF(s * 0.5, mouse.top() + mouse.height() * 0.3));
+  p.drawLine(QPointF(s * 0.5, mouse.top() + line),
+             QPointF(s * 0.5, mouse.top() + mouse.height() * 0.3));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x1b, 0x3f, 0x8f));
   const double wheelW = std::max(2.0, s * 0.06);
   p.drawRoundedRect(QRectF(s * 0.5 - wheelW / 2, mouse.top() + mouse.height() * 0.1, wheelW,
                            mouse.height() * 0.18),
                     wheelW / 2, wheelW / 2);
-  // The lighting strip round the back, from 32 px up.
+  // The line behind the two main buttons, and the lighting strips along
+  // both flanks (from 32 px up).
+  p.setPen(QPen(QColor(0x1b, 0x3f, 0x8f), line, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath buttons;
+  buttons.moveTo(mouse.left() + mouse.width() * 0.1, mouse.top() + mouse.height() * 0.38);
+  buttons.quadTo(s * 0.5, mouse.top() + mouse.height() * 0.44, mouse.right() - mouse.width() * 0.1,
+                 mouse.top() + mouse.height() * 0.38);
+  p.drawPath(buttons);
   if (size >= 32) {
-    QLinearGradient strip(mouse.left(), 0, mouse.right(), 0);
+    QLinearGradient strip(0, mouse.top() + mouse.height() * 0.45, 0,
+                          mouse.top() + mouse.height() * 0.85);
     strip.setColorAt(0, QColor(0xff, 0x4d, 0x8d));
     strip.setColorAt(0.5, QColor(0xff, 0xb3, 0x2e));
     strip.setColorAt(1, QColor(0x2e, 0xd1, 0xa2));
-    p.setPen(QPen(QBrush(strip), std::max(2.0, s * 0.045), Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath arc;
-    arc.moveTo(mouse.left() + mouse.width() * 0.12, mouse.top() + mouse.height() * 0.62);
-    arc.cubicTo(mouse.left() + mouse.width() * 0.2, mouse.top() + mouse.height() * 0.92,
-                mouse.right() - mouse.width() * 0.2, mouse.top() + mouse.height() * 0.92,
-                mouse.right() - mouse.width() * 0.12, mouse.top() + mouse.height() * 0.62);
-    p.drawPath(arc);
+    p.setPen(QPen(QBrush(strip), std::max(2.0, s * 0.04), Qt::SolidLine, Qt::RoundCap));
+    for (double side : {0.2, 0.8}) {
+      const double x = mouse.left() + mouse.width() * side;
+      p.drawLine(QPointF(x, mouse.top() + mouse.height() * 0.5),
+                 QPointF(x, mouse.top() + mouse.height() * 0.8));
+    }
   }
   return image;
 }

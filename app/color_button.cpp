@@ -6,7 +6,8 @@
 
 namespace orvin::app {
 
-ColorButton::ColorButton(Dialogs& dialogs, QWidget* parent) : QPushButton(parent), dialogs_(dialogs) {
+ColorButton::ColorButton(Dialogs& dialogs, QWidget* parent)
+    : QPushButton(parent), dialogs_(dialogs) {
   setColor(Qt::black);
   connect(this, &QPushButton::clicked, this, &ColorButton::choose);
 }

@@ -27,27 +27,31 @@ QLabel* Value(QWidget* parent, const QString& name) {
 QString SearchReasonText(int reason) {
   switch (reason) {
     case ORVIN_SEARCH_NOT_YET: return QObject::tr("The mouse has not been looked for yet.");
-    case ORVIN_SEARCH_FOUND: return QObject::tr("The last search found the mouse; it has been unplugged since.");
+    case ORVIN_SEARCH_FOUND:
+      return QObject::tr("The last search found the mouse; it has been unplugged since.");
     case ORVIN_SEARCH_NO_HIDAPI:
-      return QObject::tr("The HID layer the library needs (hidapi) is not installed. Install the "
-                         "package libhidapi-hidraw0.");
+      return QObject::tr(
+          "The HID layer the library needs (hidapi) is not installed. Install the "
+          "package libhidapi-hidraw0.");
     case ORVIN_SEARCH_NO_DEVICE:
-      return QObject::tr("No mouse is plugged in, or its cable or receiver is not connected. Plug "
-                         "it in; this window notices it at once.");
+      return QObject::tr(
+          "No mouse is plugged in, or its cable or receiver is not connected. Plug "
+          "it in; this window notices it at once.");
     case ORVIN_SEARCH_NO_PERMISSION:
-      return QObject::tr("The mouse is there, but this user may not open it: the udev rule is "
-                         "missing. Install the package liborvin-dll0, or copy 70-orvin.rules to "
-                         "/etc/udev/rules.d/ and run: udevadm control --reload && udevadm trigger; "
-                         "then plug the mouse in again.");
+      return QObject::tr(
+          "The mouse is there, but this user may not open it: the udev rule is "
+          "missing. Install the package liborvin-dll0, or copy 70-orvin.rules to "
+          "/etc/udev/rules.d/ and run: udevadm control --reload && udevadm trigger; "
+          "then plug the mouse in again.");
     case ORVIN_SEARCH_OPEN_FAILED:
-      return QObject::tr("The mouse is there but could not be opened; another program may hold it. "
-                         "Close it, or plug the mouse in again.");
+      return QObject::tr(
+          "The mouse is there but could not be opened; another program may hold it. "
+          "Close it, or plug the mouse in again.");
     default: return QObject::tr("The search ended with reason %1.").arg(reason);
   }
 }
 
-DevicePage::DevicePage(AppContext& context, QWidget* parent)
-    : Page(context, tr("Device"), parent) {
+DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr("Device"), parent) {
   // The values stay readable while the mouse is away (one form, so the
   // labels line up); only the refresh needs the mouse and sits in body().
   auto* form = new QFormLayout();
@@ -106,7 +110,8 @@ void DevicePage::showMode(Mode mode) {
     case Mode::kBootLoader: mode_->setText(tr("Boot loader (firmware update)")); break;
   }
   // Takes no lock and touches no device: safe on this thread.
-  if (mode == Mode::kAbsent) reason_->setText(SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
+  if (mode == Mode::kAbsent)
+    reason_->setText(SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
   absent_->setVisible(mode == Mode::kAbsent);
 }
 

@@ -3,9 +3,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,12 +30,15 @@ struct Started {
 QString FailureText(int code) {
   switch (code) {
     case FW_ERR_NO_IMAGE: return QObject::tr("the update was started without an image");
-    case FW_ERR_ENTER_BOOT_LOADER: return QObject::tr("the mouse did not restart into its boot loader");
-    case FW_ERR_BOOT_LOADER_MISSING: return QObject::tr("the mouse restarted, but its boot loader did not appear");
+    case FW_ERR_ENTER_BOOT_LOADER:
+      return QObject::tr("the mouse did not restart into its boot loader");
+    case FW_ERR_BOOT_LOADER_MISSING:
+      return QObject::tr("the mouse restarted, but its boot loader did not appear");
     case FW_ERR_BEGIN: return QObject::tr("the boot loader refused to start the firmware write");
     case FW_ERR_PAGE: return QObject::tr("the boot loader refused a firmware page");
     case FW_ERR_FINISH: return QObject::tr("the boot loader refused to finish the firmware write");
-    case FW_ERR_NO_DEVICE: return QObject::tr("no mouse was found, neither in application nor in boot-loader mode");
+    case FW_ERR_NO_DEVICE:
+      return QObject::tr("no mouse was found, neither in application nor in boot-loader mode");
     case FW_ERR_NO_RETURN:
       return QObject::tr("the firmware was written, but the mouse did not come back within 60 s");
     default: return QObject::tr("the update ended with code %1").arg(code);
@@ -131,8 +134,9 @@ void FirmwarePage::choose() {
                        .arg(kMaxFirmwareBytes));
     update_->setEnabled(false);
   } else {
-    size_->setText(tr("%1 bytes (%n page(s)).", nullptr, static_cast<int>((info.size() + 1023) / 1024))
-                       .arg(info.size()));
+    size_->setText(
+        tr("%1 bytes (%n page(s)).", nullptr, static_cast<int>((info.size() + 1023) / 1024))
+            .arg(info.size()));
     update_->setEnabled(true);
   }
 }
@@ -141,7 +145,8 @@ void FirmwarePage::choose() {
 QByteArray FirmwarePage::fingerprint(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(file.read(kMaxFirmwareBytes + 1), QCryptographicHash::Sha256).toHex();
+  return QCryptographicHash::hash(file.read(kMaxFirmwareBytes + 1), QCryptographicHash::Sha256)
+      .toHex();
 }
 
 void FirmwarePage::setStage(const QString& text) {
@@ -156,8 +161,10 @@ void FirmwarePage::startUpdate() {
   // very image was the last one written here, and what the mouse ran then.
   const QByteArray print = fingerprint(path);
   QSettings settings;
-  const bool again = !print.isEmpty() && settings.value(QStringLiteral("firmware/lastImage")).toByteArray() == print &&
-                     settings.value(QStringLiteral("firmware/lastVersion")).toString() == version_->text();
+  const bool again =
+      !print.isEmpty() &&
+      settings.value(QStringLiteral("firmware/lastImage")).toByteArray() == print &&
+      settings.value(QStringLiteral("firmware/lastVersion")).toString() == version_->text();
   QString question = tr("Write %1 to the mouse? Do not unplug it while it updates; the update "
                         "takes about a minute and cannot be stopped once it has begun.")
                          .arg(QFileInfo(path).fileName());
@@ -167,7 +174,9 @@ void FirmwarePage::startUpdate() {
                    .arg(version_->text()) +
                QStringLiteral("\n\n") + question;
   }
-  if (!dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"), question)) return;
+  if (!dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"),
+                         question))
+    return;
   pendingImage_ = print;
   updating_ = true;
   update_->setEnabled(false);
@@ -182,8 +191,8 @@ void FirmwarePage::startUpdate() {
         std::vector<uint8_t> image;
         try {
           // Capped again: the file may have grown since it was chosen.
-          image = forms::ReadFileCapped(QFile::encodeName(path).toStdString(),
-                                        forms::kFirmwareFileCap);
+          image =
+              forms::ReadFileCapped(QFile::encodeName(path).toStdString(), forms::kFirmwareFileCap);
         } catch (const std::exception& e) {
           s.error = QString::fromStdString(e.what());
           return s;
@@ -192,7 +201,8 @@ void FirmwarePage::startUpdate() {
           s.error = QObject::tr("%1 is empty").arg(path);
           return s;
         }
-        s.result = orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+        s.result =
+            orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
         return s;
       },
       [this](const Started& s) {

@@ -86,10 +86,11 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
     });
     connect(colors_[i], &ColorButton::cancelled, this, &LightingPage::colorCancelled);
   }
-  auto* previewNote = new QLabel(tr("The preview on the mouse shows colours 1 to 8 and the first two "
-                                    "values; colours 9 to 13, the option and the third value show "
-                                    "once applied."),
-                                 colorBox);
+  auto* previewNote =
+      new QLabel(tr("The preview on the mouse shows colours 1 to 8 and the first two "
+                    "values; colours 9 to 13, the option and the third value show "
+                    "once applied."),
+                 colorBox);
   previewNote->setWordWrap(true);
   grid->addWidget(previewNote, 4, 0, 1, 7);
   layout->addWidget(colorBox);
@@ -130,7 +131,9 @@ void LightingPage::limitOption() {
   option_->setRange(e == 1 || e == 19 ? 1 : 0, max);
   optionMeaning_->setText(e == 1 || e == 19
                               ? tr("This effect takes an option from %1 to %2; the mouse stores a "
-                                   "value outside as the nearest one.").arg(option_->minimum()).arg(max)
+                                   "value outside as the nearest one.")
+                                    .arg(option_->minimum())
+                                    .arg(max)
                               : tr("This effect's option goes to the mouse as it is (0 to 255)."));
 }
 
@@ -212,8 +215,9 @@ void LightingPage::refresh() {
 void LightingPage::restoreStored() {
   const uint32_t profile = profile_;
   const LightingSettings stored = stored_;
-  worker().run(tr("Restoring the stored lighting"),
-               [profile, stored] { orvin::host::Dll().Update_lighting_settings(profile, &stored); });
+  worker().run(tr("Restoring the stored lighting"), [profile, stored] {
+    orvin::host::Dll().Update_lighting_settings(profile, &stored);
+  });
 }
 
 void LightingPage::discardEdits() {
@@ -228,7 +232,9 @@ void LightingPage::save() {
   const LightingSettings lighting = current();
   worker().call(
       this, tr("Saving the lighting"),
-      [profile, lighting] { return orvin::host::Dll().Update_lighting_settings(profile, &lighting); },
+      [profile, lighting] {
+        return orvin::host::Dll().Update_lighting_settings(profile, &lighting);
+      },
       [this, lighting](uint8_t result) {
         if (!check(result, tr("Saving the lighting"))) return;
         stored_ = lighting;

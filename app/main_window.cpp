@@ -34,20 +34,21 @@ struct LiveState {
 QIcon PageIcon(int index) {
   // Theme names first (the desktop's own look), the bundled drawing after.
   static const char* const kTheme[][1] = {
-      {"input-mouse"}, {"view-list-details"}, {"speedometer"},
-      {"color-management"}, {"input-keyboard"}, {"system-software-update"},
+      {"input-mouse"},      {"view-list-details"}, {"speedometer"},
+      {"color-management"}, {"input-keyboard"},    {"system-software-update"},
   };
   return QIcon::fromTheme(QString::fromLatin1(kTheme[index][0]), DrawPageIcon(index));
 }
 
 QIcon AppIcon() {
   QIcon bundled;
-  for (int size : {16, 24, 32, 48, 64, 128}) bundled.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
+  for (int size : {16, 24, 32, 48, 64, 128})
+    bundled.addPixmap(QPixmap::fromImage(DrawAppIcon(size)));
   return QIcon::fromTheme(QString::fromLatin1(kAppId), bundled);
 }
 
-MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void(bool)> simulatedPlug,
-                       QWidget* parent)
+MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
+                       std::function<void(bool)> simulatedPlug, QWidget* parent)
     : QMainWindow(parent),
       worker_(worker),
       context_(worker, std::move(dialogs)),
@@ -125,13 +126,24 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void
     Page* p = pages_[i];
     auto* item = new QListWidgetItem(PageIcon(static_cast<int>(i)), p->title(), nav_);
     item->setSizeHint(QSize(0, std::max(36, nav_->fontMetrics().height() + 16)));
-    navWidth = std::max(navWidth, nav_->fontMetrics().horizontalAdvance(p->title() + QStringLiteral(" ●")));
+    navWidth = std::max(navWidth,
+                        nav_->fontMetrics().horizontalAdvance(p->title() + QStringLiteral(" ●")));
     stack_->addWidget(p);
     connect(p, &Page::unsavedChanged, this, &MainWindow::markUnsaved);
   }
   // As wide as the longest title with its icon and mark needs.
   nav_->setFixedWidth(navWidth + 24 + 48);
   nav_->setCurrentRow(0);
+  nav_->setFocus();
+  // Ctrl+1 to Ctrl+6 show the pages from anywhere in the window.
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+    auto* go = new QAction(this);
+    go->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
+    connect(go, &QAction::triggered, this, [this, i] { showPage(i); });
+    addAction(go);
+    nav_->item(i)->setToolTip(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i))
+                                  .toString(QKeySequence::NativeText));
+  }
 
   busyLabel_ = new QLabel(this);
   busyLabel_->setObjectName(QStringLiteral("busyLabel"));
@@ -339,13 +351,15 @@ void MainWindow::readLiveState() {
       [this](const LiveState& s) {
         liveReading_ = false;
         if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK) {
-          const bool changed = liveProfile_ != 0 && (s.profile != liveProfile_ || s.stage != liveStage_);
+          const bool changed =
+              liveProfile_ != 0 && (s.profile != liveProfile_ || s.stage != liveStage_);
           liveProfile_ = s.profile;
           liveStage_ = s.stage;
           liveDpi_ = s.dpi;
           updateHeader();
           emit liveStateChanged(liveProfile_, liveStage_, liveDpi_);
-          if (changed && tray_) tray_->showMessage(tr("Orvin mouse"), mouseState(), AppIcon(), 4000);
+          if (changed && tray_)
+            tray_->showMessage(tr("Orvin mouse"), mouseState(), AppIcon(), 4000);
         }
         if (liveAgain_) {
           liveAgain_ = false;
@@ -361,7 +375,10 @@ QString MainWindow::mouseState() const {
     case DevicePage::Mode::kApplication: break;
   }
   if (liveProfile_ == 0) return tr("Connected");
-  return tr("Connected · profile %1 active · stage %2 · %3 DPI").arg(liveProfile_).arg(liveStage_).arg(liveDpi_);
+  return tr("Connected · profile %1 active · stage %2 · %3 DPI")
+      .arg(liveProfile_)
+      .arg(liveStage_)
+      .arg(liveDpi_);
 }
 
 void MainWindow::updateHeader() {
@@ -386,8 +403,8 @@ void MainWindow::updateAvailability() {
 bool MainWindow::resolveUnsaved(const QString& why) {
   Page* shown = pages_[static_cast<size_t>(current_)];
   if (!shown->unsaved()) return true;
-  const QString text =
-      tr("The %1 page has changes that are not applied to the mouse yet. %2").arg(shown->title(), why);
+  const QString text = tr("The %1 page has changes that are not applied to the mouse yet. %2")
+                           .arg(shown->title(), why);
   switch (context_.dialogs().unsaved(this, tr("Unsaved changes"), text)) {
     case Dialogs::Unsaved::kApply: shown->applyEdits(); return true;
     case Dialogs::Unsaved::kDiscard: shown->discardEdits(); return true;
@@ -403,9 +420,13 @@ void MainWindow::markUnsaved() {
     any = any || unsaved;
     QListWidgetItem* item = nav_->item(static_cast<int>(i));
     item->setText(unsaved ? pages_[i]->title() + QStringLiteral(" ●") : pages_[i]->title());
-    item->setToolTip(unsaved ? tr("Changes not applied yet") : QString());
+    const QString keys =
+        QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)))
+            .toString(QKeySequence::NativeText);
+    item->setToolTip(unsaved ? tr("%1; changes not applied yet").arg(keys) : keys);
   }
-  setWindowTitle(tr("%1[*] – Orvin mouse configuration").arg(pages_[static_cast<size_t>(current_)]->title()));
+  setWindowTitle(
+      tr("%1[*] – Orvin mouse configuration").arg(pages_[static_cast<size_t>(current_)]->title()));
   setWindowModified(any);
 }
 
@@ -417,7 +438,8 @@ bool MainWindow::showPage(int index) {
     nav_->setCurrentRow(current_);
     return false;
   }
-  if (!resolveUnsaved(tr("You are leaving it for the %1 page.").arg(pages_[static_cast<size_t>(index)]->title()))) {
+  if (!resolveUnsaved(tr("You are leaving it for the %1 page.")
+                          .arg(pages_[static_cast<size_t>(index)]->title()))) {
     const QSignalBlocker block(nav_);
     nav_->setCurrentRow(current_);
     return false;

@@ -35,7 +35,14 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  enum PageIndex { kDevicePage, kProfilesPage, kPerformancePage, kLightingPage, kButtonsPage, kFirmwarePage };
+  enum PageIndex {
+    kDevicePage,
+    kProfilesPage,
+    kPerformancePage,
+    kLightingPage,
+    kButtonsPage,
+    kFirmwarePage
+  };
 
   // simulatedPlug: when the window runs on the simulated mouse, plugs
   // (true) or unplugs (false) it; run on the worker thread. Null hides the

@@ -14,9 +14,8 @@ namespace {
 // in front, two behind the wheel, twelve on the thumb side in a 3 x 4
 // grid, one on the far side.
 constexpr QPointF kSpots[18] = {
-    {36, 14}, {64, 14}, {50, 20}, {50, 33}, {50, 42}, {18, 50}, {18, 60}, {18, 70},
-    {28, 50}, {28, 60}, {28, 70}, {18, 80}, {28, 80}, {18, 90}, {28, 90}, {23, 40},
-    {23, 100}, {80, 58},
+    {36, 14}, {64, 14}, {50, 20}, {50, 33}, {50, 42}, {18, 50}, {18, 60}, {18, 70},  {28, 50},
+    {28, 60}, {28, 70}, {18, 80}, {28, 80}, {18, 90}, {28, 90}, {23, 40}, {23, 100}, {80, 58},
 };
 
 }  // namespace
@@ -117,7 +116,8 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
   // The list: each button's number and its current action.
   QFont listFont = QWidget::font();
   const double rowHeight = height() / 18.0;
-  listFont.setPixelSize(std::max(9, std::min(QFontInfo(QWidget::font()).pixelSize(), static_cast<int>(rowHeight * 0.7))));
+  listFont.setPixelSize(std::max(
+      9, std::min(QFontInfo(QWidget::font()).pixelSize(), static_cast<int>(rowHeight * 0.7))));
   p.setFont(listFont);
   for (int b = 1; b <= 18; ++b) {
     const QRectF r = row(b);
@@ -128,10 +128,11 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
       p.drawRoundedRect(r.adjusted(0, 1, 0, -1), 3, 3);
     }
     p.setPen(palette().color(chosen ? QPalette::HighlightedText : QPalette::WindowText));
-    const QString text = labels_[b - 1].isEmpty() ? tr("%1  –").arg(b)
-                                                  : tr("%1  %2").arg(b).arg(labels_[b - 1]);
-    p.drawText(r.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(listFont).elidedText(text, Qt::ElideRight, static_cast<int>(r.width() - 10)));
+    const QString text =
+        labels_[b - 1].isEmpty() ? tr("%1  –").arg(b) : tr("%1  %2").arg(b).arg(labels_[b - 1]);
+    p.drawText(
+        r.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(listFont).elidedText(text, Qt::ElideRight, static_cast<int>(r.width() - 10)));
   }
 }
 

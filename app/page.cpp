@@ -2,14 +2,14 @@
 
 #include <QColorDialog>
 #include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace orvin::app {
@@ -20,7 +20,8 @@ QString LastFolder() {
 }
 
 QString RememberFolder(const QString& path) {
-  if (!path.isEmpty()) QSettings().setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
+  if (!path.isEmpty())
+    QSettings().setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
   return path;
 }
 
@@ -53,6 +54,10 @@ Dialogs Dialogs::Standard() {
     QMessageBox box(QMessageBox::Question, title, text,
                     QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Apply);
+    // Letters of their own, so that the keyboard answers at once.
+    box.button(QMessageBox::Apply)->setText(QObject::tr("&Apply"));
+    box.button(QMessageBox::Discard)->setText(QObject::tr("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QObject::tr("&Cancel"));
     switch (box.exec()) {
       case QMessageBox::Apply: return Unsaved::kApply;
       case QMessageBox::Discard: return Unsaved::kDiscard;

@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QLabel>
 #include <QObject>
-#include <QVBoxLayout>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -41,7 +41,8 @@ class AppContext : public QObject {
   Q_OBJECT
 
  public:
-  AppContext(DeviceWorker& worker, Dialogs dialogs) : worker_(worker), dialogs_(std::move(dialogs)) {}
+  AppContext(DeviceWorker& worker, Dialogs dialogs)
+      : worker_(worker), dialogs_(std::move(dialogs)) {}
 
   DeviceWorker& worker() { return worker_; }
   Dialogs& dialogs() { return dialogs_; }

@@ -60,9 +60,11 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   rate_->setAccessibleName(tr("Report rate"));
   for (int hz : {125, 250, 500, 1000}) rate_->addItem(tr("%1 Hz").arg(hz), hz);
   rate_->setToolTip(tr("How often the mouse reports its movement, in reports per second"));
-  responseTime_ = Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
+  responseTime_ =
+      Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
   responseTime_->setSuffix(tr(" ms"));
-  responseTime_->setToolTip(tr("How long a button press is debounced, in milliseconds (even values)"));
+  responseTime_->setToolTip(
+      tr("How long a button press is debounced, in milliseconds (even values)"));
   lod_ = new QComboBox(general);
   lod_->setObjectName(QStringLiteral("liftOffDistance"));
   lod_->setAccessibleName(tr("Lift-off distance"));
@@ -103,8 +105,10 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   for (int i = 0; i < 6; ++i) {
     const int n = i + 1;
     grid->addWidget(new QLabel(QString::number(n), stages), i + 2, 0);
-    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n), tr("Stage %1 X resolution").arg(n));
-    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n), tr("Stage %1 Y resolution").arg(n));
+    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n),
+                    tr("Stage %1 X resolution").arg(n));
+    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n),
+                    tr("Stage %1 Y resolution").arg(n));
     dpiX_[i]->setSuffix(tr(" DPI"));
     dpiY_[i]->setSuffix(tr(" DPI"));
     colors_[i] = new ColorButton(dialogs(), stages);
@@ -145,7 +149,8 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
     connect(dpiX_[i], qOverload<int>(&QSpinBox::valueChanged), this, &PerformancePage::edited);
     connect(dpiY_[i], qOverload<int>(&QSpinBox::valueChanged), this, &PerformancePage::edited);
     connect(colors_[i], &ColorButton::colorEdited, this, &PerformancePage::edited);
-    connect(colors_[i], &ColorButton::aboutToChoose, this, [this] { unsavedBeforeDialog_ = unsaved(); });
+    connect(colors_[i], &ColorButton::aboutToChoose, this,
+            [this] { unsavedBeforeDialog_ = unsaved(); });
     connect(colors_[i], &ColorButton::cancelled, this, [this] {
       setUnsaved(unsavedBeforeDialog_);
       updateStages();
@@ -208,9 +213,12 @@ void StageBars::paintEvent(QPaintEvent*) {
   const double top = fm.height() + 4, bottom = height() - 2 * fm.height() - 6;
   const double slot = static_cast<double>(width()) / n;
   const double barWidth = std::min(slot * 0.6, 48.0);
+  // As tall as the stage's resolution, against the highest in use.
+  int highest = 1;
+  for (const Stage& s : stages_) highest = std::max(highest, s.x);
   for (int i = 0; i < n; ++i) {
     const Stage& s = stages_[static_cast<size_t>(i)];
-    const double h = std::max(4.0, (bottom - top) * s.x / kMaxDpi);
+    const double h = std::max(4.0, (bottom - top - fm.height()) * s.x / highest);
     const QRectF bar(slot * i + (slot - barWidth) / 2, bottom - h, barWidth, h);
     const bool active = i + 1 == active_;
     p.setPen(QPen(palette().color(active ? QPalette::Highlight : QPalette::Mid), active ? 3 : 1));
@@ -228,7 +236,8 @@ void StageBars::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(slot * i, bottom + 4, slot, fm.height()), Qt::AlignCenter, label);
     p.setFont(font());
   }
-  p.drawText(QRectF(0, height() - fm.height(), width(), fm.height()), Qt::AlignCenter, tr("DPI per stage"));
+  p.drawText(QRectF(0, height() - fm.height(), width(), fm.height()), Qt::AlignCenter,
+             tr("DPI per stage"));
 }
 
 void PerformancePage::refresh() {
@@ -289,7 +298,8 @@ void PerformancePage::apply() {
       this, tr("Writing the performance settings"),
       [=] {
         Written w;
-        w.performance = orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
+        w.performance =
+            orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
         w.angleSnapping = orvin::host::Dll().Set_angle_snapping(profile, snapping);
         return w;
       },

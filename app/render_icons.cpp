@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   }
   for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
     const QString dir = QStringLiteral("%1/%2").arg(QString::fromLocal8Bit(argv[1])).arg(size);
-    if (!QDir().mkpath(dir) || !orvin::app::DrawAppIcon(size).save(dir + QStringLiteral("/org.orvin.Config.png"))) {
+    if (!QDir().mkpath(dir) ||
+        !orvin::app::DrawAppIcon(size).save(dir + QStringLiteral("/org.orvin.Config.png"))) {
       std::fprintf(stderr, "orvin_config_icons: cannot write %s\n", qPrintable(dir));
       return 1;
     }

@@ -16,14 +16,17 @@ bool InstallTranslators(QCoreApplication& app) {
   } else {
     delete qt;
   }
-  // Ours, built into the program.
+  // Ours, built into the program; English (the source texts with their
+  // plural forms) where we have none of the locale's languages.
   auto* own = new QTranslator(&app);
-  if (own->load(locale, QStringLiteral("orvin-config"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
+  const bool found = own->load(locale, QStringLiteral("orvin-config"), QStringLiteral("_"),
+                               QStringLiteral(":/i18n"));
+  if (found || own->load(QStringLiteral(":/i18n/orvin-config_en.qm"))) {
     QCoreApplication::installTranslator(own);
-    return true;
+  } else {
+    delete own;
   }
-  delete own;
-  return false;
+  return found && own->language() != QLatin1String("en");
 }
 
 }  // namespace orvin::app

@@ -292,6 +292,18 @@
             <numerusform>Die Sicherung wurde geschrieben, aber %n Felder lasen sich anders zurück, das erste: %1.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -978,10 +990,6 @@
         <translation>Nicht übernommene Änderungen</translation>
     </message>
     <message>
-        <source>Changes not applied yet</source>
-        <translation>Änderungen noch nicht übernommen</translation>
-    </message>
-    <message>
         <source>%1[*] – Orvin mouse configuration</source>
         <translation>%1[*] – Orvin-Mauskonfiguration</translation>
     </message>
@@ -1019,6 +1027,10 @@
     <message>
         <source>You are closing the window.</source>
         <translation>Sie schließen das Fenster.</translation>
+    </message>
+    <message>
+        <source>%1; changes not applied yet</source>
+        <translation>%1; Änderungen noch nicht übernommen</translation>
     </message>
 </context>
 <context>

@@ -2,26 +2,26 @@
 // Every page's main path is checked on the mouse (what its models hold),
 // not on the widgets; the responsiveness test runs the mouse at a real
 // pace and measures how long the UI thread is ever kept busy.
-#include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QStandardItemModel>
-#include <QMenuBar>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -38,11 +38,11 @@
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
 #include "app/translations.h"
-#include "simulation.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
 #include "sim/sim_mouse.h"
+#include "simulation.h"
 
 using namespace orvin::app;
 using orvin::sim::SimMouse;
@@ -346,7 +346,7 @@ class AppTest : public QObject {
 
   void performancePageAppliesAndReverts() {
     show(MainWindow::kPerformancePage);
-    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);  // read back from the default profile
+    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);    // read back from the default profile
     find<QComboBox>("reportRate")->setCurrentIndex(2);  // 500
     find<QSpinBox>("responseTime")->setValue(4);
     find<QComboBox>("liftOffDistance")->setCurrentIndex(1);
@@ -529,7 +529,8 @@ class AppTest : public QObject {
     image = mouse().profiles().image(1);
     QCOMPARE(image[ButtonOffset(3)], 0x23);
     const auto block = mouse().profiles().block(1, 3);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), 14), QByteArray("/usr/games/run"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), 14),
+             QByteArray("/usr/games/run"));
     // Read back, the page shows the stored target.
     QCOMPARE(find<QLineEdit>("programPath")->text(), file_);
 
@@ -550,7 +551,8 @@ class AppTest : public QObject {
     bool left = false;
     auto clickAway = [&left](QWidget* w) {
       left = !left;
-      QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center() + QPoint(left ? -12 : 12, 0));
+      QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                        w->rect().center() + QPoint(left ? -12 : 12, 0));
     };
     // Real clicks (focus moves as the button is pressed): start, stop.
     clickAway(record);
@@ -588,7 +590,8 @@ class AppTest : public QObject {
 
     // 72 events fit, the 73rd is refused, by hand and while recording.
     editor->setEvents({});
-    for (int i = 0; i < ORVIN_MAX_MACRO_EVENTS; ++i) QVERIFY(editor->append(kMacroKeyDown, 0x41, 5));
+    for (int i = 0; i < ORVIN_MAX_MACRO_EVENTS; ++i)
+      QVERIFY(editor->append(kMacroKeyDown, 0x41, 5));
     QVERIFY(!editor->append(kMacroKeyDown, 0x41, 5));
     QVERIFY(!find<QPushButton>("addMacroEvent")->isEnabled());
     editor->startRecording();
@@ -633,7 +636,8 @@ class AppTest : public QObject {
     QVERIFY(page->updating());
     QVERIFY(!find<QListWidget>("pages")->isEnabled());
     QVERIFY(!find<QPushButton>("chooseFirmware")->isEnabled());
-    for (int i = 0; i < MainWindow::kFirmwarePage; ++i) QVERIFY(!window_->page(i)->deviceAvailable());
+    for (int i = 0; i < MainWindow::kFirmwarePage; ++i)
+      QVERIFY(!window_->page(i)->deviceAvailable());
     // The status bar names the stage, not "Ready".
     QTRY_VERIFY(find<QLabel>("busyLabel")->text().startsWith("Firmware update: Writing"));
     window_->showPage(MainWindow::kDevicePage);
@@ -727,9 +731,13 @@ class AppTest : public QObject {
   void everyControlIsNamedAndTheWindowFits() {
     QStringList unnamed;
     for (QWidget* w : window_->findChildren<QWidget*>()) {
-      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;
-      if (w->inherits("QLineEdit") && w->parentWidget() && w->parentWidget()->inherits("QAbstractSpinBox")) continue;
-      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView")) continue;
+      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+        continue;
+      if (w->inherits("QLineEdit") && w->parentWidget() &&
+          w->parentWidget()->inherits("QAbstractSpinBox"))
+        continue;
+      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView"))
+        continue;
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
       if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
         unnamed << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
@@ -779,14 +787,20 @@ class AppTest : public QObject {
       auto* scroll = window_->page(i)->findChild<QScrollArea*>("pageScroll");
       QVERIFY(scroll);
       for (QWidget* w : window_->page(i)->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || !scroll->widget()->isAncestorOf(w)) continue;
-        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) || w->parentWidget()->inherits("QAbstractSpinBox")) continue;
+        if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus ||
+            !scroll->widget()->isAncestorOf(w))
+          continue;
+        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) ||
+            w->parentWidget()->inherits("QAbstractSpinBox"))
+          continue;
         scroll->ensureWidgetVisible(w, 0, 0);
         QCoreApplication::processEvents();
         const QRect inWindow(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
-        const QRect viewport(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)), scroll->viewport()->size());
+        const QRect viewport(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)),
+                             scroll->viewport()->size());
         // Reachable: at least its top-left corner can be brought into view.
-        if (!viewport.contains(inWindow.topLeft())) unreachable << QStringLiteral("%1 on page %2").arg(w->objectName()).arg(i);
+        if (!viewport.contains(inWindow.topLeft()))
+          unreachable << QStringLiteral("%1 on page %2").arg(w->objectName()).arg(i);
       }
     }
     QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(", ")));
@@ -799,7 +813,8 @@ class AppTest : public QObject {
     QCOMPARE(column->width(), kMaxContentWidth);
     const int left = column->mapTo(window_->page(MainWindow::kPerformancePage), QPoint(0, 0)).x();
     const int right = window_->page(MainWindow::kPerformancePage)->width() - left - column->width();
-    QVERIFY2(std::abs(left - right) <= 24, qPrintable(QStringLiteral("%1 / %2").arg(left).arg(right)));
+    QVERIFY2(std::abs(left - right) <= 24,
+             qPrintable(QStringLiteral("%1 / %2").arg(left).arg(right)));
   }
 
   // Leaving a page, switching the profile or closing the window with an
@@ -903,7 +918,8 @@ class AppTest : public QObject {
         // is hatched over it).
         int found = 0;
         for (int x = 10; x < 70; ++x) found += image.pixelColor(x, 16) == QColor(0x20, 0xc0, 0x40);
-        QVERIFY2(found >= 10, qPrintable(QStringLiteral("%1 pixels, enabled %2").arg(found).arg(enabled)));
+        QVERIFY2(found >= 10,
+                 qPrintable(QStringLiteral("%1 pixels, enabled %2").arg(found).arg(enabled)));
       }
     }
     delete fusion;
@@ -981,7 +997,8 @@ class AppTest : public QObject {
       show(e.page);
       QCOMPARE(find<QAbstractButton>(e.widget)->text(), QString::fromUtf8(e.text));
       auto* heading = window_->page(e.page)->findChild<QLabel*>("pageHeading");
-      QVERIFY2(heading->text().contains(QString::fromUtf8(headings[e.page])), qPrintable(heading->text()));
+      QVERIFY2(heading->text().contains(QString::fromUtf8(headings[e.page])),
+               qPrintable(heading->text()));
     }
     QCOMPARE(window_->menuBar()->actions().first()->text(), QStringLiteral("&Datei"));
     QVERIFY(find<QLabel>("mouseState")->text().startsWith(QStringLiteral("Verbunden")));
@@ -994,37 +1011,109 @@ class AppTest : public QObject {
              QStringLiteral("Makro mit 1 Ereignis"));
   }
 
-  // Renders every page to screenshots/<page>.png in the build folder.
+  // Renders the pages to screenshots/<page>-<size>-<light|dark>.png in the
+  // build folder: every page at 1024 x 700 in a light and a dark palette,
+  // three at 1920 x 1080. Nothing in them depends on the run (no
+  // temporary path, no time), so they are the same from run to run.
   void screenshots() {
-    QVERIFY(QDir().mkpath(QStringLiteral(ORVIN_SCREENSHOT_DIR)));
+    // $ORVIN_SCREENSHOT_DIR puts them elsewhere (CI compares two runs).
+    const QString dir = qEnvironmentVariableIsEmpty("ORVIN_SCREENSHOT_DIR")
+                            ? QStringLiteral(ORVIN_SCREENSHOT_DIR)
+                            : qEnvironmentVariable("ORVIN_SCREENSHOT_DIR");
+    QVERIFY(QDir().mkpath(dir));
     const char* names[] = {"device", "profiles", "performance", "lighting", "buttons", "firmware"};
-    // Something to look at on the Buttons page.
-    find<MouseDrawing>("mouseDrawing")->setSelected(2);
-    auto* editor = find<MacroEditor>("macroEditor");
-    for (uint16_t vk : {0xA2, 0x43}) editor->append(kMacroKeyDown, vk, 30);
-    for (uint16_t vk : {0x43, 0xA2}) editor->append(kMacroKeyUp, vk, 10);
+    // The image to show on the Firmware page, under a name of its own.
     QFile image(dir_.filePath("firmware-1.10.bin"));
     QVERIFY(image.open(QIODevice::WriteOnly));
     image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
     image.close();
     file_ = image.fileName();
-    for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
-      show(i);
-      if (i == MainWindow::kButtonsPage) {
-        find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMacro);
-      } else if (i == MainWindow::kLightingPage) {
-        const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
-                                 QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
-        for (int c = 0; c < 4; ++c) {
-          find<ColorButton>(qPrintable(QStringLiteral("lightingColor%1").arg(c + 1)))->setColor(colors[c]);
-        }
-      } else if (i == MainWindow::kFirmwarePage) {
-        click("chooseFirmware");
-      }
-      QCoreApplication::processEvents();
-      const QString path = QStringLiteral(ORVIN_SCREENSHOT_DIR "/%1.png").arg(names[i]);
-      QVERIFY(window_->grab().save(path));
+    // A macro on button 3, for the drawing's list and the editor.
+    ButtonSetting macro{};
+    macro.buttonNumber = 3;
+    macro.actionType = ACTION_MACRO;
+    macro.eventCount = 4;
+    const uint16_t keys[] = {0xA2, 0x43, 0x43, 0xA2};
+    for (int e = 0; e < 4; ++e) {
+      macro.events[e].eventKind = e < 2 ? kMacroKeyDown : kMacroKeyUp;
+      macro.events[e].keyCode = keys[e];
+      macro.events[e].eventValue = e < 2 ? 30 : 10;
     }
+    QCOMPARE(Set_button_settings(1, &macro), RESULT_OK);
+    ButtonSetting media{};
+    media.buttonNumber = 5;
+    media.actionType = ACTION_MEDIA;
+    media.actionByte = 7;
+    QCOMPARE(Set_button_settings(1, &media), RESULT_OK);
+    LightingSettings lighting{};
+    lighting.effect = 2;
+    const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
+                             QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
+    for (int c = 0; c < 13; ++c) {
+      lighting.colors[3 * c] = static_cast<uint8_t>(colors[c % 4].red());
+      lighting.colors[3 * c + 1] = static_cast<uint8_t>(colors[c % 4].green());
+      lighting.colors[3 * c + 2] = static_cast<uint8_t>(colors[c % 4].blue());
+    }
+    lighting.effectValueA = 100;
+    lighting.effectValueB = 60;
+    lighting.effectValueC = 7;
+    QCOMPARE(Update_lighting_settings(1, &lighting), RESULT_OK);
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x23, 0x25, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1a, 0x1c, 0x21));
+    dark.setColor(QPalette::AlternateBase, QColor(0x2c, 0x2f, 0x37));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x36, 0x3e));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x3a, 0x7b, 0xe0));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x33, 0x36, 0x3e));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x90, 0x94, 0x9c));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x84, 0x8c));
+    }
+    const QPalette light = QApplication::style()->standardPalette();
+    struct Shot {
+      QSize size;
+      bool dark;
+      std::vector<int> pages;
+    };
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5};
+    const Shot shots[] = {
+        {{1024, 700}, false, all},
+        {{1024, 700}, true, all},
+        {{1920, 1080},
+         false,
+         {MainWindow::kPerformancePage, MainWindow::kButtonsPage, MainWindow::kLightingPage}},
+        {{1920, 1080},
+         true,
+         {MainWindow::kPerformancePage, MainWindow::kButtonsPage, MainWindow::kLightingPage}},
+    };
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
+    for (const Shot& shot : shots) {
+      QApplication::setPalette(shot.dark ? dark : light);
+      window_->resize(shot.size);
+      for (int i : shot.pages) {
+        show(i);
+        if (i == MainWindow::kButtonsPage) {
+          find<MouseDrawing>("mouseDrawing")->setSelected(3);
+        } else if (i == MainWindow::kFirmwarePage) {
+          click("chooseFirmware");
+        }
+        settle();
+        QCoreApplication::processEvents();
+        const QString path = QStringLiteral("%1/%2-%3x%4-%5.png")
+                                 .arg(dir, QLatin1String(names[i]))
+                                 .arg(shot.size.width())
+                                 .arg(shot.size.height())
+                                 .arg(shot.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(window_->grab().save(path));
+      }
+    }
+    QApplication::setPalette(light);
   }
 };
 
