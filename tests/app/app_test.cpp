@@ -1045,7 +1045,10 @@ class AppTest : public QObject {
     media.actionType = ACTION_MEDIA;
     media.actionByte = 7;
     QCOMPARE(Set_button_settings(1, &media), RESULT_OK);
-    LightingSettings lighting{};
+    // Colours and an effect in the profile, as a whole profile write.
+    auto profile = std::make_unique<ProfileData>();
+    QCOMPARE(Read_profile_data(1, profile.get()), RESULT_OK);
+    LightingSettings& lighting = profile->lighting;
     lighting.effect = 2;
     const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
                              QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
@@ -1054,10 +1057,7 @@ class AppTest : public QObject {
       lighting.colors[3 * c + 1] = static_cast<uint8_t>(colors[c % 4].green());
       lighting.colors[3 * c + 2] = static_cast<uint8_t>(colors[c % 4].blue());
     }
-    lighting.effectValueA = 100;
-    lighting.effectValueB = 60;
-    lighting.effectValueC = 7;
-    QCOMPARE(Update_lighting_settings(1, &lighting), RESULT_OK);
+    QCOMPARE(Write_profile_data(1, profile.get()), RESULT_OK);
 
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(0x23, 0x25, 0x2b));
