@@ -24,6 +24,7 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -32,12 +33,14 @@
 
 #include "app/buttons_page.h"
 #include "app/color_button.h"
+#include "app/device_page.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
 #include "app/translations.h"
+#include "orvin_diag.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
@@ -234,6 +237,10 @@ class AppTest : public QObject {
     QTRY_VERIFY(pagesDisabled());
     QCOMPARE(find<QLabel>("connection")->text(), QStringLiteral("Not connected"));
     QVERIFY(!find<QComboBox>("editedProfile")->isEnabled());
+    // The Device page says why there is no mouse, and what to do.
+    QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
+    QVERIFY(!find<QLabel>("searchReason")->text().isEmpty());
+    QCOMPARE(SearchReasonText(ORVIN_SEARCH_NO_PERMISSION).contains("udev"), true);
 
     window_->setSimulatedPlug(true);
     QTRY_VERIFY(pagesEnabled());
@@ -581,6 +588,14 @@ class AppTest : public QObject {
     QVERIFY2(events[0].eventValue >= 35, qPrintable(QString::number(events[0].eventValue)));
     QCOMPARE(events[1].keyCode, 0x43);
     QCOMPARE(events[3].eventKind, kMacroKeyUp);
+
+    // A key is chosen from the list of names; there is no free text.
+    auto* table = find<QTableWidget>("macroEvents");
+    auto* key = qobject_cast<QComboBox*>(table->cellWidget(1, 1));
+    QVERIFY(key && !key->isEditable());
+    key->setCurrentIndex(key->findText(QStringLiteral("F5")));
+    QCOMPARE(editor->events()[1].keyCode, 0x74);
+    key->setCurrentIndex(key->findData(0x43));
 
     click("applyButton");
     const auto image = mouse().profiles().image(1);
