@@ -78,59 +78,61 @@ QImage DrawAppIcon(int size) {
 
 QIcon DrawPageIcon(int index) {
   QIcon icon;
-  for (int size : {24, 48}) {
-    QPixmap pix(size, size);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 48.0, size / 48.0);
-    // A mid blue that reads on light and dark backgrounds alike.
-    const QColor ink(0x3a, 0x7b, 0xe0);
-    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    switch (index) {
-      case 0:  // the mouse
-        p.drawPath(MouseShape(12, 4, 24, 40));
-        p.drawLine(QPointF(24, 6), QPointF(24, 18));
-        break;
-      case 1:  // three profiles, stacked
-        for (int i = 2; i >= 0; --i) {
-          p.setBrush(i == 0 ? ink : QColor(Qt::transparent));
-          p.drawRoundedRect(QRectF(8 + 4 * i, 18 - 6 * i, 26, 20), 3, 3);
+  // White when the entry is selected: the selection is drawn in a blue.
+  for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Selected})
+    for (int size : {24, 48}) {
+      QPixmap pix(size, size);
+      pix.fill(Qt::transparent);
+      QPainter p(&pix);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(size / 48.0, size / 48.0);
+      // A mid blue that reads on light and dark backgrounds alike.
+      const QColor ink = mode == QIcon::Selected ? QColor(Qt::white) : QColor(0x3a, 0x7b, 0xe0);
+      p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      switch (index) {
+        case 0:  // the mouse
+          p.drawPath(MouseShape(12, 4, 24, 40));
+          p.drawLine(QPointF(24, 6), QPointF(24, 18));
+          break;
+        case 1:  // three profiles, stacked
+          for (int i = 2; i >= 0; --i) {
+            p.setBrush(i == 0 ? ink : QColor(Qt::transparent));
+            p.drawRoundedRect(QRectF(8 + 4 * i, 18 - 6 * i, 26, 20), 3, 3);
+          }
+          break;
+        case 2:  // a gauge
+          p.drawArc(QRectF(6, 10, 36, 36), 0, 180 * 16);
+          p.drawLine(QPointF(24, 28), QPointF(34, 16));
+          p.setBrush(ink);
+          p.drawEllipse(QPointF(24, 28), 3, 3);
+          break;
+        case 3:  // three lights
+          p.setPen(Qt::NoPen);
+          p.setBrush(QColor(0xe0, 0x40, 0x60));
+          p.drawEllipse(QPointF(16, 18), 9, 9);
+          p.setBrush(QColor(0x30, 0xb0, 0x70));
+          p.drawEllipse(QPointF(32, 18), 9, 9);
+          p.setBrush(ink);
+          p.drawEllipse(QPointF(24, 32), 9, 9);
+          break;
+        case 4:  // the mouse with its left button lit
+          p.drawPath(MouseShape(12, 4, 24, 40));
+          p.setBrush(ink);
+          p.drawPie(QRectF(12, 4, 24, 28), 90 * 16, 90 * 16);
+          break;
+        default: {  // a chip with an arrow into it
+          p.drawRoundedRect(QRectF(12, 20, 24, 20), 3, 3);
+          for (int x = 16; x <= 32; x += 8) p.drawLine(QPointF(x, 40), QPointF(x, 45));
+          p.drawLine(QPointF(24, 3), QPointF(24, 15));
+          p.drawLine(QPointF(18, 10), QPointF(24, 16));
+          p.drawLine(QPointF(30, 10), QPointF(24, 16));
+          break;
         }
-        break;
-      case 2:  // a gauge
-        p.drawArc(QRectF(6, 10, 36, 36), 0, 180 * 16);
-        p.drawLine(QPointF(24, 28), QPointF(34, 16));
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(24, 28), 3, 3);
-        break;
-      case 3:  // three lights
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xe0, 0x40, 0x60));
-        p.drawEllipse(QPointF(16, 18), 9, 9);
-        p.setBrush(QColor(0x30, 0xb0, 0x70));
-        p.drawEllipse(QPointF(32, 18), 9, 9);
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(24, 32), 9, 9);
-        break;
-      case 4:  // the mouse with its left button lit
-        p.drawPath(MouseShape(12, 4, 24, 40));
-        p.setBrush(ink);
-        p.drawPie(QRectF(12, 4, 24, 28), 90 * 16, 90 * 16);
-        break;
-      default: {  // a chip with an arrow into it
-        p.drawRoundedRect(QRectF(12, 20, 24, 20), 3, 3);
-        for (int x = 16; x <= 32; x += 8) p.drawLine(QPointF(x, 40), QPointF(x, 45));
-        p.drawLine(QPointF(24, 3), QPointF(24, 15));
-        p.drawLine(QPointF(18, 10), QPointF(24, 16));
-        p.drawLine(QPointF(30, 10), QPointF(24, 16));
-        break;
       }
+      p.end();
+      icon.addPixmap(pix, mode);
     }
-    p.end();
-    icon.addPixmap(pix);
-  }
   return icon;
 }
 

@@ -1129,6 +1129,14 @@ class AppTest : public QObject {
       }
     }
     QApplication::setPalette(light);
+
+    // The Device page with no mouse: the reason and the fix.
+    window_->resize(1024, 700);
+    show(MainWindow::kDevicePage);
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
+    settle();
+    QVERIFY(window_->grab().save(dir + QStringLiteral("/device-absent-1024x700-light.png")));
   }
 };
 
