@@ -134,7 +134,10 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   layout->addLayout(buttons);
   layout->addStretch();
 
-  connect(revert, &QPushButton::clicked, this, &PerformancePage::refresh);
+  connect(revert, &QPushButton::clicked, this, [this] {
+    setUnsaved(false);
+    refresh();
+  });
   connect(apply, &QPushButton::clicked, this, &PerformancePage::apply);
   setEditButtons(apply, revert);
 
@@ -242,7 +245,6 @@ void StageBars::paintEvent(QPaintEvent*) {
 
 void PerformancePage::refresh() {
   const uint32_t profile = static_cast<uint32_t>(context().profile());
-  profile_ = profile;
   worker().call(
       this, tr("Reading profile %1").arg(profile),
       [profile] {
@@ -251,8 +253,13 @@ void PerformancePage::refresh() {
         r.result = orvin::host::Dll().Read_profile_data(profile, r.data.get());
         return r;
       },
-      [this](const ReadBack& r) {
-        if (check(r.result, tr("Reading the profile"))) show(*r.data);
+      [this, profile](const ReadBack& r) {
+        if (!check(r.result, tr("Reading the profile"))) return;
+        // Edits still here (their write failed, or the mouse left and came
+        // back) stay on the page rather than give way to what it holds.
+        if (unsaved() && profile == profile_) return;
+        profile_ = profile;
+        show(*r.data);
       });
 }
 

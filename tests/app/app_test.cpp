@@ -892,6 +892,26 @@ class AppTest : public QObject {
     QVERIFY(mouse().settings().profile(2).performance == std::nullopt);
     QVERIFY(!window_->isWindowModified());
 
+    // The mouse leaving and coming back, or a write that fails while it is
+    // away, leaves the edit on the page.
+    show(MainWindow::kPerformancePage);
+    rate->setCurrentIndex(rate->findData(125));
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(pagesDisabled());
+    messages_.clear();
+    page->applyEdits();
+    settle();
+    QCOMPARE(messages_.size(), 1);
+    window_->setSimulatedPlug(true);
+    QTRY_VERIFY(pagesEnabled());
+    settle();
+    QCOMPARE(rate->currentData().toInt(), 125);
+    QVERIFY(page->unsaved());
+    // Revert drops it and shows the mouse's values again.
+    click("revertPerformance");
+    QCOMPARE(rate->currentData().toInt(), 1000);
+    QVERIFY(!page->unsaved());
+
     // Buttons: choosing another button with a new action not applied asks too.
     show(MainWindow::kButtonsPage);
     auto* drawing = find<MouseDrawing>("mouseDrawing");
