@@ -8,6 +8,7 @@
 // mouse ($ORVIN_DLL names another file for either).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/translations.h"
 #include "hosts/library.h"
 #include "hosts/sim_state.h"
 #include "orvin_sim.h"
@@ -54,9 +56,14 @@ std::vector<orvin::app::MainWindow::SimulationAction> SimulationFaults() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Before any text is built: the translations of the system's locale.
+  orvin::app::InstallTranslators(app);
+  QApplication::setOrganizationName(QStringLiteral("orvin"));
   QApplication::setApplicationName(QStringLiteral("orvin-config"));
   QApplication::setApplicationDisplayName(QObject::tr("Orvin mouse configuration"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvin-config")));
+  // The desktop file's name: Wayland compositors find the icon by it.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(orvin::app::kAppId));
+  QApplication::setWindowIcon(orvin::app::AppIcon());
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QObject::tr("Configures the orvin gaming mouse."));
@@ -73,8 +80,8 @@ int main(int argc, char** argv) {
 
   const bool simulated = parser.isSet(simulate);
   std::string error;
-  if (!orvin::host::Load(simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice,
-                         &error)) {
+  if (!orvin::host::Load(
+          simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice, &error)) {
     std::fprintf(stderr, "orvin-config: %s\n", error.c_str());
     QMessageBox::critical(nullptr, QObject::tr("Orvin mouse configuration"),
                           QString::fromStdString(error));
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
   {
     orvin::app::DeviceWorker worker;
     orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug, faults);
-    window.resize(1024, 700);
+    window.restoreSession();
     window.show();
     window.start();
     code = QApplication::exec();
