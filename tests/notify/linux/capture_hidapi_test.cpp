@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The capture's end over the production backend (hidapi, here the
-// stand-in: FakeHidapi* run with it first on LD_LIBRARY_PATH): whatever the
-// reader is doing, Close_device returns within a few milliseconds instead
-// of waiting for the read's timeout or the pause after it.
+// The capture over the production backend (hidapi, here the stand-in:
+// FakeHidapi* run with it first on LD_LIBRARY_PATH), on a node the reader
+// can poll (the stand-in's named pipe) and on one it cannot open again
+// (the reads then wait in short slices). Either way Close_device returns
+// within a few milliseconds whatever the reader is doing, instead of
+// waiting for the read's timeout or the pause after it; on the polled node
+// an idle reader wakes only for its read's timeout.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "device/platform.h"
@@ -20,37 +26,67 @@ namespace {
 std::atomic<int> g_seen{0};
 void ORVIN_CALL Seen(uint8_t*, uint8_t*) { ++g_seen; }
 
-TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShort) {
+using AddFn = int (*)(const char*, unsigned short, unsigned short, unsigned short, unsigned short,
+                      int, const wchar_t*);
+
+TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSleeps) {
   void* hidapi = dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_LOCAL);
   auto reset = hidapi ? reinterpret_cast<void (*)()>(dlsym(hidapi, "fake_hidapi_reset")) : nullptr;
   if (reset == nullptr) GTEST_SKIP() << "needs the fake hidapi first on LD_LIBRARY_PATH";
   auto add = reinterpret_cast<void (*)(const char*, unsigned short, unsigned short, unsigned short,
                                        unsigned short, int, const wchar_t*)>(
       dlsym(hidapi, "fake_hidapi_add"));
+  auto add_pollable = reinterpret_cast<AddFn>(dlsym(hidapi, "fake_hidapi_add_pollable"));
   auto push = reinterpret_cast<void (*)(const unsigned char*, size_t)>(
       dlsym(hidapi, "fake_hidapi_push_input"));
-  ASSERT_TRUE(add && push);
-  reset();
-  add("/dev/hidraw5", protocol::kVendorId, protocol::kProductApplication,
-      protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr);
+  auto calls = reinterpret_cast<int (*)(const char*)>(dlsym(hidapi, "fake_hidapi_calls"));
+  ASSERT_TRUE(add && add_pollable && push && calls);
+  char dir[] = "/tmp/orvin_capture.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string node = std::string(dir) + "/hidraw5";
   device::SetPlatform(nullptr);
   const unsigned char report[9] = {3, 2, 1};
 
-  // In a read with nothing coming (it waits up to 100 ms), and in the
-  // 80 ms pause after a report.
-  for (bool in_pause : {false, true}) {
-    SCOPED_TRACE(in_pause ? "in the pause" : "in a read");
-    g_seen = 0;
-    ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
-    if (in_pause) {
-      push(report, sizeof report);
-      while (g_seen.load() == 0) std::this_thread::yield();
+  for (bool polled : {true, false}) {
+    SCOPED_TRACE(polled ? "a polled node" : "a node read in slices");
+    reset();
+    if (polled) {
+      ASSERT_EQ(add_pollable(node.c_str(), protocol::kVendorId, protocol::kProductApplication,
+                             protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr),
+                0);
+    } else {
+      add("/nonexistent/hidraw5", protocol::kVendorId, protocol::kProductApplication,
+          protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto start = std::chrono::steady_clock::now();
+    // In a read with nothing coming (it waits up to 100 ms), and in the
+    // 80 ms pause after a report.
+    for (bool in_pause : {false, true}) {
+      SCOPED_TRACE(in_pause ? "in the pause" : "in a read");
+      g_seen = 0;
+      ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
+      if (in_pause) {
+        push(report, sizeof report);
+        while (g_seen.load() == 0) std::this_thread::yield();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(Close_device(), RESULT_OK);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    }
+    // Idle for 0.5 s: a polled reader takes each 100 ms read in one wait
+    // (a hidapi read before it and one after its timeout, then the 80 ms
+    // pause), about six hidapi reads; reading in 5 ms slices takes some
+    // sixty. A slow machine fits fewer cycles, never more.
+    const int before = calls("hid_read_timeout");
+    ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Close_device(), RESULT_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    if (polled) {
+      EXPECT_LE(calls("hid_read_timeout") - before, 12);
+    }
   }
+  reset();
+  rmdir(dir);
   dlclose(hidapi);
 }
 
