@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -111,42 +112,34 @@ class HidapiDevice : public HidDevice {
     return HidResult{false, HidErrorFromErrno(error)};
   }
   // The event collection's reader sleeps in one poll on the input node
-  // and on a wake-up descriptor that CancelReads signals, so an idle
-  // capture wakes only for a report, for its end or for the read's
-  // timeout. hidapi's device is opaque and its wait cannot be woken from
-  // another thread, so the poll watches a second, read-only descriptor of
-  // the same node (opened by the backend from the listed path). The kernel
-  // queues every report for each open descriptor of a hidraw node: the
-  // report itself is taken through hidapi's non-blocking read, and the
-  // copy on the watched descriptor is only drained, so that it turns
-  // readable again with the next report. Without such a descriptor (a node
-  // that cannot be opened again, no eventfd) the read waits in short
-  // hidapi reads with a look at the cancel flag between them.
+  // and on a wake-up descriptor that CancelReads signals, so it wakes only
+  // for a report, for its end or for the read's timeout (and, through
+  // WaitForInput, not even for that). hidapi's device is opaque and its
+  // wait cannot be woken from another thread, so the poll watches a
+  // second, read-only descriptor of the same node (opened by the backend
+  // from the listed path). The kernel queues every report for each open
+  // descriptor of a hidraw node: the report itself is taken through
+  // hidapi's non-blocking read, and the copy on the watched descriptor is
+  // only drained, so that it turns readable again with the next report.
+  // Without such a descriptor (a node that cannot be opened again, no
+  // eventfd) the read waits in short hidapi reads with a look at the
+  // cancel flag between them.
   int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
     if (node_fd_ < 0 || wake_fd_ < 0) return SlicedRead(buf, len, timeout_ms);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      if (cancelled_.load()) return 0;
-      const int n = api_.read_timeout(dev_, buf, len, 0);
-      if (n != 0) return n;
-      int wait_ms = -1;
-      if (timeout_ms >= 0) {
-        wait_ms = MillisecondsUntil(deadline);
-        if (wait_ms == 0) return 0;
-      }
-      pollfd fds[2] = {{node_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-      const int ready = poll(fds, 2, wait_ms);
-      if (ready < 0 && errno != EINTR) return -1;
-      if (ready <= 0) continue;  // the timeout (the next pass returns 0) or a signal
-      if (fds[1].revents != 0) return 0;
-      // A node that is gone or broken: hidapi's read says so if it can;
-      // otherwise the read fails here rather than poll again at once.
-      if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-        const int last = api_.read_timeout(dev_, buf, len, 0);
-        return last != 0 ? last : -1;
-      }
-      DrainNode();
-    }
+    if (held_ == 0) held_ = Await(timeout_ms);
+    if (held_ <= 0) return std::exchange(held_, 0);
+    // What a read of len bytes would have returned: the report cut to len.
+    const size_t n = std::min(len, static_cast<size_t>(held_));
+    std::memcpy(buf, held_report_, n);
+    held_ = 0;
+    return static_cast<int>(n);
+  }
+  // Without a bound: the report that ends the wait is held for the next
+  // ReadInput, which returns it at once (a failure likewise).
+  bool WaitForInput() override {
+    if (node_fd_ < 0 || wake_fd_ < 0) return false;
+    if (held_ == 0) held_ = Await(-1);
+    return true;
   }
   void CancelReads() override {
     cancelled_.store(true);
@@ -186,6 +179,35 @@ class HidapiDevice : public HidDevice {
     return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
   }
 
+  // Waits up to timeout_ms (< 0: without bound) for a report and reads it
+  // into held_report_: its length, 0 when none came or the reads were
+  // cancelled, -1 on an error.
+  int Await(int timeout_ms) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (cancelled_.load()) return 0;
+      const int n = api_.read_timeout(dev_, held_report_, sizeof held_report_, 0);
+      if (n != 0) return n;
+      int wait_ms = -1;
+      if (timeout_ms >= 0) {
+        wait_ms = MillisecondsUntil(deadline);
+        if (wait_ms == 0) return 0;
+      }
+      pollfd fds[2] = {{node_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      const int ready = poll(fds, 2, wait_ms);
+      if (ready < 0 && errno != EINTR) return -1;
+      if (ready <= 0) continue;  // the timeout (the next pass returns 0) or a signal
+      if (fds[1].revents != 0) return 0;
+      // A node that is gone or broken: hidapi's read says so if it can;
+      // otherwise the read fails here rather than poll again at once.
+      if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        const int last = api_.read_timeout(dev_, held_report_, sizeof held_report_, 0);
+        return last != 0 ? last : -1;
+      }
+      DrainNode();
+    }
+  }
+
   // Empties the watched descriptor's queue of report copies.
   void DrainNode() {
     uint8_t scratch[kDrainBufferSize];
@@ -211,6 +233,7 @@ class HidapiDevice : public HidDevice {
   // A hidraw read hands over one report per call; the largest report of a
   // HID device fits.
   static constexpr size_t kDrainBufferSize = 4096;
+  static constexpr size_t kMaxInputReport = 4096;
 
   const HidapiCalls& api_;
   hid_device* dev_;
@@ -220,6 +243,10 @@ class HidapiDevice : public HidDevice {
   // -1 when the reads wait in slices.
   int node_fd_ = -1;
   int wake_fd_ = -1;
+  // A report (its length), or a failure (-1), that a wait took for the
+  // next ReadInput; 0 when none is held. The reader's alone.
+  int held_ = 0;
+  uint8_t held_report_[kMaxInputReport] = {};
 };
 
 class HidapiPlatform : public Platform {

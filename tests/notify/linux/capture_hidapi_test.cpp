@@ -73,17 +73,72 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSle
       EXPECT_EQ(Close_device(), RESULT_OK);
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
     }
-    // Idle for 0.5 s: a polled reader takes each 100 ms read in one wait
-    // (a hidapi read before it and one after its timeout, then the 80 ms
-    // pause), about six hidapi reads; reading in 5 ms slices takes some
-    // sixty. A slow machine fits fewer cycles, never more.
+    // Idle for 1 s: a polled reader takes its first read in one wait and
+    // then sleeps until a report comes, three hidapi reads in all; a
+    // reader woken by every timeout would make eleven, and reading in 5 ms
+    // slices over a hundred.
     const int before = calls("hid_read_timeout");
     ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(Close_device(), RESULT_OK);
     if (polled) {
-      EXPECT_LE(calls("hid_read_timeout") - before, 12);
+      EXPECT_LE(calls("hid_read_timeout") - before, 4);
     }
+  }
+  reset();
+  rmdir(dir);
+  dlclose(hidapi);
+}
+
+// The reader asleep after a read that timed out takes a report when its
+// reads and pauses would have: one that comes in what would be the pause
+// waits for the pause's end, one in what would be a read is taken at once.
+TEST(FakeHidapiCapture, AnIdleReaderTakesAReportWhenItsReadsAndPausesWould) {
+  void* hidapi = dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_LOCAL);
+  auto reset = hidapi ? reinterpret_cast<void (*)()>(dlsym(hidapi, "fake_hidapi_reset")) : nullptr;
+  if (reset == nullptr) GTEST_SKIP() << "needs the fake hidapi first on LD_LIBRARY_PATH";
+  auto add_pollable = reinterpret_cast<AddFn>(dlsym(hidapi, "fake_hidapi_add_pollable"));
+  auto push = reinterpret_cast<void (*)(const unsigned char*, size_t)>(
+      dlsym(hidapi, "fake_hidapi_push_input"));
+  auto calls = reinterpret_cast<int (*)(const char*)>(dlsym(hidapi, "fake_hidapi_calls"));
+  ASSERT_TRUE(add_pollable && push && calls);
+  char dir[] = "/tmp/orvin_capture.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string node = std::string(dir) + "/hidraw5";
+  device::SetPlatform(nullptr);
+  const unsigned char report[9] = {3, 2, 1};
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+
+  // (how long after the reader fell asleep the report comes, the least and
+  // the most time it may then take to reach the callback)
+  struct Case {
+    int after_ms, least_ms, most_ms;
+  };
+  for (const Case& c : {Case{0, 40, 1000}, Case{120, 0, 50}}) {
+    SCOPED_TRACE("a report " + std::to_string(c.after_ms) + " ms into the sleep");
+    reset();
+    ASSERT_EQ(add_pollable(node.c_str(), protocol::kVendorId, protocol::kProductApplication,
+                           protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr),
+              0);
+    g_seen = 0;
+    ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
+    // Asleep: the first read's hidapi read, the one after its timeout,
+    // and the look before the sleep.
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(5);
+    while (calls("hid_read_timeout") < 3 && Clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(calls("hid_read_timeout"), 3);
+    std::this_thread::sleep_for(milliseconds(c.after_ms));
+    const Clock::time_point pushed = Clock::now();
+    push(report, sizeof report);
+    while (g_seen.load() == 0 && Clock::now() < give_up) std::this_thread::yield();
+    const auto took = Clock::now() - pushed;
+    EXPECT_EQ(g_seen.load(), 1);
+    EXPECT_GE(took, milliseconds(c.least_ms));
+    EXPECT_LE(took, milliseconds(c.most_ms));
+    EXPECT_EQ(Close_device(), RESULT_OK);
   }
   reset();
   rmdir(dir);
