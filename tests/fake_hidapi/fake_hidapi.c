@@ -109,7 +109,9 @@ static void Count(const char *name) {
 
 FAKE_EXPORT void fake_hidapi_reset(void) {
   memset(g_entries, 0, sizeof g_entries);
+  pthread_mutex_lock(&g_count_mutex);
   memset(g_calls, 0, sizeof g_calls);
+  pthread_mutex_unlock(&g_count_mutex);
   g_entry_count = 0;
   g_fail_features = 0;
   g_fail_errno = 0;
@@ -135,11 +137,15 @@ FAKE_EXPORT void fake_hidapi_push_input(const unsigned char *data, size_t length
   pthread_mutex_unlock(&g_input_mutex);
 }
 
+/* Guarded: a test may count while the library's reader reads. */
 FAKE_EXPORT int fake_hidapi_calls(const char *name) {
+  int count = 0;
+  pthread_mutex_lock(&g_count_mutex);
   for (int i = 0; i < kMaxNames && g_calls[i].name != NULL; ++i) {
-    if (strcmp(g_calls[i].name, name) == 0) return g_calls[i].count;
+    if (strcmp(g_calls[i].name, name) == 0) count = g_calls[i].count;
   }
-  return 0;
+  pthread_mutex_unlock(&g_count_mutex);
+  return count;
 }
 
 FAKE_EXPORT void fake_hidapi_add(const char *path, unsigned short vendor_id,
