@@ -4,8 +4,9 @@
 // milliseconds of real time (counters p50_ms, p99_ms, max_ms).
 //
 // The reader is caught in each of its states: waiting in a read with no
-// report coming, in its pause after a report, and passing on a burst of
-// reports. On the simulated mouse (its pauses run on virtual time, so only
+// report coming, in its pause after a report, passing on a burst of
+// reports, and (over the stand-in hidapi) asleep after its first read
+// timed out. On the simulated mouse (its pauses run on virtual time, so only
 // the read is a real wait) and on the production backend over a stand-in
 // hidapi (the test suite's fake, loaded under hidapi's soname before the
 // library looks for hidapi), where the read and the 80 ms pause are real:
@@ -33,7 +34,7 @@ namespace {
 using namespace orvin;
 using Clock = std::chrono::steady_clock;
 
-enum class ReaderState { kInRead, kInPause, kBurst };
+enum class ReaderState { kInRead, kInPause, kBurst, kAsleep };
 
 std::atomic<int> g_events{0};
 void CountEvent(uint8_t*, uint8_t*) { g_events.fetch_add(1); }
@@ -93,8 +94,12 @@ void RunCycles(benchmark::State& state, Source& source, ReaderState reader) {
       source.Push();
       while (g_events.load() == 0) std::this_thread::yield();
     }
-    // Lands anywhere in the read's (or the pause's) wait.
+    // Lands anywhere in the read's (or the pause's) wait; asleep: past the
+    // first read's timeout, where an idle reader sleeps until a report.
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    if (reader == ReaderState::kAsleep) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(120 + random() % 100));
+    }
     const Clock::time_point start = Clock::now();
     Close_device();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -141,5 +146,13 @@ void NodesAndStates(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_CloseDeviceSim)->Apply(States);
 BENCHMARK(BM_CloseDeviceHidapi)->Apply(NodesAndStates);
+// Asleep after the first read, on the polled node: fewer cycles, as each
+// waits past that read.
+BENCHMARK(BM_CloseDeviceHidapi)
+    ->ArgNames({"reader", "polled"})
+    ->Args({3, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
