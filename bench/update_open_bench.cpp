@@ -54,7 +54,11 @@ void BM_UpdateOpens(benchmark::State& state) {
   state.counters["virtual_s"] = virtual_ms / n / 1000.0;
 }
 
-BENCHMARK(BM_UpdateOpens)->ArgName("pages")->Arg(1)->Arg(100)->Iterations(20)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_UpdateOpens)
+    ->ArgName("pages")
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

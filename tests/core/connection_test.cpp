@@ -139,8 +139,7 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
   platform().ClearOpened();
   EXPECT_EQ(Open_q7Compliant_device(), 1);
   // The walk opens the event collection alone, the one it keeps.
-  EXPECT_EQ(OpenedCollections(),
-            (Collections{{protocol::kEventUsagePage, protocol::kEventUsage}}));
+  EXPECT_EQ(OpenedCollections(), (Collections{{protocol::kEventUsagePage, protocol::kEventUsage}}));
   EXPECT_EQ(platform().open_handles(), before + 2);
   mouse().ClearLog();
   EXPECT_EQ(Set_led_on(), RESULT_OK);

@@ -9,8 +9,8 @@
 // scripts/soak.sh runs 1,000).
 #include <dirent.h>
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
