@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -29,10 +30,31 @@ void ORVIN_CALL Seen(uint8_t*, uint8_t*) { ++g_seen; }
 using AddFn = int (*)(const char*, unsigned short, unsigned short, unsigned short, unsigned short,
                       int, const wchar_t*);
 
+// A temporary directory for the stand-in's node; on the way out, a failed
+// assertion included, the stand-in removes the node and this the directory.
+class NodeDir {
+ public:
+  explicit NodeDir(void (*reset)()) : reset_(reset) { ok_ = mkdtemp(dir_) != nullptr; }
+  ~NodeDir() {
+    reset_();
+    if (ok_) rmdir(dir_);
+  }
+  NodeDir(const NodeDir&) = delete;
+  NodeDir& operator=(const NodeDir&) = delete;
+  bool ok() const { return ok_; }
+  std::string Node() const { return std::string(dir_) + "/hidraw5"; }
+
+ private:
+  void (*reset_)();
+  char dir_[32] = "/tmp/orvin_capture.XXXXXX";
+  bool ok_ = false;
+};
+
 TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSleeps) {
   void* hidapi = dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_LOCAL);
   auto reset = hidapi ? reinterpret_cast<void (*)()>(dlsym(hidapi, "fake_hidapi_reset")) : nullptr;
   if (reset == nullptr) GTEST_SKIP() << "needs the fake hidapi first on LD_LIBRARY_PATH";
+  const std::unique_ptr<void, int (*)(void*)> unload(hidapi, dlclose);
   auto add = reinterpret_cast<void (*)(const char*, unsigned short, unsigned short, unsigned short,
                                        unsigned short, int, const wchar_t*)>(
       dlsym(hidapi, "fake_hidapi_add"));
@@ -41,9 +63,9 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSle
       dlsym(hidapi, "fake_hidapi_push_input"));
   auto calls = reinterpret_cast<int (*)(const char*)>(dlsym(hidapi, "fake_hidapi_calls"));
   ASSERT_TRUE(add && add_pollable && push && calls);
-  char dir[] = "/tmp/orvin_capture.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string node = std::string(dir) + "/hidraw5";
+  NodeDir dir(reset);
+  ASSERT_TRUE(dir.ok());
+  const std::string node = dir.Node();
   device::SetPlatform(nullptr);
   const unsigned char report[9] = {3, 2, 1};
 
@@ -85,9 +107,6 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSle
       EXPECT_LE(calls("hid_read_timeout") - before, 4);
     }
   }
-  reset();
-  rmdir(dir);
-  dlclose(hidapi);
 }
 
 // The reader asleep after a read that timed out takes a report when its
@@ -97,14 +116,15 @@ TEST(FakeHidapiCapture, AnIdleReaderTakesAReportWhenItsReadsAndPausesWould) {
   void* hidapi = dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_LOCAL);
   auto reset = hidapi ? reinterpret_cast<void (*)()>(dlsym(hidapi, "fake_hidapi_reset")) : nullptr;
   if (reset == nullptr) GTEST_SKIP() << "needs the fake hidapi first on LD_LIBRARY_PATH";
+  const std::unique_ptr<void, int (*)(void*)> unload(hidapi, dlclose);
   auto add_pollable = reinterpret_cast<AddFn>(dlsym(hidapi, "fake_hidapi_add_pollable"));
   auto push = reinterpret_cast<void (*)(const unsigned char*, size_t)>(
       dlsym(hidapi, "fake_hidapi_push_input"));
   auto calls = reinterpret_cast<int (*)(const char*)>(dlsym(hidapi, "fake_hidapi_calls"));
   ASSERT_TRUE(add_pollable && push && calls);
-  char dir[] = "/tmp/orvin_capture.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string node = std::string(dir) + "/hidraw5";
+  NodeDir dir(reset);
+  ASSERT_TRUE(dir.ok());
+  const std::string node = dir.Node();
   device::SetPlatform(nullptr);
   const unsigned char report[9] = {3, 2, 1};
   using Clock = std::chrono::steady_clock;
@@ -140,9 +160,6 @@ TEST(FakeHidapiCapture, AnIdleReaderTakesAReportWhenItsReadsAndPausesWould) {
     EXPECT_LE(took, milliseconds(c.most_ms));
     EXPECT_EQ(Close_device(), RESULT_OK);
   }
-  reset();
-  rmdir(dir);
-  dlclose(hidapi);
 }
 
 }  // namespace
