@@ -56,6 +56,12 @@ std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_pag
         (info.vendor_id != protocol::kVendorId || info.product_id != product_id)) {
       continue;
     }
+    // So does a listing that names another collection of the mouse: under
+    // hidraw every collection of a USB interface is the same node, and one
+    // open of it per search is enough (a firmware update opens the mouse
+    // once per mode). What the listing names is still checked on the
+    // opened interface below.
+    if (info.usage_page != 0 && (info.usage_page != usage_page || info.usage != usage)) continue;
     OpenFailure why = OpenFailure::kNone;
     std::unique_ptr<HidDevice> dev = platform.OpenExplained(info, mode, &why);
     if (!dev) {

@@ -25,11 +25,12 @@ namespace orvin::device {
 // The one search over the present HID interfaces: walks them in the
 // system's order and returns the first one of the mouse (vendor 0x3F1C,
 // product_id) whose top-level collection is usage_page/usage, opened in
-// mode. An entry the listing names as another device is not opened; every
-// other opened interface is closed again. *reason says why nothing was
-// found (an ORVIN_SEARCH_ code); only a failed open of an entry that the
-// listing names as the sought interface counts, as an unnamed entry that
-// cannot be opened may be anything. Takes no lock of the link.
+// mode. An entry the listing names as another device or another
+// collection is not opened; every other opened interface is closed again.
+// *reason says why nothing was found (an ORVIN_SEARCH_ code); only a
+// failed open of an entry that the listing names as the sought interface
+// counts, as an unnamed entry that cannot be opened may be anything. Takes
+// no lock of the link.
 std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_page, uint16_t usage,
                                          OpenMode mode, int32_t* reason);
 // The event collection (0xFF02/1) of the application-mode mouse, opened

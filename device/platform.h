@@ -91,6 +91,11 @@ class HidDevice {
   // way to cut a wait short keeps the default, which leaves the read to
   // its timeout.
   virtual void CancelReads() {}
+  // Waits without a bound until an input report is there for the next
+  // ReadInput (which then returns it at once), the device fails, or
+  // CancelReads is called; true when it waited so. A backend that cannot
+  // wait without taking the report keeps the default, false at once.
+  virtual bool WaitForInput() { return false; }
 };
 
 // A one-way signal that cuts a thread's pauses short (the capture reader's

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -107,10 +108,34 @@ void JoinRetiredReaders() {
   for (std::thread& t : retired) t.join();
 }
 
+// After a read that timed out, the reader would go on pausing and reading
+// in turns until a report comes, and nothing of that shows outside. A
+// device that can wait for a report without taking it lets the reader
+// sleep through those turns instead: it wakes for the report (or the end)
+// and takes it when the turns would have, at once if that falls in a read
+// and at the end of the pause if it falls in a pause. false when the
+// device cannot wait so: the reader then pauses and reads as usual.
+bool SleepUntilReport(CaptureSession& session) {
+  using Clock = std::chrono::steady_clock;
+  // The pause after the read that timed out begins now.
+  const Clock::time_point pause_start = Clock::now();
+  if (!session.device->WaitForInput()) return false;
+  if (session.stop.load()) return true;
+  constexpr auto kPause = std::chrono::milliseconds(kCapturePauseMs);
+  constexpr auto kTurn = kPause + std::chrono::milliseconds(kCaptureReadTimeoutMs);
+  const auto into_turn = (Clock::now() - pause_start) % kTurn;
+  if (into_turn < kPause) {
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(kPause - into_turn);
+    device::CurrentPlatform().SleepUnless(static_cast<uint32_t>(rest.count()), session.pause_end);
+  }
+  return true;
+}
+
 void ReadReports(CaptureSession& session) {
   uint8_t report[protocol::kEventReportSize] = {protocol::kEventReportIdInitial};
   while (!session.stop.load()) {
     const int n = session.device->ReadInput(report, sizeof report, kCaptureReadTimeoutMs);
+    if (n == 0 && SleepUntilReport(session)) continue;
     // Only a report long enough to hold a code and a value counts: with
     // anything shorter (nothing, an error) the buffer still holds the
     // previous event, which must not be passed on again.

@@ -11,7 +11,11 @@
 // freed under a read. The end cuts the reader's read (CancelReads) and its
 // pause (a StopSignal) short, so it waits a few milliseconds at most,
 // whatever the reader is doing; while capture runs, reads still wait up to
-// kCaptureReadTimeoutMs and every read is still followed by its pause.
+// kCaptureReadTimeoutMs and every read is still followed by its pause. A
+// device that can wait for a report without taking it (the Linux
+// backend) lets an idle reader sleep through its timed-out reads and
+// pauses until a report comes, which it then takes when those reads and
+// pauses would have.
 #pragma once
 
 #include <cstdint>

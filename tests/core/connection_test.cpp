@@ -31,17 +31,15 @@ class ConnectionTest : public SimTest {
 
 using Collections = std::vector<std::pair<uint16_t, uint16_t>>;
 
-TEST_F(ConnectionTest, SearchOpensAndClosesTheOtherCollectionsUntilTheConfigInterface) {
+TEST_F(ConnectionTest, SearchOpensOnlyTheCollectionTheListingNamesAsSought) {
   const int before = platform().open_handles();
   EXPECT_EQ(Open_q7_device(), 1);
   // The mouse's generic collection, the event collection and 0xFF01/3 come
-  // first; each is opened, found wrong and closed. The keyboard of another
-  // vendor is not opened: the listing already says whose it is.
+  // first in the listing, and the keyboard of another vendor: the listing
+  // already says what each is, so only the configuration interface is
+  // opened.
   EXPECT_EQ(OpenedCollections(),
-            (Collections{{0x0001, 0x0002},
-                         {protocol::kEventUsagePage, protocol::kEventUsage},
-                         {protocol::kConfigUsagePage, 3},
-                         {protocol::kConfigUsagePage, protocol::kConfigUsage}}));
+            (Collections{{protocol::kConfigUsagePage, protocol::kConfigUsage}}));
   EXPECT_EQ(platform().open_handles(), before + 1);
   EXPECT_TRUE(device::LinkIsOpen());
 }
@@ -140,9 +138,8 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
   ASSERT_EQ(Open_q7_device(), 1);
   platform().ClearOpened();
   EXPECT_EQ(Open_q7Compliant_device(), 1);
-  // The walk stops at the event collection, the one it keeps.
-  EXPECT_EQ(OpenedCollections(),
-            (Collections{{0x0001, 0x0002}, {protocol::kEventUsagePage, protocol::kEventUsage}}));
+  // The walk opens the event collection alone, the one it keeps.
+  EXPECT_EQ(OpenedCollections(), (Collections{{protocol::kEventUsagePage, protocol::kEventUsage}}));
   EXPECT_EQ(platform().open_handles(), before + 2);
   mouse().ClearLog();
   EXPECT_EQ(Set_led_on(), RESULT_OK);

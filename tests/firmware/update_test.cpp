@@ -277,6 +277,24 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
   g_log = &log_;
 }
 
+TEST_F(FirmwareUpdateTest, AHundredPageUpdateOpensTheMouseOncePerMode) {
+  platform().ClearOpened();
+  const std::vector<uint8_t> image = Image(100 * firmware::kPageSize);
+  const Reports reports = Update(image);
+  ASSERT_EQ(reports.size(), 100u + 6u);
+  EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+  // Application mode, the boot loader, application mode again: each its
+  // configuration interface, opened once. The searches that found no mouse
+  // (the boot loader still starting, the restart) open nothing.
+  std::vector<std::pair<uint16_t, uint16_t>> opened;
+  for (const auto& info : platform().Opened()) opened.emplace_back(info.product_id, info.usage);
+  EXPECT_EQ(opened, (std::vector<std::pair<uint16_t, uint16_t>>{
+                        {protocol::kProductApplication, protocol::kConfigUsage},
+                        {protocol::kProductBootLoader, protocol::kConfigUsage},
+                        {protocol::kProductApplication, protocol::kConfigUsage}}));
+  EXPECT_EQ(boot_loader().installed_image(), image);
+}
+
 TEST_F(FirmwareUpdateTest, AShortLastPageIsFilledWithZeros) {
   const std::vector<uint8_t> image = Image(1280);
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));

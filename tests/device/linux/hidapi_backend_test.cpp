@@ -324,9 +324,9 @@ TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_OK);
   EXPECT_EQ(status, 1);
-  // The keyboard is never opened; the node is opened once per collection
-  // up to the configuration collection, and only that one stays open.
-  EXPECT_EQ(fake_.calls("hid_open_path"), 4);
+  // The keyboard and the node's other collections are never opened: the
+  // node is opened once, for the configuration collection.
+  EXPECT_EQ(fake_.calls("hid_open_path"), 1);
   EXPECT_STREQ(fake_.last_opened(), "/dev/hidraw1");
   EXPECT_EQ(fake_.open_devices(), 1);
   EXPECT_EQ(lib.Get<decltype(&Close_device)>("Close_device")(), RESULT_OK);
