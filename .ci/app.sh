@@ -2,11 +2,19 @@
 # SPDX-License-Identifier: MIT
 # CI stage of orvin-config, the desktop application. Runs after
 # ./scripts/test.sh and reuses its build/: that run built the application
-# and passed its Qt tests (offscreen) with the rest of the suite. This
-# stage checks what the suite does not: that the application was built at
-# all, that it starts and answers --help, that its tests left a screenshot
-# of every page, and that cmake --install puts the program, a valid desktop
-# entry and the icon where desktop environments look for them.
+# and passed its Qt tests (offscreen, in English and in German) with the
+# rest of the suite. This stage checks what the suite does not:
+#   - the application starts and answers --help;
+#   - its tests left every screenshot, and a second rendering is the same
+#     byte for byte (nothing of the run in them);
+#   - the German translation is complete;
+#   - under a real X server (Xvfb) at 200 % on 1920 x 1080, driven with real
+#     key presses (tests/app/smoke.sh), it fits, changes pages, applies an
+#     edit and asks before an unsaved edit is lost; the guard and reach tests
+#     run there too, on the xcb platform;
+#   - cmake --install puts the program, a valid desktop entry, AppStream
+#     metainfo that appstreamcli validates, the icons and the manual page
+#     where desktops look for them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -22,9 +30,14 @@ fail() {
 
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
-if ! command -v desktop-file-validate >/dev/null; then
+need=()
+command -v desktop-file-validate >/dev/null || need+=(desktop-file-utils)
+command -v appstreamcli >/dev/null || need+=(appstream)
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+if ((${#need[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=900 desktop-file-utils >>"$log" 2>&1 || fail "installing desktop-file-utils"
+    -o DPkg::Lock::Timeout=900 "${need[@]}" >>"$log" 2>&1 || fail "installing ${need[*]}"
 fi
 
 [[ -x build/app/orvin-config ]] || fail "build/app/orvin-config was not built (is qt6-base-dev installed?)"
@@ -33,16 +46,57 @@ fi
 QT_QPA_PLATFORM=offscreen build/app/orvin-config --help >>"$log" 2>&1 || fail "orvin-config --help"
 grep -q -- "--simulate" "$log" || fail "orvin-config --help does not offer --simulate"
 
+# Every page light and dark at 1024 x 700, three at 1920 x 1080; rendered
+# again, the same bytes.
+shots=build/tests/app/screenshots
 for page in device profiles performance lighting buttons firmware; do
-  [[ -s build/tests/app/screenshots/$page.png ]] || fail "no screenshot of the $page page"
+  for look in light dark; do
+    [[ -s $shots/$page-1024x700-$look.png ]] || fail "no screenshot $page-1024x700-$look.png"
+  done
 done
+ORVIN_SCREENSHOT_DIR="$stagedir/again" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
+  build/tests/app/orvin_config_tests screenshots >>"$log" 2>&1 || fail "rendering the screenshots again"
+for f in "$stagedir"/again/*.png; do
+  cmp -s "$f" "$shots/$(basename "$f")" || fail "$(basename "$f") differs from one run to the next"
+done
+nshots=$(find "$shots" -name '*.png' | wc -l)
 
-DESTDIR="$stagedir" cmake --install build --prefix /usr >>"$log" 2>&1 || fail "cmake --install"
-for f in usr/bin/orvin-config usr/share/applications/orvin-config.desktop \
-  usr/share/icons/hicolor/scalable/apps/orvin-config.svg; do
-  [[ -f "$stagedir/$f" ]] || fail "cmake --install did not install /$f"
+# The German translation: every text translated.
+lrelease=$(command -v lrelease || echo /usr/lib/qt6/bin/lrelease)
+"$lrelease" app/translations/orvin-config_de.ts -qm "$stagedir/de.qm" >"$stagedir/lrelease.log" 2>&1 ||
+  fail "lrelease"
+cat "$stagedir/lrelease.log" >>"$log"
+grep -q " 0 unfinished" "$stagedir/lrelease.log" || fail "the German translation is not complete"
+
+# A real X server, real key presses.
+bash tests/app/smoke.sh build "$stagedir/smoke" >>"$log" 2>&1 || fail "the smoke run under Xvfb"
+for s in smoke-device smoke-performance-unsaved smoke-unsaved-question smoke-lighting; do
+  [[ -s $stagedir/smoke/$s.png ]] || fail "the smoke run took no screenshot $s.png"
 done
-desktop-file-validate "$stagedir/usr/share/applications/orvin-config.desktop" >>"$log" 2>&1 ||
+mkdir -p build/tests/app/smoke && cp "$stagedir"/smoke/*.png build/tests/app/smoke/
+XDG_CONFIG_HOME="$stagedir/xcb-config" LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1920x1080x24" \
+  env QT_QPA_PLATFORM=xcb build/tests/app/orvin_config_tests anUnsavedEditIsNeverLostWithoutAQuestion \
+  everyControlIsReachableOnASmallScreen swatchesShowTheirColourUnderAnyStyle >>"$log" 2>&1 ||
+  fail "the guard and reach tests on the xcb platform"
+
+DESTDIR="$stagedir/root" cmake --install build --prefix /usr >>"$log" 2>&1 || fail "cmake --install"
+root=$stagedir/root
+for f in usr/bin/orvin-config usr/share/applications/org.orvin.Config.desktop \
+  usr/share/metainfo/org.orvin.Config.metainfo.xml usr/share/icons/hicolor/scalable/apps/org.orvin.Config.svg \
+  usr/share/man/man1/orvin-config.1.gz; do
+  [[ -f "$root/$f" ]] || fail "cmake --install did not install /$f"
+done
+for size in 16 24 32 48 64 128 256 512; do
+  [[ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/org.orvin.Config.png" ]] ||
+    fail "no ${size}x$size icon installed"
+done
+desktop-file-validate "$root/usr/share/applications/org.orvin.Config.desktop" >>"$log" 2>&1 ||
   fail "the desktop entry is not valid"
+# The network is closed to CI: the screenshot addresses are not fetched.
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvin.Config.metainfo.xml" >>"$log" 2>&1 ||
+  fail "appstreamcli does not validate the metainfo"
+zcat "$root/usr/share/man/man1/orvin-config.1.gz" | grep -q "^\.SH NAME" || fail "the manual page has no NAME"
 
-echo "orvin-config: built, starts (--help), 6 page screenshots, installs binary, desktop entry (valid) and icon ($((SECONDS - start))s)"
+echo "orvin-config: starts (--help), $nshots screenshots the same from run to run, German complete," \
+  "Xvfb smoke at 200 % (keyboard pages, apply, unsaved question), xcb tests, installs binary," \
+  "desktop entry and metainfo (valid), icons 16..512 and manual page ($((SECONDS - start))s)"

@@ -6,6 +6,11 @@
 # tests/e2e/in_vm.sh there. Reuses build/ from ./scripts/test.sh, adding
 # the end-to-end targets. Prints a summary on success, the whole log on
 # failure.
+#
+# ORVIN_E2E_SANITIZE=thread builds the library, orvinctl and the suite
+# with ThreadSanitizer in build-e2e-tsan/ and runs the same checks there:
+# real hidapi, the real udev listener and real threads under the race
+# detector.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -29,20 +34,31 @@ if ((${#missing[@]})); then
   $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+build=build
+configure=(-DORVIN_BUILD_E2E=ON)
+if [[ -n "${ORVIN_E2E_SANITIZE:-}" ]]; then
+  build=build-e2e-tsan
+  [[ "$ORVIN_E2E_SANITIZE" == thread ]] || { echo "e2e: only ORVIN_E2E_SANITIZE=thread" >&2; exit 2; }
+  configure+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIN_SANITIZE=thread -DORVIN_BUILD_BENCH=OFF
+    -DORVIN_BUILD_APP=OFF)
+  # TCG without KVM runs the race detector slowly: more time for the VM.
+  export ORVIN_E2E_TIMEOUT=${ORVIN_E2E_TIMEOUT:-900}
+fi
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake -S . -B build -DORVIN_BUILD_E2E=ON &&
-       cmake --build build -j"$jobs" --target orvin_dll orvinctl orvin_e2e_tests orvin_vmouse; } \
+if ! { cmake -S . -B "$build" "${configure[@]}" &&
+       cmake --build "$build" -j"$jobs" --target orvin_dll orvinctl orvin_e2e_tests orvin_vmouse; } \
        >"$log" 2>&1; then
   cat "$log"
   exit 1
 fi
 build_s=$((SECONDS - start))
 
-if ! tests/e2e/run.sh build >"$log" 2>&1; then
+if ! tests/e2e/run.sh "$build" >"$log" 2>&1; then
   cat "$log"
   echo "end-to-end suite FAILED after $((SECONDS - start)) s"
   exit 1
 fi
 grep -E "^(ok|FAILED):|tests from .* ran|PASSED|in_vm:" "$log" | sed 's/\x1b\[[0-9;]*m//g' | grep -E "ran\.|in_vm:"
-echo "end-to-end suite passed in the VM: $((SECONDS - start)) s (build $build_s s)"
+echo "end-to-end suite${ORVIN_E2E_SANITIZE:+ (${ORVIN_E2E_SANITIZE} sanitizer)} passed in the VM: $((SECONDS - start)) s (build $build_s s)"

@@ -284,7 +284,7 @@ zcat /usr/share/man/man1/orvin-config.1.gz | grep -q '^\.TH ORVIN-CONFIG 1' ||
   fail "the manual page of orvin-config is missing"
 (cd / && run /usr/bin/python3 -c 'import orvin') || fail "python3 -c 'import orvin'"
 if command -v appstreamcli >/dev/null; then
-  run appstreamcli validate --no-net /usr/share/metainfo/org.example.orvin.config.metainfo.xml ||
+  run appstreamcli validate --no-net /usr/share/metainfo/org.orvin.Config.metainfo.xml ||
     fail "the installed AppStream metainfo is not valid"
 fi
 note "installed: hosts from the system's files, orvinctl --simulate status, doctor, man pages, import orvin"

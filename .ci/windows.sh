@@ -208,12 +208,36 @@ run_orvinctl() {
   if ! { [ "$rc" -eq 3 ] && grep -q 'no mouse found' <<<"$out"; }; then
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"
   fi
+  run_sim_state "$triple" "$build"
   rc=0
   out=$(ORVIN_DLL='C:\no\such.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
   if ! { [ "$rc" -eq 3 ] && grep -qF 'no\such.dll' <<<"$out"; }; then
     fail "$triple: orvinctl status with ORVIN_DLL naming no file: exit $rc: $out"
   fi
+}
+
+# The simulated mouse keeps its state in a file under Windows too: a
+# setting made by one orvinctl.exe is there for the next, a refusal called
+# up in one run fails the next command (exit 1), and sim reset starts over.
+run_sim_state() {
+  local triple=$1 build=$2 dir file out rc
+  dir=$(mktemp -d "$WINE_BASE/sim-state.XXXXXX")
+  file=$(winepath -w "$dir/mouse.state" 2>/dev/null) || fail "$triple: winepath failed"
+  sim() { timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate --simulate-state "$file" "$@" </dev/null 2>&1 | tr -d '\r'; }
+  rate() { sim --json profile export 1 - | sed -n 's/.*"reportRate": *\([0-9]*\).*/\1/p'; }
+  sim set rate 1 500 >/dev/null || fail "$triple: orvinctl --simulate set rate failed"
+  [ "$(rate)" = 500 ] || fail "$triple: the simulated mouse did not keep its report rate"
+  [ -f "$dir/mouse.state" ] || fail "$triple: no state file at $file"
+  sim sim refuse 1 >/dev/null || fail "$triple: orvinctl --simulate sim refuse failed"
+  rc=0
+  out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate --simulate-state "$file" set rate 1 250 </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 1 ] && grep -q 'did not accept the report rate' <<<"$out"; }; then
+    fail "$triple: a refusal called up did not fail the next command: exit $rc: $out"
+  fi
+  sim sim reset >/dev/null || fail "$triple: orvinctl --simulate sim reset failed"
+  [ "$(rate)" = 1000 ] || fail "$triple: sim reset did not start the mouse fresh"
+  say "$triple: orvinctl.exe --simulate keeps the mouse in $file, a called-up refusal fails the next command, sim reset starts over"
 }
 
 build_and_test() {
@@ -234,8 +258,8 @@ build_and_test() {
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
   check_imports "$objdump" "$build/orvin_dll.dll"
-  check_exports "$objdump" "$build/orvin_dll_sim.dll" Sim_plug Sim_unplug Sim_get_mode \
-    Sim_inject_event Sim_virtual_time_ms Sim_set_pace
+  # shellcheck disable=SC2046 # one name per line, each its own argument
+  check_exports "$objdump" "$build/orvin_dll_sim.dll" $(grep -v '^#' "$SRC/sim/dll/exports.txt")
   check_imports "$objdump" "$build/orvin_dll_sim.dll"
   check_imports "$objdump" "$build/tools/orvinctl.exe"
   # orvinctl.exe loads the DLL at run time: it neither imports it nor
@@ -256,18 +280,22 @@ build_and_test() {
   # The whole suite in one wine process: starting wine once per test cost
   # most of the run. The thread-heavy tests also run in fresh processes
   # below.
-  # The unload test runs in a process of its own: it loads the DLL beside
-  # the suite's static copy of the library, and both register the
-  # listener's window class under the process's main module, so a listener
-  # the static copy started earlier in the same process would own the
-  # class and take the DLL window's messages.
+  # The unload tests run in processes of their own: each checks that the
+  # DLL stays loaded after FreeLibrary because of what it started itself,
+  # which a listener or update another test started in the same process
+  # would hide.
   local out="$build/suite.log"
   timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='-DllUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
+    --gtest_filter='-DllUnloadTest.*:DllUpdateUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: test suite failed"; }
   timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
     --gtest_filter='DllUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: unload test failed"; }
+  # An update that outlives FreeLibrary, in a process of its own: a
+  # listener started by another test pins the library as well.
+  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
+    --gtest_filter='DllUpdateUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
+    { cat "$out"; fail "$triple: update unload test failed"; }
   cat "$out"
   say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
 

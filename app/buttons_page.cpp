@@ -3,10 +3,10 @@
 
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QStandardItemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,17 +36,26 @@ struct Function {
   const char* name;
 };
 constexpr Function kMouseFunctions[] = {
-    {1, QT_TRANSLATE_NOOP("Buttons", "Left click")},     {2, QT_TRANSLATE_NOOP("Buttons", "Right click")},
-    {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},   {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
-    {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")}, {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
-    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},   {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
-    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},   {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Left click")},
+    {2, QT_TRANSLATE_NOOP("Buttons", "Right click")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},
+    {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
+    {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")},
+    {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
+    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},
+    {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
+    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},
+    {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
 };
 constexpr Function kMediaFunctions[] = {
-    {1, QT_TRANSLATE_NOOP("Buttons", "Media player")}, {2, QT_TRANSLATE_NOOP("Buttons", "Play / pause")},
-    {3, QT_TRANSLATE_NOOP("Buttons", "Next track")},   {4, QT_TRANSLATE_NOOP("Buttons", "Previous track")},
-    {5, QT_TRANSLATE_NOOP("Buttons", "Stop")},         {6, QT_TRANSLATE_NOOP("Buttons", "Mute")},
-    {7, QT_TRANSLATE_NOOP("Buttons", "Volume up")},    {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Media player")},
+    {2, QT_TRANSLATE_NOOP("Buttons", "Play / pause")},
+    {3, QT_TRANSLATE_NOOP("Buttons", "Next track")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Previous track")},
+    {5, QT_TRANSLATE_NOOP("Buttons", "Stop")},
+    {6, QT_TRANSLATE_NOOP("Buttons", "Mute")},
+    {7, QT_TRANSLATE_NOOP("Buttons", "Volume up")},
+    {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
 };
 constexpr Function kDpiFunctions[] = {
     {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0")},
@@ -116,9 +125,8 @@ QString DescribeButton(const ButtonSetting& b) {
                                      : FunctionName(kDpiFunctions, b.actionByte);
     case ButtonsPage::kProgram: return QObject::tr("launch a program");
     case ButtonsPage::kWeb: return QObject::tr("open a web address");
-    case ButtonsPage::kMacro: return QObject::tr("macro of %1 events").arg(b.eventCount);
-    default:
-      return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
+    case ButtonsPage::kMacro: return QObject::tr("macro of %n event(s)", nullptr, b.eventCount);
+    default: return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
   }
 }
 
@@ -129,8 +137,8 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   auto* left = new QVBoxLayout();
   drawing_ = new MouseDrawing(body());
   left->addWidget(drawing_, 1);
-  auto* note = new QLabel(tr("Schematic view from above; the thumb-side buttons are drawn on the left."),
-                          body());
+  auto* note = new QLabel(
+      tr("Schematic view from above; the thumb-side buttons are drawn on the left."), body());
   note->setWordWrap(true);
   left->addWidget(note);
   layout->addLayout(left, 2);
@@ -159,12 +167,14 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   editors_ = new QStackedWidget(action);
   actionLayout->addWidget(editors_, 1);
 
-  mouseFunction_ = FunctionBox(editors_, kMouseFunctions, QStringLiteral("mouseFunction"), tr("Mouse function"));
+  mouseFunction_ =
+      FunctionBox(editors_, kMouseFunctions, QStringLiteral("mouseFunction"), tr("Mouse function"));
   key_ = new KeyCaptureButton(editors_);
   media_ = FunctionBox(editors_, kMediaFunctions, QStringLiteral("mediaFunction"), tr("Media key"));
   auto* dpi = new QWidget(editors_);
   auto* dpiLayout = new QFormLayout(dpi);
-  dpiFunction_ = FunctionBox(dpi, kDpiFunctions, QStringLiteral("dpiFunction"), tr("Resolution function"));
+  dpiFunction_ =
+      FunctionBox(dpi, kDpiFunctions, QStringLiteral("dpiFunction"), tr("Resolution function"));
   dpiValue_ = new QSpinBox(dpi);
   dpiValue_->setObjectName(QStringLiteral("dpiValue"));
   dpiValue_->setAccessibleName(tr("Resolution to set"));
@@ -190,8 +200,8 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   macro_ = new MacroEditor(editors_);
   other_ = new QLabel(tr("The button keeps its current action."), editors_);
   other_->setWordWrap(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program, web_,
-                                                   macro_, other_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program,
+                                                    web_, macro_, other_}) {
     auto* page = new QWidget(editors_);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -228,11 +238,41 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   });
   connect(revert, &QPushButton::clicked, this, &ButtonsPage::refresh);
   connect(apply, &QPushButton::clicked, this, &ButtonsPage::apply);
+  setEditButtons(apply, revert);
+
+  // What the user changes in the editor is an edit of the chosen button.
+  auto edit = [this] {
+    if (!showing_) setUnsaved(true);
+  };
+  for (QComboBox* box : {kind_, mouseFunction_, media_, dpiFunction_}) {
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, edit);
+  }
+  connect(dpiValue_, qOverload<int>(&QSpinBox::valueChanged), this, edit);
+  connect(key_, &KeyCaptureButton::keyChosen, this, edit);
+  connect(program_, &QLineEdit::textChanged, this, edit);
+  connect(web_, &QLineEdit::textChanged, this, edit);
+  connect(macro_, &MacroEditor::changed, this, edit);
   showButton();
 }
 
 void ButtonsPage::select(int button) {
   if (button < 1 || button > ORVIN_BUTTON_COUNT) return;
+  if (button == button_) {
+    if (buttonChoice_->currentIndex() != button - 1) buttonChoice_->setCurrentIndex(button - 1);
+    return;
+  }
+  if (unsaved()) {
+    switch (dialogs().unsaved(this, title(),
+                              tr("The new action of button %1 is not applied yet.").arg(button_))) {
+      case Dialogs::Unsaved::kApply: apply(); break;
+      case Dialogs::Unsaved::kDiscard: break;
+      case Dialogs::Unsaved::kCancel:
+        // Stay on the button being edited.
+        drawing_->setSelected(button_);
+        buttonChoice_->setCurrentIndex(button_ - 1);
+        return;
+    }
+  }
   button_ = button;
   if (drawing_->selected() != button) drawing_->setSelected(button);
   if (buttonChoice_->currentIndex() != button - 1) buttonChoice_->setCurrentIndex(button - 1);
@@ -240,6 +280,13 @@ void ButtonsPage::select(int button) {
 }
 
 void ButtonsPage::showButton() {
+  showing_ = true;
+  showButtonControls();
+  showing_ = false;
+  setUnsaved(false);
+}
+
+void ButtonsPage::showButtonControls() {
   // Launches are stored for buttons 1 to 6 only.
   const bool launch = button_ <= kLaunchButtons;
   auto* model = qobject_cast<QStandardItemModel*>(kind_->model());
@@ -257,7 +304,9 @@ void ButtonsPage::showButton() {
   if ((kind == kProgram || kind == kWeb) && !launch) kind = kOther;
   kind_->setCurrentIndex(kind);
   switch (kind) {
-    case kMouse: mouseFunction_->setCurrentIndex(std::max(0, mouseFunction_->findData(b.actionByte))); break;
+    case kMouse:
+      mouseFunction_->setCurrentIndex(std::max(0, mouseFunction_->findData(b.actionByte)));
+      break;
     case kKey: key_->setVirtualKey(b.actionValue); break;
     case kMedia: media_->setCurrentIndex(std::max(0, media_->findData(b.actionByte))); break;
     case kDpi:
@@ -273,8 +322,9 @@ void ButtonsPage::showButton() {
         macro_->setEvents(std::vector<MacroEvent>(b.events, b.events + count));
       } else {
         macro_->setEvents({});
-        macro_->setNote(tr("The mouse does not report the events of a macro on buttons 7 to "
-                           "18; record or enter them again before you apply."));
+        macro_->setNote(
+            tr("The mouse does not report the events of a macro on buttons 7 to "
+               "18; record or enter them again before you apply."));
       }
       break;
     }
@@ -301,6 +351,9 @@ void ButtonsPage::refresh() {
         profile_ = profile;
         data_ = r.data;
         targets_ = r.targets;
+        std::array<QString, ORVIN_BUTTON_COUNT> labels;
+        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data_->buttons[b]);
+        drawing_->setLabels(labels);
         showButton();
       });
 }
@@ -370,7 +423,8 @@ void ButtonsPage::apply() {
           launch.buttonNumber = button;
           launch.target = reinterpret_cast<const uint8_t*>(target.constData());
           launch.targetLength = static_cast<uint16_t>(target.size());
-          return program ? orvin::host::Dll().Set_button_run_program(&launch) : orvin::host::Dll().Set_button_run_browser(&launch);
+          return program ? orvin::host::Dll().Set_button_run_program(&launch)
+                         : orvin::host::Dll().Set_button_run_browser(&launch);
         },
         [this](uint8_t result) {
           if (check(result, tr("Assigning the button"))) refresh();

@@ -31,9 +31,15 @@ class ButtonsPage : public Page {
   void refresh() override;
   void apply();
   void select(int button);
+  bool editsProfile() const override { return true; }
+  void applyEdits() override { apply(); }
+  // The page reads the mouse again each time it is shown.
+  void discardEdits() override { setUnsaved(false); }
 
  private:
+  // Shows the chosen button's assignment; its controls hold no edit then.
   void showButton();
+  void showButtonControls();
   ButtonSetting edited() const;
 
   MouseDrawing* drawing_;
@@ -52,6 +58,7 @@ class ButtonsPage : public Page {
   QLabel* other_;
 
   int button_ = 1;
+  bool showing_ = false;
   uint32_t profile_ = 0;  // the profile read; 0 before the first read
   // What the mouse holds, as read last.
   std::shared_ptr<ProfileData> data_;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A push button that shows a colour swatch and opens the colour dialog.
+// The swatch is painted, not set by style sheet, so it shows under any
+// style and palette, dark and high-contrast ones included, and when the
+// button is disabled.
 #pragma once
 
 #include <QColor>
@@ -18,11 +21,19 @@ class ColorButton : public QPushButton {
   ColorButton(Dialogs& dialogs, QWidget* parent = nullptr);
   QColor color() const { return color_; }
   void setColor(const QColor& color);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  signals:
-  // Every colour passed through in the dialog, then the one chosen (or the
-  // old one again when the dialog is cancelled).
+  // The dialog is about to open.
+  void aboutToChoose();
+  // Every colour passed through in the dialog, then the one chosen.
   void colorEdited(const QColor& color);
+  // The dialog was cancelled; the colour is the one from before it again.
+  void cancelled();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void choose();

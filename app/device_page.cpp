@@ -2,6 +2,7 @@
 #include "app/device_page.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,31 +25,76 @@ QLabel* Value(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-DevicePage::DevicePage(AppContext& context, QWidget* parent)
-    : Page(context, tr("Device"), parent) {
-  // The connection and mode stay readable while the mouse is away; only the
-  // refresh needs it.
-  auto* top = new QFormLayout();
+QString SearchReasonText(int reason) {
+  switch (reason) {
+    case ORVIN_SEARCH_NOT_YET: return QObject::tr("The mouse has not been looked for yet.");
+    case ORVIN_SEARCH_FOUND:
+      return QObject::tr("The last search found the mouse; it has been unplugged since.");
+    case ORVIN_SEARCH_NO_HIDAPI:
+      return QObject::tr(
+          "The HID layer the library needs (hidapi) is not installed. Install the "
+          "package libhidapi-hidraw0.");
+    case ORVIN_SEARCH_NO_DEVICE:
+      return QObject::tr(
+          "No mouse is plugged in, or its cable or receiver is not connected. Plug "
+          "it in; this window notices it at once.");
+    case ORVIN_SEARCH_NO_PERMISSION:
+      return QObject::tr(
+          "The mouse is there, but this user may not open it: the udev rule is "
+          "missing. Install the package liborvin-dll0, or copy 70-orvin.rules to "
+          "/etc/udev/rules.d/ and run: udevadm control --reload && udevadm trigger; "
+          "then plug the mouse in again.");
+    case ORVIN_SEARCH_OPEN_FAILED:
+      return QObject::tr(
+          "The mouse is there but could not be opened; another program may hold it. "
+          "Close it, or plug the mouse in again.");
+    default: return QObject::tr("The search ended with reason %1.").arg(reason);
+  }
+}
+
+DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr("Device"), parent) {
+  // The values stay readable while the mouse is away (one form, so the
+  // labels line up); only the refresh needs the mouse and sits in body().
+  auto* form = new QFormLayout();
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   connection_ = Value(this, QStringLiteral("connection"));
   mode_ = Value(this, QStringLiteral("mode"));
-  top->addRow(tr("Connection:"), connection_);
-  top->addRow(tr("Mode:"), mode_);
-  static_cast<QVBoxLayout*>(layout())->insertLayout(1, top);
-
-  auto* form = new QFormLayout(body());
-  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  firmware_ = Value(body(), QStringLiteral("firmwareVersion"));
-  bootLoader_ = Value(body(), QStringLiteral("bootLoaderVersion"));
-  library_ = Value(body(), QStringLiteral("libraryVersion"));
-  lastEvent_ = Value(body(), QStringLiteral("lastEvent"));
+  firmware_ = Value(this, QStringLiteral("firmwareVersion"));
+  bootLoader_ = Value(this, QStringLiteral("bootLoaderVersion"));
+  library_ = Value(this, QStringLiteral("libraryVersion"));
+  lastEvent_ = Value(this, QStringLiteral("lastEvent"));
+  form->addRow(tr("Connection:"), connection_);
+  form->addRow(tr("Mode:"), mode_);
   form->addRow(tr("Firmware version:"), firmware_);
   form->addRow(tr("Boot-loader version:"), bootLoader_);
   form->addRow(tr("Library version:"), library_);
   form->addRow(tr("Last event from the mouse:"), lastEvent_);
+  column()->insertLayout(1, form);
+
+  // What to do when there is no mouse: the library's reason and the fix.
+  absent_ = new QGroupBox(tr("No mouse found"), this);
+  absent_->setObjectName(QStringLiteral("noMouse"));
+  auto* absentLayout = new QVBoxLayout(absent_);
+  reason_ = new QLabel(absent_);
+  reason_->setObjectName(QStringLiteral("searchReason"));
+  reason_->setWordWrap(true);
+  reason_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  auto* doctor = new QLabel(tr("The command <tt>orvinctl doctor</tt> checks the HID layer, the "
+                               "mouse's device nodes, their permissions and the udev rule, and "
+                               "says how to fix each."),
+                            absent_);
+  doctor->setWordWrap(true);
+  absentLayout->addWidget(reason_);
+  absentLayout->addWidget(doctor);
+  column()->insertWidget(2, absent_);
+
+  auto* layout = new QVBoxLayout(body());
+  layout->setContentsMargins(0, 0, 0, 0);
   auto* reread = new QPushButton(tr("&Read again"), body());
   reread->setObjectName(QStringLiteral("refreshDevice"));
   reread->setAccessibleName(tr("Read the versions again"));
-  form->addRow(QString(), reread);
+  layout->addWidget(reread, 0, Qt::AlignLeft);
+  layout->addStretch();
   connect(reread, &QPushButton::clicked, this, &DevicePage::refresh);
 
   uint16_t version = 0;
@@ -64,6 +110,10 @@ void DevicePage::showMode(Mode mode) {
     case Mode::kApplication: mode_->setText(tr("Application")); break;
     case Mode::kBootLoader: mode_->setText(tr("Boot loader (firmware update)")); break;
   }
+  // Takes no lock and touches no device: safe on this thread.
+  if (mode == Mode::kAbsent)
+    reason_->setText(SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
+  absent_->setVisible(mode == Mode::kAbsent);
 }
 
 void DevicePage::showEvent(int code, int value) {

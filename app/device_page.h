@@ -3,6 +3,8 @@
 // boot-loader versions and its last reported event.
 #pragma once
 
+#include <QGroupBox>
+
 #include <QLabel>
 
 #include "app/page.h"
@@ -22,6 +24,8 @@ class DevicePage : public Page {
   void showEvent(int code, int value);
 
  private:
+  QGroupBox* absent_;
+  QLabel* reason_;
   QLabel* connection_;
   QLabel* mode_;
   QLabel* firmware_;
@@ -29,5 +33,8 @@ class DevicePage : public Page {
   QLabel* library_;
   QLabel* lastEvent_;
 };
+
+// What a search reason of the library means to the user, and the fix.
+QString SearchReasonText(int reason);
 
 }  // namespace orvin::app

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/firmware_page.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,12 +31,15 @@ struct Started {
 QString FailureText(int code) {
   switch (code) {
     case FW_ERR_NO_IMAGE: return QObject::tr("the update was started without an image");
-    case FW_ERR_ENTER_BOOT_LOADER: return QObject::tr("the mouse did not restart into its boot loader");
-    case FW_ERR_BOOT_LOADER_MISSING: return QObject::tr("the mouse restarted, but its boot loader did not appear");
+    case FW_ERR_ENTER_BOOT_LOADER:
+      return QObject::tr("the mouse did not restart into its boot loader");
+    case FW_ERR_BOOT_LOADER_MISSING:
+      return QObject::tr("the mouse restarted, but its boot loader did not appear");
     case FW_ERR_BEGIN: return QObject::tr("the boot loader refused to start the firmware write");
     case FW_ERR_PAGE: return QObject::tr("the boot loader refused a firmware page");
     case FW_ERR_FINISH: return QObject::tr("the boot loader refused to finish the firmware write");
-    case FW_ERR_NO_DEVICE: return QObject::tr("no mouse was found, neither in application nor in boot-loader mode");
+    case FW_ERR_NO_DEVICE:
+      return QObject::tr("no mouse was found, neither in application nor in boot-loader mode");
     case FW_ERR_NO_RETURN:
       return QObject::tr("the firmware was written, but the mouse did not come back within 60 s");
     default: return QObject::tr("the update ended with code %1").arg(code);
@@ -63,11 +68,11 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   path_->setObjectName(QStringLiteral("firmwarePath"));
   path_->setAccessibleName(tr("Firmware image file"));
   path_->setReadOnly(true);
-  auto* choose = new QPushButton(tr("C&hoose…"), body());
-  choose->setObjectName(QStringLiteral("chooseFirmware"));
-  choose->setAccessibleName(tr("Choose a firmware image file"));
+  choose_ = new QPushButton(tr("C&hoose…"), body());
+  choose_->setObjectName(QStringLiteral("chooseFirmware"));
+  choose_->setAccessibleName(tr("Choose a firmware image file"));
   fileRow->addWidget(path_, 1);
-  fileRow->addWidget(choose);
+  fileRow->addWidget(choose_);
   form->addRow(tr("Image file:"), fileRow);
   size_ = new QLabel(body());
   size_->setObjectName(QStringLiteral("firmwareSize"));
@@ -93,7 +98,7 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   layout->addWidget(stage_);
   layout->addStretch();
 
-  connect(choose, &QPushButton::clicked, this, &FirmwarePage::choose);
+  connect(choose_, &QPushButton::clicked, this, &FirmwarePage::choose);
   connect(update_, &QPushButton::clicked, this, &FirmwarePage::startUpdate);
 }
 
@@ -115,7 +120,10 @@ void FirmwarePage::choose() {
   const QString path =
       dialogs().openFile(this, tr("Firmware image"), tr("Firmware images (*.bin);;All files (*)"));
   if (path.isEmpty()) return;
-  path_->setText(path);
+  // The field shows the file's name; the whole path is its tooltip.
+  path_->setText(QFileInfo(path).fileName());
+  path_->setToolTip(path);
+  imagePath_ = path;
   // The size is checked before a byte is read.
   const QFileInfo info(path);
   if (!info.isFile()) {
@@ -127,18 +135,55 @@ void FirmwarePage::choose() {
                        .arg(kMaxFirmwareBytes));
     update_->setEnabled(false);
   } else {
-    size_->setText(tr("%1 bytes (%2 pages).").arg(info.size()).arg((info.size() + 1023) / 1024));
+    size_->setText(
+        tr("%1 bytes (%n page(s)).", nullptr, static_cast<int>((info.size() + 1023) / 1024))
+            .arg(info.size()));
     update_->setEnabled(true);
   }
 }
 
+// The image's fingerprint, to tell the image last written from another.
+QByteArray FirmwarePage::fingerprint(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.read(kMaxFirmwareBytes + 1), QCryptographicHash::Sha256)
+      .toHex();
+}
+
+void FirmwarePage::setStage(const QString& text) {
+  stage_->setText(text);
+  emit stageChanged(text);
+}
+
 void FirmwarePage::startUpdate() {
   if (updating_ || !update_->isEnabled()) return;
-  const QString path = path_->text();
+  const QString path = imagePath_;
+  // The image says nothing of its version; what is known is whether this
+  // very image was the last one written here, and what the mouse ran then.
+  const QByteArray print = fingerprint(path);
+  QSettings settings;
+  const bool again =
+      !print.isEmpty() &&
+      settings.value(QStringLiteral("firmware/lastImage")).toByteArray() == print &&
+      settings.value(QStringLiteral("firmware/lastVersion")).toString() == version_->text();
+  QString question = tr("Write %1 to the mouse? Do not unplug it while it updates; the update "
+                        "takes about a minute and cannot be stopped once it has begun.")
+                         .arg(QFileInfo(path).fileName());
+  if (again) {
+    question = tr("This image is the one last written to the mouse, and the mouse runs the version "
+                  "it gave (%1). Write the same firmware again?")
+                   .arg(version_->text()) +
+               QStringLiteral("\n\n") + question;
+  }
+  if (!dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"),
+                         question))
+    return;
+  pendingImage_ = print;
   updating_ = true;
   update_->setEnabled(false);
+  choose_->setEnabled(false);
   progress_->setValue(0);
-  stage_->setText(tr("Starting the update…"));
+  setStage(tr("Starting the update…"));
   emit updatingChanged(true);
   worker().call(
       this, tr("Starting the firmware update"),
@@ -147,8 +192,8 @@ void FirmwarePage::startUpdate() {
         std::vector<uint8_t> image;
         try {
           // Capped again: the file may have grown since it was chosen.
-          image = forms::ReadFileCapped(QFile::encodeName(path).toStdString(),
-                                        forms::kFirmwareFileCap);
+          image =
+              forms::ReadFileCapped(QFile::encodeName(path).toStdString(), forms::kFirmwareFileCap);
         } catch (const std::exception& e) {
           s.error = QString::fromStdString(e.what());
           return s;
@@ -157,7 +202,8 @@ void FirmwarePage::startUpdate() {
           s.error = QObject::tr("%1 is empty").arg(path);
           return s;
         }
-        s.result = orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+        s.result =
+            orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
         return s;
       },
       [this](const Started& s) {
@@ -174,12 +220,15 @@ void FirmwarePage::onProgress(int code, int value) {
   if (!updating_) return;
   if (code == FW_PROGRESS) {
     progress_->setValue(std::clamp(value, 0, 100));
-    stage_->setText(StageText(value));
+    setStage(StageText(value));
     return;
   }
   if (code == FW_DONE_VERSION) {
     progress_->setValue(100);
     version_->setText(QString::number(value));
+    QSettings settings;
+    settings.setValue(QStringLiteral("firmware/lastImage"), pendingImage_);
+    settings.setValue(QStringLiteral("firmware/lastVersion"), QString::number(value));
     finish(tr("The firmware was updated; the mouse now runs version %1.").arg(value));
     return;
   }
@@ -187,9 +236,10 @@ void FirmwarePage::onProgress(int code, int value) {
 }
 
 void FirmwarePage::finish(const QString& text) {
-  stage_->setText(text);
   updating_ = false;
-  update_->setEnabled(!path_->text().isEmpty());
+  setStage(text);
+  update_->setEnabled(!imagePath_.isEmpty());
+  choose_->setEnabled(true);
   emit updatingChanged(false);
 }
 

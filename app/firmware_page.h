@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Firmware: the firmware version, the choice of an image file and the
-// update with its progress. While an update runs the window cannot be
-// closed and every other page is disabled.
+// update with its progress. The update is asked for first (and warns when
+// the image is the one written last); while it runs every other page and
+// the file chooser are disabled, and closing the window waits for its end.
 #pragma once
 
 #include <QLabel>
@@ -26,15 +27,22 @@ class FirmwarePage : public Page {
 
  signals:
   void updatingChanged(bool updating);
+  // What the update does now ("Writing the firmware…"), or how it ended.
+  void stageChanged(const QString& text);
 
  private:
   void choose();
   void finish(const QString& text);
+  void setStage(const QString& text);
+  static QByteArray fingerprint(const QString& path);
 
   QLabel* version_;
   QLineEdit* path_;
   QLabel* size_;
   QPushButton* update_;
+  QPushButton* choose_;
+  QByteArray pendingImage_;
+  QString imagePath_;
   QProgressBar* progress_;
   QLabel* stage_;
   bool updating_ = false;

@@ -45,16 +45,30 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   effect_ = new QComboBox(effectBox);
   effect_->setObjectName(QStringLiteral("effect"));
   effect_->setAccessibleName(tr("Lighting effect"));
-  for (int e : kEffects) effect_->addItem(tr("Effect %1").arg(e), e);
+  // The mouse gives the effects their look; what is known of each is the
+  // range of its option.
+  for (int e : kEffects) {
+    if (e == 1) {
+      effect_->addItem(tr("Effect %1 (option: 1 to 7)").arg(e), e);
+    } else if (e == 19) {
+      effect_->addItem(tr("Effect %1 (option: 1 or 2)").arg(e), e);
+    } else {
+      effect_->addItem(tr("Effect %1").arg(e), e);
+    }
+  }
   option_ = Spin(effectBox, QStringLiteral("effectOption"), tr("Effect option"));
-  valueA_ = Spin(effectBox, QStringLiteral("effectValueA"), tr("Effect value A"));
-  valueB_ = Spin(effectBox, QStringLiteral("effectValueB"), tr("Effect value B"));
-  valueC_ = Spin(effectBox, QStringLiteral("effectValueC"), tr("Effect value C"));
+  valueA_ = Spin(effectBox, QStringLiteral("effectValueA"), tr("First effect value"));
+  valueB_ = Spin(effectBox, QStringLiteral("effectValueB"), tr("Second effect value"));
+  valueC_ = Spin(effectBox, QStringLiteral("effectValueC"), tr("Third effect value"));
+  optionMeaning_ = new QLabel(effectBox);
+  optionMeaning_->setObjectName(QStringLiteral("optionMeaning"));
+  optionMeaning_->setWordWrap(true);
   form->addRow(tr("&Effect:"), effect_);
   form->addRow(tr("&Option:"), option_);
-  form->addRow(tr("Value &A:"), valueA_);
-  form->addRow(tr("Value &B:"), valueB_);
-  form->addRow(tr("Value &C:"), valueC_);
+  form->addRow(QString(), optionMeaning_);
+  form->addRow(tr("Fi&rst value (0 to 255):"), valueA_);
+  form->addRow(tr("Secon&d value (0 to 255):"), valueB_);
+  form->addRow(tr("&Third value (0 to 255):"), valueC_);
   layout->addWidget(effectBox);
 
   auto* colorBox = new QGroupBox(tr("Colours"), body());
@@ -63,18 +77,33 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
     colors_[i] = new ColorButton(dialogs(), colorBox);
     colors_[i]->setObjectName(QStringLiteral("lightingColor%1").arg(i + 1));
     colors_[i]->setAccessibleName(tr("Lighting colour %1").arg(i + 1));
-    grid->addWidget(colors_[i], i / 7, i % 7);
+    auto* number = new QLabel(QString::number(i + 1), colorBox);
+    number->setAlignment(Qt::AlignCenter);
+    grid->addWidget(number, 2 * (i / 7), i % 7);
+    grid->addWidget(colors_[i], 2 * (i / 7) + 1, i % 7);
     connect(colors_[i], &ColorButton::colorEdited, this, &LightingPage::edited);
+    connect(colors_[i], &ColorButton::aboutToChoose, this, [this] {
+      beforeDialog_ = {unsaved(), state_->text()};
+    });
+    connect(colors_[i], &ColorButton::cancelled, this, &LightingPage::colorCancelled);
   }
+  auto* previewNote =
+      new QLabel(tr("The preview on the mouse shows colours 1 to 8 and the first two "
+                    "values; colours 9 to 13, the option and the third value show "
+                    "once applied."),
+                 colorBox);
+  previewNote->setWordWrap(true);
+  grid->addWidget(previewNote, 4, 0, 1, 7);
   layout->addWidget(colorBox);
 
   auto* row = new QHBoxLayout();
   state_ = new QLabel(body());
   state_->setObjectName(QStringLiteral("lightingState"));
+  state_->setWordWrap(true);
   auto* revert = new QPushButton(tr("Re&vert"), body());
   revert->setObjectName(QStringLiteral("revertLighting"));
   revert->setAccessibleName(tr("Show the stored lighting again"));
-  auto* save = new QPushButton(tr("&Save"), body());
+  auto* save = new QPushButton(tr("&Apply"), body());
   save->setObjectName(QStringLiteral("saveLighting"));
   save->setAccessibleName(tr("Store the lighting in the profile"));
   row->addWidget(state_, 1);
@@ -82,6 +111,7 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   row->addWidget(save);
   layout->addLayout(row);
   layout->addStretch();
+  setEditButtons(save, revert);
 
   connect(effect_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
     limitOption();
@@ -91,10 +121,8 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
     connect(s, qOverload<int>(&QSpinBox::valueChanged), this, &LightingPage::edited);
   }
   connect(save, &QPushButton::clicked, this, &LightingPage::save);
-  connect(revert, &QPushButton::clicked, this, [this] {
-    leave();
-    show(stored_);
-  });
+  connect(revert, &QPushButton::clicked, this, &LightingPage::discardEdits);
+  limitOption();
 }
 
 // The mouse takes options 1 to 7 for effect 1 and 1 to 2 for effect 19.
@@ -102,6 +130,12 @@ void LightingPage::limitOption() {
   const int e = effect_->currentData().toInt();
   const int max = e == 1 ? 7 : e == 19 ? 2 : 255;
   option_->setRange(e == 1 || e == 19 ? 1 : 0, max);
+  optionMeaning_->setText(e == 1 || e == 19
+                              ? tr("This effect takes an option from %1 to %2; the mouse stores a "
+                                   "value outside as the nearest one.")
+                                    .arg(option_->minimum())
+                                    .arg(max)
+                              : tr("This effect's option goes to the mouse as it is (0 to 255)."));
 }
 
 LightingSettings LightingPage::current() const {
@@ -134,15 +168,28 @@ void LightingPage::show(const LightingSettings& l) {
     colors_[i]->setColor(QColor(l.colors[3 * i], l.colors[3 * i + 1], l.colors[3 * i + 2]));
   }
   showing_ = false;
-  unsaved_ = false;
+  setUnsaved(false);
   state_->setText(tr("Shows what profile %1 has stored.").arg(profile_));
 }
 
 void LightingPage::edited() {
   if (showing_ || profile_ == 0) return;
-  unsaved_ = true;
-  state_->setText(tr("Previewing on the mouse; not saved."));
+  setUnsaved(true);
+  state_->setText(tr("Previewing on the mouse; not applied."));
   worker().preview(profile_, current());
+}
+
+// A cancelled colour dialog leaves the page as it was before the dialog:
+// the colour (the button has put it back), the mouse and the message.
+void LightingPage::colorCancelled() {
+  if (profile_ == 0) return;
+  if (beforeDialog_.unsaved) {
+    worker().preview(profile_, current());
+  } else {
+    restoreStored();
+    setUnsaved(false);
+  }
+  state_->setText(beforeDialog_.message);
 }
 
 void LightingPage::refresh() {
@@ -164,15 +211,19 @@ void LightingPage::refresh() {
       });
 }
 
-void LightingPage::leave() {
-  if (!unsaved_ || profile_ == 0) return;
-  // The preview is the mouse's until told otherwise: store what it held
-  // before, so it shows that again.
+// The preview is the mouse's until told otherwise: store what it held
+// before, so it shows that again.
+void LightingPage::restoreStored() {
   const uint32_t profile = profile_;
   const LightingSettings stored = stored_;
-  unsaved_ = false;
-  worker().run(tr("Restoring the stored lighting"),
-               [profile, stored] { orvin::host::Dll().Update_lighting_settings(profile, &stored); });
+  worker().run(tr("Restoring the stored lighting"), [profile, stored] {
+    orvin::host::Dll().Update_lighting_settings(profile, &stored);
+  });
+}
+
+void LightingPage::discardEdits() {
+  if (!unsaved() || profile_ == 0) return;
+  restoreStored();
   show(stored_);
 }
 
@@ -182,12 +233,16 @@ void LightingPage::save() {
   const LightingSettings lighting = current();
   worker().call(
       this, tr("Saving the lighting"),
-      [profile, lighting] { return orvin::host::Dll().Update_lighting_settings(profile, &lighting); },
+      [profile, lighting] {
+        return orvin::host::Dll().Update_lighting_settings(profile, &lighting);
+      },
       [this, lighting](uint8_t result) {
         if (!check(result, tr("Saving the lighting"))) return;
         stored_ = lighting;
-        unsaved_ = false;
-        state_->setText(tr("Saved in profile %1.").arg(profile_));
+        // Edits made while the write ran stay unsaved.
+        const LightingSettings now = current();
+        if (std::memcmp(&now, &lighting, sizeof now) == 0) setUnsaved(false);
+        state_->setText(tr("Stored in profile %1.").arg(profile_));
       });
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Lighting: the effect of the edited profile with its option, values and
 // colours. Every edit is shown on the mouse at once (a preview, not
-// stored); Save stores it. Leaving the page, or switching profiles, with
-// edits not saved puts the stored lighting back on the mouse.
+// stored); Apply stores it, Revert (or discarding the edits when the window
+// asks) puts the stored lighting back on the mouse.
 #pragma once
 
 #include <QComboBox>
@@ -22,15 +22,26 @@ class LightingPage : public Page {
  public:
   explicit LightingPage(AppContext& context, QWidget* parent = nullptr);
   void refresh() override;
-  void leave() override;
   void save();
-  bool unsaved() const { return unsaved_; }
+  bool editsProfile() const override { return true; }
+  void applyEdits() override { save(); }
+  // Puts the stored lighting back on the mouse and on the page.
+  void discardEdits() override;
 
  private:
   LightingSettings current() const;
   void show(const LightingSettings& lighting);
   void edited();
+  void colorCancelled();
+  void restoreStored();
   void limitOption();
+
+  struct BeforeDialog {
+    bool unsaved = false;
+    QString message;
+  };
+  BeforeDialog beforeDialog_;
+  QLabel* optionMeaning_;
 
   QComboBox* effect_;
   QSpinBox* option_;
@@ -42,7 +53,6 @@ class LightingPage : public Page {
   // What the mouse has stored for profile_, as read or last saved.
   LightingSettings stored_{};
   uint32_t profile_ = 0;  // 0: nothing read yet
-  bool unsaved_ = false;
   bool showing_ = false;  // filling the controls; not an edit
 };
 

@@ -21,10 +21,29 @@ QComboBox* KindBox(uint8_t kind) {
   box->setAccessibleName(QObject::tr("Event"));
   box->addItem(QObject::tr("Key down"), kMacroKeyDown);
   box->addItem(QObject::tr("Key up"), kMacroKeyUp);
-  box->addItem(QObject::tr("Kind 16"), 0x10);
+  // The mouse plays two more kinds whose meaning is its own.
+  box->addItem(QObject::tr("Other kind (0x10)"), 0x10);
   int index = box->findData(kind);
   if (index < 0) {
-    box->addItem(QObject::tr("Kind %1").arg(kind), kind);
+    box->addItem(QObject::tr("Other kind (0x%1)").arg(kind, 2, 16, QLatin1Char('0')), kind);
+    index = box->count() - 1;
+  }
+  box->setCurrentIndex(index);
+  return box;
+}
+
+// The key of an event, chosen from the names of the keys (never typed
+// free: a name the mouse does not know would be written as key 0).
+QComboBox* KeyBox(uint16_t vk) {
+  auto* box = new QComboBox();
+  box->setAccessibleName(QObject::tr("Key"));
+  for (int code = 1; code <= 0xFE; ++code) {
+    const QString name = VirtualKeyName(static_cast<uint16_t>(code));
+    if (!name.startsWith(QLatin1String("0x")) || code == vk) box->addItem(name, code);
+  }
+  int index = box->findData(vk);
+  if (index < 0) {
+    box->addItem(VirtualKeyName(vk), vk);
     index = box->count() - 1;
   }
   box->setCurrentIndex(index);
@@ -149,9 +168,8 @@ std::vector<MacroEvent> MacroEditor::events() const {
     auto* kind = static_cast<QComboBox*>(table_->cellWidget(row, kKindColumn));
     auto* delay = static_cast<QSpinBox*>(table_->cellWidget(row, kDelayColumn));
     e.eventKind = static_cast<uint8_t>(kind->currentData().toInt());
-    const QTableWidgetItem* key = table_->item(row, kKeyColumn);
-    const auto vk = forms::KeyFromName(key ? key->text().trimmed().toStdString() : std::string());
-    e.keyCode = vk.value_or(0);
+    auto* key = static_cast<QComboBox*>(table_->cellWidget(row, kKeyColumn));
+    e.keyCode = static_cast<uint16_t>(key->currentData().toInt());
     e.eventValue = static_cast<uint32_t>(delay->value());
     out.push_back(e);
   }
@@ -164,9 +182,7 @@ void MacroEditor::setEvents(const std::vector<MacroEvent>& events) {
     if (table_->rowCount() >= ORVIN_MAX_MACRO_EVENTS) break;
     const int row = table_->rowCount();
     table_->insertRow(row);
-    table_->setCellWidget(row, kKindColumn, KindBox(e.eventKind));
-    table_->setItem(row, kKeyColumn, new QTableWidgetItem(VirtualKeyName(e.keyCode)));
-    table_->setCellWidget(row, kDelayColumn, DelayBox(e.eventValue & 0xFFFFFF));
+    fillRow(row, e.eventKind, e.keyCode, e.eventValue & 0xFFFFFF);
   }
   updateState();
 }
@@ -174,19 +190,29 @@ void MacroEditor::setEvents(const std::vector<MacroEvent>& events) {
 bool MacroEditor::append(uint8_t kind, uint16_t virtualKey, uint32_t delayMs) {
   if (table_->rowCount() >= ORVIN_MAX_MACRO_EVENTS) {
     if (recording_) stopRecording();
-    state_->setText(tr("A macro holds at most %1 events; this one is full.")
-                        .arg(ORVIN_MAX_MACRO_EVENTS));
+    state_->setText(
+        tr("A macro holds at most %1 events; this one is full.").arg(ORVIN_MAX_MACRO_EVENTS));
     return false;
   }
   const int row = table_->rowCount();
   table_->insertRow(row);
-  table_->setCellWidget(row, kKindColumn, KindBox(kind));
-  table_->setItem(row, kKeyColumn, new QTableWidgetItem(VirtualKeyName(virtualKey)));
-  table_->setCellWidget(row, kDelayColumn, DelayBox(delayMs));
+  fillRow(row, kind, virtualKey, delayMs);
   table_->scrollToBottom();
   updateState();
   emit changed();
   return true;
+}
+
+void MacroEditor::fillRow(int row, uint8_t kind, uint16_t virtualKey, uint32_t delayMs) {
+  QComboBox* kindBox = KindBox(kind);
+  QComboBox* keyBox = KeyBox(virtualKey);
+  QSpinBox* delay = DelayBox(delayMs);
+  table_->setCellWidget(row, kKindColumn, kindBox);
+  table_->setCellWidget(row, kKeyColumn, keyBox);
+  table_->setCellWidget(row, kDelayColumn, delay);
+  connect(kindBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MacroEditor::changed);
+  connect(keyBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &MacroEditor::changed);
+  connect(delay, qOverload<int>(&QSpinBox::valueChanged), this, &MacroEditor::changed);
 }
 
 void MacroEditor::setNote(const QString& note) {

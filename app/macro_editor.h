@@ -64,6 +64,7 @@ class MacroEditor : public QWidget {
   void changed();
 
  private:
+  void fillRow(int row, uint8_t kind, uint16_t virtualKey, uint32_t delayMs);
   void onKey(uint16_t virtualKey, bool down);
   void updateState();
 

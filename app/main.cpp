@@ -1,28 +1,69 @@
 // SPDX-License-Identifier: MIT
 // orvin-config: the desktop configuration application of the orvin mouse.
 //
-//   orvin-config [--simulate]
+//   orvin-config [--simulate [--simulate-state FILE]]
 //
 // The library is loaded at run time through the host loader; --simulate
 // loads the simulated library instead of the one that drives a connected
 // mouse ($ORVIN_DLL names another file for either).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
+#include "app/translations.h"
 #include "hosts/library.h"
+#include "hosts/sim_state.h"
+#include "orvin_sim.h"
+
+namespace {
+
+// The faults of the Simulation menu, the same as orvinctl's sim commands.
+std::vector<orvin::app::MainWindow::SimulationAction> SimulationFaults() {
+  const orvin::host::Api& dll = orvin::host::Dll();
+  return {
+      {QObject::tr("&Refuse the next command"), [&dll] { dll.Sim_refuse_commands(1); }},
+      {QObject::tr("Refuse the next &5 commands"), [&dll] { dll.Sim_refuse_commands(5); }},
+      {QObject::tr("&Stop answering (until plugged in again)"),
+       [&dll] { dll.Sim_set_unresponsive(1); }},
+      {QObject::tr("Fail the next transfer, &retryable"),
+       [&dll] { dll.Sim_fail_transfers(1, SIM_FAIL_RETRYABLE); }},
+      {QObject::tr("Fail the next &4 transfers, retryable"),
+       [&dll] { dll.Sim_fail_transfers(4, SIM_FAIL_RETRYABLE); }},
+      {QObject::tr("Fail the next transfer, &final"),
+       [&dll] { dll.Sim_fail_transfers(1, SIM_FAIL_FINAL); }},
+      {QObject::tr("Come back in the &boot loader (interrupted update)"),
+       [&dll] { dll.Sim_plug(MODE_BOOT_LOADER); }},
+      {QObject::tr("Send an &event (code 1, value 2)"), [&dll] { dll.Sim_inject_event(1, 2); }},
+      // Plugged in again after the reset, so the window reads it afresh.
+      {QObject::tr("Start &fresh from the factory"),
+       [&dll] {
+         dll.Sim_reset();
+         dll.Sim_unplug();
+         dll.Sim_plug(MODE_APPLICATION);
+       }},
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Before any text is built: the translations of the system's locale.
+  orvin::app::InstallTranslators(app);
+  QApplication::setOrganizationName(QStringLiteral("orvin"));
   QApplication::setApplicationName(QStringLiteral("orvin-config"));
   QApplication::setApplicationDisplayName(QObject::tr("Orvin mouse configuration"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvin-config")));
+  // The desktop file's name: Wayland compositors find the icon by it.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(orvin::app::kAppId));
+  QApplication::setWindowIcon(orvin::app::AppIcon());
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QObject::tr("Configures the orvin gaming mouse."));
@@ -30,19 +71,29 @@ int main(int argc, char** argv) {
   const QCommandLineOption simulate(QStringLiteral("simulate"),
                                     QObject::tr("Use the built-in simulated mouse."));
   parser.addOption(simulate);
+  const QCommandLineOption simulateState(
+      QStringLiteral("simulate-state"),
+      QObject::tr("With --simulate: keep the simulated mouse's state in this file."),
+      QObject::tr("file"));
+  parser.addOption(simulateState);
   parser.process(app);
 
   const bool simulated = parser.isSet(simulate);
   std::string error;
-  if (!orvin::host::Load(simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice,
-                         &error)) {
+  if (!orvin::host::Load(
+          simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice, &error)) {
     std::fprintf(stderr, "orvin-config: %s\n", error.c_str());
     QMessageBox::critical(nullptr, QObject::tr("Orvin mouse configuration"),
                           QString::fromStdString(error));
     return 3;
   }
   std::function<void(bool)> plug;
+  std::vector<orvin::app::MainWindow::SimulationAction> faults;
   if (simulated) {
+    // The simulated mouse keeps its state between runs, as orvinctl's does.
+    const std::string note =
+        orvin::host::FollowSimState(parser.value(simulateState).toStdString());
+    if (!note.empty()) std::fprintf(stderr, "orvin-config: note: %s\n", note.c_str());
     // The simulated mouse answers at a real mouse's pace here.
     orvin::host::Dll().Sim_set_pace(1.0);
     plug = [](bool in) {
@@ -52,13 +103,14 @@ int main(int argc, char** argv) {
         orvin::host::Dll().Sim_unplug();
       }
     };
+    faults = SimulationFaults();
   }
 
   int code = 0;
   {
     orvin::app::DeviceWorker worker;
-    orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug);
-    window.resize(1024, 700);
+    orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug, faults);
+    window.restoreSession();
     window.show();
     window.start();
     code = QApplication::exec();

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The application window: a list of pages on the left, the page on the
-// right, the profile being edited and what the mouse is busy with.
+// The application window: a header with the mouse and its state, the
+// pages with their icons on the left, the page on the right, and what the
+// mouse is busy with in the status bar. The window guards the edits of a
+// page: leaving it, switching profile or closing asks first.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStackedWidget>
-#include <QComboBox>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <vector>
@@ -25,26 +28,61 @@ class LightingPage;
 class PerformancePage;
 class ProfilesPage;
 
+// The application's identity: its reverse-DNS id (desktop file, icon,
+// AppStream metainfo) and the names its settings are kept under.
+inline constexpr const char* kAppId = "org.orvin.Config";
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  enum PageIndex { kDevicePage, kProfilesPage, kPerformancePage, kLightingPage, kButtonsPage, kFirmwarePage };
+  enum PageIndex {
+    kDevicePage,
+    kProfilesPage,
+    kPerformancePage,
+    kLightingPage,
+    kButtonsPage,
+    kFirmwarePage
+  };
+
+  // One more entry of the Simulation menu: its label and what it does to
+  // the simulated mouse, run on the worker thread.
+  struct SimulationAction {
+    QString label;
+    std::function<void()> run;
+  };
 
   // simulatedPlug: when the window runs on the simulated mouse, plugs
   // (true) or unplugs (false) it; run on the worker thread. Null hides the
-  // Simulation menu.
+  // Simulation menu. simulationActions follow the two plug entries (the
+  // faults a user calls up).
   MainWindow(DeviceWorker& worker, Dialogs dialogs,
-             std::function<void(bool)> simulatedPlug = nullptr, QWidget* parent = nullptr);
+             std::function<void(bool)> simulatedPlug = nullptr,
+             std::vector<SimulationAction> simulationActions = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Registers the callbacks, looks for the mouse and starts the listener.
   void start();
-  void showPage(int index);
+  // Shows a page; false when the user chose to stay (unsaved edits).
+  bool showPage(int index);
   Page* page(int index) const { return pages_[static_cast<size_t>(index)]; }
   AppContext& context() { return context_; }
   bool connected() const { return mode_ == DevicePage::Mode::kApplication; }
   void setSimulatedPlug(bool plugged);
+  // The size, position and page of the last session (QSettings); the
+  // window saves them as it closes.
+  void restoreSession();
+  // The tray icon with its notices of profile and stage changes (off by
+  // default; kept in the settings).
+  void setTrayEnabled(bool enabled);
+  bool trayEnabled() const { return tray_ != nullptr; }
+  // What the header says of the mouse ("Profile 2 · stage 3 · 1600 DPI").
+  QString mouseState() const;
+
+ signals:
+  // The profile the mouse runs or its resolution stage changed (as read
+  // after one of its events).
+  void liveStateChanged(int profile, int stage, int dpi);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -57,6 +95,14 @@ class MainWindow : public QMainWindow {
   void arrivedInApplication();
   void updateAvailability();
   void onBusy(int pending, const QString& label);
+  // A page with unsaved edits is about to be left: asks, and applies or
+  // discards them. False: the user stays.
+  bool resolveUnsaved(const QString& why);
+  void markUnsaved();
+  void updateHeader();
+  // Reads which profile and stage the mouse runs; asked for by its events.
+  void readLiveState();
+  void saveSession();
 
   DeviceWorker& worker_;
   AppContext context_;
@@ -64,15 +110,31 @@ class MainWindow : public QMainWindow {
   std::function<void(bool)> simulatedPlug_;
   QListWidget* nav_;
   QStackedWidget* stack_;
+  QWidget* profileBox_;
   QComboBox* profile_;
+  QLabel* mouseName_;
+  QLabel* mouseState_;
   QLabel* busyLabel_;
   QProgressBar* busyBar_;
+  QAction* trayAction_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
   std::vector<Page*> pages_;
   DevicePage* device_;
+  PerformancePage* performance_;
   FirmwarePage* firmware_;
+  QString firmwareStage_;
   DevicePage::Mode mode_ = DevicePage::Mode::kAbsent;
   int current_ = 0;
   bool captureRunning_ = false;
+  bool closeAfterUpdate_ = false;
+  // The live state: 0 while not known.
+  int liveProfile_ = 0, liveStage_ = 0, liveDpi_ = 0;
+  bool liveReading_ = false, liveAgain_ = false;
 };
+
+// The icon of a page: the desktop theme's, else the bundled one.
+QIcon PageIcon(int index);
+// The application's icon: the installed theme's, else the bundled one.
+QIcon AppIcon();
 
 }  // namespace orvin::app

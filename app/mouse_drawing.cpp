@@ -15,9 +15,8 @@ namespace {
 // in front, two behind the wheel, twelve on the thumb side in a 3 x 4
 // grid, one on the far side.
 constexpr QPointF kSpots[18] = {
-    {36, 14}, {64, 14}, {50, 20}, {50, 33}, {50, 42}, {18, 50}, {18, 60}, {18, 70},
-    {28, 50}, {28, 60}, {28, 70}, {18, 80}, {28, 80}, {18, 90}, {28, 90}, {23, 40},
-    {23, 100}, {80, 58},
+    {36, 14}, {64, 14}, {50, 20}, {50, 33}, {50, 42}, {18, 50}, {18, 60}, {18, 70},  {28, 50},
+    {28, 60}, {28, 70}, {18, 80}, {28, 80}, {18, 90}, {28, 90}, {23, 40}, {23, 100}, {80, 58},
 };
 
 }  // namespace
@@ -31,10 +30,26 @@ MouseDrawing::MouseDrawing(QWidget* parent) : QWidget(parent) {
 }
 
 QRectF MouseDrawing::frame() const {
-  // The plan keeps its 100:120 proportion, centred.
-  const double scale = std::min(width() / 100.0, height() / 120.0);
+  // The plan keeps its 100:120 proportion, centred in the left part; the
+  // list of the buttons takes the rest.
+  const double area = width() * 0.45;
+  const double scale = std::min(area / 100.0, height() / 120.0);
   const double w = 100 * scale, h = 120 * scale;
-  return {(width() - w) / 2, (height() - h) / 2, w, h};
+  return {(area - w) / 2, (height() - h) / 2, w, h};
+}
+
+QRectF MouseDrawing::row(int button) const {
+  const double left = width() * 0.47;
+  const double h = height() / 18.0;
+  return {left, h * (button - 1), width() - left, h};
+}
+
+void MouseDrawing::setLabels(const std::array<QString, 18>& labels) {
+  labels_ = labels;
+  QStringList described;
+  for (int b = 1; b <= 18; ++b) described << tr("button %1: %2").arg(b).arg(labels_[b - 1]);
+  setAccessibleDescription(described.join(QStringLiteral("; ")));
+  update();
 }
 
 double MouseDrawing::radius() const { return frame().width() * 0.045; }
@@ -98,9 +113,38 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
                     : palette().color(QPalette::ButtonText));
     p.drawText(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), Qt::AlignCenter, QString::number(b));
   }
+
+  // The list: each button's number and its current action.
+  QFont listFont = QWidget::font();
+  const double rowHeight = height() / 18.0;
+  listFont.setPixelSize(std::max(
+      9, std::min(QFontInfo(QWidget::font()).pixelSize(), static_cast<int>(rowHeight * 0.7))));
+  p.setFont(listFont);
+  for (int b = 1; b <= 18; ++b) {
+    const QRectF r = row(b);
+    const bool chosen = b == selected_;
+    if (chosen) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(palette().color(QPalette::Highlight));
+      p.drawRoundedRect(r.adjusted(0, 1, 0, -1), 3, 3);
+    }
+    p.setPen(palette().color(chosen ? QPalette::HighlightedText : QPalette::WindowText));
+    const QString text =
+        labels_[b - 1].isEmpty() ? tr("%1  –").arg(b) : tr("%1  %2").arg(b).arg(labels_[b - 1]);
+    p.drawText(
+        r.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(listFont).elidedText(text, Qt::ElideRight, static_cast<int>(r.width() - 10)));
+  }
 }
 
 void MouseDrawing::mousePressEvent(QMouseEvent* event) {
+  for (int b = 1; b <= 18; ++b) {
+    if (row(b).contains(event->position())) {
+      setFocus(Qt::MouseFocusReason);
+      setSelected(b);
+      return;
+    }
+  }
   const double r = radius() * 1.3;
   for (int b = 1; b <= 18; ++b) {
     const QPointF d = event->position() - spot(b);

@@ -2,12 +2,29 @@
 #include "app/page.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace orvin::app {
+
+QString LastFolder() {
+  const QString folder = QSettings().value(QStringLiteral("lastFolder")).toString();
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QString RememberFolder(const QString& path) {
+  if (!path.isEmpty())
+    QSettings().setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
+  return path;
+}
 
 Dialogs Dialogs::Standard() {
   Dialogs d;
@@ -15,20 +32,38 @@ Dialogs Dialogs::Standard() {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
   };
+  // The file dialogs open in the folder used last (the home folder at
+  // first), never in the working folder.
   d.openFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return RememberFolder(QFileDialog::getOpenFileName(parent, caption, LastFolder(), filter));
   };
   d.saveFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return RememberFolder(QFileDialog::getSaveFileName(parent, caption, LastFolder(), filter));
   };
   d.color = [](QWidget* parent, const QColor& initial, const std::function<void(QColor)>& live) {
-    QColorDialog dialog(initial, parent);
+    // Parented to the window, not to the swatch: the dialog takes the
+    // window's look, never the swatch's colour.
+    QColorDialog dialog(initial, parent ? parent->window() : nullptr);
     QObject::connect(&dialog, &QColorDialog::currentColorChanged, &dialog,
                      [live](const QColor& c) { live(c); });
     return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
   };
   d.inform = [](QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::information(parent, title, text);
+  };
+  d.unsaved = [](QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text,
+                    QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Apply);
+    // Letters of their own, so that the keyboard answers at once.
+    box.button(QMessageBox::Apply)->setText(QObject::tr("&Apply"));
+    box.button(QMessageBox::Discard)->setText(QObject::tr("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QObject::tr("&Cancel"));
+    switch (box.exec()) {
+      case QMessageBox::Apply: return Unsaved::kApply;
+      case QMessageBox::Discard: return Unsaved::kDiscard;
+      default: return Unsaved::kCancel;
+    }
   };
   return d;
 }
@@ -40,17 +75,64 @@ void AppContext::setProfile(int profile) {
 }
 
 Page::Page(AppContext& context, const QString& title, QWidget* parent)
-    : QWidget(parent), context_(context), title_(title), body_(new QWidget(this)) {
-  auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(QStringLiteral("<h2>%1</h2>").arg(title.toHtmlEscaped()), this);
-  layout->addWidget(heading);
-  layout->addWidget(body_, 1);
+    : QWidget(parent), context_(context), title_(title) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("pageScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  // Not a stop of its own for Tab: it scrolls to the control that has the
+  // focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setAccessibleName(title);
+  scroll->setWidgetResizable(true);
+  outer->addWidget(scroll);
+
+  // The content column, centred, at most kMaxContentWidth wide.
+  auto* inner = new QWidget(scroll);
+  auto* row = new QHBoxLayout(inner);
+  auto* content = new QWidget(inner);
+  content->setMaximumWidth(kMaxContentWidth);
+  row->addStretch(0);
+  row->addWidget(content, 1);
+  row->addStretch(0);
+  column_ = new QVBoxLayout(content);
+  column_->setContentsMargins(12, 6, 12, 12);
+  column_->setSpacing(12);
+  heading_ = new QLabel(content);
+  heading_->setObjectName(QStringLiteral("pageHeading"));
+  column_->addWidget(heading_);
+  body_ = new QWidget(content);
+  column_->addWidget(body_, 1);
   body_->setEnabled(false);
+  scroll->setWidget(inner);
+  updateHeading();
 }
 
 void Page::setDeviceAvailable(bool available) {
   available_ = available;
   body_->setEnabled(available);
+}
+
+void Page::setUnsaved(bool unsaved) {
+  if (apply_) apply_->setEnabled(unsaved);
+  if (revert_) revert_->setEnabled(unsaved);
+  if (unsaved == unsaved_) return;
+  unsaved_ = unsaved;
+  updateHeading();
+  emit unsavedChanged(unsaved);
+}
+
+void Page::setEditButtons(QAbstractButton* apply, QAbstractButton* revert) {
+  apply_ = apply;
+  revert_ = revert;
+  if (apply_) apply_->setEnabled(unsaved_);
+  if (revert_) revert_->setEnabled(unsaved_);
+}
+
+void Page::updateHeading() {
+  const QString text = unsaved_ ? tr("%1 (unsaved changes)").arg(title_) : title_;
+  heading_->setText(QStringLiteral("<h2>%1</h2>").arg(text.toHtmlEscaped()));
 }
 
 bool Page::check(uint8_t result, const QString& what) {

@@ -3,9 +3,12 @@
 // dialogs (replaceable, so tests answer them), and the page base class.
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QObject>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +30,10 @@ struct Dialogs {
       color;
   // A message that needs no answer.
   std::function<void(QWidget*, const QString& title, const QString& text)> inform;
+  // A page holds edits not yet applied and is about to lose them: apply
+  // them, discard them, or stay (cancel).
+  enum class Unsaved { kApply, kDiscard, kCancel };
+  std::function<Unsaved(QWidget*, const QString& title, const QString& text)> unsaved;
 
   static Dialogs Standard();
 };
@@ -35,7 +42,8 @@ class AppContext : public QObject {
   Q_OBJECT
 
  public:
-  AppContext(DeviceWorker& worker, Dialogs dialogs) : worker_(worker), dialogs_(std::move(dialogs)) {}
+  AppContext(DeviceWorker& worker, Dialogs dialogs)
+      : worker_(worker), dialogs_(std::move(dialogs)) {}
 
   DeviceWorker& worker() { return worker_; }
   Dialogs& dialogs() { return dialogs_; }
@@ -58,6 +66,8 @@ class AppContext : public QObject {
 
 // One page of the window. The controls that need the mouse sit in body(),
 // which the window disables while the mouse is away or an update runs.
+// The page scrolls when the window is smaller than its content, so every
+// control stays reachable on a small or highly scaled screen.
 class Page : public QWidget {
   Q_OBJECT
 
@@ -71,8 +81,27 @@ class Page : public QWidget {
   virtual void leave() {}
   void setDeviceAvailable(bool available);
   bool deviceAvailable() const { return available_; }
+  // Whether the page edits the profile chosen in the window's header.
+  virtual bool editsProfile() const { return false; }
+
+  // Edits made on the page and not yet written to the mouse.
+  bool unsaved() const { return unsaved_; }
+  // Writes the edits (the write is queued on the worker, so whatever is
+  // queued after it sees it done).
+  virtual void applyEdits() {}
+  // Drops the edits and shows what the mouse holds again.
+  virtual void discardEdits() {}
+
+ signals:
+  void unsavedChanged(bool unsaved);
 
  protected:
+  // Marks the page (heading, Apply and Revert) as holding unsaved edits.
+  void setUnsaved(bool unsaved);
+  // The page's Apply and Revert buttons: enabled while there are edits.
+  void setEditButtons(QAbstractButton* apply, QAbstractButton* revert);
+  // The page's column: the heading, then body(); pages may add above body().
+  QVBoxLayout* column() { return column_; }
   AppContext& context() { return context_; }
   DeviceWorker& worker() { return context_.worker(); }
   Dialogs& dialogs() { return context_.dialogs(); }
@@ -81,11 +110,26 @@ class Page : public QWidget {
   bool check(uint8_t result, const QString& what);
 
  private:
+  void updateHeading();
+
   AppContext& context_;
   QString title_;
+  QLabel* heading_;
+  QVBoxLayout* column_;
   QWidget* body_;
+  QAbstractButton* apply_ = nullptr;
+  QAbstractButton* revert_ = nullptr;
   bool available_ = false;
+  bool unsaved_ = false;
 };
+
+// The widest a page's content grows; a wider window centres it.
+constexpr int kMaxContentWidth = 1100;
+
+// The folder the file dialogs open in: the one used last, else the home
+// folder. RememberFolder keeps a chosen file's folder and returns the path.
+QString LastFolder();
+QString RememberFolder(const QString& path);
 
 // The text of a library result.
 QString ResultText(int result);

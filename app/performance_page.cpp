@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,13 +59,19 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   rate_ = new QComboBox(general);
   rate_->setObjectName(QStringLiteral("reportRate"));
   rate_->setAccessibleName(tr("Report rate"));
-  for (int hz : {125, 250, 500, 1000}) rate_->addItem(tr("%1 reports per second").arg(hz), hz);
-  responseTime_ = Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
+  for (int hz : {125, 250, 500, 1000}) rate_->addItem(tr("%1 Hz").arg(hz), hz);
+  rate_->setToolTip(tr("How often the mouse reports its movement, in reports per second"));
+  responseTime_ =
+      Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
+  responseTime_->setSuffix(tr(" ms"));
+  responseTime_->setToolTip(
+      tr("How long a button press is debounced, in milliseconds (even values)"));
   lod_ = new QComboBox(general);
   lod_->setObjectName(QStringLiteral("liftOffDistance"));
   lod_->setAccessibleName(tr("Lift-off distance"));
-  lod_->addItem(tr("Low (0)"), 0);
-  lod_->addItem(tr("High (1)"), 1);
+  lod_->addItem(tr("Low"), 0);
+  lod_->addItem(tr("High"), 1);
+  lod_->setToolTip(tr("How high the mouse may be lifted before the sensor stops tracking"));
   angleSnapping_ = new QCheckBox(tr("Straighten nearly straight movements"), general);
   angleSnapping_->setObjectName(QStringLiteral("angleSnapping"));
   angleSnapping_->setAccessibleName(tr("Angle snapping"));
@@ -79,7 +86,7 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   stageCount_ = Spin(stages, 1, 6, 1, QStringLiteral("stageCount"), tr("Number of stages"));
   activeStage_ = Spin(stages, 1, 6, 1, QStringLiteral("activeStage"), tr("Active stage"));
   auto* counts = new QHBoxLayout();
-  auto* countLabel = new QLabel(tr("&Stages in use:"), stages);
+  auto* countLabel = new QLabel(tr("Stages i&n use:"), stages);
   countLabel->setBuddy(stageCount_);
   auto* activeLabel = new QLabel(tr("Active s&tage:"), stages);
   activeLabel->setBuddy(activeStage_);
@@ -90,6 +97,8 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   counts->addWidget(activeStage_);
   counts->addStretch();
   grid->addLayout(counts, 0, 0, 1, 4);
+  bars_ = new StageBars(stages);
+  grid->addWidget(bars_, 0, 4, 8, 1);
   grid->addWidget(new QLabel(tr("Stage"), stages), 1, 0);
   grid->addWidget(new QLabel(tr("X"), stages), 1, 1);
   grid->addWidget(new QLabel(tr("Y"), stages), 1, 2);
@@ -97,8 +106,12 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   for (int i = 0; i < 6; ++i) {
     const int n = i + 1;
     grid->addWidget(new QLabel(QString::number(n), stages), i + 2, 0);
-    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n), tr("Stage %1 X resolution").arg(n));
-    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n), tr("Stage %1 Y resolution").arg(n));
+    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n),
+                    tr("Stage %1 X resolution").arg(n));
+    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n),
+                    tr("Stage %1 Y resolution").arg(n));
+    dpiX_[i]->setSuffix(tr(" DPI"));
+    dpiY_[i]->setSuffix(tr(" DPI"));
     colors_[i] = new ColorButton(dialogs(), stages);
     colors_[i]->setObjectName(QStringLiteral("stageColor%1").arg(n));
     colors_[i]->setAccessibleName(tr("Stage %1 colour").arg(n));
@@ -122,8 +135,113 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   layout->addLayout(buttons);
   layout->addStretch();
 
-  connect(revert, &QPushButton::clicked, this, &PerformancePage::refresh);
+  connect(revert, &QPushButton::clicked, this, [this] {
+    setUnsaved(false);
+    refresh();
+  });
   connect(apply, &QPushButton::clicked, this, &PerformancePage::apply);
+  setEditButtons(apply, revert);
+
+  // Any change the user makes is an edit; filling the controls is not.
+  connect(rate_, qOverload<int>(&QComboBox::currentIndexChanged), this, &PerformancePage::edited);
+  connect(lod_, qOverload<int>(&QComboBox::currentIndexChanged), this, &PerformancePage::edited);
+  connect(angleSnapping_, &QCheckBox::toggled, this, &PerformancePage::edited);
+  for (QSpinBox* s : {responseTime_, stageCount_, activeStage_}) {
+    connect(s, qOverload<int>(&QSpinBox::valueChanged), this, &PerformancePage::edited);
+  }
+  for (int i = 0; i < 6; ++i) {
+    connect(dpiX_[i], qOverload<int>(&QSpinBox::valueChanged), this, &PerformancePage::edited);
+    connect(dpiY_[i], qOverload<int>(&QSpinBox::valueChanged), this, &PerformancePage::edited);
+    connect(colors_[i], &ColorButton::colorEdited, this, &PerformancePage::edited);
+    connect(colors_[i], &ColorButton::aboutToChoose, this,
+            [this] { unsavedBeforeDialog_ = unsaved(); });
+    connect(colors_[i], &ColorButton::cancelled, this, [this] {
+      setUnsaved(unsavedBeforeDialog_);
+      updateStages();
+    });
+  }
+  updateStages();
+}
+
+void PerformancePage::edited() {
+  updateStages();
+  if (!showing_) setUnsaved(true);
+}
+
+// Stages beyond the count are not used: their rows are disabled, and the
+// bars show the stages in use, the active one marked.
+void PerformancePage::updateStages() {
+  const int count = stageCount_->value();
+  activeStage_->setMaximum(count);
+  std::vector<StageBars::Stage> shown;
+  for (int i = 0; i < 6; ++i) {
+    const bool used = i < count;
+    dpiX_[i]->setEnabled(used);
+    dpiY_[i]->setEnabled(used);
+    colors_[i]->setEnabled(used);
+    if (used) shown.push_back({dpiX_[i]->value(), dpiY_[i]->value(), colors_[i]->color()});
+  }
+  bars_->setStages(shown, activeStage_->value());
+}
+
+void PerformancePage::showLiveStage(int stage) { bars_->setLive(stage); }
+
+StageBars::StageBars(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("stageBars"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void StageBars::setStages(std::vector<Stage> stages, int active) {
+  stages_ = std::move(stages);
+  active_ = active;
+  QStringList parts;
+  for (size_t i = 0; i < stages_.size(); ++i) {
+    parts << tr("stage %1: %2 DPI").arg(i + 1).arg(stages_[i].x);
+  }
+  setAccessibleName(tr("Resolution stages"));
+  setAccessibleDescription(parts.join(QStringLiteral(", ")));
+  update();
+}
+
+void StageBars::setLive(int stage) {
+  live_ = stage;
+  update();
+}
+
+void StageBars::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int n = static_cast<int>(stages_.size());
+  if (n == 0) return;
+  const QFontMetrics fm = fontMetrics();
+  const double top = fm.height() + 4, bottom = height() - 2 * fm.height() - 6;
+  const double slot = static_cast<double>(width()) / n;
+  const double barWidth = std::min(slot * 0.6, 48.0);
+  // As tall as the stage's resolution, against the highest in use.
+  int highest = 1;
+  for (const Stage& s : stages_) highest = std::max(highest, s.x);
+  for (int i = 0; i < n; ++i) {
+    const Stage& s = stages_[static_cast<size_t>(i)];
+    const double h = std::max(4.0, (bottom - top - fm.height()) * s.x / highest);
+    const QRectF bar(slot * i + (slot - barWidth) / 2, bottom - h, barWidth, h);
+    const bool active = i + 1 == active_;
+    p.setPen(QPen(palette().color(active ? QPalette::Highlight : QPalette::Mid), active ? 3 : 1));
+    p.setBrush(s.color);
+    p.drawRoundedRect(bar, 3, 3);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRectF(slot * i, bar.top() - fm.height() - 2, slot, fm.height()), Qt::AlignCenter,
+               QString::number(s.x));
+    QString label = QString::number(i + 1);
+    if (active) label = tr("%1 (start)").arg(i + 1);
+    if (i + 1 == live_) label += QStringLiteral(" ●");
+    QFont f = font();
+    f.setBold(active || i + 1 == live_);
+    p.setFont(f);
+    p.drawText(QRectF(slot * i, bottom + 4, slot, fm.height()), Qt::AlignCenter, label);
+    p.setFont(font());
+  }
+  p.drawText(QRectF(0, height() - fm.height(), width(), fm.height()), Qt::AlignCenter,
+             tr("DPI per stage"));
 }
 
 void PerformancePage::refresh() {
@@ -136,12 +254,18 @@ void PerformancePage::refresh() {
         r.result = orvin::host::Dll().Read_profile_data(profile, r.data.get());
         return r;
       },
-      [this](const ReadBack& r) {
-        if (check(r.result, tr("Reading the profile"))) show(*r.data);
+      [this, profile](const ReadBack& r) {
+        if (!check(r.result, tr("Reading the profile"))) return;
+        // Edits still here (their write failed, or the mouse left and came
+        // back) stay on the page rather than give way to what it holds.
+        if (unsaved() && profile == profile_) return;
+        profile_ = profile;
+        show(*r.data);
       });
 }
 
 void PerformancePage::show(const ProfileData& data) {
+  showing_ = true;
   rate_->setCurrentIndex(rate_->findData(RateFromCode(data.reportRate)));
   responseTime_->setValue(data.buttonResponseTime);
   lod_->setCurrentIndex(data.liftOffDistance ? 1 : 0);
@@ -153,10 +277,14 @@ void PerformancePage::show(const ProfileData& data) {
     dpiY_[i]->setValue(s.dpiY);
     colors_[i]->setColor(QColor(s.red, s.green, s.blue));
   }
+  showing_ = false;
+  updateStages();
+  setUnsaved(false);
 }
 
 void PerformancePage::apply() {
-  const uint32_t profile = static_cast<uint32_t>(context().profile());
+  // The profile the values were read from, whatever the header shows now.
+  const uint32_t profile = profile_ ? profile_ : static_cast<uint32_t>(context().profile());
   const int32_t rate = rate_->currentData().toInt();
   // The mouse takes even times; an odd one read back is refused, not rounded.
   const uint32_t responseTime = static_cast<uint32_t>(responseTime_->value());
@@ -178,13 +306,15 @@ void PerformancePage::apply() {
       this, tr("Writing the performance settings"),
       [=] {
         Written w;
-        w.performance = orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
+        w.performance =
+            orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
         w.angleSnapping = orvin::host::Dll().Set_angle_snapping(profile, snapping);
         return w;
       },
       [this](const Written& w) {
-        if (check(w.performance, tr("Writing the performance settings"))) {
-          check(w.angleSnapping, tr("Setting angle snapping"));
+        if (check(w.performance, tr("Writing the performance settings")) &&
+            check(w.angleSnapping, tr("Setting angle snapping"))) {
+          setUnsaved(false);
         }
       });
 }

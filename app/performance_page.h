@@ -3,6 +3,8 @@
 // snapping and the six resolution stages of the edited profile.
 #pragma once
 
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
@@ -14,6 +16,33 @@
 
 namespace orvin::app {
 
+// The resolution stages as bars, each in its colour and as tall as its
+// resolution; the stage the mouse starts in and the one it runs now
+// (followed from its events) are marked.
+class StageBars : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Stage {
+    int x = 0, y = 0;
+    QColor color;
+  };
+  explicit StageBars(QWidget* parent = nullptr);
+  void setStages(std::vector<Stage> stages, int active);
+  // The stage the mouse runs now, 0 when not known.
+  void setLive(int stage);
+  QSize sizeHint() const override { return {260, 200}; }
+  QSize minimumSizeHint() const override { return {160, 120}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  std::vector<Stage> stages_;
+  int active_ = 0;
+  int live_ = 0;
+};
+
 class PerformancePage : public Page {
   Q_OBJECT
 
@@ -22,9 +51,21 @@ class PerformancePage : public Page {
   // Revert: reads the profile back from the mouse.
   void refresh() override;
   void apply();
+  bool editsProfile() const override { return true; }
+  void applyEdits() override { apply(); }
+  // The page reads the mouse again each time it is shown.
+  void discardEdits() override { setUnsaved(false); }
+  void showLiveStage(int stage);
 
  private:
   void show(const ProfileData& data);
+  void edited();
+  void updateStages();
+
+  StageBars* bars_;
+  uint32_t profile_ = 0;
+  bool showing_ = false;
+  bool unsavedBeforeDialog_ = false;
 
   QComboBox* rate_;
   QSpinBox* responseTime_;

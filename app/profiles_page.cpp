@@ -35,8 +35,9 @@ QPushButton* Button(QWidget* parent, const QString& text, const QString& name,
   return b;
 }
 
-const QString kJsonFilter = QObject::tr("Profile files (*.json);;All files (*)");
-const QString kBackupFilter = QObject::tr("Backups (*.json);;All files (*)");
+// Built when used, so that they are translated.
+QString JsonFilter() { return QObject::tr("Profile files (*.json);;All files (*)"); }
+QString BackupFilter() { return QObject::tr("Backups (*.json);;All files (*)"); }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -58,8 +59,10 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   count_->setObjectName(QStringLiteral("profileCount"));
   left->addWidget(count_);
   layout->addLayout(left);
-  connect(list_, &QListWidget::currentRowChanged, this,
-          [this](int row) { this->context().setProfile(row + 1); });
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    fillCopyTargets();
+    this->context().setProfile(row + 1);
+  });
   connect(&context, &AppContext::profileChanged, this, [this](int p) {
     if (list_->currentRow() != p - 1) list_->setCurrentRow(p - 1);
   });
@@ -69,7 +72,8 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   auto* grid = new QGridLayout(slotBox);
   auto* activate = Button(slotBox, tr("Make &active"), QStringLiteral("activateProfile"),
                           tr("Make the selected profile the active one"));
-  auto* add = Button(slotBox, tr("A&dd"), QStringLiteral("addProfile"), tr("Add the selected profile"));
+  auto* add =
+      Button(slotBox, tr("A&dd"), QStringLiteral("addProfile"), tr("Add the selected profile"));
   auto* remove = Button(slotBox, tr("De&lete"), QStringLiteral("deleteProfile"),
                         tr("Delete the selected profile"));
   auto* reset = Button(slotBox, tr("&Reset to defaults"), QStringLiteral("resetProfile"),
@@ -77,7 +81,7 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   copyTarget_ = new QComboBox(slotBox);
   copyTarget_->setObjectName(QStringLiteral("copyTarget"));
   copyTarget_->setAccessibleName(tr("Profile to copy to"));
-  for (int p = 1; p <= 3; ++p) copyTarget_->addItem(tr("Profile %1").arg(p), p);
+  fillCopyTargets();
   auto* copy = Button(slotBox, tr("&Copy to"), QStringLiteral("copyProfile"),
                       tr("Copy the selected profile to another"));
   grid->addWidget(activate, 0, 0);
@@ -104,7 +108,7 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
                          tr("Reset the whole mouse to its factory settings"));
   auto* backup = Button(mouse, tr("Back &up the mouse…"), QStringLiteral("exportBackup"),
                         tr("Save every profile of the mouse to a backup file"));
-  auto* restore = Button(mouse, tr("Re&store a backup…"), QStringLiteral("importBackup"),
+  auto* restore = Button(mouse, tr("Restore a bac&kup…"), QStringLiteral("importBackup"),
                          tr("Write a backup file back into the mouse"));
   mouseRow->addWidget(backup);
   mouseRow->addWidget(restore);
@@ -114,8 +118,9 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   actions->addStretch();
   layout->addLayout(actions, 1);
 
-  connect(activate, &QPushButton::clicked, this,
-          [this] { slotCommand(tr("Making the profile active"), orvin::host::Dll().Set_current_profile_id); });
+  connect(activate, &QPushButton::clicked, this, [this] {
+    slotCommand(tr("Making the profile active"), orvin::host::Dll().Set_current_profile_id);
+  });
   connect(add, &QPushButton::clicked, this,
           [this] { slotCommand(tr("Adding the profile"), orvin::host::Dll().Add_profile); });
   connect(remove, &QPushButton::clicked, this, [this] {
@@ -141,6 +146,18 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
 }
 
 int ProfilesPage::selected() const { return list_->currentRow() + 1; }
+
+// A profile is copied to one of the others, never onto itself.
+void ProfilesPage::fillCopyTargets() {
+  if (!copyTarget_) return;
+  const int keep = copyTarget_->currentData().toInt();
+  copyTarget_->clear();
+  for (int p = 1; p <= 3; ++p) {
+    if (p != selected()) copyTarget_->addItem(tr("Profile %1").arg(p), p);
+  }
+  const int index = copyTarget_->findData(keep);
+  copyTarget_->setCurrentIndex(index < 0 ? 0 : index);
+}
 
 void ProfilesPage::refresh() {
   worker().call(
@@ -186,7 +203,8 @@ void ProfilesPage::copyProfile() {
     return;
   }
   worker().call(
-      this, tr("Copying the profile"), [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
+      this, tr("Copying the profile"),
+      [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
       [this](uint8_t result) { check(result, tr("Copying the profile")); });
 }
 
@@ -205,7 +223,7 @@ void ProfilesPage::factoryReset() {
 }
 
 void ProfilesPage::exportProfile() {
-  const QString path = dialogs().saveFile(this, tr("Export profile"), kJsonFilter);
+  const QString path = dialogs().saveFile(this, tr("Export profile"), JsonFilter());
   if (path.isEmpty()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
@@ -232,7 +250,7 @@ void ProfilesPage::exportProfile() {
 }
 
 void ProfilesPage::importProfile() {
-  const QString path = dialogs().openFile(this, tr("Import profile"), kJsonFilter);
+  const QString path = dialogs().openFile(this, tr("Import profile"), JsonFilter());
   if (path.isEmpty()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
@@ -260,7 +278,7 @@ void ProfilesPage::importProfile() {
 }
 
 void ProfilesPage::exportBackup() {
-  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), kBackupFilter);
+  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), BackupFilter());
   if (path.isEmpty()) return;
   worker().call(
       this, tr("Backing up the mouse"),
@@ -270,7 +288,8 @@ void ProfilesPage::exportBackup() {
         const forms::DeviceStep step = forms::BackupMouse(doc);
         if (!step.ok()) {
           out.result = step.result;
-          out.error = QObject::tr("%1: %2").arg(QString::fromStdString(step.step), ResultText(step.result));
+          out.error =
+              QObject::tr("%1: %2").arg(QString::fromStdString(step.step), ResultText(step.result));
           return out;
         }
         try {
@@ -286,10 +305,11 @@ void ProfilesPage::exportBackup() {
 }
 
 void ProfilesPage::importBackup() {
-  const QString path = dialogs().openFile(this, tr("Restore a backup"), kBackupFilter);
+  const QString path = dialogs().openFile(this, tr("Restore a backup"), BackupFilter());
   if (path.isEmpty()) return;
-  if (!dialogs().confirm(this, tr("Restore a backup"),
-                         tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {
+  if (!dialogs().confirm(
+          this, tr("Restore a backup"),
+          tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {
     return;
   }
   worker().call(
@@ -301,8 +321,9 @@ void ProfilesPage::importBackup() {
           const forms::Json doc = forms::ReadJsonFileCapped(LocalPath(path));
           const std::vector<std::string> missing = forms::UnreportedFields(doc);
           if (!missing.empty()) {
-            out.error = QObject::tr("The backup was not restored: it lacks fields the mouse does "
-                                    "not report, such as %1.")
+            out.error = QObject::tr(
+                            "The backup was not restored: it lacks fields the mouse does "
+                            "not report, such as %1.")
                             .arg(QString::fromStdString(missing.front()));
             return out;
           }
@@ -313,13 +334,15 @@ void ProfilesPage::importBackup() {
                             .arg(QString::fromStdString(restored.step.step),
                                  ResultText(restored.step.result));
           } else if (!restored.remaining.empty()) {
-            out.error = QObject::tr("The backup was written, but %1 fields read back "
-                                    "differently, the first: %2.")
-                            .arg(restored.remaining.size())
+            out.error = QObject::tr(
+                            "The backup was written, but %n field(s) read back "
+                            "differently, the first: %1.",
+                            nullptr, static_cast<int>(restored.remaining.size()))
                             .arg(QString::fromStdString(restored.remaining.front().field));
           }
         } catch (const std::exception& e) {
-          out.error = QObject::tr("The backup was not restored: %1").arg(QString::fromStdString(e.what()));
+          out.error =
+              QObject::tr("The backup was not restored: %1").arg(QString::fromStdString(e.what()));
         }
         return out;
       },

@@ -21,6 +21,7 @@ class ProfilesPage : public Page {
 
  private:
   int selected() const;
+  void fillCopyTargets();
   // Runs one slot command on the selected profile, then reads again.
   void slotCommand(const QString& what, std::function<uint8_t(uint32_t)> command);
   void copyProfile();
@@ -32,7 +33,7 @@ class ProfilesPage : public Page {
 
   QListWidget* list_;
   QLabel* count_;
-  QComboBox* copyTarget_;
+  QComboBox* copyTarget_ = nullptr;
   int active_ = 0;
 };
 

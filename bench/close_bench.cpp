@@ -4,15 +4,16 @@
 // milliseconds of real time (counters p50_ms, p99_ms, max_ms).
 //
 // The reader is caught in each of its states: waiting in a read with no
-// report coming, in its pause after a report, and passing on a burst of
-// reports. On the simulated mouse (its pauses run on virtual time, so only
+// report coming, in its pause after a report, passing on a burst of
+// reports, and (over the stand-in hidapi) asleep after its first read
+// timed out. On the simulated mouse (its pauses run on virtual time, so only
 // the read is a real wait) and on the production backend over a stand-in
 // hidapi (the test suite's fake, loaded under hidapi's soname before the
-// library looks for hidapi), where the read and the 80 ms pause are real.
+// library looks for hidapi), where the read and the 80 ms pause are real:
+// on a node the reader polls, and on one whose reads wait in slices.
 //
 //   build/bench/orvin_bench --benchmark_filter=CloseDevice
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fake_hidapi.h"
 #include "device/platform.h"
 #include "device/protocol.h"
 #include "orvin_dll.h"
@@ -32,7 +34,7 @@ namespace {
 using namespace orvin;
 using Clock = std::chrono::steady_clock;
 
-enum class ReaderState { kInRead, kInPause, kBurst };
+enum class ReaderState { kInRead, kInPause, kBurst, kAsleep };
 
 std::atomic<int> g_events{0};
 void CountEvent(uint8_t*, uint8_t*) { g_events.fetch_add(1); }
@@ -62,31 +64,10 @@ struct SimSource : Source {
 };
 
 struct FakeHidapiSource : Source {
-  using AddFn = void (*)(const char*, unsigned short, unsigned short, unsigned short,
-                         unsigned short, int, const wchar_t*);
-  using PushFn = void (*)(const unsigned char*, size_t);
-  void* lib = nullptr;
-  PushFn push = nullptr;
-  explicit FakeHidapiSource(bool* ok) {
-    device::SetPlatform(nullptr);
-#ifdef ORVIN_FAKE_HIDAPI_PATH
-    // Loaded under hidapi's soname, so the library's own load finds it.
-    lib = dlopen(ORVIN_FAKE_HIDAPI_PATH, RTLD_NOW | RTLD_GLOBAL);
-#endif
-    if (lib == nullptr) return;
-    auto add = reinterpret_cast<AddFn>(dlsym(lib, "fake_hidapi_add"));
-    push = reinterpret_cast<PushFn>(dlsym(lib, "fake_hidapi_push_input"));
-    auto reset = reinterpret_cast<void (*)()>(dlsym(lib, "fake_hidapi_reset"));
-    if (add == nullptr || push == nullptr || reset == nullptr) return;
-    reset();
-    add("/dev/hidraw7", protocol::kVendorId, protocol::kProductApplication,
-        protocol::kEventUsagePage, protocol::kEventUsage, 1, nullptr);
-    *ok = true;
-  }
-  void Push() override {
-    const std::vector<uint8_t> r = Report(1);
-    push(r.data(), r.size());
-  }
+  bench::FakeHidapi fake;
+  bool ok;
+  explicit FakeHidapiSource(bool pollable) : ok(fake.Load(pollable)) {}
+  void Push() override { fake.Push(Report(1)); }
 };
 
 void RunCycles(benchmark::State& state, Source& source, ReaderState reader) {
@@ -113,8 +94,12 @@ void RunCycles(benchmark::State& state, Source& source, ReaderState reader) {
       source.Push();
       while (g_events.load() == 0) std::this_thread::yield();
     }
-    // Lands anywhere in the read's (or the pause's) wait.
+    // Lands anywhere in the read's (or the pause's) wait; asleep: past the
+    // first read's timeout, where an idle reader sleeps until a report.
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    if (reader == ReaderState::kAsleep) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(120 + random() % 100));
+    }
     const Clock::time_point start = Clock::now();
     Close_device();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -138,22 +123,36 @@ void BM_CloseDeviceSim(benchmark::State& state) {
   RunCycles(state, source, static_cast<ReaderState>(state.range(0)));
 }
 
+// On a node the reader polls (its wake-up descriptor ends the wait), and
+// on one it cannot open again (its reads wait in 5 ms slices).
 void BM_CloseDeviceHidapi(benchmark::State& state) {
-  bool ok = false;
-  FakeHidapiSource source(&ok);
-  if (!ok) {
+  FakeHidapiSource source(state.range(1) != 0);
+  if (!source.ok) {
     for (auto _ : state) state.SkipWithError("the fake hidapi is not built");
     return;
   }
   RunCycles(state, source, static_cast<ReaderState>(state.range(0)));
 }
 
+// The reader in a read, in its pause, in a burst.
 void States(benchmark::internal::Benchmark* b) {
-  b->ArgName("reader")->Arg(0)->Arg(1)->Arg(2);  // in a read, in its pause, in a burst
+  b->ArgName("reader")->Arg(0)->Arg(1)->Arg(2);
+  b->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+void NodesAndStates(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"reader", "polled"})->ArgsProduct({{0, 1, 2}, {1, 0}});
   b->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_CloseDeviceSim)->Apply(States);
-BENCHMARK(BM_CloseDeviceHidapi)->Apply(States);
+BENCHMARK(BM_CloseDeviceHidapi)->Apply(NodesAndStates);
+// Asleep after the first read, on the polled node: fewer cycles, as each
+// waits past that read.
+BENCHMARK(BM_CloseDeviceHidapi)
+    ->ArgNames({"reader", "polled"})
+    ->Args({3, 1})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,17 +6,19 @@
 
 #include <mutex>
 
-class CMyCriticalSection {
+#include "device/thread_annotations.h"
+
+class ORVIN_CAPABILITY("mutex") CMyCriticalSection {
  public:
   CMyCriticalSection() = default;
   CMyCriticalSection(const CMyCriticalSection&) = delete;
   CMyCriticalSection& operator=(const CMyCriticalSection&) = delete;
   virtual ~CMyCriticalSection();
 
-  void Lock() { section_.lock(); }
-  void Unlock() { section_.unlock(); }
+  void Lock() ORVIN_ACQUIRE() { section_.lock(); }
+  void Unlock() ORVIN_RELEASE() { section_.unlock(); }
   // Takes the lock only if no other thread holds it.
-  bool TryLock() { return section_.try_lock(); }
+  bool TryLock() ORVIN_TRY_ACQUIRE(true) { return section_.try_lock(); }
 
  private:
   std::recursive_mutex section_;
@@ -24,12 +26,14 @@ class CMyCriticalSection {
 
 // Scoped guard: takes the lock on construction, releases it on every way
 // out of the scope, an exception included.
-class CCriticalSectionAutoLock {
+class ORVIN_SCOPED_CAPABILITY CCriticalSectionAutoLock {
  public:
-  explicit CCriticalSectionAutoLock(CMyCriticalSection* lock) : lock_(lock) { lock_->Lock(); }
+  explicit CCriticalSectionAutoLock(CMyCriticalSection* lock) ORVIN_ACQUIRE(lock) : lock_(lock) {
+    lock_->Lock();
+  }
   CCriticalSectionAutoLock(const CCriticalSectionAutoLock&) = delete;
   CCriticalSectionAutoLock& operator=(const CCriticalSectionAutoLock&) = delete;
-  virtual ~CCriticalSectionAutoLock();
+  virtual ~CCriticalSectionAutoLock() ORVIN_RELEASE();
 
  private:
   CMyCriticalSection* lock_;
@@ -37,6 +41,6 @@ class CCriticalSectionAutoLock {
 
 namespace orvin::core {
 // The process-wide instance, constructed by static initialisation when the
-// library is loaded and destroyed when it is unloaded.
+// library is loaded and never destroyed.
 CMyCriticalSection& ApiLock();
 }  // namespace orvin::core

@@ -3,11 +3,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/log.h"
 #include "device/protocol.h"
+#include "device/thread_annotations.h"
 #include "device/trace.h"
 #include "orvin_diag.h"
 
@@ -15,28 +15,34 @@ namespace orvin::device {
 namespace {
 
 // The handle lock: guards the configuration handle and the open flag. Held
-// for one transfer or one search/close at a time, never across a pause.
-std::mutex g_handle_mutex;
+// for one transfer, one close or the start and end of a search, never
+// across a pause or a search's walk over the interfaces.
+Mutex g_handle_mutex;
 // Raw pointers on purpose: unloading the library leaves the link alone
 // (the host closes it with Close_device), so no static destructor runs.
-HidDevice* g_config_handle = nullptr;  // guarded by g_handle_mutex
-bool g_open_flag = false;              // guarded by g_handle_mutex
-HidDevice* g_event_handle = nullptr;   // guarded by g_handle_mutex
+HidDevice* g_config_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+bool g_open_flag ORVIN_GUARDED_BY(g_handle_mutex) = false;
+HidDevice* g_event_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+// Closes of the link so far: a search that a close overtook keeps nothing.
+uint64_t g_closes ORVIN_GUARDED_BY(g_handle_mutex) = 0;
 // Written by each configuration search, read by anyone without a lock.
 std::atomic<int32_t> g_search_reason{ORVIN_SEARCH_NOT_YET};
 
-void DropConfigHandleLocked() {
+void DropConfigHandleLocked() ORVIN_REQUIRES(g_handle_mutex) {
   delete g_config_handle;
   g_config_handle = nullptr;
   g_open_flag = false;
 }
 
-// Walks the present HID interfaces in the system's order and returns the
-// first one of the mouse (vendor, product_id) whose top-level collection is
-// usage_page/usage, opened in mode. Every other opened interface is closed.
-// *reason says why nothing was found (an ORVIN_SEARCH_ code). Only a failed
-// open of an entry that the listing already names as the sought interface
-// counts: an unnamed entry that cannot be opened may be anything.
+// Each transfer's outcome on the handle; the handle lock is held. A device
+// that is gone never answers again on this handle.
+HidResult CloseIfGoneLocked(HidResult r) ORVIN_REQUIRES(g_handle_mutex) {
+  if (!r.ok && r.error == hid_error::kDeviceNotConnected) DropConfigHandleLocked();
+  return r;
+}
+
+}  // namespace
+
 std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_page, uint16_t usage,
                                          OpenMode mode, int32_t* reason) {
   Platform& platform = CurrentPlatform();
@@ -52,6 +58,12 @@ std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_pag
         (info.vendor_id != protocol::kVendorId || info.product_id != product_id)) {
       continue;
     }
+    // So does a listing that names another collection of the mouse: under
+    // hidraw every collection of a USB interface is the same node, and one
+    // open of it per search is enough (a firmware update opens the mouse
+    // once per mode). What the listing names is still checked on the
+    // opened interface below.
+    if (info.usage_page != 0 && (info.usage_page != usage_page || info.usage != usage)) continue;
     OpenFailure why = OpenFailure::kNone;
     std::unique_ptr<HidDevice> dev = platform.OpenExplained(info, mode, &why);
     if (!dev) {
@@ -78,14 +90,11 @@ std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_pag
   return nullptr;
 }
 
-// Each transfer's outcome on the handle; the handle lock is held. A device
-// that is gone never answers again on this handle.
-HidResult CloseIfGoneLocked(HidResult r) {
-  if (!r.ok && r.error == hid_error::kDeviceNotConnected) DropConfigHandleLocked();
-  return r;
+std::unique_ptr<HidDevice> OpenEventCollection() {
+  int32_t reason = ORVIN_SEARCH_NO_DEVICE;  // the event search leaves the reason alone
+  return FindInterface(protocol::kProductApplication, protocol::kEventUsagePage,
+                       protocol::kEventUsage, OpenMode::kOverlapped, &reason);
 }
-
-}  // namespace
 
 static const char* SearchReasonText(int32_t reason) {
   switch (reason) {
@@ -98,33 +107,52 @@ static const char* SearchReasonText(int32_t reason) {
   }
 }
 
+static bool SearchAndOpen(uint16_t product_id) {
+  uint64_t closes_before = 0;
+  {
+    // Every search starts from the closed state; a handle still held is
+    // closed rather than dropped.
+    MutexLock lock(g_handle_mutex);
+    DropConfigHandleLocked();
+    closes_before = g_closes;
+  }
+  // The walk opens and asks every interface of the mouse; transfers on
+  // other threads are not held up meanwhile, as the handle lock is not
+  // held across it.
+  int32_t reason = ORVIN_SEARCH_NO_DEVICE;
+  std::unique_ptr<HidDevice> dev =
+      FindInterface(product_id, protocol::kConfigUsagePage, protocol::kConfigUsage,
+                    OpenMode::kSynchronous, &reason);
+  g_search_reason.store(reason);
+  if (!dev) return false;
+  MutexLock lock(g_handle_mutex);
+  // A close that ran during the walk wins: the link stays closed, and the
+  // interface found is closed again outside the lock.
+  if (g_closes != closes_before) {
+    lock.Unlock();
+    dev.reset();
+    return false;
+  }
+  // A concurrent search that finished first loses its handle to this one.
+  DropConfigHandleLocked();
+  g_config_handle = dev.release();
+  g_open_flag = true;
+  return true;
+}
+
 bool OpenConfigInterface(uint16_t product_id) {
   ORVIN_LOG(ORVIN_LOG_INFO, "search for the configuration interface of %04X:%04X",
             protocol::kVendorId, product_id);
-  int32_t reason = ORVIN_SEARCH_NO_DEVICE;
-  {
-    std::lock_guard<std::mutex> lock(g_handle_mutex);
-    // Every search starts from the closed state; a handle still held is
-    // closed rather than dropped.
-    DropConfigHandleLocked();
-    std::unique_ptr<HidDevice> dev =
-        FindInterface(product_id, protocol::kConfigUsagePage, protocol::kConfigUsage,
-                      OpenMode::kSynchronous, &reason);
-    g_search_reason.store(reason);
-    if (dev) {
-      g_config_handle = dev.release();
-      g_open_flag = true;
-    }
-  }
+  const bool opened = SearchAndOpen(product_id);
   ORVIN_LOG(ORVIN_LOG_INFO, "search for %04X:%04X: %s", protocol::kVendorId, product_id,
-            SearchReasonText(reason));
-  return reason == ORVIN_SEARCH_FOUND;
+            opened ? "opened" : SearchReasonText(g_search_reason.load()));
+  return opened;
 }
 
 int32_t LastSearchReason() { return g_search_reason.load(); }
 
 bool LinkIsOpen() {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   return g_open_flag && g_config_handle != nullptr;
 }
 
@@ -136,7 +164,8 @@ bool EnsureDeviceOpen() {
 void CloseConfigLink() {
   bool was_open = false;
   {
-    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    MutexLock lock(g_handle_mutex);
+    ++g_closes;
     was_open = g_config_handle != nullptr;
     DropConfigHandleLocked();
   }
@@ -147,7 +176,7 @@ void CloseConfigLink() {
 HidResult ConfigSetFeature(uint8_t* buf, size_t len) {
   HidResult r{false, hid_error::kInvalidHandle};
   {
-    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    MutexLock lock(g_handle_mutex);
     if (g_config_handle != nullptr) r = CloseIfGoneLocked(g_config_handle->SetFeature(buf, len));
   }
   TraceWritten(buf, len, r);
@@ -157,7 +186,7 @@ HidResult ConfigSetFeature(uint8_t* buf, size_t len) {
 HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
   HidResult r{false, hid_error::kInvalidHandle};
   {
-    std::lock_guard<std::mutex> lock(g_handle_mutex);
+    MutexLock lock(g_handle_mutex);
     if (g_config_handle != nullptr) r = CloseIfGoneLocked(g_config_handle->GetFeature(buf, len));
   }
   TraceRead(buf, len, r);
@@ -165,19 +194,16 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
 }
 
 bool OpenEventCollectionHandle() {
-  int32_t reason = ORVIN_SEARCH_NO_DEVICE;  // the event search leaves the reason alone
-  std::unique_ptr<HidDevice> dev =
-      FindInterface(protocol::kProductApplication, protocol::kEventUsagePage, protocol::kEventUsage,
-                    OpenMode::kOverlapped, &reason);
+  std::unique_ptr<HidDevice> dev = OpenEventCollection();
   if (!dev) return false;
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   delete g_event_handle;
   g_event_handle = dev.release();
   return true;
 }
 
 void ReleaseEventCollectionHandleForTests() {
-  std::lock_guard<std::mutex> lock(g_handle_mutex);
+  MutexLock lock(g_handle_mutex);
   delete g_event_handle;
   g_event_handle = nullptr;
 }

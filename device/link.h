@@ -4,19 +4,39 @@
 // transfers on that handle.
 //
 // Locks: the handle lock (private to link.cpp, non-recursive) guards the
-// handle and the open flag. It is held for each single transfer and for
-// every search or close, never across a pause, so a close on another
-// thread (listener, firmware update, host) waits for the transfer in
-// flight and never frees the handle under it. The API lock (core) is the
-// coarser lock that keeps whole commands apart.
+// handle and the open flag. It is held for each single transfer, for a
+// close, and for the start and the end of a search, never across a pause
+// or across a search's walk over the interfaces (which opens each of
+// them), so a close on another thread (listener, firmware update, host)
+// waits for the transfer in flight and never frees the handle under it,
+// and transfers on other threads are not stalled by a search. A close
+// that runs during a search's walk wins: that search keeps nothing. The
+// API lock (core) is the coarser lock that keeps whole commands apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "device/platform.h"
 
 namespace orvin::device {
+
+// The one search over the present HID interfaces: walks them in the
+// system's order and returns the first one of the mouse (vendor 0x3F1C,
+// product_id) whose top-level collection is usage_page/usage, opened in
+// mode. An entry the listing names as another device or another
+// collection is not opened; every other opened interface is closed again.
+// *reason says why nothing was found (an ORVIN_SEARCH_ code); only a
+// failed open of an entry that the listing names as the sought interface
+// counts, as an unnamed entry that cannot be opened may be anything. Takes
+// no lock of the link.
+std::unique_ptr<HidDevice> FindInterface(uint16_t product_id, uint16_t usage_page, uint16_t usage,
+                                         OpenMode mode, int32_t* reason);
+// The event collection (0xFF02/1) of the application-mode mouse, opened
+// for overlapped input; null when there is none or it cannot be opened.
+// The search of Open_q7Compliant_device and of the capture.
+std::unique_ptr<HidDevice> OpenEventCollection();
 
 // Searches the present HID interfaces for vendor 0x3F1C, the given product
 // ID and the configuration collection (0xFF01/2); keeps the first match as

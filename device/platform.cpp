@@ -3,11 +3,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace orvin::device {
 namespace {
 std::atomic<Platform*> g_platform{nullptr};
+std::atomic<DeviceChangeSource> g_device_change_source{nullptr};
 }  // namespace
+
+void SetSystemDeviceChangeSource(DeviceChangeSource source) {
+  g_device_change_source.store(source, std::memory_order_release);
+}
+
+DeviceChangeSource SystemDeviceChangeSource() {
+  return g_device_change_source.load(std::memory_order_acquire);
+}
 
 Platform& CurrentPlatform() {
   Platform* p = g_platform.load(std::memory_order_acquire);
@@ -16,22 +28,39 @@ Platform& CurrentPlatform() {
 
 void SetPlatform(Platform* platform) { g_platform.store(platform, std::memory_order_release); }
 
+std::unique_ptr<uint8_t[]> Platform::AllocateBuffer(size_t size) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]());
+}
+
+bool Platform::StartThread(std::thread* thread, std::function<void()> body) {
+  try {
+    *thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 void StopSignal::Raise() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     raised_ = true;
   }
   raised_cv_.notify_all();
 }
 
 bool StopSignal::Raised() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return raised_;
 }
 
 bool StopSignal::WaitFor(uint32_t ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return raised_cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return raised_; });
+  MutexLock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!raised_) {
+    if (lock.WaitUntil(raised_cv_, deadline) == std::cv_status::timeout) return raised_;
+  }
+  return true;
 }
 
 }  // namespace orvin::device

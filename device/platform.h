@@ -16,7 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "device/thread_annotations.h"
 
 namespace orvin::device {
 
@@ -88,6 +91,11 @@ class HidDevice {
   // way to cut a wait short keeps the default, which leaves the read to
   // its timeout.
   virtual void CancelReads() {}
+  // Waits without a bound until an input report is there for the next
+  // ReadInput (which then returns it at once), the device fails, or
+  // CancelReads is called; true when it waited so. A backend that cannot
+  // wait without taking the report keeps the default, false at once.
+  virtual bool WaitForInput() { return false; }
 };
 
 // A one-way signal that cuts a thread's pauses short (the capture reader's
@@ -101,9 +109,9 @@ class StopSignal {
   bool WaitFor(uint32_t ms);
 
  private:
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::condition_variable raised_cv_;
-  bool raised_ = false;  // guarded by mutex_
+  bool raised_ ORVIN_GUARDED_BY(mutex_) = false;
 };
 
 // A device-interface arrival or removal as the system reports it. The path
@@ -139,15 +147,31 @@ class Platform {
   // Starts delivering device changes to sink on a thread of the platform's
   // own until the process ends. false when that is impossible here.
   virtual bool StartDeviceNotifications(DeviceChangeSink sink) = 0;
-  // Releases whatever the platform's HID layer keeps process-wide
-  // (hid_exit); called by Close_device.
-  virtual void Shutdown() {}
   // Pauses the calling thread; 0 yields.
   virtual void SleepMs(uint32_t ms) = 0;
+  // What a background job takes from the system before it starts (the
+  // firmware update): a zero-filled buffer of size bytes, null when there
+  // is no memory for it; and a new thread running body, stored in
+  // *thread, false when none can be created. Tests substitute them to
+  // make either fail.
+  virtual std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
+  virtual bool StartThread(std::thread* thread, std::function<void()> body);
   // Pauses like SleepMs, but returns as soon as stop is raised (at once if
   // it already is). The default waits on the signal for ms of real time.
   virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }
 };
+
+// The system's source of device changes: starts a thread of its own that
+// delivers every HID arrival and removal to sink until the process ends;
+// false when that is impossible here. The notification layer installs it
+// (Start_device_listener does, before it starts the listener), and the
+// production backends' StartDeviceNotifications hand over to it, so the
+// platform layer knows no listener. Until one is installed the production
+// backends report false.
+using DeviceChangeSource = bool (*)(DeviceChangeSink sink);
+void SetSystemDeviceChangeSource(DeviceChangeSource source);
+// The installed source, null before the first.
+DeviceChangeSource SystemDeviceChangeSource();
 
 // The platform in use. Until SetPlatform is called this is the production
 // backend of the build.

@@ -46,7 +46,8 @@ bool Send(uint8_t* buf, size_t len, int further_tries, uint32_t pause_ms) {
   const SavedFrame saved(buf, len);
   HidResult r = ConfigSetFeature(buf, len);
   if (r.ok) return true;
-  // Only the first failure's error decides whether to try again.
+  // A final error ends the send at once, on the first try or a later one:
+  // no further try or pause can change it.
   if (!IsRetryableError(r.error)) return false;
   for (int i = 0; i < further_tries; ++i) {
     ORVIN_LOG(ORVIN_LOG_INFO, "write failed with error %u: try %d of %d", r.error, i + 1,
@@ -55,6 +56,7 @@ bool Send(uint8_t* buf, size_t len, int further_tries, uint32_t pause_ms) {
     r = ConfigSetFeature(buf, len);
     if (r.ok) return true;
     ORVIN_LOG(ORVIN_LOG_INFO, "pause %u ms after a failed write", pause_ms);
+    if (!IsRetryableError(r.error)) return false;
     CurrentPlatform().SleepMs(pause_ms);
   }
   ORVIN_LOG(ORVIN_LOG_INFO, "write given up after %d further tries", further_tries);
@@ -90,6 +92,7 @@ bool ReceiveWithRetries(uint8_t* buf, size_t len, uint32_t step_ms, const SavedF
     r = ConfigGetFeature(buf, len);
     if (r.ok) return true;  // status not looked at here
     ORVIN_LOG(ORVIN_LOG_INFO, "pause %u ms after a failed read", kReceiveRetryPauseMs);
+    if (!IsRetryableError(r.error)) return false;
     CurrentPlatform().SleepMs(kReceiveRetryPauseMs);
   }
   ORVIN_LOG(ORVIN_LOG_INFO, "read given up after %d further tries", kReceiveFurtherReads);

@@ -14,10 +14,12 @@
 #include <utility>
 
 #include "core/api_lock.h"
+#include "core/lifetime.h"
 #include "core/log.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/platform.h"
+#include "device/thread_annotations.h"
 #include "firmware/boot_loader.h"
 #include "orvin_dll.h"
 
@@ -55,13 +57,7 @@ constexpr int32_t kValueWriting = 4;
 constexpr int32_t kValueFinished = 100;
 constexpr int32_t kValueNoDevice = 2;
 
-std::atomic<StartFault> g_start_fault{StartFault::kNone};
-
 void Pause(uint32_t ms) { device::CurrentPlatform().SleepMs(ms); }
-
-// Set only by RequestFirmwareUpdateStopForTests: every retry loop and wait
-// of the running update gives up at its next try.
-bool StopRequested();
 
 // One search or close of the link, as a whole step under the API lock.
 bool OpenLinkStep(uint16_t product_id) {
@@ -77,7 +73,6 @@ void CloseLinkStep() {
 template <size_t N, typename Try>
 bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
   for (uint32_t pause : pauses) {
-    if (StopRequested()) return false;
     if (try_once()) return true;
     Pause(pause);
   }
@@ -132,7 +127,6 @@ bool SwitchToBootLoader(Progress& progress) {
 // instead of keeping the thread (and the update slot) forever.
 bool WaitForApplicationMode() {
   for (uint32_t waited = 0;; waited += kReturnPollMs) {
-    if (StopRequested()) return false;
     if (OpenLinkStep(protocol::kProductApplication)) return true;
     if (waited >= kReturnLimitMs) return false;
     Pause(kReturnPollMs);
@@ -207,22 +201,18 @@ class UpdateSlot {
  public:
   // RESULT_OK with the thread started; RESULT_FAILED when an update runs
   // or the thread cannot be started (the slot is then free again).
-  uint8_t Start(std::unique_ptr<FirmwareImage> image, bool fail_thread_start) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  uint8_t Start(std::unique_ptr<FirmwareImage> image) {
+    MutexLock lock(mutex_);
     if (running_) return RESULT_FAILED;
     // The previous thread gave the slot back as its last act: this join
     // only waits for it to exit.
     if (thread_.joinable()) thread_.join();
-    stop_requested_.store(false);
     g_final_reported.store(false);
     running_ = true;
-    try {
-      if (fail_thread_start) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-      }
-      thread_ = std::thread(&UpdateSlot::ThreadMain, this, std::move(image));
-    } catch (const std::system_error&) {
-      // The image went with the failed thread's arguments.
+    auto owned = std::make_shared<std::unique_ptr<FirmwareImage>>(std::move(image));
+    if (!device::CurrentPlatform().StartThread(
+            &thread_, [this, owned] { ThreadMain(std::move(*owned)); })) {
+      // The image goes with the thread's body that never ran.
       running_ = false;
       return RESULT_FAILED;
     }
@@ -230,18 +220,21 @@ class UpdateSlot {
   }
 
   bool Running() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return running_;
   }
 
   UpdateSlotState State() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return UpdateSlotState{running_, entered_, thread_.joinable()};
   }
 
   bool WaitForEnd(std::chrono::milliseconds bound) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!ended_.wait_for(lock, bound, [this] { return !running_; })) return false;
+    MutexLock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (running_) {
+      if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout && running_) return false;
+    }
     if (thread_.joinable()) thread_.join();
     return true;
   }
@@ -249,19 +242,19 @@ class UpdateSlot {
   // Joins a thread that has ended, or that has made its final report and
   // is only returning (waited for: the host saw that report as the end).
   void JoinIfEnded() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
-    if (running_ && g_final_reported.load()) ended_.wait(lock, [this] { return !running_; });
+    if (running_ && g_final_reported.load()) {
+      while (running_) lock.Wait(ended_);
+    }
     if (!running_) thread_.join();
   }
 
-  void RequestStop() { stop_requested_.store(true); }
-  bool StopRequested() const { return stop_requested_.load(); }
 
  private:
   void ThreadMain(std::unique_ptr<FirmwareImage> image) noexcept {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       entered_ = true;
     }
     ORVIN_LOG(ORVIN_LOG_INFO, "firmware update thread started");
@@ -272,19 +265,21 @@ class UpdateSlot {
     }
     ORVIN_LOG(ORVIN_LOG_INFO, "firmware update thread ends");
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       running_ = false;
       entered_ = false;
     }
     ended_.notify_all();
   }
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::condition_variable ended_;
-  bool running_ = false;  // from Start until the thread's body has returned
-  bool entered_ = false;  // the running thread has reached its body
-  std::thread thread_;    // the last update thread, until joined
-  std::atomic<bool> stop_requested_{false};
+  // From Start until the thread's body has returned.
+  bool running_ ORVIN_GUARDED_BY(mutex_) = false;
+  // The running thread has reached its body.
+  bool entered_ ORVIN_GUARDED_BY(mutex_) = false;
+  // The last update thread, until joined.
+  std::thread thread_ ORVIN_GUARDED_BY(mutex_);
 };
 
 // Never destroyed: at process exit or unload an update thread may still
@@ -299,17 +294,17 @@ UpdateSlot& Slot() {
   return *slot;
 }
 
-bool StopRequested() { return Slot().StopRequested(); }
-
 uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   // Refused before anything is copied: the image must fit the 100 pages.
   if (size > kMaxImageBytes || (data == nullptr && size != 0)) return RESULT_INVALID_ARGUMENT;
   if (Slot().Running()) return RESULT_FAILED;
-  const StartFault fault = g_start_fault.exchange(StartFault::kNone);
-  std::unique_ptr<FirmwareImage> image =
-      fault == StartFault::kAllocation ? nullptr : MakeFirmwareImage(size, data);
+  std::unique_ptr<FirmwareImage> image = MakeFirmwareImage(size, data);
   if (!image) return RESULT_FAILED;
-  return Slot().Start(std::move(image), fault == StartFault::kThread);
+  // The update thread runs on after Close_device and reports through the
+  // host's callback until it ends: its code must outlast a host's unload
+  // of the library, as the listener's does.
+  core::KeepLibraryLoaded();
+  return Slot().Start(std::move(image));
 }
 
 }  // namespace
@@ -319,8 +314,11 @@ size_t PageCountFor(uint32_t size) {
 }
 
 std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* data) {
-  std::unique_ptr<FirmwareImage> image(new (std::nothrow) FirmwareImage());  // zero-filled
+  std::unique_ptr<uint8_t[]> bytes = device::CurrentPlatform().AllocateBuffer(FirmwareImage::kSize);
+  if (!bytes) return nullptr;
+  std::unique_ptr<FirmwareImage> image(new (std::nothrow) FirmwareImage());
   if (!image) return nullptr;
+  image->bytes = std::move(bytes);  // zero-filled
   const size_t n = PageCountFor(size);
   for (size_t k = 0; k < n; ++k) {
     const size_t offset = k * kPageSize;
@@ -333,12 +331,10 @@ std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* d
 uint8_t DetectDeviceMode() {
   if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
   for (int i = 0; i < kBootLoaderProbes; ++i) {
-    if (StopRequested()) return MODE_NONE;
     if (OpenLinkStep(protocol::kProductBootLoader)) return MODE_BOOT_LOADER;
     Pause(kBootLoaderProbePauseMs);
   }
   for (int n = kAlternatingProbes - 1; n >= 0; --n) {
-    if (StopRequested()) return MODE_NONE;
     if (n % 2 == 1) {
       if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
     } else {
@@ -373,10 +369,6 @@ UpdateSlotState FirmwareUpdateSlotState() { return Slot().State(); }
 bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound) { return Slot().WaitForEnd(bound); }
 
 void JoinEndedFirmwareUpdate() { Slot().JoinIfEnded(); }
-
-void RequestFirmwareUpdateStopForTests() { Slot().RequestStop(); }
-
-void InjectStartFaultForTests(StartFault fault) { g_start_fault.store(fault); }
 
 }  // namespace orvin::firmware
 

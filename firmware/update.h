@@ -11,15 +11,24 @@
 // one mouse. The library keeps the thread joinable and joins it when the
 // next update starts, when WaitForFirmwareUpdateEnd sees it end, or at the
 // Close_device after it ended; a Close_device during an update closes the
-// link under it, and the update ends with the code of the step that then
-// fails.
+// link under it, and the update goes on (the next search reopens it) or
+// ends with the code of the step that then fails.
 //
 // Locks: the thread takes the API lock for each single link step (one
 // search, the close) and, inside the boot-loader commands, for each whole
-// exchange, but never across a retry pause or a wait. Host commands on other
-// threads therefore run only between two whole steps of the update: they
-// may fail with 20 meanwhile (the link is closed or open to the boot
-// loader, which refuses them), but never split an exchange of the update.
+// exchange: the send with its own retries and their pauses, the command's
+// fixed pause (500 ms after the begin frame) and the acknowledgement's
+// reads. It never holds the lock across the update's own retry pauses or
+// waits between two steps. Host commands on other threads therefore run
+// only between two whole steps of the update: they may fail with 20
+// meanwhile (the link is closed or open to the boot loader, which refuses
+// them), and may wait up to one exchange for the lock, but never split an
+// exchange of the update.
+//
+// Lifetime: starting an update keeps the library loaded for the rest of
+// the process (as the listener does), since Close_device does not stop a
+// running update and its progress reports go on after Close_device
+// returned.
 #pragma once
 
 #include <chrono>
@@ -41,7 +50,7 @@ constexpr uint32_t kMaxImageBytes = kMaxPages * kPageSize;
 // the image does not fill is zero-filled.
 struct FirmwareImage {
   static constexpr size_t kSize = 1 + kMaxPages * kPageSize;
-  uint8_t bytes[kSize];
+  std::unique_ptr<uint8_t[]> bytes;  // kSize bytes, from the platform
 
   uint8_t page_count() const { return bytes[0]; }
   const uint8_t* page(size_t k) const { return &bytes[1 + k * kPageSize]; }
@@ -50,7 +59,8 @@ struct FirmwareImage {
 // Pages an image of size bytes occupies: size / 1024, rounded up.
 size_t PageCountFor(uint32_t size);
 // Copies size bytes of data (size <= kMaxImageBytes; data may be null when
-// size is 0) into a new image. Null when the image cannot be allocated.
+// size is 0) into a new image, its buffer from the platform. Null when the
+// image cannot be allocated.
 std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* data);
 
 // Finds the mouse: application mode at once, else the boot loader (3 tries,
@@ -85,14 +95,5 @@ bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound);
 // Close_device calls it.
 void JoinEndedFirmwareUpdate();
 
-// Internal, for tests: the running update gives up at its next try or wait
-// and ends with that step's code, so a test whose bound has passed can
-// still stop it before the simulated mouse goes away.
-void RequestFirmwareUpdateStopForTests();
-
-// Internal, for tests: makes the next Update_firmware fail as if the image
-// could not be allocated or the thread could not be started.
-enum class StartFault { kNone, kAllocation, kThread };
-void InjectStartFaultForTests(StartFault fault);
 
 }  // namespace orvin::firmware

@@ -46,9 +46,11 @@
   X(Set_log_callback)
 
 // The controls of the simulated library (orvin_sim.h), as X(name).
-#define ORVIN_HOST_SIM_EXPORTS(X) \
+#define ORVIN_HOST_SIM_EXPORTS(X)                                                      \
   X(Sim_plug) X(Sim_unplug) X(Sim_get_mode) X(Sim_inject_event) X(Sim_virtual_time_ms) \
-  X(Sim_set_pace)
+  X(Sim_set_pace) X(Sim_use_state_file) X(Sim_state_file) X(Sim_last_message)          \
+  X(Sim_reset) X(Sim_refuse_commands) X(Sim_set_unresponsive) X(Sim_fail_transfers)    \
+  X(Sim_pending_faults)
 // clang-format on
 
 namespace orvin::host {

@@ -18,9 +18,9 @@
  * did. Only the search for the configuration link counts (the open
  * functions, Get_device_status, a device command's open check, the
  * firmware update); a command on a link already open searches nothing and
- * leaves the reason as it was. On Windows, where the interface list names
- * no device until it is opened, a node that cannot be opened counts as no
- * node of the mouse: there the search tells only 1, 2 and 3.
+ * leaves the reason as it was. On Windows the interfaces are named through
+ * query-only opens; an interface that cannot even be asked counts as no
+ * node of the mouse.
  * @{ */
 #define ORVIN_SEARCH_NOT_YET 0       /**< no search since the library was loaded */
 #define ORVIN_SEARCH_FOUND 1         /**< the last search opened the mouse */

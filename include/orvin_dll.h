@@ -33,9 +33,29 @@
  * - A read back stays inside its record: stageCount within 1..6,
  *   activeStage within 1..stageCount, a macro's eventCount at most 72,
  *   whatever the mouse's bytes say (see ButtonSetting for eventCount).
+ * - Close_device does not call hid_exit: hidapi stays initialised for the
+ *   rest of the process, as the listener, a running update and the host's
+ *   own hid_* calls may still use it.
+ * - A second Close_device waits for one in progress to end, and when
+ *   either returns no capture callback runs.
+ * - Update_firmware keeps the library loaded for the rest of the process,
+ *   as Start_device_listener does; the update and its progress callbacks
+ *   outlive Close_device.
+ * - Get_dll_version takes no lock.
+ * - A transfer that fails with an error that cannot change (the device is
+ *   gone, the handle is bad, the request is invalid: EINVAL on Linux) is
+ *   not tried again, on the first try or a later one.
+ * - The search for the mouse does not hold the handle lock while it walks
+ *   the interfaces; a close during the walk wins (that search keeps
+ *   nothing). On Windows the interfaces are listed through query-only
+ *   opens, and only the mouse's interfaces are opened for reading and
+ *   writing, so the search tells "no permission" there too.
+ * - The Windows listener window's class is registered on the library's
+ *   own module, under a name of its own per copy of the library, and a
+ *   failed registration ends the listener thread.
  *
- * Where this interface departs from the one it replaces (sounder behaviour
- * kept on purpose) is listed in docs/departures.md.
+ * Every departure, with what the original did and why, is listed in
+ * docs/departures.md.
  */
 #ifndef ORVIN_DLL_H
 #define ORVIN_DLL_H
@@ -69,10 +89,18 @@
 /* Declares one exported function. */
 #define ORVIN_API(ret) ORVIN_EXTERN_C ORVIN_EXPORT ret ORVIN_CALL
 
+/* Compile-time checks of the records' layout. C11 and C++ have a keyword
+ * for it; a C89 or C99 compiler gets a typedef of an array whose size is
+ * negative when the check fails (one name per line of this header). */
 #if defined(__cplusplus)
 #  define ORVIN_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #  define ORVIN_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+#  define ORVIN_STATIC_ASSERT_NAME2(line) orvin_static_assert_line_##line
+#  define ORVIN_STATIC_ASSERT_NAME(line) ORVIN_STATIC_ASSERT_NAME2(line)
+#  define ORVIN_STATIC_ASSERT(cond, msg) \
+    typedef char ORVIN_STATIC_ASSERT_NAME(__LINE__)[(cond) ? 1 : -1]
 #endif
 /** @endcond */
 
@@ -186,6 +214,18 @@ enum { ORVIN_MAX_RESPONSE_TIME = 16 /**< the longest response time */ };
 /* are valid only during the call. Callbacks run on library threads     */
 /* with no library lock held.                                           */
 /* ------------------------------------------------------------------ */
+/* Locking rule for callbacks: a callback may call any export, Close_device
+ * included (from the capture callback it ends that capture without waiting
+ * for itself). Close_device and Capture_cb_data wait until a running
+ * capture callback has returned, so a host must not call them while it
+ * holds a lock that its capture callback takes: that deadlocks. The
+ * firmware-progress callback is not waited for by Close_device: it goes on
+ * being called until the update has made its last report. The listener
+ * runs until the process ends, so a device-change callback (and an
+ * update's progress callback) may still be called while the process
+ * exits: what they touch must not be destroyed by the host's static
+ * destructors. */
+
 /** Firmware-update progress: *code is one of the FW_ codes, *value its
  * value. Called on the update thread. */
 typedef void(ORVIN_CALL *FirmwareProgressCallback)(uint8_t *code, int32_t *value);
@@ -366,7 +406,8 @@ ORVIN_STATIC_ASSERT(offsetof(LaunchSetting, targetLength) == 16, "targetLength a
 /* Version                                                             */
 /* ------------------------------------------------------------------ */
 
-/** Writes ORVIN_DLL_VERSION (50) to *version. Needs no mouse.
+/** Writes ORVIN_DLL_VERSION (50) to *version. Needs no mouse and takes no
+ * lock: it answers at once while a command runs.
  * @param version receives the version.
  * @return 1. */
 ORVIN_API(int32_t) Get_dll_version(uint16_t *version);
@@ -390,9 +431,14 @@ ORVIN_API(int32_t) Close_q7_device(void);
 /** Closes the configuration link; the same function as Close_q7_device.
  * @return 1, always. */
 ORVIN_API(int32_t) Close_q7bl_device(void);
-/** 8-bit. Ends a running capture, closes the HID layer and the
- * configuration link, and joins a firmware-update thread that has ended.
- * Call it before unloading the library.
+/** 8-bit. Ends a running capture (waiting for its reader and its callback
+ * to return) and closes the configuration link. When it returns no capture
+ * callback runs any more. A second Close_device on another thread waits
+ * for the end of the one in progress. A running firmware update is not
+ * stopped: it and its progress callbacks outlive Close_device (the library
+ * stays loaded until it ends, see Update_firmware); an update thread that
+ * has ended, or made its final report, is joined. Call it before unloading
+ * the library.
  * @return 1. */
 ORVIN_API(uint8_t) Close_device(void);
 /** 8-bit. Tells whether the configuration link is open or could be opened.
@@ -601,7 +647,10 @@ ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
  * final report is its end, and a host waits for it instead of polling
  * anything else. While an update runs, device commands on other threads may fail
  * with 20. The update thread is joined by the next update or by
- * Close_device, never left detached.
+ * Close_device, never left detached. A started update outlives
+ * Close_device: the progress callback goes on until its last report, and
+ * the library keeps itself loaded for the rest of the process (unloading
+ * it no longer unmaps the update's code).
  * @param size bytes in the image, at most 102400.
  * @param data the image; copied before the call returns.
  * @return 1 started (at once); 2 for an image over 102400 bytes or a null
@@ -629,5 +678,26 @@ ORVIN_API(int32_t) Start_device_listener(void);
  * @return 5 when capture runs, 255 when the event collection cannot be
  * opened, 20 for a null callback or a thread that cannot be started. */
 ORVIN_API(int32_t) Capture_cb_data(CaptureCallback callback);
+
+/* ------------------------------------------------------------------ */
+/* hidapi entry points                                                 */
+/* ------------------------------------------------------------------ */
+/* The library also exports hidapi's C functions under hidapi's own names
+ * (hid_init, hid_exit, hid_enumerate, hid_free_enumeration, hid_open,
+ * hid_open_path, hid_write, hid_read, hid_read_timeout,
+ * hid_set_nonblocking, hid_send_feature_report, hid_get_feature_report,
+ * hid_close, hid_get_*_string, hid_error), declared by hidapi's hidapi.h,
+ * not here. They forward to hidapi (Linux, loaded at run time) or to the
+ * library's own HID layer (Windows), with one difference: hid_open opens
+ * only the mouse's event collection (usage page 0xFF02, usage 1) of the
+ * given vendor and product ID, not the first interface. Calls that touch
+ * hidapi's process-wide state (init, exit, enumerate, free_enumeration,
+ * open, open_path, hid_error(NULL)) are serialised with the library's own.
+ * A host that links hidapi itself gets, for each of these names, whichever
+ * definition the dynamic linker binds first. Such a host avoids the clash
+ * by loading this library at run time with its symbols kept local
+ * (dlopen(..., RTLD_LOCAL), which is dlopen's default, or LoadLibrary and
+ * GetProcAddress on Windows) and resolving only the names above it needs,
+ * rather than linking it; it then calls its own hidapi by name. */
 
 #endif /* ORVIN_DLL_H */

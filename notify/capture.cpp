@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -13,7 +14,10 @@
 
 #include "core/log.h"
 #include "core/state.h"
+#include "device/link.h"
+#include "device/never_destroyed.h"
 #include "device/protocol.h"
+#include "device/thread_annotations.h"
 #include "orvin_dll.h"
 
 namespace orvin::notify {
@@ -31,15 +35,17 @@ struct CaptureSession {
   // Guards reader. The starter holds it while it stores the thread, and
   // the reader passes through it before its first read, so the stored
   // handle is complete before anyone (the reader included) may use it.
-  std::mutex reader_mutex;
-  std::thread reader;
+  Mutex reader_mutex;
+  std::thread reader ORVIN_GUARDED_BY(reader_mutex);
 };
 
 // The capture-device slot; its mutex is held only to swap the pointer. A
 // capture still running when the library is unloaded stays alive: its
-// reader holds the session too.
-std::mutex g_slot_mutex;
-std::shared_ptr<CaptureSession> g_capture;  // guarded by g_slot_mutex
+// reader holds the session too. Never destroyed, as a reader or the
+// listener (through Close_device) may still use it while the process's
+// static destructors run.
+Mutex g_slot_mutex;
+NeverDestroyed<std::shared_ptr<CaptureSession>> g_capture ORVIN_GUARDED_BY(g_slot_mutex);
 
 // The threads that run a reader now. A reader's thread never waits for
 // readers (two of them could wait for each other). A registry rather than
@@ -48,29 +54,33 @@ std::shared_ptr<CaptureSession> g_capture;  // guarded by g_slot_mutex
 // a reader may still end after the process's static destructors ran; its
 // buffer is released whenever it empties, so an unloaded copy of the
 // library leaves nothing behind.
-std::mutex g_readers_mutex;
-std::vector<std::thread::id>& ReaderThreads() {  // guarded by g_readers_mutex
+Mutex g_readers_mutex;
+std::vector<std::thread::id>& ReaderThreads() ORVIN_REQUIRES(g_readers_mutex) {
   alignas(std::vector<std::thread::id>) static unsigned char storage[sizeof(
       std::vector<std::thread::id>)];
   static auto* threads = new (storage) std::vector<std::thread::id>();
   return *threads;
 }
 
-bool OnReaderThread() {
-  std::lock_guard<std::mutex> lock(g_readers_mutex);
+}  // namespace
+
+bool OnCaptureReaderThread() {
+  MutexLock lock(g_readers_mutex);
   const std::vector<std::thread::id>& threads = ReaderThreads();
   return std::find(threads.begin(), threads.end(), std::this_thread::get_id()) != threads.end();
 }
+
+namespace {
 
 // Registers the calling thread as a reader for its lifetime.
 class ReaderRegistration {
  public:
   ReaderRegistration() {
-    std::lock_guard<std::mutex> lock(g_readers_mutex);
+    MutexLock lock(g_readers_mutex);
     ReaderThreads().push_back(std::this_thread::get_id());
   }
   ~ReaderRegistration() {
-    std::lock_guard<std::mutex> lock(g_readers_mutex);
+    MutexLock lock(g_readers_mutex);
     std::vector<std::thread::id>& threads = ReaderThreads();
     auto self = std::find(threads.begin(), threads.end(), std::this_thread::get_id());
     if (self != threads.end()) threads.erase(self);
@@ -84,31 +94,49 @@ class ReaderRegistration {
 // device): they finish on their own, and the next StopCapture from any
 // other thread waits for them, so that after a Close_device from outside
 // the capture no reader of the library is left.
-struct RetiredReaders {
-  std::vector<std::thread> threads;
-  // Unloading with a reader not yet waited for: it is ending by itself.
-  ~RetiredReaders() {
-    for (std::thread& t : threads) {
-      if (t.joinable()) t.detach();
-    }
-  }
-};
-std::mutex g_retired_mutex;
-RetiredReaders g_retired;  // guarded by g_retired_mutex
+// Never destroyed: unloading or exiting with a reader not yet waited for
+// leaves it to end by itself, and destroying a joinable thread would end
+// the process.
+Mutex g_retired_mutex;
+NeverDestroyed<std::vector<std::thread>> g_retired ORVIN_GUARDED_BY(g_retired_mutex);
 
 void JoinRetiredReaders() {
   std::vector<std::thread> retired;
   {
-    std::lock_guard<std::mutex> lock(g_retired_mutex);
-    retired.swap(g_retired.threads);
+    MutexLock lock(g_retired_mutex);
+    retired.swap(g_retired.get());
   }
   for (std::thread& t : retired) t.join();
+}
+
+// After a read that timed out, the reader would go on pausing and reading
+// in turns until a report comes, and nothing of that shows outside. A
+// device that can wait for a report without taking it lets the reader
+// sleep through those turns instead: it wakes for the report (or the end)
+// and takes it when the turns would have, at once if that falls in a read
+// and at the end of the pause if it falls in a pause. false when the
+// device cannot wait so: the reader then pauses and reads as usual.
+bool SleepUntilReport(CaptureSession& session) {
+  using Clock = std::chrono::steady_clock;
+  // The pause after the read that timed out begins now.
+  const Clock::time_point pause_start = Clock::now();
+  if (!session.device->WaitForInput()) return false;
+  if (session.stop.load()) return true;
+  constexpr auto kPause = std::chrono::milliseconds(kCapturePauseMs);
+  constexpr auto kTurn = kPause + std::chrono::milliseconds(kCaptureReadTimeoutMs);
+  const auto into_turn = (Clock::now() - pause_start) % kTurn;
+  if (into_turn < kPause) {
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(kPause - into_turn);
+    device::CurrentPlatform().SleepUnless(static_cast<uint32_t>(rest.count()), session.pause_end);
+  }
+  return true;
 }
 
 void ReadReports(CaptureSession& session) {
   uint8_t report[protocol::kEventReportSize] = {protocol::kEventReportIdInitial};
   while (!session.stop.load()) {
     const int n = session.device->ReadInput(report, sizeof report, kCaptureReadTimeoutMs);
+    if (n == 0 && SleepUntilReport(session)) continue;
     // Only a report long enough to hold a code and a value counts: with
     // anything shorter (nothing, an error) the buffer still holds the
     // previous event, which must not be passed on again.
@@ -127,7 +155,7 @@ void ReadReports(CaptureSession& session) {
 // does, once the reader has left its read.
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the thread holds its own reference
 void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
-  { std::lock_guard<std::mutex> gate(session->reader_mutex); }
+  { MutexLock gate(session->reader_mutex); }
   ORVIN_LOG(ORVIN_LOG_INFO, "capture thread started");
   try {
     ReaderRegistration registration;
@@ -140,7 +168,7 @@ void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
 
 // Starts the session's reader; false when the thread cannot be created.
 bool StartReader(const std::shared_ptr<CaptureSession>& session) {
-  std::lock_guard<std::mutex> gate(session->reader_mutex);
+  MutexLock gate(session->reader_mutex);
   try {
     session->reader = std::thread(CaptureThread, session);
   } catch (const std::system_error&) {
@@ -157,15 +185,15 @@ void EndSession(const std::shared_ptr<CaptureSession>& session) {
   if (session->device) session->device->CancelReads();
   std::thread reader;
   {
-    std::lock_guard<std::mutex> lock(session->reader_mutex);
+    MutexLock lock(session->reader_mutex);
     if (session->reader.get_id() == std::this_thread::get_id()) {
       // Called from the reader's own thread (its callback, or a device
       // change delivered during its pause): it is not in a read, and it
       // leaves the loop as soon as it is back. It cannot wait for itself.
       if (session->reader.joinable()) {
-        std::lock_guard<std::mutex> retired(g_retired_mutex);
+        MutexLock retired(g_retired_mutex);
         try {
-          g_retired.threads.push_back(std::move(session->reader));
+          g_retired->push_back(std::move(session->reader));
         } catch (const std::bad_alloc&) {
           session->reader.detach();  // it still ends on its own
         }
@@ -179,8 +207,8 @@ void EndSession(const std::shared_ptr<CaptureSession>& session) {
 }
 
 std::shared_ptr<CaptureSession> ExchangeSlot(std::shared_ptr<CaptureSession> session) {
-  std::lock_guard<std::mutex> lock(g_slot_mutex);
-  std::swap(g_capture, session);
+  MutexLock lock(g_slot_mutex);
+  std::swap(g_capture.get(), session);
   return session;
 }
 
@@ -191,35 +219,10 @@ bool IsPassedEventCode(uint8_t code) {
                    code) != std::end(protocol::kPassedEventCodes);
 }
 
-std::unique_ptr<device::HidDevice> OpenEventInterface() {
-  device::Platform& platform = device::CurrentPlatform();
-  std::vector<device::HidInterfaceInfo> interfaces;
-  if (!platform.ListInterfaces(&interfaces)) return nullptr;
-  for (const device::HidInterfaceInfo& info : interfaces) {
-    if (info.vendor_id == 0) {
-      // A listing without identity (the Windows HID class lists only
-      // paths): the opened interface tells it.
-      std::unique_ptr<device::HidDevice> dev = platform.Open(info, device::OpenMode::kOverlapped);
-      uint16_t vid = 0, pid = 0, page = 0, usage = 0;
-      if (dev && dev->GetAttributes(&vid, &pid) && vid == protocol::kVendorId &&
-          pid == protocol::kProductApplication && dev->GetCaps(&page, &usage) &&
-          page == protocol::kEventUsagePage && usage == protocol::kEventUsage) {
-        return dev;
-      }
-      continue;
-    }
-    if (info.vendor_id == protocol::kVendorId && info.product_id == protocol::kProductApplication &&
-        info.usage_page == protocol::kEventUsagePage && info.usage == protocol::kEventUsage) {
-      return platform.Open(info, device::OpenMode::kOverlapped);
-    }
-  }
-  return nullptr;
-}
-
 void StopCapture() {
   if (std::shared_ptr<CaptureSession> running = ExchangeSlot(nullptr)) EndSession(running);
   // A reader's thread cannot wait for readers: one of them may be itself.
-  if (!OnReaderThread()) JoinRetiredReaders();
+  if (!OnCaptureReaderThread()) JoinRetiredReaders();
 }
 
 }  // namespace orvin::notify
@@ -233,7 +236,7 @@ ORVIN_API(int32_t) Capture_cb_data(CaptureCallback callback) {
     StopCapture();
     // Stored before the open, so a failing open still replaces it.
     orvin::core::g_capture_callback.store(callback);
-    std::unique_ptr<orvin::device::HidDevice> device = OpenEventInterface();
+    std::unique_ptr<orvin::device::HidDevice> device = orvin::device::OpenEventCollection();
     if (!device) return RESULT_NO_DEVICE;
     auto session = std::make_shared<CaptureSession>(std::move(device));
     const bool started = StartReader(session);

@@ -11,7 +11,11 @@
 // freed under a read. The end cuts the reader's read (CancelReads) and its
 // pause (a StopSignal) short, so it waits a few milliseconds at most,
 // whatever the reader is doing; while capture runs, reads still wait up to
-// kCaptureReadTimeoutMs and every read is still followed by its pause.
+// kCaptureReadTimeoutMs and every read is still followed by its pause. A
+// device that can wait for a report without taking it (the Linux
+// backend) lets an idle reader sleep through its timed-out reads and
+// pauses until a report comes, which it then takes when those reads and
+// pauses would have.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +33,9 @@ constexpr uint32_t kCapturePauseMs = 80;
 // true for the event codes passed on to the host.
 bool IsPassedEventCode(uint8_t code);
 
-// Opens the mouse's event collection through the platform: among the
-// listed interfaces of vendor 0x3F1C, product 0x2A17, the first whose
-// top-level collection is 0xFF02/1, opened for overlapped input. Null when
-// there is none or it cannot be opened.
-std::unique_ptr<device::HidDevice> OpenEventInterface();
+// true on the thread of a capture reader (inside the capture callback).
+// Such a thread never waits for a reader to end: it may be that reader.
+bool OnCaptureReaderThread();
 
 // Ends a running capture: the reader's read or pause is cut short, the
 // reader leaves its loop and is waited for, then the capture device is

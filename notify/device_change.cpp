@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "notify/device_change.h"
 
-#include <mutex>
 #include <string_view>
 
 #include "core/lifetime.h"
 #include "core/state.h"
 #include "device/protocol.h"
+#include "device/thread_annotations.h"
+#include "notify/system_listener.h"
 #include "orvin_dll.h"
 
 namespace orvin::notify {
@@ -18,8 +19,8 @@ using Kind = device::DeviceChangeEvent::Kind;
 // Start_device_listener would otherwise report every change (and close
 // the link on every removal) once more. A substituted platform (tests,
 // --simulate) keeps one sink and replaces it, so it is started every time.
-std::mutex g_listener_mutex;
-bool g_production_listener_started = false;  // guarded by g_listener_mutex
+Mutex g_listener_mutex;
+bool g_production_listener_started ORVIN_GUARDED_BY(g_listener_mutex) = false;
 
 void Report(uint8_t code) {
   uint8_t byte = code;  // the callback may only read it during the call
@@ -85,12 +86,13 @@ ORVIN_API(int32_t) Start_device_listener(void) {
   try {
     orvin::device::Platform& platform = orvin::device::CurrentPlatform();
     const bool production = &platform == &orvin::device::ProductionPlatform();
-    std::lock_guard<std::mutex> lock(g_listener_mutex);
+    orvin::MutexLock lock(g_listener_mutex);
     if (production && g_production_listener_started) return RESULT_OK;
     // The listener's thread runs until the process ends: its code must
     // outlast a host's unload of the library. (If the system refuses, the
     // listener still starts, as it always did.)
     if (production) orvin::core::KeepLibraryLoaded();
+    orvin::device::SetSystemDeviceChangeSource(&StartSystemListener);
     if (!platform.StartDeviceNotifications(&HandleDeviceChangeEvent)) return RESULT_FAILED;
     if (production) g_production_listener_started = true;
     return RESULT_OK;

@@ -3,7 +3,8 @@
 # Runs one fuzz target for a while: scripts/fuzz.sh TARGET SECONDS
 #
 # TARGET is one of fuzz/CMakeLists.txt's targets (profile_image,
-# macro_block, path_read, profile_json, backup_json, firmware_image). Builds it with
+# macro_block, path_read, profile_json, backup_json, firmware_image,
+# sim_state). Builds it with
 # clang and libFuzzer into build-fuzz/ when needed, starts from the seed
 # corpus and the regression inputs, and keeps what it finds in
 # build-fuzz/corpus/TARGET (inputs that reach new code) and
@@ -33,6 +34,7 @@ case $target in
   backup_json) max_len=16384 ;;
   profile_json) max_len=8192 ;;
   firmware_image) max_len=4096 ;;
+  sim_state) max_len=16384 ;;
   *) max_len=1100 ;;
 esac
 work=$build/corpus/$target

@@ -2,6 +2,7 @@
 #include "sim/profile_store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "device/protocol.h"
 #include "profile/profile_image.h"
 #include "profile/profile_record.h"
+#include "sim/image_layout.h"
 #include "sim/sim_mouse.h"
 
 namespace orvin::sim {
@@ -18,22 +20,6 @@ namespace {
 namespace protocol = orvin::protocol;
 
 constexpr uint8_t kRefused = 0;
-constexpr size_t kWireCode = 7;
-constexpr uint8_t kButtons = 18;
-
-// Where the image keeps button k's seven code bytes (k = 1 to 18).
-size_t ButtonPosition(uint8_t k) {
-  return k <= 9 ? 55 + kWireCode * (k - 1) : 300 + kWireCode * (k - 10);
-}
-
-ProfileStore::Image DefaultImage(uint8_t profile) {
-  orvin::profile::DeviceProfile p;
-  orvin::profile::FillDefaultProfile(p);
-  p.profileId = profile;
-  ProfileStore::Image image{};
-  orvin::profile::EncodeProfileImage(p, image);
-  return image;
-}
 
 // A data-report answer carrying 1024 bytes of payload.
 Reply PayloadReply(const std::array<uint8_t, 1024>& payload) {
@@ -56,6 +42,15 @@ std::array<uint8_t, 1024> Payload(const uint8_t* frame) {
 }
 
 }  // namespace
+
+ProfileStore::Image ProfileStore::DefaultImage(uint8_t profile) {
+  orvin::profile::DeviceProfile p;
+  orvin::profile::FillDefaultProfile(p);
+  p.profileId = profile;
+  Image image{};
+  orvin::profile::EncodeProfileImage(p, image);
+  return image;
+}
 
 ProfileStore::ProfileStore(SimMouse& mouse) : mouse_(mouse) {
   Reset();
@@ -82,9 +77,11 @@ ProfileStore::ProfileStore(SimMouse& mouse) : mouse_(mouse) {
                     [this](const uint8_t* frame, size_t) {
                       const uint8_t index = frame[protocol::kButtonIndexOffset];
                       auto it = images_.find(frame[protocol::kProfileOffset]);
-                      if (index < 1 || index > kButtons || it == images_.end()) return Refusal();
-                      std::copy_n(frame + protocol::kButtonCodeOffset, kWireCode,
-                                  it->second.begin() + ButtonPosition(index));
+                      if (index < 1 || index > image::kButtons || it == images_.end()) {
+                        return Refusal();
+                      }
+                      std::copy_n(frame + protocol::kButtonCodeOffset, image::kButtonCodeSize,
+                                  it->second.begin() + image::ButtonPosition(index));
                       return Reply{};
                     });
 
@@ -118,11 +115,61 @@ ProfileStore::ProfileStore(SimMouse& mouse) : mouse_(mouse) {
 
 void ProfileStore::Reset() {
   std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  FactoryReset();
+  refusals_.clear();
+  blocks_stored_ = 0;
+}
+
+void ProfileStore::FactoryReset() {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
   images_.clear();
   for (uint8_t p = 1; p <= 3; ++p) images_[p] = DefaultImage(p);
   blocks_.clear();
-  refusals_.clear();
-  blocks_stored_ = 0;
+}
+
+void ProfileStore::ResetProfile(uint8_t profile) {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  images_[profile] = DefaultImage(profile);
+  for (auto it = blocks_.begin(); it != blocks_.end();) {
+    it = it->first.first == profile ? blocks_.erase(it) : std::next(it);
+  }
+}
+
+// The target slot takes the source's image, under its own number, and
+// exactly the source's blocks.
+void ProfileStore::CopyProfile(uint8_t from, uint8_t to) {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  if (from == to) return;
+  Image copy = MutableImage(from);
+  copy[image::kProfileId] = to;
+  images_[to] = copy;
+  std::map<BlockKey, Block> kept;
+  for (const auto& [key, block] : blocks_) {
+    if (key.first != to) kept[key] = block;
+    if (key.first == from) kept[{to, key.second}] = block;
+  }
+  blocks_ = std::move(kept);
+}
+
+ProfileStore::Image& ProfileStore::MutableImage(uint8_t profile) {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  return images_.try_emplace(profile).first->second;
+}
+
+std::map<uint8_t, ProfileStore::Image> ProfileStore::images() const {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  return images_;
+}
+
+std::map<ProfileStore::BlockKey, ProfileStore::Block> ProfileStore::blocks() const {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  return blocks_;
+}
+
+void ProfileStore::Restore(std::map<uint8_t, Image> images, std::map<BlockKey, Block> blocks) {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  images_ = std::move(images);
+  blocks_ = std::move(blocks);
 }
 
 ProfileStore::Image ProfileStore::image(uint8_t profile) const {

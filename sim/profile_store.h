@@ -10,6 +10,13 @@
 // profile in slots 1 to 3 and no blocks; a block never written reads as
 // zeros.
 //
+// The image is the one record of a profile's settings: the settings model
+// patches it for the single-value, performance and stored-lighting
+// commands, so every read of the profile shows what was last written by
+// any command. Resetting a profile or the whole mouse brings back the
+// default image and drops the profile's blocks; copying a profile copies
+// its image and its blocks.
+//
 // Tests may plant any image or block (a hostile event count included) and
 // read back what the mouse holds. All access is under the mouse's lock.
 #pragma once
@@ -41,6 +48,22 @@ class ProfileStore {
   // Number of blocks accepted since the last Reset.
   size_t blocks_stored() const;
 
+  // The firmware's side of the slot commands.
+  void ResetProfile(uint8_t profile);
+  void CopyProfile(uint8_t from, uint8_t to);
+  // Default images in slots 1 to 3, no blocks (test hooks stay).
+  void FactoryReset();
+  // The image a command patches in place; the caller holds the mouse's
+  // lock. A slot never filled starts as zeros.
+  Image& MutableImage(uint8_t profile);
+  static Image DefaultImage(uint8_t profile);
+
+  // Everything the mouse keeps, for the state file.
+  using BlockKey = std::pair<uint8_t, uint8_t>;  // profile, button index
+  std::map<uint8_t, Image> images() const;
+  std::map<BlockKey, Block> blocks() const;
+  void Restore(std::map<uint8_t, Image> images, std::map<BlockKey, Block> blocks);
+
   // Test hooks: make the mouse hold these bytes, whatever they say.
   void PlantImage(uint8_t profile, const Image& image);
   void PlantBlock(uint8_t profile, uint8_t buttonIndex, const Block& block);
@@ -49,8 +72,6 @@ class ProfileStore {
   void RefuseBlockWrites(uint8_t buttonIndex, int count);
 
  private:
-  using BlockKey = std::pair<uint8_t, uint8_t>;  // profile, button index
-
   SimMouse& mouse_;
   std::map<uint8_t, Image> images_;
   std::map<BlockKey, Block> blocks_;

@@ -7,6 +7,8 @@
 
 #include "device/frames.h"
 #include "device/protocol.h"
+#include "sim/image_layout.h"
+#include "sim/profile_store.h"
 #include "sim/sim_mouse.h"
 
 namespace orvin::sim {
@@ -63,30 +65,44 @@ SettingsModel::SettingsModel(SimMouse& mouse) : mouse_(mouse), state_(FreshState
   RegisterHandlers();
 }
 
-SettingsModel::LightingFrame SettingsModel::DefaultLighting(uint8_t profile) {
-  LightingFrame f{};
-  f[0] = protocol::kCommandReportId;
-  f[protocol::kCodeOffset] = cmd::kLightingSaved;
-  f[protocol::kProfileOffset] = profile;
-  f[kLightEffect] = 16;
-  f[kLightValueA] = 100;
-  f[kLightValueB] = 60;
-  f[kLightValueC] = 7;
-  f[kLightOption] = 1;
-  return f;
+SettingsModel::State SettingsModel::FreshState() { return State{}; }
+
+namespace {
+
+// The stored-lighting command's fields and where the image keeps them.
+struct LightingField {
+  size_t frame;
+  size_t image;
+  size_t size;
+};
+constexpr LightingField kLightingFields[] = {
+    {kLightEffect, image::kLightingEffect, 1},
+    {kLightEffect + 1, image::kLightingColours, image::kLightingColourBytes},
+    {kLightValueA, image::kLightingValueA, 1},
+    {kLightValueB, image::kLightingValueB, 1},
+    {kLightValueC, image::kLightingValueC, 1},
+    {kLightOption, image::kLightingOption, 1},
+};
+
+void StoreLightingInImage(const uint8_t* frame, ProfileStore::Image& img) {
+  for (const LightingField& f : kLightingFields) {
+    std::copy_n(frame + f.frame, f.size, img.begin() + f.image);
+  }
 }
 
-SettingsModel::Profile SettingsModel::FreshProfile(uint8_t number) {
-  Profile p;
-  p.lighting = DefaultLighting(number);
-  return p;
+// The profile's lighting as the stored-lighting command for it lays it out.
+SettingsModel::LightingFrame LightingFromImage(uint8_t profile, const ProfileStore::Image& img) {
+  SettingsModel::LightingFrame frame{};
+  frame[0] = protocol::kCommandReportId;
+  frame[protocol::kCodeOffset] = cmd::kLightingSaved;
+  frame[protocol::kProfileOffset] = profile;
+  for (const LightingField& f : kLightingFields) {
+    std::copy_n(img.begin() + f.image, f.size, frame.begin() + f.frame);
+  }
+  return frame;
 }
 
-SettingsModel::State SettingsModel::FreshState() {
-  State s;
-  for (int i = 0; i < kProfiles; ++i) s.profiles[i] = FreshProfile(static_cast<uint8_t>(i + 1));
-  return s;
-}
+}  // namespace
 
 void SettingsModel::Reset() {
   Lock lock(mouse_.mutex());
@@ -140,20 +156,20 @@ Reply SettingsModel::VersionQuery(const uint8_t*) {
 Reply SettingsModel::SetParameter(const uint8_t* f) {
   const uint8_t p = ProfileByte(f);
   if (!IsProfile(p)) return Refused();
-  Profile& profile = state_.profiles[p - 1];
+  ProfileStore::Image& img = mouse_.profiles().MutableImage(p);
   uint8_t* field = nullptr;
   switch (SubByte(f)) {
     case sub::kReportRate:
-      field = &profile.rate_code;
+      field = &img[image::kRateCode];
       break;
     case sub::kResponseTime:
-      field = &profile.response_time;
+      field = &img[image::kResponseTime];
       break;
     case sub::kAngleSnapping:
-      field = &profile.angle_snapping;
+      field = &state_.extras[p - 1].angle_snapping;
       break;
     case sub::kLiftOffDistance:
-      field = &profile.lod;
+      field = &img[image::kLiftOff];
       break;
     default:
       return Refused();
@@ -172,7 +188,8 @@ Reply SettingsModel::SwitchLeds(const uint8_t* f) {
 Reply SettingsModel::ResetProfile(const uint8_t* f) {
   const uint8_t p = ProfileByte(f);
   if (!IsProfile(p)) return Refused();
-  state_.profiles[p - 1] = FreshProfile(p);
+  state_.extras[p - 1] = Extra{};
+  mouse_.profiles().ResetProfile(p);
   return Accepted();
 }
 
@@ -208,22 +225,25 @@ Reply SettingsModel::DeleteProfile(const uint8_t* f) {
 
 Reply SettingsModel::ProfileCount(const uint8_t*) { return Answer({state_.profile_count}); }
 
-// Byte 5's profile is copied over byte 6's, the stored lighting frame
-// included as it was received.
+// Byte 5's profile is copied over byte 6's: its image, its blocks and
+// what is kept here.
 Reply SettingsModel::CopyProfile(const uint8_t* f) {
   const uint8_t from = ProfileByte(f), to = ValueByte(f);
   if (!IsProfile(from) || !IsProfile(to)) return Refused();
-  state_.profiles[to - 1] = state_.profiles[from - 1];
+  state_.extras[to - 1] = state_.extras[from - 1];
+  mouse_.profiles().CopyProfile(from, to);
   return Accepted();
 }
 
-// Everything back to a new mouse's state except the firmware it runs.
+// Everything back to a new mouse's state except the firmware it runs: the
+// profiles' images and blocks included.
 Reply SettingsModel::FactoryReset(const uint8_t*) {
   const uint16_t firmware = state_.firmware_version;
   const uint16_t boot_loader = state_.boot_loader_version;
   state_ = FreshState();
   state_.firmware_version = firmware;
   state_.boot_loader_version = boot_loader;
+  mouse_.profiles().FactoryReset();
   ++factory_resets_;
   return Accepted();
 }
@@ -249,18 +269,35 @@ Reply SettingsModel::WritePerformance(const uint8_t* f) {
     s.flag = c[3];
     s.number = c[4];
   }
-  Profile& profile = state_.profiles[p - 1];
-  profile.rate_code = perf.rate_code;
-  profile.response_time = perf.response_time;
-  profile.lod = perf.lod;
-  profile.performance = perf;
+  // The report's values replace the profile's; byte 18 has no place in
+  // the image and only the record keeps it.
+  ProfileStore::Image& img = mouse_.profiles().MutableImage(p);
+  img[image::kRateCode] = perf.rate_code;
+  img[image::kResponseTime] = perf.response_time;
+  img[image::kLiftOff] = perf.lod;
+  img[image::kStageCount] = perf.stage_count;
+  img[image::kActiveStage] = perf.active_stage;
+  for (size_t n = 0; n < perf.stages.size(); ++n) {
+    const Stage& s = perf.stages[n];
+    uint8_t* colour = img.data() + image::kStageColour[n];
+    colour[0] = s.red;
+    colour[1] = s.green;
+    colour[2] = s.blue;
+    colour[3] = image::kColourMark;
+    colour[4] = static_cast<uint8_t>(n + 1);
+    uint8_t* resolution = img.data() + image::kStageResolution[n];
+    resolution[0] = 0;
+    device::PutLe16(resolution + 1, s.dpi_x);
+    device::PutLe16(resolution + 3, s.dpi_y);
+  }
+  state_.extras[p - 1].performance = perf;
   return Accepted();
 }
 
 Reply SettingsModel::StoreLighting(const uint8_t* f) {
   const uint8_t p = ProfileByte(f);
   if (!IsProfile(p)) return Refused();
-  std::copy(f, f + protocol::kCommandReportSize, state_.profiles[p - 1].lighting.begin());
+  StoreLightingInImage(f, mouse_.profiles().MutableImage(p));
   return Accepted();
 }
 
@@ -308,11 +345,53 @@ void SettingsModel::set_profile_count(uint8_t count) {
 }
 SettingsModel::Profile SettingsModel::profile(int number) const {
   Lock lock(mouse_.mutex());
-  return state_.profiles.at(static_cast<size_t>(number - 1));
+  const Extra& extra = state_.extras.at(static_cast<size_t>(number - 1));
+  const uint8_t p = static_cast<uint8_t>(number);
+  const ProfileStore::Image img = mouse_.profiles().image(p);
+  Profile out;
+  out.rate_code = img[image::kRateCode];
+  out.response_time = img[image::kResponseTime];
+  out.lod = img[image::kLiftOff];
+  out.angle_snapping = extra.angle_snapping;
+  out.performance = extra.performance;
+  out.lighting = LightingFromImage(p, img);
+  return out;
 }
 void SettingsModel::set_profile(int number, const Profile& profile) {
   Lock lock(mouse_.mutex());
-  state_.profiles.at(static_cast<size_t>(number - 1)) = profile;
+  Extra& extra = state_.extras.at(static_cast<size_t>(number - 1));
+  extra.angle_snapping = profile.angle_snapping;
+  extra.performance = profile.performance;
+  ProfileStore::Image& img = mouse_.profiles().MutableImage(static_cast<uint8_t>(number));
+  img[image::kRateCode] = profile.rate_code;
+  img[image::kResponseTime] = profile.response_time;
+  img[image::kLiftOff] = profile.lod;
+  StoreLightingInImage(profile.lighting.data(), img);
+}
+SettingsModel::Kept SettingsModel::kept() const {
+  Lock lock(mouse_.mutex());
+  Kept k;
+  k.firmware_version = state_.firmware_version;
+  k.boot_loader_version = state_.boot_loader_version;
+  k.active_profile = state_.active_profile;
+  k.profile_count = state_.profile_count;
+  k.led_on = state_.led_on;
+  for (size_t i = 0; i < state_.extras.size(); ++i) {
+    k.angle_snapping[i] = state_.extras[i].angle_snapping;
+  }
+  return k;
+}
+void SettingsModel::Restore(const Kept& k) {
+  Lock lock(mouse_.mutex());
+  state_ = FreshState();
+  state_.firmware_version = k.firmware_version;
+  state_.boot_loader_version = k.boot_loader_version;
+  state_.active_profile = k.active_profile;
+  state_.profile_count = k.profile_count;
+  state_.led_on = k.led_on;
+  for (size_t i = 0; i < state_.extras.size(); ++i) {
+    state_.extras[i].angle_snapping = k.angle_snapping[i];
+  }
 }
 std::vector<uint8_t> SettingsModel::added() const {
   Lock lock(mouse_.mutex());

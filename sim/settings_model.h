@@ -4,7 +4,11 @@
 // commands, the performance report and the two lighting commands.
 //
 // It keeps what those commands leave behind, so a test can check what a
-// command did to the mouse as well as the bytes it sent. A frame it does
+// command did to the mouse as well as the bytes it sent. A profile's report
+// rate, response time, lift-off distance, stages and stored lighting live
+// in its image in the profile store, where every command that reads the
+// profile finds them; angle snapping, which the image has no place for, is
+// kept here per profile. A preview is shown, never stored. A frame it does
 // not accept (a profile number outside the mouse's range, an unknown
 // sub-code) is refused with status 0 and changes nothing.
 //
@@ -52,13 +56,26 @@ class SettingsModel {
   // The stored-lighting or preview command report, as it arrived.
   using LightingFrame = std::array<uint8_t, 64>;
 
+  // A profile as the settings commands see it. The image holds all but
+  // angle snapping and the performance record; reading composes this view,
+  // set_profile writes it back into the image.
   struct Profile {
     uint8_t rate_code = 1;  // 1000 reports per second
     uint8_t response_time = 10;
     uint8_t angle_snapping = 0;
     uint8_t lod = 0;
     std::optional<Performance> performance;  // none received since the reset
-    LightingFrame lighting{};                // the default lighting until one is stored
+    LightingFrame lighting{};  // the stored lighting as the 0x0C command for it lays it out
+  };
+
+  // What the mouse keeps outside its profile images, for the state file.
+  struct Kept {
+    uint16_t firmware_version = kDefaultFirmwareVersion;
+    uint16_t boot_loader_version = kDefaultBootLoaderVersion;
+    uint8_t active_profile = 1;
+    uint8_t profile_count = kDefaultProfileCount;
+    bool led_on = true;
+    std::array<uint8_t, kProfiles> angle_snapping{};
   };
 
   explicit SettingsModel(SimMouse& mouse);
@@ -84,8 +101,8 @@ class SettingsModel {
   // Profile 1..3.
   Profile profile(int number) const;
   void set_profile(int number, const Profile& profile);
-  // The lighting frame a reset profile holds.
-  static LightingFrame DefaultLighting(uint8_t profile);
+  Kept kept() const;
+  void Restore(const Kept& kept);
 
   // Profile numbers of every add, delete and sync accepted, in order.
   std::vector<uint8_t> added() const;
@@ -100,18 +117,22 @@ class SettingsModel {
   std::optional<LightingFrame> preview() const;
 
  private:
+  // What a profile keeps here rather than in its image.
+  struct Extra {
+    uint8_t angle_snapping = 0;
+    std::optional<Performance> performance;
+  };
   struct State {
     uint16_t firmware_version = kDefaultFirmwareVersion;
     uint16_t boot_loader_version = kDefaultBootLoaderVersion;
     uint8_t active_profile = 1;
     uint8_t profile_count = kDefaultProfileCount;
-    std::array<Profile, kProfiles> profiles{};
+    std::array<Extra, kProfiles> extras{};
     std::vector<uint8_t> added, deleted, synced;
     bool led_on = true;
     std::optional<LightingFrame> preview;
   };
   static State FreshState();
-  static Profile FreshProfile(uint8_t number);
   void RegisterHandlers();
   // The firmware's side of each command; f is a whole frame.
   Reply VersionQuery(const uint8_t* f);

@@ -85,7 +85,10 @@ void SimMouse::Plug(Mode mode) {
     if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = mode;
     ++generation_;
+    // A mouse plugged in again answers again.
+    if (mode_ != Mode::kAbsent) unresponsive_ = false;
     if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kArrival, mode_);
+    NoteChange();
   }
   DeliverUnlessInCommand();
 }
@@ -98,6 +101,8 @@ void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
     if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = Mode::kAbsent;
     ++generation_;
+    switch_target_ = mode;
+    switch_generation_ = generation_;
     if (mode != Mode::kAbsent) {
       const uint64_t expected = generation_;
       clock_.Schedule(delay_ms, [this, mode, expected] {
@@ -106,14 +111,22 @@ void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
         mode_ = mode;
         ++generation_;
         EmitChanges(device::DeviceChangeEvent::Kind::kArrival, mode_);
+        NoteChange();
       });
     }
+    NoteChange();
   }
   DeliverUnlessInCommand();
 }
 
 SimMouse::Mode SimMouse::mode() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return mode_;
+}
+
+SimMouse::Mode SimMouse::SettledMode() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (mode_ == Mode::kAbsent && generation_ == switch_generation_) return switch_target_;
   return mode_;
 }
 
@@ -218,6 +231,54 @@ void SimMouse::ScribbleOnFailure(bool on) {
   scribble_on_failure_ = on;
 }
 
+void SimMouse::RefuseNextCommands(int n) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  refuse_ = std::max(n, 0);
+  NoteChange();
+}
+
+void SimMouse::SetUnresponsive(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  unresponsive_ = on;
+  NoteChange();
+}
+
+SimMouse::Faults SimMouse::faults() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  Faults f;
+  f.refuse = refuse_;
+  f.unresponsive = unresponsive_;
+  f.fail_sets = fail_sets_;
+  f.fail_set_error = fail_set_error_;
+  return f;
+}
+
+void SimMouse::RestoreFaults(const Faults& f) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  refuse_ = std::max(f.refuse, 0);
+  unresponsive_ = f.unresponsive;
+  fail_sets_ = std::max(f.fail_sets, 0);
+  fail_set_error_ = f.fail_set_error;
+  NoteChange();
+}
+
+void SimMouse::SetChangeHook(std::function<void()> hook) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  change_hook_ = std::move(hook);
+}
+
+void SimMouse::NoteChange() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!change_hook_ || in_change_hook_) return;
+  in_change_hook_ = true;
+  try {
+    change_hook_();
+  } catch (...) {
+    // The hook keeps a record of the mouse; the mouse goes on without it.
+  }
+  in_change_hook_ = false;
+}
+
 // ---- the platform's side ------------------------------------------------
 
 std::vector<HidInterfaceInfo> SimMouse::Interfaces() const {
@@ -267,6 +328,16 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
   } else if (fail_sets_ > 0) {
     --fail_sets_;
     r.error = fail_set_error_;
+  } else if (unresponsive_) {
+    // Taken by the HID layer, never carried out; the answer stays busy.
+    r.ok = true;
+    pending_ = Reply{};
+    pending_.status = protocol::kStatusBusy;
+  } else if (refuse_ > 0 && len >= 3) {
+    --refuse_;
+    r.ok = true;
+    pending_ = Reply{};
+    pending_.status = 0;
   } else {
     r.ok = true;
     Reply reply;
@@ -290,6 +361,7 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
   t.ok = r.ok;
   t.error = r.error;
   transfers_.push_back(std::move(t));
+  NoteChange();
   return r;
 }
 
@@ -323,6 +395,12 @@ HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
       status = scripted_statuses_.front();
       scripted_statuses_.pop_front();
     }
+    if (unresponsive_) {
+      // Whatever was pending when it stopped answering stays unanswered.
+      std::memset(buf, 0, len);
+      buf[0] = report_id;
+      status = protocol::kStatusBusy;
+    }
     buf[protocol::kStatusOffset] = status;
   } else {
     r.error = hid_error::kInvalidParameter;
@@ -334,6 +412,7 @@ HidResult SimMouse::GetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
   t.ok = r.ok;
   t.error = r.error;
   transfers_.push_back(std::move(t));
+  NoteChange();
   return r;
 }
 
@@ -348,6 +427,7 @@ void SimMouse::PushInputReport(std::vector<uint8_t> report) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     input_.push_back(std::move(report));
+    NoteChange();
   }
   input_cv_.notify_all();
 }
@@ -375,9 +455,24 @@ int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms,
   if (input_.empty()) return 0;
   std::vector<uint8_t> report = std::move(input_.front());
   input_.pop_front();
+  NoteChange();
   const size_t n = std::min(len, report.size());
   std::memcpy(buf, report.data(), n);
   return static_cast<int>(n);
+}
+
+std::deque<std::vector<uint8_t>> SimMouse::PendingInput() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return input_;
+}
+
+void SimMouse::RestoreInput(std::deque<std::vector<uint8_t>> reports) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    input_ = std::move(reports);
+    NoteChange();
+  }
+  input_cv_.notify_all();
 }
 
 void SimMouse::WakeReaders() {

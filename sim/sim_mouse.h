@@ -12,6 +12,10 @@
 // theirs. An unhandled command is accepted with an all-zero answer. Status
 // scripts and transfer faults set by a test override the handlers.
 //
+// Faults a user calls up (refuse commands, stop answering, fail transfers)
+// and the mode are part of what a state file keeps; a change hook hears of
+// every transfer and every change, so the file can follow the mouse.
+//
 // Thread-safe: one recursive lock guards the whole mouse, handlers and
 // scheduled actions run under it.
 #pragma once
@@ -73,6 +77,9 @@ class SimMouse {
   // delay_ms of virtual time (kAbsent: never).
   void SwitchMode(Mode mode, uint32_t delay_ms);
   Mode mode() const;
+  // The mode the mouse is in or, between the two halves of a mode switch,
+  // the mode it is on its way to: what a state file records.
+  Mode SettledMode() const;
   // Changes on every plug, unplug and mode switch; a handle opened before
   // a change stays dead, as a real handle to a removed device does.
   uint64_t generation() const;
@@ -114,6 +121,28 @@ class SimMouse {
   // from the wrong bytes.
   void ScribbleOnFailure(bool on);
 
+  // ---- faults a user calls up (kept in a state file) ---------------------
+  struct Faults {
+    int refuse = 0;             // the next commands are refused, not carried out
+    bool unresponsive = false;  // commands are not carried out, answers read busy
+    int fail_sets = 0;          // the next set-feature calls fail ...
+    uint32_t fail_set_error = 0;  // ... with this error
+  };
+  // The next n commands are answered with status 0 and change nothing.
+  void RefuseNextCommands(int n);
+  // The mouse stops answering: every frame is taken, none is carried out,
+  // and every answer reads busy, until this is switched off or the mouse
+  // is plugged in again.
+  void SetUnresponsive(bool on);
+  Faults faults() const;
+  void RestoreFaults(const Faults& faults);
+
+  // ---- change hook -------------------------------------------------------
+  // Called under the mouse's lock after every transfer, plug, mode change
+  // and input report, and by NoteChange; never from inside itself.
+  void SetChangeHook(std::function<void()> hook);
+  void NoteChange();
+
   // ---- input reports -----------------------------------------------------
   // Queues one input report for the event collection's reader.
   void PushInputReport(std::vector<uint8_t> report);
@@ -123,6 +152,9 @@ class SimMouse {
                       const std::atomic<bool>* cancelled = nullptr);
   // Wakes every ReadInputReport so it looks at its cancel flag again.
   void WakeReaders();
+  // Input reports queued and not yet read (kept in a state file).
+  std::deque<std::vector<uint8_t>> PendingInput() const;
+  void RestoreInput(std::deque<std::vector<uint8_t>> reports);
 
   // ---- observation -------------------------------------------------------
   VirtualClock& clock() { return clock_; }
@@ -156,6 +188,8 @@ class SimMouse {
   VirtualClock clock_;
   Mode mode_ = Mode::kAbsent;
   uint64_t generation_ = 0;  // bumps on every mode change; stale handles fail
+  Mode switch_target_ = Mode::kAbsent;  // where the last mode switch leads
+  uint64_t switch_generation_ = 0;      // generation_ right after it began
   device::DeviceChangeSink sink_;
   std::map<uint32_t, Handler> handlers_;      // key: report_id << 8 | code
   std::map<uint32_t, Handler> sub_handlers_;  // key: report_id << 16 | code << 8 | sub
@@ -169,6 +203,10 @@ class SimMouse {
   int fail_sets_ = 0, fail_gets_ = 0;
   uint32_t fail_set_error_ = 0, fail_get_error_ = 0;
   bool scribble_on_failure_ = false;
+  int refuse_ = 0;
+  bool unresponsive_ = false;
+  std::function<void()> change_hook_;
+  bool in_change_hook_ = false;
   std::deque<uint32_t> scripted_get_failures_;
   std::vector<Transfer> transfers_;
   int list_count_ = 0;

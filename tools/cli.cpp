@@ -25,14 +25,8 @@ GlobalOptions& Options() {
 
 void LoadLibraryOrFail() {
   std::string error;
-  if (Options().simulate_boot_loader) Options().simulate = true;
   const host::Flavour flavour = Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
   if (!host::Load(flavour, &error)) throw CommandFailed{kExitNoDevice, error};
-  if (Options().simulate_boot_loader) {
-    // As an update interrupted half-way leaves it.
-    host::Dll().Sim_unplug();
-    host::Dll().Sim_plug(MODE_BOOT_LOADER);
-  }
 }
 
 bool Simulated() { return host::IsLoaded() && host::IsSimulated(); }

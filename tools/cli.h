@@ -18,7 +18,6 @@ struct GlobalOptions {
   bool simulate = false;  // load the simulated library instead of the device one
   bool json = false;      // one JSON document (or object per line) on stdout
   bool yes = false;       // answer yes to confirmations
-  bool simulate_boot_loader = false;  // --simulate with the mouse left in its boot loader
   int verbose = 0;        // -v/--verbose 1 (the library's trace), --debug 2 (also every report)
 };
 GlobalOptions& Options();
@@ -30,6 +29,10 @@ GlobalOptions& Options();
 void LoadLibraryOrFail();
 // Whether the simulated library is loaded (--simulate).
 bool Simulated();
+// With the simulated library: makes it keep the mouse's state in the file
+// the user chose (--simulate-state, ORVIN_SIM_STATE, the user's state
+// folder; tools/cmd_sim.cpp), noting what went wrong with the file.
+void FollowSimulatedState();
 
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);

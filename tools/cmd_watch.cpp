@@ -169,7 +169,11 @@ bool RunDemo() {
 void Watch() {
   const bool simulated = Simulated();
   // The demonstration starts with the mouse unplugged, before anyone listens.
-  if (simulated) host::Dll().Sim_unplug();
+  // It is a show: the mouse kept in the state file is left as it was.
+  if (simulated) {
+    host::Dll().Sim_use_state_file(nullptr);
+    host::Dll().Sim_unplug();
+  }
   if (orvin::host::Dll().Device_change_message(&OnDeviceChange) != RESULT_OK ||
       orvin::host::Dll().Start_device_listener() != RESULT_OK) {
     throw CommandFailed{kExitFailed, "cannot listen for device changes here"};

@@ -33,7 +33,7 @@ using namespace orvin::tools;
 constexpr const char* kGlobalOptions =
     "Global options (before or after the command):\n"
     "  --simulate   run against the built-in simulated mouse instead of a real one\n"
-    "  --simulate-boot-loader  the same, with the mouse left in its boot loader\n"
+    "  --simulate-state FILE  keep the simulated mouse's state in FILE\n"
     "  --json       print results as JSON, one object per line\n"
     "  -y,--yes     answer yes to every confirmation\n"
     "  -v,--verbose print the library's trace on stderr (searches, retries, threads)\n"
@@ -200,9 +200,6 @@ int Run(int argc, char** argv) {
   GlobalOptions& options = Options();
   app.add_flag("--simulate", options.simulate,
                "Run against the built-in simulated mouse instead of a real one");
-  app.add_flag("--simulate-boot-loader", options.simulate_boot_loader,
-               "As --simulate, with the simulated mouse left in its boot loader (as an "
-               "interrupted firmware update leaves it), to try status, doctor and the recovery");
   app.add_flag("--json", options.json, "Print results as JSON, one object per line");
   app.add_flag("-y,--yes", options.yes, "Answer yes to every confirmation");
   app.add_flag_function(
@@ -221,6 +218,7 @@ int Run(int argc, char** argv) {
   app.parse_complete_callback([&show_version] {
     if (show_version) throw CLI::CallForVersion();
     LoadLibraryOrFail();
+    FollowSimulatedState();
     if (Options().verbose > 0) StartTrace(Options().verbose > 1 ? ORVIN_LOG_DEBUG : ORVIN_LOG_INFO);
   });
   for (const auto& entry : CommandInstallers()) entry.second(app);

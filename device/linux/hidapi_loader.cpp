@@ -5,10 +5,53 @@
 
 #include <atomic>
 
+#include "device/thread_annotations.h"
+
 namespace orvin::device {
 namespace {
 
 std::atomic<const HidapiCalls*> g_loaded{nullptr};
+
+// hidapi keeps one process-wide error string that hid_init, hid_exit,
+// hid_enumerate and hid_open_path free and replace, with no lock of their
+// own; hid_error(NULL) reads it. Every such call of the library (its
+// search, its capture, the exported hid_* names) goes through the
+// wrappers below, one at a time. Calls on one open device touch only that
+// device's state and take no lock.
+//
+// Recursive: hidapi's own enumerate and open call hid_init by name, and
+// when this library is in the process's global scope that name binds to
+// the library's exported hid_init, which comes back here on the same
+// thread.
+RecursiveMutex g_hidapi_mutex;
+// hidapi's own entry points, as resolved.
+HidapiCalls g_raw;
+
+int LockedInit() {
+  RecursiveMutexLock lock(g_hidapi_mutex);
+  return g_raw.init();
+}
+int LockedExit() {
+  RecursiveMutexLock lock(g_hidapi_mutex);
+  return g_raw.exit();
+}
+hid_device_info* LockedEnumerate(unsigned short vendor_id, unsigned short product_id) {
+  RecursiveMutexLock lock(g_hidapi_mutex);
+  return g_raw.enumerate(vendor_id, product_id);
+}
+void LockedFreeEnumeration(hid_device_info* devs) {
+  RecursiveMutexLock lock(g_hidapi_mutex);
+  g_raw.free_enumeration(devs);
+}
+hid_device* LockedOpenPath(const char* path) {
+  RecursiveMutexLock lock(g_hidapi_mutex);
+  return g_raw.open_path(path);
+}
+const wchar_t* LockedError(hid_device* dev) {
+  if (dev != nullptr) return g_raw.error(dev);
+  RecursiveMutexLock lock(g_hidapi_mutex);
+  return g_raw.error(dev);
+}
 
 template <typename Fn>
 bool Resolve(void* lib, const char* name, Fn* out) {
@@ -23,7 +66,7 @@ bool Resolve(void* lib, const char* name, Fn* out) {
 const HidapiCalls* Load() noexcept {
   void* lib = dlopen(kHidapiSoname, RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) return nullptr;
-  static HidapiCalls calls;
+  HidapiCalls& calls = g_raw;
   const bool ok = Resolve(lib, "hid_init", &calls.init) && Resolve(lib, "hid_exit", &calls.exit) &&
                   Resolve(lib, "hid_enumerate", &calls.enumerate) &&
                   Resolve(lib, "hid_free_enumeration", &calls.free_enumeration) &&
@@ -45,8 +88,15 @@ const HidapiCalls* Load() noexcept {
     return nullptr;
   }
   // The handle is kept: hidapi devices may stay open until the process ends.
-  g_loaded.store(&calls, std::memory_order_release);
-  return &calls;
+  static HidapiCalls locked = g_raw;
+  locked.init = LockedInit;
+  locked.exit = LockedExit;
+  locked.enumerate = LockedEnumerate;
+  locked.free_enumeration = LockedFreeEnumeration;
+  locked.open_path = LockedOpenPath;
+  locked.error = LockedError;
+  g_loaded.store(&locked, std::memory_order_release);
+  return &locked;
 }
 
 }  // namespace

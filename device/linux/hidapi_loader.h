@@ -38,7 +38,10 @@ constexpr const char kHidapiSoname[] = "libhidapi-hidraw.so.0";
 
 // Loads hidapi on the first call (thread-safe) and keeps it loaded for the
 // life of the process. null when it is not installed or lacks an entry
-// point.
+// point. The calls that touch hidapi's process-wide state (init, exit,
+// enumerate, free_enumeration, open_path, error of no device) are
+// serialised by one mutex of the HID layer: every caller, the exported
+// hid_* names included, gets them through this table.
 const HidapiCalls* Hidapi() noexcept;
 // The same without loading: null until Hidapi() has loaded it.
 const HidapiCalls* HidapiIfLoaded() noexcept;

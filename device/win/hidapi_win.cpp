@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/never_destroyed.h"
+#include "device/thread_annotations.h"
 #include "device/win/hid_class.h"
 
 // An open device: an overlapped handle and the collection's report lengths,
@@ -31,9 +33,10 @@ constexpr DWORD kWriteTimeoutMs = 1000;
 // The HID class reads at most this many bytes of one string.
 constexpr size_t kMaxStringChars = 4093 / sizeof(wchar_t);
 
-// Error of the calls made without a device (enumeration, opening).
-std::mutex g_global_error_mutex;
-std::wstring g_global_error;  // guarded by g_global_error_mutex
+// Error of the calls made without a device (enumeration, opening). Never
+// destroyed: a library thread or the host may still set it during exit.
+Mutex g_global_error_mutex;
+NeverDestroyed<std::wstring> g_global_error ORVIN_GUARDED_BY(g_global_error_mutex);
 
 // "<what>: <the system's text for error>".
 std::wstring DescribeError(const wchar_t* what, DWORD error) {
@@ -60,15 +63,15 @@ std::wstring DescribeError(const wchar_t* what, DWORD error) {
 void SetGlobalError(const wchar_t* what, DWORD error) noexcept {
   try {
     std::wstring text = DescribeError(what, error);
-    std::lock_guard<std::mutex> lock(g_global_error_mutex);
-    g_global_error = std::move(text);
+    MutexLock lock(g_global_error_mutex);
+    g_global_error.get() = std::move(text);
   } catch (...) {
   }
 }
 
 void ClearGlobalError() noexcept {
-  std::lock_guard<std::mutex> lock(g_global_error_mutex);
-  g_global_error.clear();
+  MutexLock lock(g_global_error_mutex);
+  g_global_error->clear();
 }
 
 void SetError(hid_device* dev, const wchar_t* what, DWORD error) noexcept {
@@ -398,8 +401,8 @@ int HidGetIndexedString(hid_device* dev, int string_index, wchar_t* string,
 
 const wchar_t* HidError(hid_device* dev) noexcept {
   if (dev != nullptr) return dev->last_error.empty() ? kSuccess : dev->last_error.c_str();
-  std::lock_guard<std::mutex> lock(g_global_error_mutex);
-  return g_global_error.empty() ? kSuccess : g_global_error.c_str();
+  MutexLock lock(g_global_error_mutex);
+  return g_global_error->empty() ? kSuccess : g_global_error->c_str();
 }
 
 }  // namespace orvin::device::win

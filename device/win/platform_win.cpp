@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The production platform of the Windows build: the HID class driver and
-// SetupAPI for listing, opening and feature reports, the listener window
-// for device changes, Sleep for the pauses.
+// SetupAPI for listing, opening and feature reports, Sleep for the pauses.
+// Device changes come from the source the notification layer installs
+// (its listener window).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "device/never_destroyed.h"
 #include "device/platform.h"
 #include "device/win/hid_class.h"
-#include "notify/win/listener_win.h"
 
 namespace orvin::device {
 namespace {
@@ -71,8 +72,12 @@ class WinHidDevice : public HidDevice {
 
 class WinPlatform : public Platform {
  public:
-  // Only the paths are filled: the search opens each interface and asks
-  // it for its attributes and collection, which is how Windows tells them.
+  // Each interface is asked for its identity and collection through a
+  // query-only open (no read or write access), which neither disturbs
+  // transfers of other programs nor needs the rights a read-write open
+  // does; only the sought interface is then opened for reading and
+  // writing. An interface that cannot even be asked is listed by its path
+  // alone, and the search opens it to ask.
   bool ListInterfaces(std::vector<HidInterfaceInfo>* out) override {
     out->clear();
     std::vector<std::wstring> paths;
@@ -80,22 +85,44 @@ class WinPlatform : public Platform {
     for (const std::wstring& path : paths) {
       HidInterfaceInfo info;
       info.path = win::WideToUtf8(path.c_str());
+      win::ScopedHandle query = win::OpenHidPath(path.c_str(), 0, false);
+      uint16_t vid = 0, pid = 0;
+      win::CollectionCaps caps;
+      if (query.valid() && win::ReadAttributes(query.get(), &vid, &pid, nullptr) &&
+          win::ReadCollectionCaps(query.get(), &caps)) {
+        info.vendor_id = vid;
+        info.product_id = pid;
+        info.usage_page = caps.usage_page;
+        info.usage = caps.usage;
+      }
       out->push_back(std::move(info));
     }
     return true;
   }
 
   std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) override {
+    OpenFailure why = OpenFailure::kNone;
+    return OpenExplained(info, mode, &why);
+  }
+
+  std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode mode,
+                                           OpenFailure* why) override {
     const bool overlapped = mode == OpenMode::kOverlapped;
     const std::wstring path = win::Utf8ToWide(info.path.c_str());
     win::ScopedHandle handle =
         win::OpenHidPath(path.c_str(), GENERIC_READ | GENERIC_WRITE, overlapped);
-    if (!handle.valid()) return nullptr;
+    if (!handle.valid()) {
+      *why = GetLastError() == ERROR_ACCESS_DENIED ? OpenFailure::kNoPermission
+                                                   : OpenFailure::kOther;
+      return nullptr;
+    }
+    *why = OpenFailure::kNone;
     return std::make_unique<WinHidDevice>(std::move(handle), overlapped);
   }
 
   bool StartDeviceNotifications(DeviceChangeSink sink) override {
-    return notify::win::StartListenerThread(std::move(sink));
+    DeviceChangeSource source = SystemDeviceChangeSource();
+    return source != nullptr && source(std::move(sink));
   }
 
   void SleepMs(uint32_t ms) override { Sleep(ms); }
@@ -104,8 +131,10 @@ class WinPlatform : public Platform {
 }  // namespace
 
 Platform& ProductionPlatform() {
-  static WinPlatform platform;
-  return platform;
+  // Never destroyed: the listener, update and reader threads may still
+  // use it while the process's static destructors run.
+  static NeverDestroyed<WinPlatform> platform;
+  return platform.get();
 }
 
 }  // namespace orvin::device

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "device/linux/hotplug.h"
+#include "notify/system_listener.h"
 #include "notify/linux/uevent_facts.h"
 #include "notify/linux/uevent_merger.h"
 
@@ -156,9 +156,7 @@ void ListenerThread(std::unique_ptr<Listener> l) {
   ORVIN_LOG(ORVIN_LOG_INFO, "device-change listener thread ends");
 }
 
-}  // namespace
-
-bool StartHotplugNotifications(DeviceChangeSink sink) {
+bool StartUdevListener(DeviceChangeSink sink) {
   try {
     auto l = std::make_unique<Listener>();
     l->context.reset(udev_new());
@@ -178,4 +176,14 @@ bool StartHotplugNotifications(DeviceChangeSink sink) {
   }
 }
 
+}  // namespace
+
 }  // namespace orvin::device
+
+namespace orvin::notify {
+
+bool StartSystemListener(device::DeviceChangeSink sink) {
+  return device::StartUdevListener(std::move(sink));
+}
+
+}  // namespace orvin::notify

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <cwchar>
 #include <string>
+#include <utility>
 
 #include "device/win/hid_class.h"
+#include "notify/system_listener.h"
 
 namespace orvin::notify::win {
 namespace {
@@ -50,18 +53,33 @@ LRESULT CALLBACK ListenerWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-// Registers the class (a second listener finds it registered, which is
-// fine) and creates the hidden window; both belong to the host's main
-// module. The window is never shown.
+// The module holding this code: the library's own, not the host's.
+HINSTANCE LibraryModule() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&ListenerWindowProc), &self);
+  return self;
+}
+
+// Registers the class on the library's own module under this copy's name
+// (a second listener of the same copy finds it registered, which is fine)
+// and creates the hidden window. Another copy of the library in the
+// process registers a class of its own, with its own window procedure.
+// The window is never shown.
 HWND CreateNotificationWindow(DeviceChangeSink* sink) {
-  HINSTANCE module = GetModuleHandleW(nullptr);
+  HINSTANCE module = LibraryModule();
+  if (module == nullptr) return nullptr;
+  const std::wstring class_name = ListenerWindowClassName();
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = ListenerWindowProc;
   window_class.hInstance = module;
-  window_class.lpszClassName = kListenerWindowClass;
-  RegisterClassW(&window_class);
+  window_class.lpszClassName = class_name.c_str();
+  if (RegisterClassW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return nullptr;
+  }
   HWND hwnd =
-      CreateWindowExW(0, kListenerWindowClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+      CreateWindowExW(0, class_name.c_str(), L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, sink);
   if (hwnd != nullptr) g_listener_window.store(hwnd);
   return hwnd;
@@ -123,6 +141,14 @@ DeviceChangeEvent DecodeDeviceChange(WPARAM event, LPARAM notification) {
 
 HWND ListenerWindow() { return g_listener_window.load(); }
 
+std::wstring ListenerWindowClassName() {
+  // The module's address tells this copy from any other in the process.
+  wchar_t name[64];
+  swprintf(name, sizeof name / sizeof name[0], L"%ls %p", kListenerWindowClassPrefix,
+           static_cast<void*>(LibraryModule()));
+  return name;
+}
+
 bool StartListenerThread(DeviceChangeSink sink) {
   auto* owned = new (std::nothrow) DeviceChangeSink(std::move(sink));
   if (owned == nullptr) return false;
@@ -136,3 +162,11 @@ bool StartListenerThread(DeviceChangeSink sink) {
 }
 
 }  // namespace orvin::notify::win
+
+namespace orvin::notify {
+
+bool StartSystemListener(device::DeviceChangeSink sink) {
+  return win::StartListenerThread(std::move(sink));
+}
+
+}  // namespace orvin::notify

@@ -10,12 +10,17 @@
 #endif
 #include <windows.h>
 
+#include <string>
+
 #include "device/platform.h"
 
 namespace orvin::notify::win {
 
-// Window class of the listener window.
-constexpr wchar_t kListenerWindowClass[] = L"device message window";
+// Window class of the listener window: this prefix and the address of the
+// library's module, so that every copy of the library in a process
+// registers its own class on its own module.
+constexpr wchar_t kListenerWindowClassPrefix[] = L"device message window";
+std::wstring ListenerWindowClassName();
 
 // Starts ListenerThread (default stack, runs at once, handle closed at
 // once). The thread lives for the rest of the process; it ends at once

@@ -187,7 +187,17 @@ SIM_PROTOTYPES: Prototypes = {
     "Sim_get_mode": (_i32, []),
     "Sim_inject_event": (_i32, [c_uint8, c_uint8]),
     "Sim_virtual_time_ms": (c_uint64, []),
+    "Sim_use_state_file": (_i32, [ctypes.c_char_p]),
+    "Sim_state_file": (_u32, [ctypes.c_char_p, _u32]),
+    "Sim_last_message": (_u32, [ctypes.c_char_p, _u32]),
+    "Sim_reset": (_i32, []),
+    "Sim_refuse_commands": (_i32, [_i32]),
+    "Sim_set_unresponsive": (_i32, [_i32]),
+    "Sim_fail_transfers": (_i32, [_i32, _i32]),
+    "Sim_pending_faults": (_i32, [POINTER(_i32), POINTER(_i32), POINTER(_i32), POINTER(_i32)]),
 }
+SIM_FAIL_RETRYABLE = 1
+SIM_FAIL_FINAL = 2
 
 
 def library_candidates() -> List[str]:
@@ -225,6 +235,8 @@ class Library:
         self.simulated = hasattr(self.dll, "Sim_plug")
         if self.simulated:
             for name, (restype, argtypes) in SIM_PROTOTYPES.items():
+                if not hasattr(self.dll, name):
+                    continue  # a simulated library older than this module
                 function = getattr(self.dll, name)
                 function.restype = restype
                 function.argtypes = argtypes

@@ -4,26 +4,35 @@
 // interface of orvin_sim.h.
 //
 // Loading installs a platform whose mouse is made on first use, so loading
-// still opens nothing and starts no thread. The mouse and its platform live
-// until the process ends: a detached library thread (listener, capture) may
-// still hold them at exit.
+// still opens nothing and starts no thread. At first use the mouse also
+// follows the state file that ORVIN_SIM_STATE names, if any. The mouse and
+// its platform live until the process ends: a detached library thread
+// (listener, capture) may still hold them at exit.
 #include "orvin_sim.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "device/platform.h"
 #include "device/protocol.h"
+#include "device/transport.h"
 #include "sim/sim_mouse.h"
+#include "sim/state_file.h"
 
 namespace {
 
 using orvin::sim::SimMouse;
 using orvin::sim::SimPlatform;
+using orvin::sim::StateFile;
+namespace hid_error = orvin::device::hid_error;
 
 // The simulated mouse records every transfer and sleep for the tests'
 // assertions; a host may run for hours, so the records are dropped now
@@ -57,9 +66,20 @@ class LongRunningSimPlatform : public SimPlatform {
 };
 
 struct Simulation {
-  Simulation() : platform(mouse) { mouse.Plug(SimMouse::Mode::kApplication); }
+  Simulation() : platform(mouse), state(mouse) {
+    mouse.Plug(SimMouse::Mode::kApplication);
+    const char* path = std::getenv("ORVIN_SIM_STATE");
+    if (path != nullptr && *path != '\0') {
+      try {
+        state.Use(path);
+      } catch (...) {
+        // A path the system cannot even represent: the mouse stays fresh.
+      }
+    }
+  }
   SimMouse mouse;
   LongRunningSimPlatform platform;
+  StateFile state;
 };
 
 Simulation& TheSimulation() {
@@ -86,7 +106,6 @@ class LazyPlatform : public orvin::device::Platform {
   bool StartDeviceNotifications(orvin::device::DeviceChangeSink sink) override {
     return Real().StartDeviceNotifications(std::move(sink));
   }
-  void Shutdown() override { Real().Shutdown(); }
   void SleepMs(uint32_t ms) override { Real().SleepMs(ms); }
 
  private:
@@ -171,6 +190,110 @@ ORVIN_API(int32_t) Sim_set_pace(double pace) {
   try {
     if (!std::isfinite(pace) || pace < 0 || pace > 10) return RESULT_INVALID_ARGUMENT;
     TheSimulation().platform.SetPace(pace);
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+namespace {
+
+// Copies text into a host's buffer, cut to size and NUL-terminated;
+// returns the text's whole length.
+uint32_t CopyOut(const std::string& text, char* out, uint32_t size) {
+  if (out != nullptr && size > 0) {
+    const size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+  }
+  return static_cast<uint32_t>(text.size());
+}
+
+}  // namespace
+
+ORVIN_API(int32_t) Sim_use_state_file(const char* path) {
+  try {
+    return TheSimulation().state.Use(path == nullptr ? std::string() : std::string(path))
+               ? RESULT_OK
+               : RESULT_FAILED;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(uint32_t) Sim_state_file(char* out, uint32_t size) {
+  try {
+    return CopyOut(TheSimulation().state.path(), out, size);
+  } catch (...) {
+    return CopyOut("", out, size);
+  }
+}
+
+ORVIN_API(uint32_t) Sim_last_message(char* out, uint32_t size) {
+  try {
+    return CopyOut(TheSimulation().state.message(), out, size);
+  } catch (...) {
+    return CopyOut("", out, size);
+  }
+}
+
+ORVIN_API(int32_t) Sim_reset(void) {
+  try {
+    orvin::sim::ResetToFactoryFresh(TheSimulation().mouse);
+    TheSimulation().mouse.NoteChange();
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(int32_t) Sim_refuse_commands(int32_t count) {
+  if (count < 0) return RESULT_INVALID_ARGUMENT;
+  try {
+    TheSimulation().mouse.RefuseNextCommands(count);
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(int32_t) Sim_set_unresponsive(int32_t on) {
+  if (on != 0 && on != 1) return RESULT_INVALID_ARGUMENT;
+  try {
+    TheSimulation().mouse.SetUnresponsive(on == 1);
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(int32_t) Sim_fail_transfers(int32_t count, int32_t kind) {
+  if (count < 0 || (kind != SIM_FAIL_RETRYABLE && kind != SIM_FAIL_FINAL)) {
+    return RESULT_INVALID_ARGUMENT;
+  }
+  try {
+    SimMouse& mouse = TheSimulation().mouse;
+    mouse.FailNextSets(count,
+                       kind == SIM_FAIL_RETRYABLE ? hid_error::kNotReady : hid_error::kGenFailure);
+    mouse.NoteChange();
+    return RESULT_OK;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+ORVIN_API(int32_t) Sim_pending_faults(int32_t* refusals, int32_t* unresponsive,
+                                      int32_t* failures, int32_t* failure_kind) {
+  try {
+    const SimMouse::Faults f = TheSimulation().mouse.faults();
+    if (refusals != nullptr) *refusals = f.refuse;
+    if (unresponsive != nullptr) *unresponsive = f.unresponsive ? 1 : 0;
+    if (failures != nullptr) *failures = f.fail_sets;
+    if (failure_kind != nullptr) {
+      *failure_kind = f.fail_sets == 0 ? 0
+                      : orvin::device::IsRetryableError(f.fail_set_error) ? SIM_FAIL_RETRYABLE
+                                                                           : SIM_FAIL_FINAL;
+    }
     return RESULT_OK;
   } catch (...) {
     return RESULT_FAILED;

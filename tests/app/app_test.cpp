@@ -3,23 +3,29 @@
 // Every page's main path is checked on the mouse (what its models hold),
 // not on the widgets; the responsiveness test runs the mouse at a real
 // pace and measures how long the UI thread is ever kept busy.
-#include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -28,16 +34,19 @@
 
 #include "app/buttons_page.h"
 #include "app/color_button.h"
+#include "app/device_page.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
-#include "simulation.h"
+#include "app/translations.h"
+#include "orvin_diag.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
 #include "sim/sim_mouse.h"
+#include "simulation.h"
 
 using namespace orvin::app;
 using orvin::sim::SimMouse;
@@ -108,20 +117,31 @@ class AppTest : public QObject {
   bool answer_ = true;
   QString file_;
   QColor color_;
+  bool cancelColour_ = false;
   QStringList messages_;
+  Dialogs::Unsaved unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
+  QStringList questions_;  // what the unsaved-changes question said
+  QStringList confirms_;   // what the yes/no questions said
 
   SimMouse& mouse() { return sim_->mouse(); }
 
   Dialogs testDialogs() {
     Dialogs d;
-    d.confirm = [this](QWidget*, const QString&, const QString&) { return answer_; };
+    d.confirm = [this](QWidget*, const QString&, const QString& text) {
+      confirms_ << text;
+      return answer_;
+    };
     d.openFile = [this](QWidget*, const QString&, const QString&) { return file_; };
     d.saveFile = d.openFile;
     d.color = [this](QWidget*, const QColor&, const std::function<void(QColor)>& live) {
       live(color_);
-      return color_;
+      return cancelColour_ ? QColor() : color_;
     };
     d.inform = [this](QWidget*, const QString&, const QString& text) { messages_ << text; };
+    d.unsaved = [this](QWidget*, const QString&, const QString& text) {
+      questions_ << text;
+      return unsavedAnswer_;
+    };
     return d;
   }
 
@@ -192,6 +212,9 @@ class AppTest : public QObject {
     mouse().ClearLog();
     answer_ = true;
     messages_.clear();
+    questions_.clear();
+    confirms_.clear();
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
     worker_ = std::make_unique<DeviceWorker>();
     SimMouse* m = &mouse();
     window_ = std::make_unique<MainWindow>(*worker_, testDialogs(), [m](bool in) {
@@ -209,12 +232,46 @@ class AppTest : public QObject {
     worker_.reset();
   }
 
+  // The Simulation menu offers the faults it is given after the two plug
+  // entries; each runs on the worker and the pages meet it.
+  void simulationMenuCallsUpTheFaults() {
+    window_.reset();
+    SimMouse* m = &mouse();
+    window_ = std::make_unique<MainWindow>(
+        *worker_, testDialogs(),
+        [m](bool in) { in ? m->Plug(SimMouse::Mode::kApplication) : m->Unplug(); },
+        std::vector<MainWindow::SimulationAction>{
+            {QStringLiteral("Refuse the next command"), [m] { m->RefuseNextCommands(1); }}});
+    window_->show();
+    window_->start();
+    QTRY_VERIFY(window_->connected());
+    settle();
+    QMenu* sim = nullptr;
+    for (QAction* a : window_->menuBar()->actions()) {
+      if (a->text() == QStringLiteral("&Simulation")) sim = a->menu();
+    }
+    QVERIFY(sim != nullptr);
+    QStringList labels;
+    for (QAction* a : sim->actions()) {
+      if (!a->isSeparator()) labels << a->text();
+    }
+    QCOMPARE(labels, (QStringList{QStringLiteral("&Unplug the mouse"),
+                                  QStringLiteral("&Plug the mouse in"),
+                                  QStringLiteral("Refuse the next command")}));
+    sim->actions().last()->trigger();
+    QTRY_COMPARE(mouse().faults().refuse, 1);
+  }
+
   void removalAndArrivalSwitchTheControls() {
     QVERIFY(pagesEnabled());
     window_->setSimulatedPlug(false);
     QTRY_VERIFY(pagesDisabled());
     QCOMPARE(find<QLabel>("connection")->text(), QStringLiteral("Not connected"));
     QVERIFY(!find<QComboBox>("editedProfile")->isEnabled());
+    // The Device page says why there is no mouse, and what to do.
+    QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
+    QVERIFY(!find<QLabel>("searchReason")->text().isEmpty());
+    QCOMPARE(SearchReasonText(ORVIN_SEARCH_NO_PERMISSION).contains("udev"), true);
 
     window_->setSimulatedPlug(true);
     QTRY_VERIFY(pagesEnabled());
@@ -248,7 +305,11 @@ class AppTest : public QObject {
     auto p2 = mouse().settings().profile(2);
     p2.rate_code = 8;
     mouse().settings().set_profile(2, p2);
-    find<QComboBox>("copyTarget")->setCurrentIndex(2);
+    // The profile itself is not offered as the copy's target.
+    auto* target = find<QComboBox>("copyTarget");
+    QCOMPARE(target->count(), 2);
+    QCOMPARE(target->findData(2), -1);
+    target->setCurrentIndex(target->findData(3));
     click("copyProfile");
     QCOMPARE(mouse().settings().profile(3).rate_code, 8);
 
@@ -323,12 +384,15 @@ class AppTest : public QObject {
 
   void performancePageAppliesAndReverts() {
     show(MainWindow::kPerformancePage);
-    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);  // read back from the default profile
+    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);    // read back from the default profile
     find<QComboBox>("reportRate")->setCurrentIndex(2);  // 500
     find<QSpinBox>("responseTime")->setValue(4);
     find<QComboBox>("liftOffDistance")->setCurrentIndex(1);
     find<QCheckBox>("angleSnapping")->setChecked(true);
+    // A stage beyond the count is not used: its row is disabled.
     find<QSpinBox>("stageCount")->setValue(5);
+    QVERIFY(!find<ColorButton>("stageColor6")->isEnabled());
+    find<QSpinBox>("stageCount")->setValue(6);
     find<QSpinBox>("activeStage")->setValue(3);
     find<QSpinBox>("dpiX6")->setValue(12000);
     find<QSpinBox>("dpiY6")->setValue(11000);
@@ -342,7 +406,7 @@ class AppTest : public QObject {
     QCOMPARE(perf.rate_code, 2);
     QCOMPARE(perf.response_time, 4);
     QCOMPARE(perf.lod, 1);
-    QCOMPARE(perf.stage_count, 5);
+    QCOMPARE(perf.stage_count, 6);
     QCOMPARE(perf.active_stage, 3);
     QCOMPARE(perf.stages[5].dpi_x, 12000);
     QCOMPARE(perf.stages[5].dpi_y, 11000);
@@ -393,11 +457,14 @@ class AppTest : public QObject {
     QCOMPARE(stored[16], 21);
     QCOMPARE(stored[17], 0x12);
 
-    // An edit left unsaved: leaving the page puts the stored lighting back.
+    // An edit left unsaved: leaving the page asks; discarding it puts the
+    // stored lighting back.
     find<QSpinBox>("effectValueA")->setValue(7);
     settle();
     QCOMPARE((*mouse().settings().preview())[41], 7);
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
     show(MainWindow::kDevicePage);
+    QCOMPARE(questions_.size(), 1);
     const auto restored = lastCommand(kStoreLightingCommand);
     QVERIFY(!restored.empty());
     QCOMPARE(restored[16], 21);
@@ -405,6 +472,43 @@ class AppTest : public QObject {
     QVERIFY(restored[56] != 7);
     QVERIFY(mouse().settings().profile(1).lighting == stored);
     QVERIFY(!static_cast<LightingPage*>(window_->page(MainWindow::kLightingPage))->unsaved());
+  }
+
+  // A cancelled colour dialog leaves the page, the mouse and the message
+  // as they were before it, whatever it previewed meanwhile.
+  void aCancelledColourDialogRestoresThePage() {
+    show(MainWindow::kLightingPage);
+    auto* page = window_->page(MainWindow::kLightingPage);
+    auto* state = find<QLabel>("lightingState");
+    auto* swatch = find<ColorButton>("lightingColor2");
+    const QString shown = state->text();
+    const QColor before = swatch->color();
+    const auto stored = mouse().settings().profile(1).lighting;
+    cancelColour_ = true;
+    color_ = QColor(0x10, 0x20, 0x30);
+    click("lightingColor2");
+    QCOMPARE(swatch->color(), before);
+    QCOMPARE(state->text(), shown);
+    QVERIFY(!page->unsaved());
+    // The mouse shows the stored lighting again, and nothing new is stored.
+    const auto restored = lastCommand(kStoreLightingCommand);
+    QVERIFY(!restored.empty());
+    QCOMPARE(restored[20], before.red());
+    QVERIFY(mouse().settings().profile(1).lighting == stored);
+
+    // With an edit made before the dialog, the edit and its message stay.
+    cancelColour_ = false;
+    color_ = QColor(0x40, 0x50, 0x60);
+    click("lightingColor1");
+    const QString editing = state->text();
+    cancelColour_ = true;
+    color_ = QColor(0x70, 0x80, 0x90);
+    click("lightingColor2");
+    QVERIFY(page->unsaved());
+    QCOMPARE(state->text(), editing);
+    QCOMPARE((*mouse().settings().preview())[17], 0x40);
+    QCOMPARE((*mouse().settings().preview())[20], before.red());
+    cancelColour_ = false;
   }
 
   void lightingPreviewsAreThrottled() {
@@ -463,7 +567,8 @@ class AppTest : public QObject {
     image = mouse().profiles().image(1);
     QCOMPARE(image[ButtonOffset(3)], 0x23);
     const auto block = mouse().profiles().block(1, 3);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), 14), QByteArray("/usr/games/run"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), 14),
+             QByteArray("/usr/games/run"));
     // Read back, the page shows the stored target.
     QCOMPARE(find<QLineEdit>("programPath")->text(), file_);
 
@@ -479,25 +584,33 @@ class AppTest : public QObject {
     find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMacro);
     auto* editor = find<MacroEditor>("macroEditor");
     auto* record = find<QPushButton>("recordMacro");
+    // Clicks in turn left and right of the centre: two clicks on one spot
+    // in quick succession would be a double click.
+    bool left = false;
+    auto clickAway = [&left](QWidget* w) {
+      left = !left;
+      QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                        w->rect().center() + QPoint(left ? -12 : 12, 0));
+    };
     // Real clicks (focus moves as the button is pressed): start, stop.
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(editor->recording());
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(!editor->recording());
     // Esc ends a recording without being recorded.
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QTest::keyClick(editor->pad(), Qt::Key_Escape);
     QVERIFY(!editor->recording());
     QVERIFY(editor->events().empty());
 
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(editor->recording());
     QTest::keyPress(editor->pad(), Qt::Key_Control);
     QTest::qWait(40);
     QTest::keyPress(editor->pad(), Qt::Key_C);
     QTest::keyRelease(editor->pad(), Qt::Key_C);
     QTest::keyRelease(editor->pad(), Qt::Key_Control);
-    QTest::mouseClick(record, Qt::LeftButton);
+    clickAway(record);
     QVERIFY(!editor->recording());
     const auto events = editor->events();
     QCOMPARE(events.size(), size_t{4});
@@ -507,6 +620,14 @@ class AppTest : public QObject {
     QCOMPARE(events[1].keyCode, 0x43);
     QCOMPARE(events[3].eventKind, kMacroKeyUp);
 
+    // A key is chosen from the list of names; there is no free text.
+    auto* table = find<QTableWidget>("macroEvents");
+    auto* key = qobject_cast<QComboBox*>(table->cellWidget(1, 1));
+    QVERIFY(key && !key->isEditable());
+    key->setCurrentIndex(key->findText(QStringLiteral("F5")));
+    QCOMPARE(editor->events()[1].keyCode, 0x74);
+    key->setCurrentIndex(key->findData(0x43));
+
     click("applyButton");
     const auto image = mouse().profiles().image(1);
     QCOMPARE(image[ButtonOffset(2)], 0x03);
@@ -515,7 +636,8 @@ class AppTest : public QObject {
 
     // 72 events fit, the 73rd is refused, by hand and while recording.
     editor->setEvents({});
-    for (int i = 0; i < ORVIN_MAX_MACRO_EVENTS; ++i) QVERIFY(editor->append(kMacroKeyDown, 0x41, 5));
+    for (int i = 0; i < ORVIN_MAX_MACRO_EVENTS; ++i)
+      QVERIFY(editor->append(kMacroKeyDown, 0x41, 5));
     QVERIFY(!editor->append(kMacroKeyDown, 0x41, 5));
     QVERIFY(!find<QPushButton>("addMacroEvent")->isEnabled());
     editor->startRecording();
@@ -527,6 +649,7 @@ class AppTest : public QObject {
 
   void firmwareUpdateReachesTheEndAndHoldsTheWindow() {
     show(MainWindow::kFirmwarePage);
+    QSettings().remove(QStringLiteral("firmware"));
     // Too large: refused before a byte is read.
     QFile big(dir_.filePath("big.bin"));
     QVERIFY(big.open(QIODevice::WriteOnly));
@@ -545,17 +668,31 @@ class AppTest : public QObject {
     file_ = image.fileName();
     click("chooseFirmware");
 
+    // Asked first; no starts nothing.
+    answer_ = false;
+    click("startUpdate");
+    QCOMPARE(confirms_.size(), 1);
+    auto* page = static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage));
+    QVERIFY(!page->updating());
+    answer_ = true;
+
     // Slow enough that the running update can be looked at.
     sim_->setPace(0.02);
     find<QPushButton>("startUpdate")->click();
-    auto* page = static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage));
     QVERIFY(page->updating());
     QVERIFY(!find<QListWidget>("pages")->isEnabled());
-    for (int i = 0; i < MainWindow::kFirmwarePage; ++i) QVERIFY(!window_->page(i)->deviceAvailable());
-    QVERIFY(!window_->close());
-    QVERIFY(window_->isVisible());
+    QVERIFY(!find<QPushButton>("chooseFirmware")->isEnabled());
+    for (int i = 0; i < MainWindow::kFirmwarePage; ++i)
+      QVERIFY(!window_->page(i)->deviceAvailable());
+    // The status bar names the stage, not "Ready".
+    QTRY_VERIFY(find<QLabel>("busyLabel")->text().startsWith("Firmware update: Writing"));
     window_->showPage(MainWindow::kDevicePage);
     QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kFirmwarePage});
+    // Closing waits for the end of the update, and says so.
+    QVERIFY(!window_->close());
+    QVERIFY(window_->isVisible());
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_[0].contains("closes by itself"), qPrintable(messages_[0]));
 
     QTRY_VERIFY_WITH_TIMEOUT(!page->updating(), 20000);
     QCOMPARE(find<QProgressBar>("firmwareProgress")->value(), 100);
@@ -563,8 +700,18 @@ class AppTest : public QObject {
     QCOMPARE(mouse().boot_loader().finished_updates(), 1);
     const auto installed = mouse().boot_loader().installed_image();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(installed.data()), kMaxFirmwareBytes), bytes);
+    QTRY_VERIFY(!window_->isVisible());
     QTRY_VERIFY(pagesEnabled());
     QVERIFY(find<QListWidget>("pages")->isEnabled());
+    QVERIFY(find<QPushButton>("chooseFirmware")->isEnabled());
+
+    // The same image again, on the version it gave: the question says so.
+    window_->show();
+    sim_->setPace(0);
+    answer_ = false;
+    click("startUpdate");
+    QVERIFY2(confirms_.last().contains("same firmware again"), qPrintable(confirms_.last()));
+    QVERIFY(!page->updating());
   }
 
   void theWindowStaysResponsiveThroughASearchAndAnUpdate() {
@@ -630,9 +777,13 @@ class AppTest : public QObject {
   void everyControlIsNamedAndTheWindowFits() {
     QStringList unnamed;
     for (QWidget* w : window_->findChildren<QWidget*>()) {
-      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;
-      if (w->inherits("QLineEdit") && w->parentWidget() && w->parentWidget()->inherits("QAbstractSpinBox")) continue;
-      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView")) continue;
+      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+        continue;
+      if (w->inherits("QLineEdit") && w->parentWidget() &&
+          w->parentWidget()->inherits("QAbstractSpinBox"))
+        continue;
+      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView"))
+        continue;
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
       if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
         unnamed << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
@@ -645,11 +796,15 @@ class AppTest : public QObject {
       show(i);
       QMap<QChar, QString> taken;
       QStringList clashes;
+      // The menu titles take their letters on every page.
+      QStringList texts;
+      for (QAction* menu : window_->menuBar()->actions()) texts << menu->text();
       for (QWidget* w : window_->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
-        QString text;
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) texts << l->text();
+      }
+      for (const QString& text : texts) {
         const int amp = text.indexOf('&');
         if (amp < 0 || amp + 1 >= text.size()) continue;
         const QChar key = text.at(amp + 1).toLower();
@@ -658,42 +813,381 @@ class AppTest : public QObject {
       }
       QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(", ")));
     }
-    const QSize needed = window_->minimumSizeHint();
-    QVERIFY2(needed.width() <= 1024 && needed.height() <= 700,
-             qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
   }
 
-  // Renders every page to screenshots/<page>.png in the build folder.
+  // 1920 x 1080 at 200 % leaves 960 x 540 logical pixels, less the panels:
+  // the window fits, and every control of every page can be scrolled into
+  // view inside it. 1366 x 768 at 100 % is larger. On a wide window the
+  // content is centred and keeps its maximum width.
+  void everyControlIsReachableOnASmallScreen() {
+    const QSize needed = window_->minimumSizeHint();
+    QVERIFY2(needed.width() <= 960 && needed.height() <= 500,
+             qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+    window_->resize(960, 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(window_->size(), QSize(960, 500));
+    QVERIFY(window_->statusBar()->geometry().bottom() < window_->height());
+    QStringList unreachable;
+    for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
+      show(i);
+      auto* scroll = window_->page(i)->findChild<QScrollArea*>("pageScroll");
+      QVERIFY(scroll);
+      for (QWidget* w : window_->page(i)->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus ||
+            !scroll->widget()->isAncestorOf(w))
+          continue;
+        if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) ||
+            w->parentWidget()->inherits("QAbstractSpinBox"))
+          continue;
+        scroll->ensureWidgetVisible(w, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect inWindow(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+        const QRect viewport(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)),
+                             scroll->viewport()->size());
+        // Reachable: at least its top-left corner can be brought into view.
+        if (!viewport.contains(inWindow.topLeft()))
+          unreachable << QStringLiteral("%1 on page %2").arg(w->objectName()).arg(i);
+      }
+    }
+    QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(", ")));
+
+    window_->resize(1920, 1000);
+    show(MainWindow::kPerformancePage);
+    QCoreApplication::processEvents();
+    auto* heading = window_->page(MainWindow::kPerformancePage)->findChild<QLabel*>("pageHeading");
+    QWidget* column = heading->parentWidget();
+    QCOMPARE(column->width(), kMaxContentWidth);
+    const int left = column->mapTo(window_->page(MainWindow::kPerformancePage), QPoint(0, 0)).x();
+    const int right = window_->page(MainWindow::kPerformancePage)->width() - left - column->width();
+    QVERIFY2(std::abs(left - right) <= 24,
+             qPrintable(QStringLiteral("%1 / %2").arg(left).arg(right)));
+  }
+
+  // Leaving a page, switching the profile or closing the window with an
+  // edit not applied asks; Cancel keeps the edit where it is, Apply writes
+  // it, Discard drops it.
+  void anUnsavedEditIsNeverLostWithoutAQuestion() {
+    show(MainWindow::kPerformancePage);
+    auto* page = window_->page(MainWindow::kPerformancePage);
+    auto* rate = find<QComboBox>("reportRate");
+    auto* apply = find<QPushButton>("applyPerformance");
+    auto* nav = find<QListWidget>("pages");
+    QVERIFY(!page->unsaved());
+    QVERIFY(!apply->isEnabled());
+    rate->setCurrentIndex(rate->findData(500));
+    QVERIFY(page->unsaved());
+    QVERIFY(apply->isEnabled());
+    QVERIFY(nav->item(MainWindow::kPerformancePage)->text().endsWith(QStringLiteral("●")));
+    QVERIFY(window_->isWindowModified());
+
+    struct Leave {
+      const char* how;
+      std::function<void()> act;
+    };
+    const Leave leaves[] = {
+        {"page", [this] { find<QListWidget>("pages")->setCurrentRow(MainWindow::kDevicePage); }},
+        {"profile", [this] { find<QComboBox>("editedProfile")->setCurrentIndex(1); }},
+        {"close", [this] { window_->close(); }},
+    };
+    unsavedAnswer_ = Dialogs::Unsaved::kCancel;
+    for (const Leave& leave : leaves) {
+      questions_.clear();
+      leave.act();
+      settle();
+      QVERIFY2(questions_.size() == 1, leave.how);
+      QVERIFY2(window_->isVisible(), leave.how);
+      QCOMPARE(nav->currentRow(), int{MainWindow::kPerformancePage});
+      QCOMPARE(find<QComboBox>("editedProfile")->currentIndex(), 0);
+      QCOMPARE(window_->context().profile(), 1);
+      QCOMPARE(rate->currentData().toInt(), 500);
+      QVERIFY2(page->unsaved(), leave.how);
+    }
+    QVERIFY(mouse().settings().profile(1).performance == std::nullopt);
+
+    // Apply on the way to another profile writes the edit to its own profile.
+    unsavedAnswer_ = Dialogs::Unsaved::kApply;
+    find<QComboBox>("editedProfile")->setCurrentIndex(1);
+    settle();
+    QCOMPARE(window_->context().profile(), 2);
+    QVERIFY(mouse().settings().profile(1).performance.has_value());
+    QCOMPARE(mouse().settings().profile(1).performance->rate_code, 2);
+    QVERIFY(mouse().settings().profile(2).performance == std::nullopt);
+    QVERIFY(!page->unsaved());
+
+    // Discard on leaving drops it; nothing is written.
+    rate->setCurrentIndex(rate->findData(250));
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
+    mouse().ClearLog();
+    show(MainWindow::kDevicePage);
+    QCOMPARE(nav->currentRow(), int{MainWindow::kDevicePage});
+    QVERIFY(mouse().settings().profile(2).performance == std::nullopt);
+    QVERIFY(!window_->isWindowModified());
+
+    // The mouse leaving and coming back, or a write that fails while it is
+    // away, leaves the edit on the page.
+    show(MainWindow::kPerformancePage);
+    rate->setCurrentIndex(rate->findData(125));
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(pagesDisabled());
+    messages_.clear();
+    page->applyEdits();
+    settle();
+    QCOMPARE(messages_.size(), 1);
+    window_->setSimulatedPlug(true);
+    QTRY_VERIFY(pagesEnabled());
+    settle();
+    QCOMPARE(rate->currentData().toInt(), 125);
+    QVERIFY(page->unsaved());
+    // Revert drops it and shows the mouse's values again.
+    click("revertPerformance");
+    QCOMPARE(rate->currentData().toInt(), 1000);
+    QVERIFY(!page->unsaved());
+
+    // Buttons: choosing another button with a new action not applied asks too.
+    show(MainWindow::kButtonsPage);
+    auto* drawing = find<MouseDrawing>("mouseDrawing");
+    drawing->setSelected(4);
+    find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMedia);
+    questions_.clear();
+    unsavedAnswer_ = Dialogs::Unsaved::kCancel;
+    drawing->setSelected(5);
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(drawing->selected(), 4);
+    QCOMPARE(find<QComboBox>("buttonChoice")->currentIndex(), 3);
+    QCOMPARE(find<QComboBox>("actionKind")->currentIndex(), int{ButtonsPage::kMedia});
+  }
+
+  // The swatches are painted: under Fusion with a light and with a dark
+  // palette, enabled and disabled, the swatch shows its colour.
+  void swatchesShowTheirColourUnderAnyStyle() {
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    QVERIFY(fusion);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x36));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x1c));
+    dark.setColor(QPalette::Text, Qt::white);
+    const QPalette palettes[] = {fusion->standardPalette(), dark};
+    Dialogs dialogs = testDialogs();
+    for (const QPalette& palette : palettes) {
+      for (bool enabled : {true, false}) {
+        ColorButton swatch(dialogs);
+        swatch.setStyle(fusion);
+        swatch.setPalette(palette);
+        swatch.resize(80, 32);
+        swatch.setEnabled(enabled);
+        swatch.setColor(QColor(0x20, 0xc0, 0x40));
+        const QImage image = swatch.grab().toImage();
+        // Some pixel in the middle row carries the colour (a disabled one
+        // is hatched over it).
+        int found = 0;
+        for (int x = 10; x < 70; ++x) found += image.pixelColor(x, 16) == QColor(0x20, 0xc0, 0x40);
+        QVERIFY2(found >= 10,
+                 qPrintable(QStringLiteral("%1 pixels, enabled %2").arg(found).arg(enabled)));
+      }
+    }
+    delete fusion;
+  }
+
+  // The mouse's events have the active profile and stage read again; the
+  // header follows them.
+  void theHeaderFollowsTheMousesProfile() {
+    auto* state = find<QLabel>("mouseState");
+    QTRY_VERIFY2(state->text().contains("profile 1 active"), qPrintable(state->text()));
+    mouse().settings().set_active_profile(2);
+    std::vector<uint8_t> report(9, 0);
+    report[0] = 3;
+    report[1] = 2;
+    report[2] = 1;
+    mouse().PushInputReport(report);
+    QTRY_VERIFY2(state->text().contains("profile 2 active"), qPrintable(state->text()));
+    QVERIFY(state->text().contains("DPI"));
+  }
+
+  // Size, position and page are kept between sessions; so is the folder
+  // of the file dialogs.
+  void theSessionIsRemembered() {
+    show(MainWindow::kLightingPage);
+    window_->resize(900, 600);
+    QVERIFY(window_->close());
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->restoreSession();
+    QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kLightingPage});
+    QCOMPARE(window_->size(), QSize(900, 600));
+    QVERIFY(!window_->trayEnabled());  // off unless asked for
+
+    RememberFolder(dir_.filePath("some.json"));
+    QCOMPARE(LastFolder(), dir_.path());
+    RememberFolder(QString());
+    QCOMPARE(LastFolder(), dir_.path());
+  }
+
+  // At a real mouse's pace the first page shows what it reads within 200 ms.
+  void theFirstPageIsFilledQuickly() {
+    window_.reset();
+    sim_->setPace(1.0);
+    QElapsedTimer clock;
+    clock.start();
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->show();
+    window_->start();
+    auto* firmware = find<QLabel>("firmwareVersion");
+    QVERIFY(runUntil([firmware] { return firmware->text() == QStringLiteral("105"); }, 2000));
+    const qint64 ms = clock.elapsed();
+    qInfo("first page filled in %lld ms", ms);
+    QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
+    sim_->setPace(0);
+    settle();
+  }
+
+  // Started with a German locale (the suite's second run, LANG=de_DE.UTF-8)
+  // every page speaks German.
+  void germanOnEveryPage() {
+    if (QLocale().language() != QLocale::German) QSKIP("runs with LANG=de_DE.UTF-8");
+    struct Expect {
+      int page;
+      const char* widget;
+      const char* text;
+    } const expected[] = {
+        {MainWindow::kDevicePage, "refreshDevice", "&Neu lesen"},
+        {MainWindow::kProfilesPage, "activateProfile", "&Aktivieren"},
+        {MainWindow::kPerformancePage, "applyPerformance", "Ü&bernehmen"},
+        {MainWindow::kLightingPage, "revertLighting", "&Verwerfen"},
+        {MainWindow::kButtonsPage, "recordMacro", "Auf&nehmen"},
+        {MainWindow::kFirmwarePage, "startUpdate", "Firmware &aktualisieren"},
+    };
+    const char* headings[] = {"Gerät", "Profile", "Leistung", "Beleuchtung", "Tasten", "Firmware"};
+    for (const Expect& e : expected) {
+      show(e.page);
+      QCOMPARE(find<QAbstractButton>(e.widget)->text(), QString::fromUtf8(e.text));
+      auto* heading = window_->page(e.page)->findChild<QLabel*>("pageHeading");
+      QVERIFY2(heading->text().contains(QString::fromUtf8(headings[e.page])),
+               qPrintable(heading->text()));
+    }
+    QCOMPARE(window_->menuBar()->actions().first()->text(), QStringLiteral("&Datei"));
+    QVERIFY(find<QLabel>("mouseState")->text().startsWith(QStringLiteral("Verbunden")));
+    QCOMPARE(DescribeButton([] {
+               ButtonSetting b{};
+               b.actionType = ACTION_MACRO;
+               b.eventCount = 1;
+               return b;
+             }()),
+             QStringLiteral("Makro mit 1 Ereignis"));
+  }
+
+  // Renders the pages to screenshots/<page>-<size>-<light|dark>.png in the
+  // build folder: every page at 1024 x 700 in a light and a dark palette,
+  // three at 1920 x 1080. Nothing in them depends on the run (no
+  // temporary path, no time), so they are the same from run to run.
   void screenshots() {
-    QVERIFY(QDir().mkpath(QStringLiteral(ORVIN_SCREENSHOT_DIR)));
+    // $ORVIN_SCREENSHOT_DIR puts them elsewhere (CI compares two runs).
+    const QString dir = qEnvironmentVariableIsEmpty("ORVIN_SCREENSHOT_DIR")
+                            ? QStringLiteral(ORVIN_SCREENSHOT_DIR)
+                            : qEnvironmentVariable("ORVIN_SCREENSHOT_DIR");
+    QVERIFY(QDir().mkpath(dir));
     const char* names[] = {"device", "profiles", "performance", "lighting", "buttons", "firmware"};
-    // Something to look at on the Buttons page.
-    find<MouseDrawing>("mouseDrawing")->setSelected(2);
-    auto* editor = find<MacroEditor>("macroEditor");
-    for (uint16_t vk : {0xA2, 0x43}) editor->append(kMacroKeyDown, vk, 30);
-    for (uint16_t vk : {0x43, 0xA2}) editor->append(kMacroKeyUp, vk, 10);
+    // The image to show on the Firmware page, under a name of its own.
     QFile image(dir_.filePath("firmware-1.10.bin"));
     QVERIFY(image.open(QIODevice::WriteOnly));
     image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
     image.close();
     file_ = image.fileName();
-    for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
-      show(i);
-      if (i == MainWindow::kButtonsPage) {
-        find<QComboBox>("actionKind")->setCurrentIndex(ButtonsPage::kMacro);
-      } else if (i == MainWindow::kLightingPage) {
-        const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
-                                 QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
-        for (int c = 0; c < 4; ++c) {
-          find<ColorButton>(qPrintable(QStringLiteral("lightingColor%1").arg(c + 1)))->setColor(colors[c]);
-        }
-      } else if (i == MainWindow::kFirmwarePage) {
-        click("chooseFirmware");
-      }
-      QCoreApplication::processEvents();
-      const QString path = QStringLiteral(ORVIN_SCREENSHOT_DIR "/%1.png").arg(names[i]);
-      QVERIFY(window_->grab().save(path));
+    // A macro on button 3, for the drawing's list and the editor.
+    ButtonSetting macro{};
+    macro.buttonNumber = 3;
+    macro.actionType = ACTION_MACRO;
+    macro.eventCount = 4;
+    const uint16_t keys[] = {0xA2, 0x43, 0x43, 0xA2};
+    for (int e = 0; e < 4; ++e) {
+      macro.events[e].eventKind = e < 2 ? kMacroKeyDown : kMacroKeyUp;
+      macro.events[e].keyCode = keys[e];
+      macro.events[e].eventValue = e < 2 ? 30 : 10;
     }
+    QCOMPARE(Set_button_settings(1, &macro), RESULT_OK);
+    ButtonSetting media{};
+    media.buttonNumber = 5;
+    media.actionType = ACTION_MEDIA;
+    media.actionByte = 7;
+    QCOMPARE(Set_button_settings(1, &media), RESULT_OK);
+    // Colours and an effect in the profile, as a whole profile write.
+    auto profile = std::make_unique<ProfileData>();
+    QCOMPARE(Read_profile_data(1, profile.get()), RESULT_OK);
+    LightingSettings& lighting = profile->lighting;
+    lighting.effect = 2;
+    const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
+                             QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
+    for (int c = 0; c < 13; ++c) {
+      lighting.colors[3 * c] = static_cast<uint8_t>(colors[c % 4].red());
+      lighting.colors[3 * c + 1] = static_cast<uint8_t>(colors[c % 4].green());
+      lighting.colors[3 * c + 2] = static_cast<uint8_t>(colors[c % 4].blue());
+    }
+    QCOMPARE(Write_profile_data(1, profile.get()), RESULT_OK);
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x23, 0x25, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1a, 0x1c, 0x21));
+    dark.setColor(QPalette::AlternateBase, QColor(0x2c, 0x2f, 0x37));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x36, 0x3e));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x3a, 0x7b, 0xe0));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x33, 0x36, 0x3e));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe8, 0xea, 0xee));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x90, 0x94, 0x9c));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x84, 0x8c));
+    }
+    const QPalette light = QApplication::style()->standardPalette();
+    struct Shot {
+      QSize size;
+      bool dark;
+      std::vector<int> pages;
+    };
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5};
+    const Shot shots[] = {
+        {{1024, 700}, false, all},
+        {{1024, 700}, true, all},
+        {{1920, 1080},
+         false,
+         {MainWindow::kPerformancePage, MainWindow::kButtonsPage, MainWindow::kLightingPage}},
+        {{1920, 1080},
+         true,
+         {MainWindow::kPerformancePage, MainWindow::kButtonsPage, MainWindow::kLightingPage}},
+    };
+    unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
+    for (const Shot& shot : shots) {
+      QApplication::setPalette(shot.dark ? dark : light);
+      window_->resize(shot.size);
+      for (int i : shot.pages) {
+        show(i);
+        if (i == MainWindow::kButtonsPage) {
+          find<MouseDrawing>("mouseDrawing")->setSelected(3);
+        } else if (i == MainWindow::kFirmwarePage) {
+          click("chooseFirmware");
+        }
+        settle();
+        QCoreApplication::processEvents();
+        const QString path = QStringLiteral("%1/%2-%3x%4-%5.png")
+                                 .arg(dir, QLatin1String(names[i]))
+                                 .arg(shot.size.width())
+                                 .arg(shot.size.height())
+                                 .arg(shot.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(window_->grab().save(path));
+      }
+    }
+    QApplication::setPalette(light);
+
+    // The Device page with no mouse: the reason and the fix.
+    window_->resize(1024, 700);
+    show(MainWindow::kDevicePage);
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
+    settle();
+    QVERIFY(window_->grab().save(dir + QStringLiteral("/device-absent-1024x700-light.png")));
   }
 };
 
@@ -702,7 +1196,14 @@ int main(int argc, char** argv) {
   // of the event loop, which the busy meter needs; GLib's reports neither.
   qputenv("QT_NO_GLIB", "1");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The settings of the run in a folder of its own, not the user's.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
   QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("orvin"));
+  QApplication::setApplicationName(QStringLiteral("orvin-config-tests"));
+  // As the application does: the locale's translations before any text.
+  InstallTranslators(app);
   AppTest test;
   QTEST_SET_MAIN_SOURCE_PATH
   return QTest::qExec(&test, argc, argv);

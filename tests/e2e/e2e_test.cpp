@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -485,6 +486,27 @@ TEST_F(E2eTest, CaptureHandsOnTheMousesOwnEventsInOrder) {
   }
   // Without the mouse the capture does not start.
   EXPECT_EQ(Capture_cb_data(OnEvent), RESULT_NO_DEVICE);
+}
+
+// Close_device over the real kernel while the reader waits: in its first
+// read (the poll with the read's timeout) or asleep after it (the poll
+// without one). The figures go to the log; the check only catches an end
+// that waits for a timeout or a pause.
+TEST_F(E2eTest, CaptureEndsAtOnceWhileTheReaderWaits) {
+  VirtualMouse mouse;
+  ASSERT_TRUE(mouse.Plug());
+  std::vector<double> took_ms;
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    ASSERT_EQ(Capture_cb_data(OnEvent), RESULT_CAPTURE_STARTED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(cycle % 2 == 0 ? 10 + cycle : 250));
+    const Clock::time_point start = Clock::now();
+    Close_device();
+    took_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(took_ms.begin(), took_ms.end());
+  std::printf("e2e: Close_device while the reader waits, %zu cycles: median %.2f ms, max %.2f ms\n",
+              took_ms.size(), took_ms[took_ms.size() / 2], took_ms.back());
+  EXPECT_LT(took_ms[took_ms.size() / 2], 40.0);
 }
 
 // ---- the listener (its own process) ----------------------------------------------

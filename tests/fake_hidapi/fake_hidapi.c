@@ -4,12 +4,22 @@
  * interfaces a test adds, opens them by path, answers every feature report
  * with an accepted acknowledgement, fails feature reports with a chosen
  * errno on request, hands out queued input reports (a timed read waits its
- * time when none is queued), and counts every call by name. */
+ * time when none is queued), and counts every call by name. An interface
+ * added with fake_hidapi_add_pollable gets a named pipe at its path in
+ * place of the hidraw node: the library may open it and poll it, and every
+ * queued report also writes one byte to it, so the pipe turns readable as
+ * a node does when a report arrives. Like hidapi,
+ * it keeps one process-wide error string that hid_init, hid_exit,
+ * hid_enumerate and hid_open_path free and replace with no lock of their
+ * own, so ThreadSanitizer reports any two of them that run at once. */
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include <wchar.h>
 
 #include <hidapi/hidapi.h>
@@ -38,7 +48,14 @@ static struct {
 } g_calls[kMaxNames];
 static int g_fail_features;
 static int g_fail_errno;
-static int g_open_devices;
+static int g_open_devices; /* atomic: hid_close runs on any thread */
+static wchar_t *g_global_error; /* unguarded, as hidapi's is */
+
+/* What hidapi does with its global error on every call that touches it. */
+static void SetGlobalError(const wchar_t *text) {
+  free(g_global_error);
+  g_global_error = text != NULL ? wcsdup(text) : NULL;
+}
 static char g_last_opened[256];
 
 /* Queued input reports, for any open device; guarded by g_input_mutex, as
@@ -50,6 +67,31 @@ static unsigned char g_input[kMaxInput][kInputSize];
 static size_t g_input_len[kMaxInput];
 static int g_input_head, g_input_count;
 static pthread_mutex_t g_count_mutex = PTHREAD_MUTEX_INITIALIZER;
+
+/* The named pipes of the pollable interfaces: the path made and the
+ * stand-in's own end, opened for reading and writing so that it never
+ * blocks and the library's end never sees the writer leave. Guarded by
+ * g_input_mutex. */
+enum { kMaxNodes = 4 };
+static char g_node_path[kMaxNodes][256];
+static int g_node_fd[kMaxNodes];
+static int g_node_count;
+
+static void SignalNodes(void) {
+  const unsigned char byte = 1;
+  for (int i = 0; i < g_node_count; ++i) {
+    if (write(g_node_fd[i], &byte, 1) != 1) { /* a full pipe is readable already */
+    }
+  }
+}
+
+static void RemoveNodes(void) {
+  for (int i = 0; i < g_node_count; ++i) {
+    close(g_node_fd[i]);
+    unlink(g_node_path[i]);
+  }
+  g_node_count = 0;
+}
 
 static void Count(const char *name) {
   pthread_mutex_lock(&g_count_mutex);
@@ -67,13 +109,16 @@ static void Count(const char *name) {
 
 FAKE_EXPORT void fake_hidapi_reset(void) {
   memset(g_entries, 0, sizeof g_entries);
+  pthread_mutex_lock(&g_count_mutex);
   memset(g_calls, 0, sizeof g_calls);
+  pthread_mutex_unlock(&g_count_mutex);
   g_entry_count = 0;
   g_fail_features = 0;
   g_fail_errno = 0;
   g_last_opened[0] = 0;
   pthread_mutex_lock(&g_input_mutex);
   g_input_head = g_input_count = 0;
+  RemoveNodes();
   pthread_mutex_unlock(&g_input_mutex);
 }
 
@@ -86,16 +131,21 @@ FAKE_EXPORT void fake_hidapi_push_input(const unsigned char *data, size_t length
     memcpy(g_input[slot], data, length);
     g_input_len[slot] = length;
     ++g_input_count;
+    SignalNodes();
     pthread_cond_broadcast(&g_input_cv);
   }
   pthread_mutex_unlock(&g_input_mutex);
 }
 
+/* Guarded: a test may count while the library's reader reads. */
 FAKE_EXPORT int fake_hidapi_calls(const char *name) {
+  int count = 0;
+  pthread_mutex_lock(&g_count_mutex);
   for (int i = 0; i < kMaxNames && g_calls[i].name != NULL; ++i) {
-    if (strcmp(g_calls[i].name, name) == 0) return g_calls[i].count;
+    if (strcmp(g_calls[i].name, name) == 0) count = g_calls[i].count;
   }
-  return 0;
+  pthread_mutex_unlock(&g_count_mutex);
+  return count;
 }
 
 FAKE_EXPORT void fake_hidapi_add(const char *path, unsigned short vendor_id,
@@ -114,29 +164,60 @@ FAKE_EXPORT void fake_hidapi_add(const char *path, unsigned short vendor_id,
   if (serial != NULL) wcsncpy(e->serial, serial, sizeof e->serial / sizeof e->serial[0] - 1);
 }
 
+/* As fake_hidapi_add, and makes a named pipe at path (which must not
+ * exist; a temporary directory's) that stands for the node. 0 on success. */
+FAKE_EXPORT int fake_hidapi_add_pollable(const char *path, unsigned short vendor_id,
+                                         unsigned short product_id, unsigned short usage_page,
+                                         unsigned short usage, int interface_number,
+                                         const wchar_t *serial) {
+  pthread_mutex_lock(&g_input_mutex);
+  int fd = -1;
+  if (g_node_count < kMaxNodes && mkfifo(path, 0600) == 0) {
+    fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      unlink(path);
+    } else {
+      strncpy(g_node_path[g_node_count], path, sizeof g_node_path[0] - 1);
+      g_node_fd[g_node_count++] = fd;
+    }
+  }
+  pthread_mutex_unlock(&g_input_mutex);
+  if (fd < 0) return -1;
+  fake_hidapi_add(path, vendor_id, product_id, usage_page, usage, interface_number, serial);
+  return 0;
+}
+
 /* The next n feature-report calls fail, leaving err in errno. */
 FAKE_EXPORT void fake_hidapi_fail_features(int n, int err) {
   g_fail_features = n;
   g_fail_errno = err;
 }
 
-FAKE_EXPORT int fake_hidapi_open_devices(void) { return g_open_devices; }
+FAKE_EXPORT int fake_hidapi_open_devices(void) {
+  return __atomic_load_n(&g_open_devices, __ATOMIC_SEQ_CST);
+}
 FAKE_EXPORT const char *fake_hidapi_last_opened(void) { return g_last_opened; }
 
 /* ---- hidapi ----------------------------------------------------------- */
 
 int hid_init(void) {
   Count("hid_init");
+  SetGlobalError(NULL);
   return 0;
 }
 
 int hid_exit(void) {
   Count("hid_exit");
+  SetGlobalError(NULL);
   return 0;
 }
 
 struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
   Count("hid_enumerate");
+  /* As hidapi does: by name, so that a copy of hid_init earlier in the
+   * process's global scope (the library's export) is the one called. */
+  hid_init();
+  SetGlobalError(L"no device");
   struct hid_device_info *head = NULL, **tail = &head;
   for (int i = 0; i < g_entry_count; ++i) {
     const struct Entry *e = &g_entries[i];
@@ -180,12 +261,14 @@ hid_device *hid_open(unsigned short vendor_id, unsigned short product_id,
 
 hid_device *hid_open_path(const char *path) {
   Count("hid_open_path");
+  hid_init();
+  SetGlobalError(L"opening");
   for (int i = 0; i < g_entry_count; ++i) {
     if (strcmp(g_entries[i].path, path) == 0) {
       hid_device *dev = calloc(1, sizeof *dev);
       strncpy(dev->path, path, sizeof dev->path - 1);
       strncpy(g_last_opened, path, sizeof g_last_opened - 1);
-      ++g_open_devices;
+      __atomic_add_fetch(&g_open_devices, 1, __ATOMIC_SEQ_CST);
       return dev;
     }
   }
@@ -196,7 +279,7 @@ hid_device *hid_open_path(const char *path) {
 void hid_close(hid_device *dev) {
   Count("hid_close");
   if (dev == NULL) return;
-  --g_open_devices;
+  __atomic_sub_fetch(&g_open_devices, 1, __ATOMIC_SEQ_CST);
   free(dev);
 }
 
@@ -307,7 +390,7 @@ int hid_get_indexed_string(hid_device *dev, int string_index, wchar_t *string, s
 }
 
 const wchar_t *hid_error(hid_device *dev) {
-  (void)dev;
   Count("hid_error");
+  if (dev == NULL && g_global_error != NULL) return g_global_error;
   return L"fake error";
 }

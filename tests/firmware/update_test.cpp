@@ -106,7 +106,9 @@ bool AwaitUpdateEnd(const ProgressLog& log) {
   }
   what << "; virtual time " << g_mouse->clock().NowMs() << " ms";
   ADD_FAILURE() << what.str();
-  firmware::RequestFirmwareUpdateStopForTests();
+  // Without a mouse every step fails or searches on the virtual clock, so
+  // the update ends at once, before the simulated mouse goes away.
+  g_mouse->Unplug();
   if (!firmware::WaitForFirmwareUpdateEnd(kUpdateBound)) {
     std::fprintf(stderr, "%s\nthe update thread did not stop either (%s); ending the tests\n",
                  what.str().c_str(), Describe(firmware::FirmwareUpdateSlotState()).c_str());
@@ -275,6 +277,24 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
   g_log = &log_;
 }
 
+TEST_F(FirmwareUpdateTest, AHundredPageUpdateOpensTheMouseOncePerMode) {
+  platform().ClearOpened();
+  const std::vector<uint8_t> image = Image(100 * firmware::kPageSize);
+  const Reports reports = Update(image);
+  ASSERT_EQ(reports.size(), 100u + 6u);
+  EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+  // Application mode, the boot loader, application mode again: each its
+  // configuration interface, opened once. The searches that found no mouse
+  // (the boot loader still starting, the restart) open nothing.
+  std::vector<std::pair<uint16_t, uint16_t>> opened;
+  for (const auto& info : platform().Opened()) opened.emplace_back(info.product_id, info.usage);
+  EXPECT_EQ(opened, (std::vector<std::pair<uint16_t, uint16_t>>{
+                        {protocol::kProductApplication, protocol::kConfigUsage},
+                        {protocol::kProductBootLoader, protocol::kConfigUsage},
+                        {protocol::kProductApplication, protocol::kConfigUsage}}));
+  EXPECT_EQ(boot_loader().installed_image(), image);
+}
+
 TEST_F(FirmwareUpdateTest, AShortLastPageIsFilledWithZeros) {
   const std::vector<uint8_t> image = Image(1280);
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
@@ -379,11 +399,86 @@ TEST_F(FirmwareUpdateTest, EachFailureEndsWithItsCodeAfterItsRetryWindow) {
   g_log = &log_;
 }
 
+// The faults a user calls up on the simulated mouse end an update with
+// the code of the failure they stand for.
+TEST_F(FirmwareUpdateTest, CalledUpFaultsEndTheUpdateWithTheirCodes) {
+  struct Case {
+    const char* name;
+    SimMouse::Mode start;
+    std::function<void(SimMouse&)> fault;
+    int last_code;
+  };
+  const Case cases[] = {
+      {"restart refused 3 times", SimMouse::Mode::kApplication,
+       [](SimMouse& m) { m.RefuseNextCommands(3); }, 81},
+      {"begin refused 10 times", SimMouse::Mode::kBootLoader,
+       [](SimMouse& m) { m.RefuseNextCommands(10); }, 83},
+      {"boot loader not answering", SimMouse::Mode::kBootLoader,
+       [](SimMouse& m) { m.SetUnresponsive(true); }, 83},
+      {"every transfer failing finally", SimMouse::Mode::kBootLoader,
+       [](SimMouse& m) { m.FailNextSets(1000, device::hid_error::kGenFailure); }, 83},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgressLog log;
+    g_log = &log;
+    mouse().Plug(c.start);
+    boot_loader().Reset();
+    c.fault(mouse());
+    Close_device();
+    const std::vector<uint8_t> image = Image(firmware::kPageSize);
+    ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    ASSERT_TRUE(AwaitUpdateEnd(log));
+    ASSERT_FALSE(log.reports().empty());
+    EXPECT_EQ(log.reports().back().first, c.last_code);
+    mouse().RestoreFaults(SimMouse::Faults{});
+  }
+  g_log = &log_;
+}
+
 TEST_F(FirmwareUpdateTest, AThreadWithoutImageReportsNoImage) {
   EXPECT_EQ(firmware::FirmwareUpdateThread(nullptr), 0);
   EXPECT_EQ(log_.reports(), (Reports{{80, 0}}));
   EXPECT_TRUE(mouse().Transfers().empty());
 }
+
+// The simulated platform, except that the system has no memory for an
+// update's image or no thread for it, as a case asks.
+enum class StartFault { kNone, kAllocation, kThread };
+class FaultyStartPlatform : public device::Platform {
+ public:
+  FaultyStartPlatform(device::Platform& inner, StartFault fault) : inner_(inner), fault_(fault) {}
+  bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override {
+    return inner_.ListInterfaces(out);
+  }
+  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
+                                          device::OpenMode mode) override {
+    return inner_.Open(info, mode);
+  }
+  std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
+                                                   device::OpenMode mode,
+                                                   device::OpenFailure* why) override {
+    return inner_.OpenExplained(info, mode, why);
+  }
+  bool StartDeviceNotifications(device::DeviceChangeSink sink) override {
+    return inner_.StartDeviceNotifications(std::move(sink));
+  }
+  void SleepMs(uint32_t ms) override { inner_.SleepMs(ms); }
+  void SleepUnless(uint32_t ms, device::StopSignal& stop) override { inner_.SleepUnless(ms, stop); }
+  std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size) override {
+    return fault_ == StartFault::kAllocation ? nullptr : inner_.AllocateBuffer(size);
+  }
+  bool StartThread(std::thread* thread, std::function<void()> body) override {
+    ++threads_asked_;
+    return fault_ != StartFault::kThread && inner_.StartThread(thread, std::move(body));
+  }
+  int threads_asked() const { return threads_asked_; }
+
+ private:
+  device::Platform& inner_;
+  StartFault fault_;
+  int threads_asked_ = 0;
+};
 
 TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
   std::vector<uint8_t> too_big(firmware::kMaxImageBytes + 1, 0x55);
@@ -391,25 +486,27 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
     const char* name;
     uint32_t size;
     const uint8_t* data;
-    firmware::StartFault fault;
+    StartFault fault;
     uint8_t expect;
   };
   const Case cases[] = {
       {"101 pages", static_cast<uint32_t>(too_big.size()), too_big.data(),
-       firmware::StartFault::kNone, RESULT_INVALID_ARGUMENT},
-      {"null data", 1, nullptr, firmware::StartFault::kNone, RESULT_INVALID_ARGUMENT},
-      {"no memory for the image", 1024, too_big.data(), firmware::StartFault::kAllocation,
+       StartFault::kNone, RESULT_INVALID_ARGUMENT},
+      {"null data", 1, nullptr, StartFault::kNone, RESULT_INVALID_ARGUMENT},
+      {"no memory for the image", 1024, too_big.data(), StartFault::kAllocation,
        RESULT_FAILED},
-      {"no thread", 1024, too_big.data(), firmware::StartFault::kThread, RESULT_FAILED},
+      {"no thread", 1024, too_big.data(), StartFault::kThread, RESULT_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    firmware::InjectStartFaultForTests(c.fault);
+    FaultyStartPlatform faulty(platform(), c.fault);
+    device::SetPlatform(&faulty);
     EXPECT_EQ(Update_firmware(c.size, c.data), c.expect);
     EXPECT_FALSE(firmware::FirmwareUpdateRunning());
+    // No thread runs: only the case without a thread asked for one.
+    EXPECT_EQ(faulty.threads_asked(), c.fault == StartFault::kThread ? 1 : 0);
+    device::SetPlatform(&platform());
   }
-  firmware::InjectStartFaultForTests(firmware::StartFault::kNone);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a stray thread would report
   EXPECT_TRUE(log_.reports().empty());
   EXPECT_TRUE(mouse().Transfers().empty());
   // The largest image still fits.

@@ -143,9 +143,12 @@ TEST_F(CaptureTest, CloseDeviceDuringAReadWithNoReportReturnsPromptly) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(40));  // the read (up to 100 ms) is cut short
   EXPECT_EQ(platform().open_handles(), 0);
-  // Ended for good: a report pushed now reaches nobody.
+  // Ended for good: Close_device waited for the reader, so a report
+  // pushed now stays queued, unread by anyone.
   mouse().PushInputReport(EventReport(1, 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  uint8_t report[protocol::kEventReportSize] = {};
+  EXPECT_EQ(mouse().ReadInputReport(report, sizeof report, 0),
+            static_cast<int>(protocol::kEventReportSize));
   EXPECT_TRUE(Events().empty());
 }
 
@@ -163,7 +166,13 @@ TEST_F(CaptureTest, CloseDeviceFromInsideTheCallbackEndsTheCapture) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(platform().open_handles(), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The reader that ended itself is waited for by the next Close_device
+  // from outside; the second report then is still queued, unread.
+  Close_device();
+  uint8_t report[protocol::kEventReportSize] = {};
+  EXPECT_EQ(mouse().ReadInputReport(report, sizeof report, 0),
+            static_cast<int>(protocol::kEventReportSize));
+  EXPECT_EQ(report[protocol::kEventCodeOffset], 4);
   EXPECT_EQ(Events(), (std::vector<Event>{{3, 1}}));
 }
 
@@ -214,6 +223,58 @@ TEST_F(CaptureTest, CapturesAndClosesRacingOnSeveralThreadsKeepAtMostOneReader) 
   running.store(false);
   pusher.join();
   Close_device();
+  EXPECT_EQ(platform().open_handles(), 0);
+}
+
+// A capture callback that stays inside the call until the test lets it go.
+struct HeldCallbackState {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool entered = false;
+  bool released = false;
+  int closes_returned = 0;
+};
+HeldCallbackState g_held;
+
+void HeldCallback(uint8_t*, uint8_t*) {
+  std::unique_lock<std::mutex> lock(g_held.mutex);
+  g_held.entered = true;
+  g_held.cv.notify_all();
+  g_held.cv.wait(lock, [] { return g_held.released; });
+}
+
+TEST_F(CaptureTest, TwoConcurrentCloseDevicesBothReturnOnlyAfterTheRunningCallback) {
+  {
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    g_held.entered = g_held.released = false;
+    g_held.closes_returned = 0;
+  }
+  ASSERT_EQ(Capture_cb_data(&HeldCallback), RESULT_CAPTURE_STARTED);
+  mouse().PushInputReport(EventReport(1, 1));
+  {
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    ASSERT_TRUE(g_held.cv.wait_for(lock, std::chrono::seconds(5), [] { return g_held.entered; }));
+  }
+  auto close = [] {
+    Close_device();
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    ++g_held.closes_returned;
+    g_held.cv.notify_all();
+  };
+  std::thread first(close);
+  std::thread second(close);
+  {
+    // A Close_device that returned while the callback still runs would
+    // wake this wait; neither may.
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    EXPECT_FALSE(g_held.cv.wait_for(lock, std::chrono::milliseconds(200),
+                                    [] { return g_held.closes_returned > 0; }));
+    g_held.released = true;
+  }
+  g_held.cv.notify_all();
+  first.join();
+  second.join();
+  EXPECT_EQ(g_held.closes_returned, 2);
   EXPECT_EQ(platform().open_handles(), 0);
 }
 

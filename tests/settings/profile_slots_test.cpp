@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "settings/command_cases.h"
 
 namespace orvin::test {
@@ -63,7 +65,11 @@ void ExpectSameSettings(const sim::SettingsModel::Profile& a,
   EXPECT_EQ(a.response_time, b.response_time);
   EXPECT_EQ(a.angle_snapping, b.angle_snapping);
   EXPECT_EQ(a.lod, b.lod);
-  EXPECT_EQ(a.lighting, b.lighting);
+  // The lighting as a stored-lighting frame: the same from the effect on,
+  // each under its own profile number.
+  constexpr size_t kLightingFields = 16;
+  EXPECT_TRUE(std::equal(a.lighting.begin() + kLightingFields, a.lighting.end(),
+                         b.lighting.begin() + kLightingFields));
 }
 
 TEST_F(ProfileSlotTest, EachCommandSendsItsRequestWithItsPause) {

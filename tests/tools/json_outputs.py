@@ -49,10 +49,13 @@ def check(document, schema_id, pointer, what):
         failures.append(f"{what}: {'/'.join(str(p) for p in e.path)}: {e.message}")
 
 
-def run(args, definition, expect_exit=0, stdin=None, schema=None, whole=False):
-    simulate = [] if args and args[0].startswith("--simulate") else ["--simulate"]
-    proc = subprocess.run([ORVINCTL, *simulate, "--json", *args], input=stdin,
-                          capture_output=True, text=True, timeout=60)
+# A fresh simulated mouse for every run unless a state file is named.
+FRESH = dict(os.environ, ORVIN_SIM_STATE="")
+
+
+def run(args, definition, expect_exit=0, stdin=None, schema=None, whole=False, env=FRESH):
+    proc = subprocess.run([ORVINCTL, "--simulate", "--json", *args], input=stdin,
+                          capture_output=True, text=True, timeout=60, env=env)
     what = "orvinctl " + " ".join(args)
     if proc.returncode != expect_exit:
         failures.append(f"{what}: exit {proc.returncode}, expected {expect_exit}: {proc.stderr.strip()}")
@@ -124,10 +127,13 @@ with tempfile.TemporaryDirectory() as tmp:
     run(["restore", "--dry-run", backup_file], "restore")
     run(["restore", backup_file], "restore")
     run(["doctor"], "doctor")
-    # A mouse left in its boot loader.
-    run(["--simulate-boot-loader", "status"], "status")
-    run(["--simulate-boot-loader", "info"], "info", expect_exit=1)
-    run(["--simulate-boot-loader", "doctor"], "doctor")
+    # A mouse left in its boot loader, in a state file of this run's.
+    kept = dict(os.environ, ORVIN_SIM_STATE=os.path.join(tmp, "sim.state"))
+    subprocess.run([ORVINCTL, "--simulate", "sim", "boot-loader"], env=kept, check=True,
+                   capture_output=True)
+    run(["status"], "status", env=kept)
+    run(["info"], "info", expect_exit=1, env=kept)
+    run(["doctor"], "doctor", env=kept)
     run(["firmware", "version"], "firmwareVersion")
     run(["--yes", "firmware", "update", firmware_file], "firmwareUpdate")
     run(["watch"], "watch")

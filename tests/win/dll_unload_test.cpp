@@ -31,14 +31,19 @@ void ORVIN_CALL CountArrival(uint8_t* code) {
   if (*code == DEVICE_ARRIVED) ++g_arrivals;
 }
 
-// The listener window of this process (tests in other processes may have
-// one of their own), or null.
-HWND OwnListenerWindow() {
-  for (HWND w = FindWindowExW(nullptr, nullptr, L"device message window", nullptr); w != nullptr;
-       w = FindWindowExW(nullptr, w, L"device message window", nullptr)) {
+// The listener window of this process whose class the DLL registered on
+// its own module (tests in other processes may have one of their own), or
+// null.
+HWND OwnListenerWindow(HMODULE dll) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
     DWORD process = 0;
     GetWindowThreadProcessId(w, &process);
-    if (process == GetCurrentProcessId()) return w;
+    if (process != GetCurrentProcessId()) continue;
+    wchar_t name[128] = {};
+    GetClassNameW(w, name, 128);
+    if (std::wstring(name).rfind(L"device message window", 0) != 0) continue;
+    if (reinterpret_cast<HMODULE>(GetClassLongPtrW(w, GCLP_HMODULE)) == dll) return w;
   }
   return nullptr;
 }
@@ -62,7 +67,7 @@ TEST(DllUnloadTest, TheListenerOutlivesFreeLibraryAndStillHandlesAnArrival) {
   ASSERT_EQ(start(), RESULT_OK);
   HWND window = nullptr;
   for (int i = 0; i < 2000 && window == nullptr; ++i) {
-    window = OwnListenerWindow();
+    window = OwnListenerWindow(module);
     if (window == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_NE(window, nullptr) << "the listener window was not created";

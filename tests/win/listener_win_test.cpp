@@ -104,9 +104,14 @@ const std::wstring kLowerCase =
     L"001111000030}";
 
 TEST_F(WindowsListenerTest, HiddenWindowOfItsOwnThread) {
-  wchar_t class_name[64] = {};
-  ASSERT_GT(GetClassNameW(window_, class_name, 64), 0);
-  EXPECT_EQ(std::wstring(class_name), L"device message window");
+  wchar_t class_name[128] = {};
+  ASSERT_GT(GetClassNameW(window_, class_name, 128), 0);
+  // This copy's own class, on the module that holds the library's code
+  // (here the test program, which links it statically).
+  EXPECT_EQ(std::wstring(class_name), notify::win::ListenerWindowClassName());
+  EXPECT_EQ(std::wstring(class_name).rfind(notify::win::kListenerWindowClassPrefix, 0), 0u);
+  EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrW(window_, GCLP_HMODULE)),
+            GetModuleHandleW(nullptr));
   EXPECT_FALSE(IsWindowVisible(window_));
   EXPECT_EQ(GetWindowLongW(window_, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
   EXPECT_EQ(GetWindowTextLengthW(window_), 0);

@@ -31,10 +31,12 @@ TEST_F(WindowsPlatformTest, ListsOpensAndReadsThePresentHidInterfaces) {
   std::vector<device::HidInterfaceInfo> interfaces;
   ASSERT_TRUE(platform.ListInterfaces(&interfaces));
   ASSERT_FALSE(interfaces.empty()) << "the system presents no HID interface to search";
-  int read = 0;
+  // The listing names each interface through a query-only open; the
+  // read-write open of the search reads the same identity and collection.
+  int read = 0, named = 0;
   for (const device::HidInterfaceInfo& info : interfaces) {
     EXPECT_FALSE(info.path.empty());
-    EXPECT_EQ(info.vendor_id, 0) << "identity comes from the opened interface";
+    if (info.vendor_id != 0) ++named;
     std::unique_ptr<device::HidDevice> dev = platform.Open(info, device::OpenMode::kSynchronous);
     if (!dev) continue;  // refused by the system: skipped by the search
     uint16_t vid = 0, pid = 0, page = 0, usage = 0;
@@ -42,9 +44,16 @@ TEST_F(WindowsPlatformTest, ListsOpensAndReadsThePresentHidInterfaces) {
     ASSERT_TRUE(dev->GetCaps(&page, &usage)) << info.path;
     EXPECT_NE(vid, 0) << info.path;
     EXPECT_NE(page, 0) << info.path;
+    if (info.vendor_id != 0) {
+      EXPECT_EQ(vid, info.vendor_id) << info.path;
+      EXPECT_EQ(pid, info.product_id) << info.path;
+      EXPECT_EQ(page, info.usage_page) << info.path;
+      EXPECT_EQ(usage, info.usage) << info.path;
+    }
     ++read;
   }
   EXPECT_GT(read, 0) << "no interface could be opened and read";
+  EXPECT_GT(named, 0) << "no interface could be named by a query-only open";
 }
 
 TEST_F(WindowsPlatformTest, SearchSkipsOtherDevicesAndReportsNoMouse) {

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,15 +47,24 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
       dlsym(hidapi, "fake_hidapi_add"));
   auto push = reinterpret_cast<void (*)(const unsigned char*, size_t)>(
       dlsym(hidapi, "fake_hidapi_push_input"));
+  auto add_pollable =
+      reinterpret_cast<int (*)(const char*, unsigned short, unsigned short, unsigned short,
+                               unsigned short, int, const wchar_t*)>(
+          dlsym(hidapi, "fake_hidapi_add_pollable"));
   auto open_devices = reinterpret_cast<int (*)()>(dlsym(hidapi, "fake_hidapi_open_devices"));
-  ASSERT_TRUE(add && push && open_devices);
+  ASSERT_TRUE(add && add_pollable && push && open_devices);
   reset();
   // The mouse's interface 0: the event collection and the configuration
-  // collection on one node.
-  add("/dev/hidraw3", protocol::kVendorId, protocol::kProductApplication,
-      protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr);
-  add("/dev/hidraw3", protocol::kVendorId, protocol::kProductApplication,
-      protocol::kConfigUsagePage, protocol::kConfigUsage, 0, nullptr);
+  // collection on one node, a node the capture's reader polls (so the
+  // descriptors it opens for that are counted too).
+  char dir[] = "/tmp/orvin_lifetime.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string node = std::string(dir) + "/hidraw3";
+  ASSERT_EQ(add_pollable(node.c_str(), protocol::kVendorId, protocol::kProductApplication,
+                         protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr),
+            0);
+  add(node.c_str(), protocol::kVendorId, protocol::kProductApplication, protocol::kConfigUsagePage,
+      protocol::kConfigUsage, 0, nullptr);
 
   const char* size = std::getenv("ORVIN_LIFETIME_CYCLES");
   const int cycles = size != nullptr && *size != '\0' ? std::atoi(size) : 50;
@@ -93,6 +103,8 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
     ASSERT_EQ(Entries("/proc/self/fd"), fds);
     ASSERT_EQ(open_devices(), 0);
   }
+  reset();  // removes the node
+  rmdir(dir);
   dlclose(hidapi);
 }
 

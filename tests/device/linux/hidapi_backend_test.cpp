@@ -10,9 +10,11 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/command_frame.h"
@@ -108,7 +110,7 @@ TEST(HidapiErrnoTest, FailedIoctlsAreJudgedForRetry) {
   };
   const Case cases[] = {
       {EPIPE, true},   {EIO, true},     {ETIMEDOUT, true}, {EAGAIN, true},     {EINTR, true},
-      {EPROTO, true},  {EILSEQ, true},  {EBUSY, true},     {EINVAL, true},     {0, true},
+      {EPROTO, true},  {EILSEQ, true},  {EBUSY, true},     {EINVAL, false},     {0, true},
       {ENODEV, false}, {ENOENT, false}, {EBADF, false},    {ENXIO, false},     {ESHUTDOWN, false},
       {EACCES, false}, {EPERM, false},  {ENOMEM, false},   {EOVERFLOW, false},
   };
@@ -173,6 +175,42 @@ class FakeHidapiTest : public ::testing::Test {
 
   FakeHidapi fake_{};
 };
+
+// hidapi's enumerate, open and exit replace one global error string with
+// no lock of their own (the stand-in does the same): the library's
+// searches, its capture's open, the exported hid_* names and Close_device
+// on three threads at once must reach them one at a time. Run under
+// ThreadSanitizer, which reports any overlap in the stand-in.
+TEST_F(FakeHidapiTest, SearchesOnTwoThreadsAndCloseDeviceInALoopReachHidapiOneAtATime) {
+  constexpr int kRounds = 200;
+  std::atomic<int> opened{0};
+  std::thread config([&] {
+    for (int i = 0; i < kRounds; ++i) opened += Open_q7_device();
+  });
+  std::thread events([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      opened += Open_q7Compliant_device();
+      if (hid_device* dev = ::hid_open(protocol::kVendorId, protocol::kProductApplication, nullptr)) {
+        ::hid_close(dev);
+      }
+      ::hid_free_enumeration(::hid_enumerate(0, 0));
+      ::hid_error(nullptr);
+    }
+  });
+  std::thread closer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      EXPECT_EQ(Close_device(), RESULT_OK);
+      ::hid_exit();
+    }
+  });
+  config.join();
+  events.join();
+  closer.join();
+  EXPECT_GT(opened.load(), 0);
+  Close_device();
+  device::ReleaseEventCollectionHandleForTests();
+  EXPECT_EQ(fake_.open_devices(), 0);
+}
 
 TEST_F(FakeHidapiTest, EachForwardingExportReachesHidapiOnce) {
   LoadedLibrary lib;
@@ -286,13 +324,14 @@ TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
   uint16_t status = 0;
   EXPECT_EQ(lib.Get<decltype(&Get_device_status)>("Get_device_status")(&status), RESULT_OK);
   EXPECT_EQ(status, 1);
-  // The keyboard is never opened; the node is opened once per collection
-  // up to the configuration collection, and only that one stays open.
-  EXPECT_EQ(fake_.calls("hid_open_path"), 4);
+  // The keyboard and the node's other collections are never opened: the
+  // node is opened once, for the configuration collection.
+  EXPECT_EQ(fake_.calls("hid_open_path"), 1);
   EXPECT_STREQ(fake_.last_opened(), "/dev/hidraw1");
   EXPECT_EQ(fake_.open_devices(), 1);
   EXPECT_EQ(lib.Get<decltype(&Close_device)>("Close_device")(), RESULT_OK);
-  EXPECT_EQ(fake_.calls("hid_exit"), 1);
+  // hidapi stays initialised: other threads may still use it.
+  EXPECT_EQ(fake_.calls("hid_exit"), 0);
   EXPECT_EQ(fake_.open_devices(), 0);
 
   // The event collection is kept open past Close_device (until the process

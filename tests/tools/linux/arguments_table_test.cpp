@@ -26,6 +26,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+// Each run starts from a fresh simulated mouse and keeps no state.
+const std::vector<std::string> kFresh = {"ORVIN_SIM_STATE="};
+
 json Table() {
   std::ifstream in(ORVIN_SOURCE_DIR "/tests/cases/arguments.json");
   return json::parse(in);
@@ -113,7 +116,7 @@ TEST_F(ArgumentsTable, EveryRangeCaseOfEveryFamily) {
       std::map<std::string, std::string> files;
       const std::vector<std::string> args = Arguments(family, values, {}, folder_, &files);
       SCOPED_TRACE(Line(args));
-      const ToolResult r = RunTool(args);
+      const ToolResult r = RunTool(args, "", kFresh);
       if (!c.contains("refused")) {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         continue;
@@ -190,12 +193,12 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
   constexpr size_t kAtOnce = 4;
 #endif
   for (size_t first = 0; kAtOnce == 1 && first < runs.size(); ++first) {
-    runs[first].result = RunTool(runs[first].args);
+    runs[first].result = RunTool(runs[first].args, "", kFresh);
   }
   for (size_t first = 0; kAtOnce > 1 && first < runs.size(); first += kAtOnce) {
     std::vector<std::future<ToolResult>> running;
     for (size_t i = first; i < std::min(first + kAtOnce, runs.size()); ++i) {
-      running.push_back(std::async(std::launch::async, [&runs, i] { return RunTool(runs[i].args); }));
+      running.push_back(std::async(std::launch::async, [&runs, i] { return RunTool(runs[i].args, "", kFresh); }));
     }
     for (size_t i = first; i < first + running.size(); ++i) runs[i].result = running[i - first].get();
   }
@@ -229,10 +232,10 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
 }
 
 TEST_F(ArgumentsTable, ALeadingZeroSetsTheDecimalValue) {
-  const ToolResult r = RunTool({"--simulate", "--json", "set", "response-time", "1", "010"});
+  const ToolResult r = RunTool({"--simulate", "--json", "set", "response-time", "1", "010"}, "", kFresh);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"profile":1,"buttonResponseTime":10})"));
-  const ToolResult text = RunTool({"--simulate", "set", "response-time", "1", "010"});
+  const ToolResult text = RunTool({"--simulate", "set", "response-time", "1", "010"}, "", kFresh);
   EXPECT_EQ(text.out, "profile 1: button response time set to 10\n");
 }
 

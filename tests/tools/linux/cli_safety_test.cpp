@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh simulated mouse that keeps no state.
+const std::vector<std::string> kFresh = {"ORVIN_SIM_STATE="};
+
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -39,7 +42,8 @@ class CliSafetyTest : public ::testing::Test {
     for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, ORVINCTL_PATH);
     ToolResult r;
     const std::string out = (folder_ / "out").string(), err = (folder_ / "err").string();
-    const int status = std::system(("sh -c '" + line + "' >" + out + " 2>" + err).c_str());
+    const int status =
+        std::system(("ORVIN_SIM_STATE= sh -c '" + line + "' >" + out + " 2>" + err).c_str());
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = Read(out);
     r.err = Read(err);
@@ -73,7 +77,7 @@ TEST_F(CliSafetyTest, AFullStandardOutputExits4) {
 }
 
 TEST_F(CliSafetyTest, DebugPrintsEveryReportSentAndReadWithTimes) {
-  const ToolResult r = RunTool({"--simulate", "--debug", "info"});
+  const ToolResult r = RunTool({"--simulate", "--debug", "info"}, "", kFresh);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("firmware version:"), std::string::npos);
   EXPECT_NE(r.err.find("] search for 3F1C:2A17: opened\n"), std::string::npos) << r.err;
@@ -83,30 +87,34 @@ TEST_F(CliSafetyTest, DebugPrintsEveryReportSentAndReadWithTimes) {
       << r.err;
   EXPECT_EQ(r.err.rfind("orvinctl: [", 0), 0u) << r.err;
   // --verbose: the searches and retries, no reports.
-  const ToolResult verbose = RunTool({"--simulate", "-v", "info"});
+  const ToolResult verbose = RunTool({"--simulate", "-v", "info"}, "", kFresh);
   EXPECT_NE(verbose.err.find("search for 3F1C:2A17: opened"), std::string::npos) << verbose.err;
   EXPECT_EQ(verbose.err.find("] sent "), std::string::npos) << verbose.err;
   // Without either, stderr stays quiet.
-  EXPECT_EQ(RunTool({"--simulate", "info"}).err, "");
+  EXPECT_EQ(RunTool({"--simulate", "info"}, "", kFresh).err, "");
 }
 
 TEST_F(CliSafetyTest, AMouseLeftInItsBootLoaderIsNamedWithTheCommandThatRecoversIt) {
   const std::string recovery = "orvinctl firmware update FILE";
-  const ToolResult status = RunTool({"--simulate-boot-loader", "status"});
+  // The simulated mouse keeps its state in a file of this test's: left in
+  // its boot loader as an interrupted update leaves it.
+  const std::vector<std::string> state = {"ORVIN_SIM_STATE=" + (folder_ / "sim.state").string()};
+  ASSERT_EQ(RunTool({"--simulate", "sim", "boot-loader"}, "", state).exit_code, 0);
+  const ToolResult status = RunTool({"--simulate", "status"}, "", state);
   EXPECT_EQ(status.exit_code, 0);
   EXPECT_NE(status.out.find("state: the mouse waits in its boot loader"), std::string::npos);
   EXPECT_NE(status.out.find(recovery), std::string::npos) << status.out;
-  const ToolResult json = RunTool({"--simulate-boot-loader", "--json", "status"});
+  const ToolResult json = RunTool({"--simulate", "--json", "status"}, "", state);
   EXPECT_EQ(nlohmann::json::parse(json.out)["recovery"], recovery);
 
-  const ToolResult info = RunTool({"--simulate-boot-loader", "--json", "info"});
+  const ToolResult info = RunTool({"--simulate", "--json", "info"}, "", state);
   EXPECT_EQ(info.exit_code, 1);
   EXPECT_EQ(nlohmann::json::parse(info.out),
             nlohmann::json::parse(
                 R"({"mode":"boot-loader","recovery":"orvinctl firmware update FILE"})"));
   EXPECT_NE(info.err.find(recovery), std::string::npos) << info.err;
 
-  const ToolResult doctor = RunTool({"--simulate-boot-loader", "--json", "doctor"});
+  const ToolResult doctor = RunTool({"--simulate", "--json", "doctor"}, "", state);
   const nlohmann::json doc = nlohmann::json::parse(doctor.out);
   EXPECT_EQ(doc["mouseMode"], "boot-loader");
   bool named = false;
@@ -122,7 +130,7 @@ TEST_F(CliSafetyTest, AMouseLeftInItsBootLoaderIsNamedWithTheCommandThatRecovers
   const fs::path image = folder_ / "firmware.bin";
   std::ofstream(image, std::ios::binary) << std::string(3000, '\x5a');
   const ToolResult update =
-      RunTool({"--simulate-boot-loader", "--yes", "firmware", "update", image.string()});
+      RunTool({"--simulate", "--yes", "firmware", "update", image.string()}, "", state);
   EXPECT_EQ(update.exit_code, 0) << update.err;
   EXPECT_NE(update.out.find("firmware updated; the mouse now reports firmware version"),
             std::string::npos)
@@ -147,7 +155,7 @@ TEST_F(CliSafetyTest, AFirmwareUpdateAsksOnATerminalAndNotInAScript) {
                                image.string() + "\" /dev/null </dev/null");
   EXPECT_EQ(yes.out.find("Continue?"), std::string::npos) << yes.out;
   EXPECT_NE(yes.out.find("firmware updated"), std::string::npos) << yes.out;
-  const ToolResult piped = RunTool({"--simulate", "firmware", "update", image.string()});
+  const ToolResult piped = RunTool({"--simulate", "firmware", "update", image.string()}, "", kFresh);
   EXPECT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_EQ(piped.err.find("Continue?"), std::string::npos);
 }

@@ -2,8 +2,8 @@
 // The orvinctl examples of the README and of the pages under docs/ are the
 // tool's real output: every "$ " line of their code blocks runs in a shell,
 // in an empty directory shared by the whole page (so that a file one
-// example writes is there for the next), and prints exactly the lines that
-// follow it. A "..." line stands for any number of lines.
+// example writes, and the simulated mouse's state, are there for the next),
+// and prints exactly the lines that follow it. A "..." line stands for any number of lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,8 +75,12 @@ bool Matches(const std::vector<std::string>& expected, size_t i,
 
 std::string RunInShell(const std::string& dir, const std::string& command) {
   const std::string tools = std::filesystem::path(ORVINCTL_PATH).parent_path().string();
-  const std::string shell = "cd '" + dir + "' && PATH='" + tools + "':\"$PATH\" && { " + command +
-                            "; } 2>&1";
+  // One simulated mouse per page, kept in the page's directory as a user's
+  // would be kept in their state folder: an example sees what the ones
+  // before it set.
+  const std::string shell = "cd '" + dir + "' && PATH='" + tools + "':\"$PATH\" && unset " +
+                            "ORVIN_SIM_STATE && export XDG_STATE_HOME='" + dir + "/state' && { " +
+                            command + "; } 2>&1";
   FILE* pipe = popen(shell.c_str(), "r");
   if (pipe == nullptr) return "(could not run)";
   std::string out;

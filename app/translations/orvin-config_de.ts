@@ -1,0 +1,1494 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>Buttons</name>
+    <message>
+        <source>Left click</source>
+        <translation>Linksklick</translation>
+    </message>
+    <message>
+        <source>Right click</source>
+        <translation>Rechtsklick</translation>
+    </message>
+    <message>
+        <source>Middle click</source>
+        <translation>Mittelklick</translation>
+    </message>
+    <message>
+        <source>Button 4 (back)</source>
+        <translation>Taste 4 (zurück)</translation>
+    </message>
+    <message>
+        <source>Button 5 (forward)</source>
+        <translation>Taste 5 (vor)</translation>
+    </message>
+    <message>
+        <source>Function 17</source>
+        <translation>Funktion 17</translation>
+    </message>
+    <message>
+        <source>Function 18</source>
+        <translation>Funktion 18</translation>
+    </message>
+    <message>
+        <source>Function 19</source>
+        <translation>Funktion 19</translation>
+    </message>
+    <message>
+        <source>Function 21</source>
+        <translation>Funktion 21</translation>
+    </message>
+    <message>
+        <source>Function 22</source>
+        <translation>Funktion 22</translation>
+    </message>
+    <message>
+        <source>Media player</source>
+        <translation>Mediaplayer</translation>
+    </message>
+    <message>
+        <source>Play / pause</source>
+        <translation>Wiedergabe / Pause</translation>
+    </message>
+    <message>
+        <source>Next track</source>
+        <translation>Nächster Titel</translation>
+    </message>
+    <message>
+        <source>Previous track</source>
+        <translation>Vorheriger Titel</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Stumm</translation>
+    </message>
+    <message>
+        <source>Volume up</source>
+        <translation>Lauter</translation>
+    </message>
+    <message>
+        <source>Volume down</source>
+        <translation>Leiser</translation>
+    </message>
+    <message>
+        <source>Resolution function 0</source>
+        <translation>Auflösungsfunktion 0</translation>
+    </message>
+    <message>
+        <source>Resolution function 1</source>
+        <translation>Auflösungsfunktion 1</translation>
+    </message>
+    <message>
+        <source>Resolution function 3</source>
+        <translation>Auflösungsfunktion 3</translation>
+    </message>
+    <message>
+        <source>Resolution function 4</source>
+        <translation>Auflösungsfunktion 4</translation>
+    </message>
+    <message>
+        <source>Set a resolution</source>
+        <translation>Eine Auflösung setzen</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>function %1</source>
+        <translation>Funktion %1</translation>
+    </message>
+    <message>
+        <source>key %1</source>
+        <translation>Taste %1</translation>
+    </message>
+    <message>
+        <source>resolution %1</source>
+        <translation>Auflösung %1</translation>
+    </message>
+    <message>
+        <source>launch a program</source>
+        <translation>ein Programm starten</translation>
+    </message>
+    <message>
+        <source>open a web address</source>
+        <translation>eine Webadresse öffnen</translation>
+    </message>
+    <message numerus="yes">
+        <source>macro of %n event(s)</source>
+        <translation>
+            <numerusform>Makro mit %n Ereignis</numerusform>
+            <numerusform>Makro mit %n Ereignissen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>action type %1, function %2</source>
+        <translation>Aktionstyp %1, Funktion %2</translation>
+    </message>
+    <message>
+        <source>The mouse has not been looked for yet.</source>
+        <translation>Nach der Maus wurde noch nicht gesucht.</translation>
+    </message>
+    <message>
+        <source>The last search found the mouse; it has been unplugged since.</source>
+        <translation>Die letzte Suche hat die Maus gefunden; seither wurde sie abgezogen.</translation>
+    </message>
+    <message>
+        <source>The HID layer the library needs (hidapi) is not installed. Install the package libhidapi-hidraw0.</source>
+        <translation>Die HID-Schicht, die die Bibliothek braucht (hidapi), ist nicht installiert. Installieren Sie das Paket libhidapi-hidraw0.</translation>
+    </message>
+    <message>
+        <source>No mouse is plugged in, or its cable or receiver is not connected. Plug it in; this window notices it at once.</source>
+        <translation>Es ist keine Maus eingesteckt, oder ihr Kabel oder Empfänger ist nicht verbunden. Stecken Sie sie ein; dieses Fenster bemerkt es sofort.</translation>
+    </message>
+    <message>
+        <source>The mouse is there, but this user may not open it: the udev rule is missing. Install the package liborvin-dll0, or copy 70-orvin.rules to /etc/udev/rules.d/ and run: udevadm control --reload &amp;&amp; udevadm trigger; then plug the mouse in again.</source>
+        <translation>Die Maus ist da, aber dieser Benutzer darf sie nicht öffnen: die udev-Regel fehlt. Installieren Sie das Paket liborvin-dll0, oder kopieren Sie 70-orvin.rules nach /etc/udev/rules.d/ und führen Sie aus: udevadm control --reload &amp;&amp; udevadm trigger; stecken Sie die Maus dann neu ein.</translation>
+    </message>
+    <message>
+        <source>The mouse is there but could not be opened; another program may hold it. Close it, or plug the mouse in again.</source>
+        <translation>Die Maus ist da, ließ sich aber nicht öffnen; vielleicht hält ein anderes Programm sie. Schließen Sie es, oder stecken Sie die Maus neu ein.</translation>
+    </message>
+    <message>
+        <source>The search ended with reason %1.</source>
+        <translation>Die Suche endete mit Grund %1.</translation>
+    </message>
+    <message>
+        <source>the update was started without an image</source>
+        <translation>das Update wurde ohne Abbild gestartet</translation>
+    </message>
+    <message>
+        <source>the mouse did not restart into its boot loader</source>
+        <translation>die Maus startete nicht in ihren Bootloader neu</translation>
+    </message>
+    <message>
+        <source>the mouse restarted, but its boot loader did not appear</source>
+        <translation>die Maus startete neu, aber ihr Bootloader erschien nicht</translation>
+    </message>
+    <message>
+        <source>the boot loader refused to start the firmware write</source>
+        <translation>der Bootloader verweigerte den Beginn des Firmware-Schreibens</translation>
+    </message>
+    <message>
+        <source>the boot loader refused a firmware page</source>
+        <translation>der Bootloader verweigerte eine Firmware-Seite</translation>
+    </message>
+    <message>
+        <source>the boot loader refused to finish the firmware write</source>
+        <translation>der Bootloader verweigerte den Abschluss des Firmware-Schreibens</translation>
+    </message>
+    <message>
+        <source>no mouse was found, neither in application nor in boot-loader mode</source>
+        <translation>es wurde keine Maus gefunden, weder im Anwendungs- noch im Bootloader-Modus</translation>
+    </message>
+    <message>
+        <source>the firmware was written, but the mouse did not come back within 60 s</source>
+        <translation>die Firmware wurde geschrieben, aber die Maus kam nicht innerhalb von 60 s zurück</translation>
+    </message>
+    <message>
+        <source>the update ended with code %1</source>
+        <translation>das Update endete mit Code %1</translation>
+    </message>
+    <message>
+        <source>Preparing the mouse (restarting into its boot loader)…</source>
+        <translation>Die Maus wird vorbereitet (Neustart in ihren Bootloader) …</translation>
+    </message>
+    <message>
+        <source>Writing the firmware…</source>
+        <translation>Die Firmware wird geschrieben …</translation>
+    </message>
+    <message>
+        <source>Finishing; waiting for the mouse to come back…</source>
+        <translation>Abschluss; warten, bis die Maus zurückkommt …</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 ist leer</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Key down</source>
+        <translation>Taste gedrückt</translation>
+    </message>
+    <message>
+        <source>Key up</source>
+        <translation>Taste losgelassen</translation>
+    </message>
+    <message>
+        <source>Other kind (0x10)</source>
+        <translation>Andere Art (0x10)</translation>
+    </message>
+    <message>
+        <source>Other kind (0x%1)</source>
+        <translation>Andere Art (0x%1)</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Delay after the event in milliseconds</source>
+        <translation>Pause nach dem Ereignis in Millisekunden</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>erledigt</translation>
+    </message>
+    <message>
+        <source>a value is out of range (nothing was sent)</source>
+        <translation>ein Wert liegt außerhalb des Bereichs (nichts wurde gesendet)</translation>
+    </message>
+    <message>
+        <source>the mouse could not be reached or refused the command</source>
+        <translation>die Maus war nicht erreichbar oder verweigerte den Befehl</translation>
+    </message>
+    <message>
+        <source>no mouse is connected</source>
+        <translation>keine Maus ist verbunden</translation>
+    </message>
+    <message>
+        <source>result %1</source>
+        <translation>Ergebnis %1</translation>
+    </message>
+    <message>
+        <source>Profile files (*.json);;All files (*)</source>
+        <translation>Profildateien (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Backups (*.json);;All files (*)</source>
+        <translation>Sicherungen (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The backup was not restored: it lacks fields the mouse does not report, such as %1.</source>
+        <translation>Die Sicherung wurde nicht eingespielt: ihr fehlen Felder, die die Maus nicht meldet, etwa %1.</translation>
+    </message>
+    <message>
+        <source>The restore stopped while %1: %2.</source>
+        <translation>Das Einspielen brach ab bei %1: %2.</translation>
+    </message>
+    <message>
+        <source>The backup was not restored: %1</source>
+        <translation>Die Sicherung wurde nicht eingespielt: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>The backup was written, but %n field(s) read back differently, the first: %1.</source>
+        <translation>
+            <numerusform>Die Sicherung wurde geschrieben, aber %n Feld las sich anders zurück: %1.</numerusform>
+            <numerusform>Die Sicherung wurde geschrieben, aber %n Felder lasen sich anders zurück, das erste: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::ButtonsPage</name>
+    <message>
+        <source>Buttons</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>Schematic view from above; the thumb-side buttons are drawn on the left.</source>
+        <translation>Schema von oben; die Daumentasten sind links gezeichnet.</translation>
+    </message>
+    <message>
+        <source>Button</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Button %1</source>
+        <translation>Taste %1</translation>
+    </message>
+    <message>
+        <source>B&amp;utton:</source>
+        <translation>T&amp;aste:</translation>
+    </message>
+    <message>
+        <source>Assigned now:</source>
+        <translation>Jetzt belegt mit:</translation>
+    </message>
+    <message>
+        <source>New action</source>
+        <translation>Neue Aktion</translation>
+    </message>
+    <message>
+        <source>Kind of action</source>
+        <translation>Art der Aktion</translation>
+    </message>
+    <message>
+        <source>Mouse function</source>
+        <translation>Mausfunktion</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Media key</source>
+        <translation>Medientaste</translation>
+    </message>
+    <message>
+        <source>Resolution function</source>
+        <translation>Auflösungsfunktion</translation>
+    </message>
+    <message>
+        <source>Launch a program</source>
+        <translation>Ein Programm starten</translation>
+    </message>
+    <message>
+        <source>Open a web address</source>
+        <translation>Eine Webadresse öffnen</translation>
+    </message>
+    <message>
+        <source>Macro</source>
+        <translation>Makro</translation>
+    </message>
+    <message>
+        <source>Keep the current action</source>
+        <translation>Die jetzige Aktion behalten</translation>
+    </message>
+    <message>
+        <source>Resolution to set</source>
+        <translation>Zu setzende Auflösung</translation>
+    </message>
+    <message>
+        <source>Function:</source>
+        <translation>Funktion:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Auflösung:</translation>
+    </message>
+    <message>
+        <source>Program to launch</source>
+        <translation>Zu startendes Programm</translation>
+    </message>
+    <message>
+        <source>&amp;Browse…</source>
+        <translation>Aus&amp;wählen …</translation>
+    </message>
+    <message>
+        <source>Choose the program</source>
+        <translation>Das Programm wählen</translation>
+    </message>
+    <message>
+        <source>Web address to open</source>
+        <translation>Zu öffnende Webadresse</translation>
+    </message>
+    <message>
+        <source>The button keeps its current action.</source>
+        <translation>Die Taste behält ihre jetzige Aktion.</translation>
+    </message>
+    <message>
+        <source>Re&amp;vert</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>Read the buttons back from the mouse</source>
+        <translation>Die Tasten wieder aus der Maus lesen</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Assign the action to the button</source>
+        <translation>Die Aktion der Taste zuweisen</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The new action of button %1 is not applied yet.</source>
+        <translation>Die neue Aktion von Taste %1 ist noch nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>not read yet</source>
+        <translation>noch nicht gelesen</translation>
+    </message>
+    <message>
+        <source>The mouse does not report the events of a macro on buttons 7 to 18; record or enter them again before you apply.</source>
+        <translation>Die Maus meldet die Ereignisse eines Makros auf den Tasten 7 bis 18 nicht; nehmen Sie sie auf oder geben Sie sie neu ein, bevor Sie übernehmen.</translation>
+    </message>
+    <message>
+        <source>Reading the buttons of profile %1</source>
+        <translation>Die Tasten von Profil %1 werden gelesen</translation>
+    </message>
+    <message>
+        <source>Reading the buttons</source>
+        <translation>Das Lesen der Tasten</translation>
+    </message>
+    <message>
+        <source>A launch target holds 1 to %1 bytes (this one: %2).</source>
+        <translation>Ein Startziel hat 1 bis %1 Bytes (dieses: %2).</translation>
+    </message>
+    <message>
+        <source>Assigning button %1</source>
+        <translation>Taste %1 wird belegt</translation>
+    </message>
+    <message>
+        <source>Assigning the button</source>
+        <translation>Das Belegen der Taste</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::ColorButton</name>
+    <message>
+        <source>Colour %1 (red %2, green %3, blue %4); press to change</source>
+        <translation>Farbe %1 (Rot %2, Grün %3, Blau %4); drücken zum Ändern</translation>
+    </message>
+    <message>
+        <source>colour %1</source>
+        <translation>Farbe %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::DevicePage</name>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Connection:</source>
+        <translation>Verbindung:</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>Firmware version:</source>
+        <translation>Firmware-Version:</translation>
+    </message>
+    <message>
+        <source>Boot-loader version:</source>
+        <translation>Bootloader-Version:</translation>
+    </message>
+    <message>
+        <source>Library version:</source>
+        <translation>Bibliotheksversion:</translation>
+    </message>
+    <message>
+        <source>Last event from the mouse:</source>
+        <translation>Letztes Ereignis der Maus:</translation>
+    </message>
+    <message>
+        <source>No mouse found</source>
+        <translation>Keine Maus gefunden</translation>
+    </message>
+    <message>
+        <source>The command &lt;tt&gt;orvinctl doctor&lt;/tt&gt; checks the HID layer, the mouse&apos;s device nodes, their permissions and the udev rule, and says how to fix each.</source>
+        <translation>Der Befehl &lt;tt&gt;orvinctl doctor&lt;/tt&gt; prüft die HID-Schicht, die Geräteknoten der Maus, ihre Rechte und die udev-Regel und sagt, wie sich jedes beheben lässt.</translation>
+    </message>
+    <message>
+        <source>&amp;Read again</source>
+        <translation>&amp;Neu lesen</translation>
+    </message>
+    <message>
+        <source>Read the versions again</source>
+        <translation>Die Versionen neu lesen</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Boot loader (firmware update)</source>
+        <translation>Bootloader (Firmware-Update)</translation>
+    </message>
+    <message>
+        <source>code %1, value %2</source>
+        <translation>Code %1, Wert %2</translation>
+    </message>
+    <message>
+        <source>Reading the versions</source>
+        <translation>Die Versionen werden gelesen</translation>
+    </message>
+    <message>
+        <source>not read</source>
+        <translation>nicht gelesen</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::DeviceWorker</name>
+    <message>
+        <source>Showing the lighting</source>
+        <translation>Die Beleuchtung wird gezeigt</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::FirmwarePage</name>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Firmware version:</source>
+        <translation>Firmware-Version:</translation>
+    </message>
+    <message>
+        <source>Firmware image file</source>
+        <translation>Firmware-Abbilddatei</translation>
+    </message>
+    <message>
+        <source>C&amp;hoose…</source>
+        <translation>&amp;Wählen …</translation>
+    </message>
+    <message>
+        <source>Choose a firmware image file</source>
+        <translation>Eine Firmware-Abbilddatei wählen</translation>
+    </message>
+    <message>
+        <source>Image file:</source>
+        <translation>Abbilddatei:</translation>
+    </message>
+    <message>
+        <source>&amp;Update the firmware</source>
+        <translation>Firmware &amp;aktualisieren</translation>
+    </message>
+    <message>
+        <source>Write the chosen image to the mouse</source>
+        <translation>Das gewählte Abbild in die Maus schreiben</translation>
+    </message>
+    <message>
+        <source>Update progress</source>
+        <translation>Fortschritt des Updates</translation>
+    </message>
+    <message>
+        <source>Do not unplug the mouse while it updates; the window stays open until the update has ended.</source>
+        <translation>Ziehen Sie die Maus während des Updates nicht ab; das Fenster bleibt offen, bis das Update beendet ist.</translation>
+    </message>
+    <message>
+        <source>Reading the firmware version</source>
+        <translation>Die Firmware-Version wird gelesen</translation>
+    </message>
+    <message>
+        <source>not read</source>
+        <translation>nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Firmware image</source>
+        <translation>Firmware-Abbild</translation>
+    </message>
+    <message>
+        <source>Firmware images (*.bin);;All files (*)</source>
+        <translation>Firmware-Abbilder (*.bin);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>This is not a file.</source>
+        <translation>Das ist keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 bytes: a firmware image holds 1 to %2 bytes.</source>
+        <translation>%1 Bytes: ein Firmware-Abbild hat 1 bis %2 Bytes.</translation>
+    </message>
+    <message>
+        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about a minute and cannot be stopped once it has begun.</source>
+        <translation>%1 in die Maus schreiben? Ziehen Sie sie während des Updates nicht ab; das Update dauert etwa eine Minute und lässt sich nicht mehr anhalten, sobald es begonnen hat.</translation>
+    </message>
+    <message>
+        <source>This image is the one last written to the mouse, and the mouse runs the version it gave (%1). Write the same firmware again?</source>
+        <translation>Dieses Abbild wurde zuletzt in die Maus geschrieben, und die Maus läuft mit der Version, die es ergab (%1). Dieselbe Firmware noch einmal schreiben?</translation>
+    </message>
+    <message>
+        <source>Same firmware again</source>
+        <translation>Dieselbe Firmware noch einmal</translation>
+    </message>
+    <message>
+        <source>Update the firmware</source>
+        <translation>Die Firmware aktualisieren</translation>
+    </message>
+    <message>
+        <source>Starting the update…</source>
+        <translation>Das Update beginnt …</translation>
+    </message>
+    <message>
+        <source>Starting the firmware update</source>
+        <translation>Das Firmware-Update wird gestartet</translation>
+    </message>
+    <message>
+        <source>The update could not be started: %1</source>
+        <translation>Das Update ließ sich nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>The firmware was updated; the mouse now runs version %1.</source>
+        <translation>Die Firmware wurde aktualisiert; die Maus läuft jetzt mit Version %1.</translation>
+    </message>
+    <message>
+        <source>The update failed at %1 %: %2.</source>
+        <translation>Das Update schlug bei %1 % fehl: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes (%n page(s)).</source>
+        <translation>
+            <numerusform>%1 Bytes (%n Seite).</numerusform>
+            <numerusform>%1 Bytes (%n Seiten).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::KeyCaptureButton</name>
+    <message>
+        <source>Key: press, then press the key to assign</source>
+        <translation>Taste: drücken, dann die zuzuweisende Taste drücken</translation>
+    </message>
+    <message>
+        <source>Press a key…</source>
+        <translation>Eine Taste drücken …</translation>
+    </message>
+    <message>
+        <source>Key: %1</source>
+        <translation>Taste: %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::LibraryEvents</name>
+    <message>
+        <source>Registering for notifications</source>
+        <translation>Anmeldung für Benachrichtigungen</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::LightingPage</name>
+    <message>
+        <source>Lighting</source>
+        <translation>Beleuchtung</translation>
+    </message>
+    <message>
+        <source>Effect</source>
+        <translation>Effekt</translation>
+    </message>
+    <message>
+        <source>Lighting effect</source>
+        <translation>Beleuchtungseffekt</translation>
+    </message>
+    <message>
+        <source>Effect %1 (option: 1 to 7)</source>
+        <translation>Effekt %1 (Option: 1 bis 7)</translation>
+    </message>
+    <message>
+        <source>Effect %1 (option: 1 or 2)</source>
+        <translation>Effekt %1 (Option: 1 oder 2)</translation>
+    </message>
+    <message>
+        <source>Effect %1</source>
+        <translation>Effekt %1</translation>
+    </message>
+    <message>
+        <source>Effect option</source>
+        <translation>Effektoption</translation>
+    </message>
+    <message>
+        <source>First effect value</source>
+        <translation>Erster Effektwert</translation>
+    </message>
+    <message>
+        <source>Second effect value</source>
+        <translation>Zweiter Effektwert</translation>
+    </message>
+    <message>
+        <source>Third effect value</source>
+        <translation>Dritter Effektwert</translation>
+    </message>
+    <message>
+        <source>&amp;Effect:</source>
+        <translation>&amp;Effekt:</translation>
+    </message>
+    <message>
+        <source>&amp;Option:</source>
+        <translation>&amp;Option:</translation>
+    </message>
+    <message>
+        <source>Fi&amp;rst value (0 to 255):</source>
+        <translation>E&amp;rster Wert (0 bis 255):</translation>
+    </message>
+    <message>
+        <source>Secon&amp;d value (0 to 255):</source>
+        <translation>&amp;Zweiter Wert (0 bis 255):</translation>
+    </message>
+    <message>
+        <source>&amp;Third value (0 to 255):</source>
+        <translation>Dri&amp;tter Wert (0 bis 255):</translation>
+    </message>
+    <message>
+        <source>Colours</source>
+        <translation>Farben</translation>
+    </message>
+    <message>
+        <source>Lighting colour %1</source>
+        <translation>Beleuchtungsfarbe %1</translation>
+    </message>
+    <message>
+        <source>The preview on the mouse shows colours 1 to 8 and the first two values; colours 9 to 13, the option and the third value show once applied.</source>
+        <translation>Die Vorschau auf der Maus zeigt die Farben 1 bis 8 und die ersten beiden Werte; die Farben 9 bis 13, die Option und der dritte Wert zeigen sich nach dem Übernehmen.</translation>
+    </message>
+    <message>
+        <source>Re&amp;vert</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>Show the stored lighting again</source>
+        <translation>Die gespeicherte Beleuchtung wieder zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Store the lighting in the profile</source>
+        <translation>Die Beleuchtung im Profil speichern</translation>
+    </message>
+    <message>
+        <source>This effect takes an option from %1 to %2; the mouse stores a value outside as the nearest one.</source>
+        <translation>Dieser Effekt nimmt eine Option von %1 bis %2; einen Wert außerhalb speichert die Maus als den nächstliegenden.</translation>
+    </message>
+    <message>
+        <source>This effect&apos;s option goes to the mouse as it is (0 to 255).</source>
+        <translation>Die Option dieses Effekts geht unverändert an die Maus (0 bis 255).</translation>
+    </message>
+    <message>
+        <source>Shows what profile %1 has stored.</source>
+        <translation>Zeigt, was Profil %1 gespeichert hat.</translation>
+    </message>
+    <message>
+        <source>Previewing on the mouse; not applied.</source>
+        <translation>Vorschau auf der Maus; nicht übernommen.</translation>
+    </message>
+    <message>
+        <source>Reading the lighting of profile %1</source>
+        <translation>Die Beleuchtung von Profil %1 wird gelesen</translation>
+    </message>
+    <message>
+        <source>Reading the lighting</source>
+        <translation>Das Lesen der Beleuchtung</translation>
+    </message>
+    <message>
+        <source>Restoring the stored lighting</source>
+        <translation>Die gespeicherte Beleuchtung wird wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Saving the lighting</source>
+        <translation>Das Speichern der Beleuchtung</translation>
+    </message>
+    <message>
+        <source>Stored in profile %1.</source>
+        <translation>In Profil %1 gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::MacroEditor</name>
+    <message>
+        <source>Macro events</source>
+        <translation>Makro-Ereignisse</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Delay after</source>
+        <translation>Pause danach</translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation>Auf&amp;nehmen</translation>
+    </message>
+    <message>
+        <source>Record key presses</source>
+        <translation>Tastendrücke aufnehmen</translation>
+    </message>
+    <message>
+        <source>Add &amp;event</source>
+        <translation>&amp;Ereignis hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add an event</source>
+        <translation>Ein Ereignis hinzufügen</translation>
+    </message>
+    <message>
+        <source>Re&amp;move event</source>
+        <translation>Ereignis ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected event</source>
+        <translation>Das gewählte Ereignis entfernen</translation>
+    </message>
+    <message>
+        <source>C&amp;lear</source>
+        <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+        <source>Remove every event</source>
+        <translation>Alle Ereignisse entfernen</translation>
+    </message>
+    <message>
+        <source>A macro holds at most %1 events; this one is full.</source>
+        <translation>Ein Makro hat höchstens %1 Ereignisse; dieses ist voll.</translation>
+    </message>
+    <message>
+        <source>Stop &amp;recording</source>
+        <translation>Aufnahme beende&amp;n</translation>
+    </message>
+    <message>
+        <source>Recording: press the keys here, Esc to stop (%1 of %2 events).</source>
+        <translation>Aufnahme: drücken Sie die Tasten hier, Esc beendet (%1 von %2 Ereignissen).</translation>
+    </message>
+    <message>
+        <source>%1 of %2 events.</source>
+        <translation>%1 von %2 Ereignissen.</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::MainWindow</name>
+    <message>
+        <source>&lt;b&gt;Orvin gaming mouse&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Orvin-Gaming-Maus&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Editing &amp;profile:</source>
+        <translation>&amp;Profil bearbeiten:</translation>
+    </message>
+    <message>
+        <source>Profile being edited</source>
+        <translation>Bearbeitetes Profil</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>Working</source>
+        <translation>Beschäftigt</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Show in the system &amp;tray</source>
+        <translation>Im &amp;Systembereich anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Simulation</source>
+        <translation>&amp;Simulation</translation>
+    </message>
+    <message>
+        <source>&amp;Unplug the mouse</source>
+        <translation>Maus &amp;abziehen</translation>
+    </message>
+    <message>
+        <source>&amp;Plug the mouse in</source>
+        <translation>Maus &amp;einstecken</translation>
+    </message>
+    <message>
+        <source>You are switching to profile %1.</source>
+        <translation>Sie wechseln zu Profil %1.</translation>
+    </message>
+    <message>
+        <source>Firmware update: %1</source>
+        <translation>Firmware-Update: %1</translation>
+    </message>
+    <message>
+        <source>Closing</source>
+        <translation>Wird geschlossen</translation>
+    </message>
+    <message>
+        <source>Looking for the mouse…</source>
+        <translation>Die Maus wird gesucht …</translation>
+    </message>
+    <message>
+        <source>Looking for the mouse</source>
+        <translation>Die Maus wird gesucht</translation>
+    </message>
+    <message>
+        <source>Plugging the mouse in</source>
+        <translation>Die Maus wird eingesteckt</translation>
+    </message>
+    <message>
+        <source>Unplugging the mouse</source>
+        <translation>Die Maus wird abgezogen</translation>
+    </message>
+    <message>
+        <source>Listening to the mouse&apos;s events</source>
+        <translation>Auf die Ereignisse der Maus hören</translation>
+    </message>
+    <message>
+        <source>Reading the active profile</source>
+        <translation>Das aktive Profil wird gelesen</translation>
+    </message>
+    <message>
+        <source>Orvin mouse</source>
+        <translation>Orvin-Maus</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>In its boot loader (firmware update)</source>
+        <translation>In ihrem Bootloader (Firmware-Update)</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active · stage %2 · %3 DPI</source>
+        <translation>Verbunden · Profil %1 aktiv · Stufe %2 · %3 DPI</translation>
+    </message>
+    <message>
+        <source>The %1 page has changes that are not applied to the mouse yet. %2</source>
+        <translation>Die Seite %1 hat Änderungen, die noch nicht in die Maus übernommen sind. %2</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Nicht übernommene Änderungen</translation>
+    </message>
+    <message>
+        <source>%1[*] – Orvin mouse configuration</source>
+        <translation>%1[*] – Orvin-Mauskonfiguration</translation>
+    </message>
+    <message>
+        <source>You are leaving it for the %1 page.</source>
+        <translation>Sie verlassen sie für die Seite %1.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>No mouse connected</source>
+        <translation>Keine Maus verbunden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1… (%n more waiting)</source>
+        <translation>
+            <numerusform>%1 … (%n weitere wartet)</numerusform>
+            <numerusform>%1 … (%n weitere warten)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1…</source>
+        <translation>%1 …</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>Firmware-Update</translation>
+    </message>
+    <message>
+        <source>The firmware update is still running. The window closes by itself once the update has ended.</source>
+        <translation>Das Firmware-Update läuft noch. Das Fenster schließt sich von selbst, sobald das Update beendet ist.</translation>
+    </message>
+    <message>
+        <source>You are closing the window.</source>
+        <translation>Sie schließen das Fenster.</translation>
+    </message>
+    <message>
+        <source>%1; changes not applied yet</source>
+        <translation>%1; Änderungen noch nicht übernommen</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::MouseDrawing</name>
+    <message>
+        <source>Mouse buttons</source>
+        <translation>Maustasten</translation>
+    </message>
+    <message>
+        <source>Choose one of the 18 buttons with the arrow keys or a click</source>
+        <translation>Wählen Sie eine der 18 Tasten mit den Pfeiltasten oder einem Klick</translation>
+    </message>
+    <message>
+        <source>button %1: %2</source>
+        <translation>Taste %1: %2</translation>
+    </message>
+    <message>
+        <source>%1  –</source>
+        <translation>%1  –</translation>
+    </message>
+    <message>
+        <source>%1  %2</source>
+        <translation>%1  %2</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::Page</name>
+    <message>
+        <source>%1 (unsaved changes)</source>
+        <translation>%1 (nicht übernommene Änderungen)</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::PerformancePage</name>
+    <message>
+        <source>Performance</source>
+        <translation>Leistung</translation>
+    </message>
+    <message>
+        <source>Sensor and buttons</source>
+        <translation>Sensor und Tasten</translation>
+    </message>
+    <message>
+        <source>Report rate</source>
+        <translation>Abfragerate</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>How often the mouse reports its movement, in reports per second</source>
+        <translation>Wie oft die Maus ihre Bewegung meldet, in Meldungen pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Button response time</source>
+        <translation>Tasten-Reaktionszeit</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>How long a button press is debounced, in milliseconds (even values)</source>
+        <translation>Wie lange ein Tastendruck entprellt wird, in Millisekunden (gerade Werte)</translation>
+    </message>
+    <message>
+        <source>Lift-off distance</source>
+        <translation>Lift-off-Distanz</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Niedrig</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>How high the mouse may be lifted before the sensor stops tracking</source>
+        <translation>Wie hoch die Maus angehoben werden darf, bevor der Sensor nicht mehr abtastet</translation>
+    </message>
+    <message>
+        <source>Straighten nearly straight movements</source>
+        <translation>Fast gerade Bewegungen begradigen</translation>
+    </message>
+    <message>
+        <source>Angle snapping</source>
+        <translation>Winkelkorrektur</translation>
+    </message>
+    <message>
+        <source>&amp;Report rate:</source>
+        <translation>Abfrage&amp;rate:</translation>
+    </message>
+    <message>
+        <source>Button r&amp;esponse time:</source>
+        <translation>Tasten-Reaktions&amp;zeit:</translation>
+    </message>
+    <message>
+        <source>&amp;Lift-off distance:</source>
+        <translation>&amp;Lift-off-Distanz:</translation>
+    </message>
+    <message>
+        <source>An&amp;gle snapping:</source>
+        <translation>&amp;Winkelkorrektur:</translation>
+    </message>
+    <message>
+        <source>Resolution stages (DPI)</source>
+        <translation>Auflösungsstufen (DPI)</translation>
+    </message>
+    <message>
+        <source>Number of stages</source>
+        <translation>Anzahl der Stufen</translation>
+    </message>
+    <message>
+        <source>Active stage</source>
+        <translation>Aktive Stufe</translation>
+    </message>
+    <message>
+        <source>Stages i&amp;n use:</source>
+        <translation>Stufen i&amp;n Gebrauch:</translation>
+    </message>
+    <message>
+        <source>Active s&amp;tage:</source>
+        <translation>Aktive S&amp;tufe:</translation>
+    </message>
+    <message>
+        <source>Stage</source>
+        <translation>Stufe</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Stage %1 X resolution</source>
+        <translation>X-Auflösung von Stufe %1</translation>
+    </message>
+    <message>
+        <source>Stage %1 Y resolution</source>
+        <translation>Y-Auflösung von Stufe %1</translation>
+    </message>
+    <message>
+        <source> DPI</source>
+        <translation> DPI</translation>
+    </message>
+    <message>
+        <source>Stage %1 colour</source>
+        <translation>Farbe von Stufe %1</translation>
+    </message>
+    <message>
+        <source>Re&amp;vert</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>Read the performance settings back from the mouse</source>
+        <translation>Die Leistungseinstellungen wieder aus der Maus lesen</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Write the performance settings to the mouse</source>
+        <translation>Die Leistungseinstellungen in die Maus schreiben</translation>
+    </message>
+    <message>
+        <source>Reading profile %1</source>
+        <translation>Profil %1 wird gelesen</translation>
+    </message>
+    <message>
+        <source>Reading the profile</source>
+        <translation>Das Lesen des Profils</translation>
+    </message>
+    <message>
+        <source>Writing the performance settings</source>
+        <translation>Das Schreiben der Leistungseinstellungen</translation>
+    </message>
+    <message>
+        <source>Setting angle snapping</source>
+        <translation>Das Setzen der Winkelkorrektur</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::ProfilesPage</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>On-board profiles</source>
+        <translation>Profile in der Maus</translation>
+    </message>
+    <message>
+        <source>Profile %1</source>
+        <translation>Profil %1</translation>
+    </message>
+    <message>
+        <source>Selected profile</source>
+        <translation>Gewähltes Profil</translation>
+    </message>
+    <message>
+        <source>Make &amp;active</source>
+        <translation>&amp;Aktivieren</translation>
+    </message>
+    <message>
+        <source>Make the selected profile the active one</source>
+        <translation>Das gewählte Profil zum aktiven machen</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add the selected profile</source>
+        <translation>Das gewählte Profil hinzufügen</translation>
+    </message>
+    <message>
+        <source>De&amp;lete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected profile</source>
+        <translation>Das gewählte Profil löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset to defaults</source>
+        <translation>Auf Standard &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset the selected profile to its defaults</source>
+        <translation>Das gewählte Profil auf seine Standardwerte zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Profile to copy to</source>
+        <translation>Zielprofil der Kopie</translation>
+    </message>
+    <message>
+        <source>&amp;Copy to</source>
+        <translation>&amp;Kopieren nach</translation>
+    </message>
+    <message>
+        <source>Copy the selected profile to another</source>
+        <translation>Das gewählte Profil in ein anderes kopieren</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>&amp;Export profile…</source>
+        <translation>Profil e&amp;xportieren …</translation>
+    </message>
+    <message>
+        <source>Export the selected profile to a file</source>
+        <translation>Das gewählte Profil in eine Datei exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Import profile…</source>
+        <translation>Profil &amp;importieren …</translation>
+    </message>
+    <message>
+        <source>Import a profile file into the selected profile</source>
+        <translation>Eine Profildatei in das gewählte Profil importieren</translation>
+    </message>
+    <message>
+        <source>Whole mouse</source>
+        <translation>Die ganze Maus</translation>
+    </message>
+    <message>
+        <source>Factory rese&amp;t…</source>
+        <translation>&amp;Werkseinstellungen …</translation>
+    </message>
+    <message>
+        <source>Reset the whole mouse to its factory settings</source>
+        <translation>Die ganze Maus auf ihre Werkseinstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Back &amp;up the mouse…</source>
+        <translation>Maus si&amp;chern …</translation>
+    </message>
+    <message>
+        <source>Save every profile of the mouse to a backup file</source>
+        <translation>Alle Profile der Maus in einer Sicherungsdatei speichern</translation>
+    </message>
+    <message>
+        <source>Restore a bac&amp;kup…</source>
+        <translation>Sicherung &amp;einspielen …</translation>
+    </message>
+    <message>
+        <source>Write a backup file back into the mouse</source>
+        <translation>Eine Sicherungsdatei zurück in die Maus schreiben</translation>
+    </message>
+    <message>
+        <source>Making the profile active</source>
+        <translation>Das Aktivieren des Profils</translation>
+    </message>
+    <message>
+        <source>Adding the profile</source>
+        <translation>Das Hinzufügen des Profils</translation>
+    </message>
+    <message>
+        <source>Delete profile</source>
+        <translation>Profil löschen</translation>
+    </message>
+    <message>
+        <source>Delete profile %1 from the mouse?</source>
+        <translation>Profil %1 aus der Maus löschen?</translation>
+    </message>
+    <message>
+        <source>Deleting the profile</source>
+        <translation>Das Löschen des Profils</translation>
+    </message>
+    <message>
+        <source>Reset profile</source>
+        <translation>Profil zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset profile %1 to its defaults?</source>
+        <translation>Profil %1 auf seine Standardwerte zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>Resetting the profile</source>
+        <translation>Das Zurücksetzen des Profils</translation>
+    </message>
+    <message>
+        <source>Reading the profiles</source>
+        <translation>Die Profile werden gelesen</translation>
+    </message>
+    <message>
+        <source>Profile %1 (active)</source>
+        <translation>Profil %1 (aktiv)</translation>
+    </message>
+    <message>
+        <source>Profiles in the mouse: %1</source>
+        <translation>Profile in der Maus: %1</translation>
+    </message>
+    <message>
+        <source>Profiles in the mouse: %1 (outside 1 to 5)</source>
+        <translation>Profile in der Maus: %1 (außerhalb von 1 bis 5)</translation>
+    </message>
+    <message>
+        <source>Profiles in the mouse: not read</source>
+        <translation>Profile in der Maus: nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Copy profile</source>
+        <translation>Profil kopieren</translation>
+    </message>
+    <message>
+        <source>Copy profile %1 over profile %2?</source>
+        <translation>Profil %1 über Profil %2 kopieren?</translation>
+    </message>
+    <message>
+        <source>Copying the profile</source>
+        <translation>Das Kopieren des Profils</translation>
+    </message>
+    <message>
+        <source>Factory reset</source>
+        <translation>Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>Reset the whole mouse to its factory settings? Every profile, button and macro is lost.</source>
+        <translation>Die ganze Maus auf ihre Werkseinstellungen zurücksetzen? Alle Profile, Tasten und Makros gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Resetting the mouse</source>
+        <translation>Die Maus wird zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>The factory reset</source>
+        <translation>Das Zurücksetzen auf Werkseinstellungen</translation>
+    </message>
+    <message>
+        <source>Export profile</source>
+        <translation>Profil exportieren</translation>
+    </message>
+    <message>
+        <source>Exporting profile %1</source>
+        <translation>Profil %1 wird exportiert</translation>
+    </message>
+    <message>
+        <source>Reading the profile</source>
+        <translation>Das Lesen des Profils</translation>
+    </message>
+    <message>
+        <source>Import profile</source>
+        <translation>Profil importieren</translation>
+    </message>
+    <message>
+        <source>Importing into profile %1</source>
+        <translation>Import in Profil %1</translation>
+    </message>
+    <message>
+        <source>The file was not imported: %1</source>
+        <translation>Die Datei wurde nicht importiert: %1</translation>
+    </message>
+    <message>
+        <source>Writing the profile</source>
+        <translation>Das Schreiben des Profils</translation>
+    </message>
+    <message>
+        <source>Back up the mouse</source>
+        <translation>Die Maus sichern</translation>
+    </message>
+    <message>
+        <source>Backing up the mouse</source>
+        <translation>Die Maus wird gesichert</translation>
+    </message>
+    <message>
+        <source>Restore a backup</source>
+        <translation>Eine Sicherung einspielen</translation>
+    </message>
+    <message>
+        <source>Replace every profile of the mouse with the backup in %1?</source>
+        <translation>Alle Profile der Maus durch die Sicherung in %1 ersetzen?</translation>
+    </message>
+    <message>
+        <source>Restoring the backup</source>
+        <translation>Die Sicherung wird eingespielt</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::RecordPad</name>
+    <message>
+        <source>Recording area</source>
+        <translation>Aufnahmefeld</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::StageBars</name>
+    <message>
+        <source>stage %1: %2 DPI</source>
+        <translation>Stufe %1: %2 DPI</translation>
+    </message>
+    <message>
+        <source>Resolution stages</source>
+        <translation>Auflösungsstufen</translation>
+    </message>
+    <message>
+        <source>%1 (start)</source>
+        <translation>%1 (Start)</translation>
+    </message>
+    <message>
+        <source>DPI per stage</source>
+        <translation>DPI je Stufe</translation>
+    </message>
+</context>
+</TS>

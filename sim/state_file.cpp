@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: MIT
+#include "sim/state_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "device/platform.h"
+#include "sim/profile_store.h"
+#include "sim/settings_model.h"
+#include "sim/sim_mouse.h"
+
+namespace orvin::sim {
+namespace {
+
+constexpr const char* kMagic = "orvin simulated mouse";
+constexpr size_t kBlockBytes = 1024;
+constexpr size_t kLongestInputReport = 64;
+// Far more than any real file holds (3 images, 3 x 18 blocks); a larger
+// file is not one of ours.
+constexpr std::uintmax_t kLargestFile = 4u << 20;
+
+std::string Hex(const uint8_t* bytes, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out(2 * n, '0');
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = digits[bytes[i] >> 4];
+    out[2 * i + 1] = digits[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Unhex(const std::string& text, std::vector<uint8_t>* out) {
+  if (text.size() % 2 != 0) return false;
+  out->assign(text.size() / 2, 0);
+  for (size_t i = 0; i < out->size(); ++i) {
+    const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    (*out)[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return true;
+}
+
+// A decimal (or, with base 16, hexadecimal) number in [0, max], the whole
+// word; at most 10 digits, so it never overflows.
+bool Number(const std::string& word, unsigned long max, unsigned long* out, int base = 10) {
+  if (word.empty() || word.size() > 10) return false;
+  unsigned long long v = 0;
+  for (char c : word) {
+    const int digit = base == 10 ? (c >= '0' && c <= '9' ? c - '0' : -1) : HexDigit(c);
+    if (digit < 0) return false;
+    v = v * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+  }
+  if (v > max) return false;
+  *out = static_cast<unsigned long>(v);
+  return true;
+}
+
+const char* ModeName(SimMouse::Mode mode) {
+  switch (mode) {
+    case SimMouse::Mode::kApplication: return "application";
+    case SimMouse::Mode::kBootLoader: return "boot-loader";
+    case SimMouse::Mode::kAbsent: break;
+  }
+  return "absent";
+}
+
+// Everything a file holds, parsed before any of it reaches the mouse.
+struct Parsed {
+  SettingsModel::Kept kept;
+  SimMouse::Mode mode = SimMouse::Mode::kApplication;
+  std::map<uint8_t, ProfileStore::Image> images;
+  std::map<ProfileStore::BlockKey, ProfileStore::Block> blocks;
+  std::deque<std::vector<uint8_t>> input;
+  SimMouse::Faults faults;
+};
+
+bool ParseLine(const std::string& line, Parsed* p, std::string* why) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  if (w.empty()) return true;  // white space only
+  const std::string& key = w[0];
+  unsigned long a = 0, b = 0;
+  const auto bad = [&](const char* what) {
+    *why = std::string("a bad ") + what + " line";
+    return false;
+  };
+  const auto words = [&](size_t n) { return w.size() == n; };
+  if (key == "firmware" || key == "boot-loader") {
+    if (!words(2) || !Number(w[1], 0xFFFF, &a, 16)) return bad(key.c_str());
+    (key == "firmware" ? p->kept.firmware_version : p->kept.boot_loader_version) =
+        static_cast<uint16_t>(a);
+  } else if (key == "active-profile" || key == "profile-count") {
+    if (!words(2) || !Number(w[1], 0xFF, &a)) return bad(key.c_str());
+    (key == "active-profile" ? p->kept.active_profile : p->kept.profile_count) =
+        static_cast<uint8_t>(a);
+  } else if (key == "leds") {
+    if (!words(2) || (w[1] != "on" && w[1] != "off")) return bad("leds");
+    p->kept.led_on = w[1] == "on";
+  } else if (key == "mode") {
+    if (!words(2)) return bad("mode");
+    if (w[1] == "application") {
+      p->mode = SimMouse::Mode::kApplication;
+    } else if (w[1] == "boot-loader") {
+      p->mode = SimMouse::Mode::kBootLoader;
+    } else if (w[1] == "absent") {
+      p->mode = SimMouse::Mode::kAbsent;
+    } else {
+      return bad("mode");
+    }
+  } else if (key == "angle-snapping") {
+    if (!words(3) || !Number(w[1], SettingsModel::kProfiles, &a) || a < 1 ||
+        !Number(w[2], 0xFF, &b)) {
+      return bad("angle-snapping");
+    }
+    p->kept.angle_snapping[a - 1] = static_cast<uint8_t>(b);
+  } else if (key == "image") {
+    std::vector<uint8_t> bytes;
+    if (!words(3) || !Number(w[1], 0xFF, &a) || !Unhex(w[2], &bytes) ||
+        bytes.size() != kBlockBytes) {
+      return bad("image");
+    }
+    std::copy(bytes.begin(), bytes.end(), p->images[static_cast<uint8_t>(a)].begin());
+  } else if (key == "block") {
+    std::vector<uint8_t> bytes;
+    if (!words(4) || !Number(w[1], 0xFF, &a) || !Number(w[2], 0xFF, &b) || !Unhex(w[3], &bytes) ||
+        bytes.size() != kBlockBytes) {
+      return bad("block");
+    }
+    ProfileStore::Block& block = p->blocks[{static_cast<uint8_t>(a), static_cast<uint8_t>(b)}];
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+  } else if (key == "input") {
+    std::vector<uint8_t> bytes;
+    if (!words(2) || !Unhex(w[1], &bytes) || bytes.empty() || bytes.size() > kLongestInputReport) {
+      return bad("input");
+    }
+    p->input.push_back(std::move(bytes));
+  } else if (key == "refuse") {
+    if (!words(2) || !Number(w[1], 1u << 20, &a)) return bad("refuse");
+    p->faults.refuse = static_cast<int>(a);
+  } else if (key == "unresponsive") {
+    if (!words(2) || !Number(w[1], 1, &a)) return bad("unresponsive");
+    p->faults.unresponsive = a == 1;
+  } else if (key == "fail-transfers") {
+    if (!words(3) || !Number(w[1], 1u << 20, &a) || !Number(w[2], 0xFFFFFFFFul, &b)) {
+      return bad("fail-transfers");
+    }
+    p->faults.fail_sets = static_cast<int>(a);
+    p->faults.fail_set_error = static_cast<uint32_t>(b);
+  } else {
+    *why = "an unknown line \"" + key + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SerializeState(const SimMouse& mouse_in) {
+  // The accessors take the mouse's lock; the models' accessors are const
+  // through the mouse only by name.
+  SimMouse& mouse = const_cast<SimMouse&>(mouse_in);
+  std::lock_guard<std::recursive_mutex> lock(mouse.mutex());
+  const SettingsModel::Kept kept = mouse.settings().kept();
+  const SimMouse::Faults faults = mouse.faults();
+  std::ostringstream out;
+  char word[16];
+  out << kMagic << "\nversion " << kStateFormatVersion << "\n";
+  std::snprintf(word, sizeof word, "%04x", kept.firmware_version);
+  out << "firmware " << word << "\n";
+  std::snprintf(word, sizeof word, "%04x", kept.boot_loader_version);
+  out << "boot-loader " << word << "\n";
+  out << "active-profile " << int{kept.active_profile} << "\n";
+  out << "profile-count " << int{kept.profile_count} << "\n";
+  out << "leds " << (kept.led_on ? "on" : "off") << "\n";
+  out << "mode " << ModeName(mouse.SettledMode()) << "\n";
+  for (int p = 0; p < SettingsModel::kProfiles; ++p) {
+    out << "angle-snapping " << p + 1 << " " << int{kept.angle_snapping[p]} << "\n";
+  }
+  for (const auto& [profile, image] : mouse.profiles().images()) {
+    out << "image " << int{profile} << " " << Hex(image.data(), image.size()) << "\n";
+  }
+  for (const auto& [key, block] : mouse.profiles().blocks()) {
+    out << "block " << int{key.first} << " " << int{key.second} << " "
+        << Hex(block.data(), block.size()) << "\n";
+  }
+  for (const std::vector<uint8_t>& report : mouse.PendingInput()) {
+    out << "input " << Hex(report.data(), report.size()) << "\n";
+  }
+  out << "refuse " << faults.refuse << "\n";
+  out << "unresponsive " << (faults.unresponsive ? 1 : 0) << "\n";
+  out << "fail-transfers " << faults.fail_sets << " " << faults.fail_set_error << "\n";
+  out << "end\n";
+  return out.str();
+}
+
+LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::string* why) {
+  std::istringstream in(text);
+  std::string line;
+  // A line without its end of line, and without the CR of a file passed
+  // through an editor that ends lines with CR LF.
+  const auto next_line = [&in, &line] {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  if (!next_line() || line != kMagic) {
+    *why = "it is not a simulated mouse's state";
+    return LoadResult::kDamaged;
+  }
+  unsigned long version = 0;
+  if (!next_line() || line.rfind("version ", 0) != 0 ||
+      !Number(line.substr(8), 1u << 20, &version) || version < 1) {
+    *why = "its format version is unreadable";
+    return LoadResult::kDamaged;
+  }
+  if (version > static_cast<unsigned long>(kStateFormatVersion)) {
+    *why = "it was written in format version " + std::to_string(version) +
+           " by a newer orvin (this one reads version " + std::to_string(kStateFormatVersion) + ")";
+    return LoadResult::kNewer;
+  }
+  Parsed parsed;
+  bool ended = false;
+  int number = 2;
+  while (next_line()) {
+    ++number;
+    const bool blank = line.find_first_not_of(" \t\v\f") == std::string::npos;
+    if (ended) {
+      if (blank) continue;
+      *why = "line " + std::to_string(number) + " follows the end";
+      return LoadResult::kDamaged;
+    }
+    if (line == "end") {
+      ended = true;
+      continue;
+    }
+    std::string what;
+    if (!ParseLine(line, &parsed, &what)) {
+      *why = "line " + std::to_string(number) + " is " + what;
+      return LoadResult::kDamaged;
+    }
+  }
+  if (!ended) {
+    *why = "it is cut short (no end line)";
+    return LoadResult::kDamaged;
+  }
+
+  // The mode first: plugging in again clears a hang, which the faults
+  // below may bring back.
+  if (mouse.SettledMode() != parsed.mode || mouse.mode() != parsed.mode) mouse.Plug(parsed.mode);
+  mouse.settings().Restore(parsed.kept);
+  mouse.profiles().Restore(std::move(parsed.images), std::move(parsed.blocks));
+  mouse.RestoreInput(std::move(parsed.input));
+  mouse.RestoreFaults(parsed.faults);
+  return LoadResult::kLoaded;
+}
+
+void ResetToFactoryFresh(SimMouse& mouse) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mouse.mutex());
+    mouse.settings().Reset();
+    mouse.profiles().Reset();
+    // The boot loader's model is left alone: it keeps nothing a user sees,
+    // and an update still running on another thread must find its
+    // scheduled return in place.
+    mouse.ScriptStatuses({});
+    mouse.ScriptGetFailures({});
+    mouse.FailNextGets(0, 0);
+    mouse.RestoreFaults(SimMouse::Faults{});
+    mouse.RestoreInput({});
+  }
+  // A mouse already in application mode stays plugged in: a host's open
+  // link to it keeps working.
+  if (mouse.mode() != SimMouse::Mode::kApplication) mouse.Plug(SimMouse::Mode::kApplication);
+}
+
+// ---- the file ---------------------------------------------------------------
+
+StateFile::~StateFile() { mouse_.SetChangeHook(nullptr); }
+
+std::string StateFile::path() const {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  return path_;
+}
+
+std::string StateFile::message() const {
+  std::lock_guard<std::mutex> lock(message_mutex_);
+  return message_;
+}
+
+// The mouse's lock is held only to switch what is followed: loading plugs
+// the mouse, which may deliver device changes to a listener, and that
+// must not happen under the mouse's lock.
+bool StateFile::Use(const std::string& path) {
+  const auto say = [this](std::string text) {
+    std::lock_guard<std::mutex> l(message_mutex_);
+    message_ = std::move(text);
+  };
+  say("");
+  {
+    std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+    // Nothing is written while the file's state is being loaded.
+    writing_ = false;
+    path_ = path;
+    last_written_.clear();
+    if (path.empty()) {
+      mouse_.SetChangeHook(nullptr);
+      return true;
+    }
+    mouse_.SetChangeHook([this] { Save(); });
+  }
+
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::u8path(path);
+  bool ok = true;
+  if (fs::exists(file, ec)) {
+    std::string text;
+    std::string why;
+    LoadResult result = LoadResult::kDamaged;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > kLargestFile) {
+      why = ec ? "it cannot be read (" + ec.message() + ")" : "it is far too large";
+    } else {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream buffer;
+      buffer << in.rdbuf();
+      if (!in && !in.eof()) {
+        why = "it cannot be read";
+      } else {
+        text = buffer.str();
+        result = DeserializeState(mouse_, text, &why);
+      }
+    }
+    if (result == LoadResult::kNewer) {
+      ResetToFactoryFresh(mouse_);
+      say("the simulated mouse's state file " + path + " cannot be used: " + why +
+          "; the mouse starts fresh and the file is left as it is");
+      // Follows nothing: the newer state is not overwritten.
+      std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+      mouse_.SetChangeHook(nullptr);
+      path_.clear();
+      return false;
+    }
+    if (result == LoadResult::kDamaged) {
+      ResetToFactoryFresh(mouse_);
+      const std::string aside = path + ".damaged";
+      fs::rename(file, fs::u8path(aside), ec);
+      say("the simulated mouse's state file " + path + " is damaged: " + why +
+          "; the mouse starts fresh" +
+          (ec ? std::string(" (the file could not be moved aside)")
+              : "; the file was kept as " + aside));
+      ok = false;
+    }
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+    writing_ = true;
+  }
+  Save();
+  return ok && message().empty();
+}
+
+void StateFile::Save() {
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  if (!writing_ || path_.empty()) return;
+  std::string text = SerializeState(mouse_);
+  if (text == last_written_) return;
+  if (WriteAtomically(text)) last_written_ = std::move(text);
+}
+
+bool StateFile::WriteAtomically(const std::string& text) {
+  namespace fs = std::filesystem;
+  const auto fail = [this](const std::string& why) {
+    std::lock_guard<std::mutex> l(message_mutex_);
+    message_ = "the simulated mouse's state could not be written to " + path_ + ": " + why;
+    return false;
+  };
+  const fs::path file = fs::u8path(path_);
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+#ifdef _WIN32
+  const int pid = _getpid();
+#else
+  const int pid = static_cast<int>(getpid());
+#endif
+  const std::string temp = path_ + ".tmp" + std::to_string(pid);
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (f == nullptr) return fail(std::strerror(errno));
+  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  written = std::fflush(f) == 0 && written;
+#ifdef _WIN32
+  written = _commit(_fileno(f)) == 0 && written;
+#else
+  written = fsync(fileno(f)) == 0 && written;
+#endif
+  written = std::fclose(f) == 0 && written;
+  if (!written) {
+    std::remove(temp.c_str());
+    return fail("the disk refused the data");
+  }
+#ifdef _WIN32
+  const bool renamed = MoveFileExA(temp.c_str(), path_.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  const bool renamed = std::rename(temp.c_str(), path_.c_str()) == 0;
+#endif
+  if (!renamed) {
+    const std::string why = std::strerror(errno);
+    std::remove(temp.c_str());
+    return fail(why);
+  }
+  return true;
+}
+
+}  // namespace orvin::sim

@@ -1,0 +1,462 @@
+// SPDX-License-Identifier: MIT
+// The simulated mouse as one state: what a command writes is what every
+// later read of the profile returns; the state survives a reload from its
+// file; faults called up give the results a real mouse's failures give.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/platform.h"
+#include "sim/profile_store.h"
+#include "sim/settings_model.h"
+#include "sim/state_file.h"
+#include "support/records.h"
+#include "support/sim_fixture.h"
+
+namespace orvin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using sim::SimMouse;
+using sim::StateFile;
+
+constexpr uint8_t kKeyA = 0x41;  // virtual-key code of the letter A
+
+// One profile read back whole, with its launch targets and macros.
+struct ReadBack {
+  std::unique_ptr<ProfileData> data = std::make_unique<ProfileData>();
+  std::unique_ptr<ProfilePathArea> paths = std::make_unique<ProfilePathArea>();
+};
+
+ReadBack Read(uint32_t profile) {
+  ReadBack r;
+  std::memset(r.data.get(), 0, sizeof *r.data);
+  std::memset(r.paths.get(), 0, sizeof *r.paths);
+  EXPECT_EQ(Read_profile_data_path(profile, r.data.get(), r.paths.get()), RESULT_OK);
+  return r;
+}
+
+DpiStages Stages() {
+  DpiStages s{};
+  s.stageCount = 4;
+  s.activeStage = 3;
+  for (int n = 0; n < 6; ++n) {
+    s.stage[n] = DpiStage{static_cast<uint16_t>(400 * (n + 1)),
+                          static_cast<uint16_t>(300 * (n + 1)),
+                          static_cast<uint8_t>(n),
+                          0x80,
+                          0xF0,
+                          0};
+  }
+  return s;
+}
+
+LightingSettings Lighting(int32_t effect) {
+  LightingSettings l{};
+  l.effect = effect;
+  for (size_t i = 0; i < sizeof l.colors; ++i) l.colors[i] = static_cast<uint8_t>(0x90 + i);
+  l.effectOption = 2;
+  l.effectValueA = 33;
+  l.effectValueB = 44;
+  l.effectValueC = 5;
+  return l;
+}
+
+uint8_t SetMacro(uint32_t profile, uint32_t button) {
+  ButtonSetting b = Button(button, ACTION_MACRO, 0);
+  b.macroParam = 1;
+  b.eventCount = 2;
+  b.events[0] = Event(0x10, kKeyA);
+  b.events[1] = Event(0x11, kKeyA);
+  return Set_button_settings(profile, &b);
+}
+
+const std::vector<uint8_t> kTarget = {'g', 'a', 'm', 'e', '.', 'e', 'x', 'e'};
+
+uint8_t SetLaunch(uint32_t profile, int32_t button) {
+  LaunchSetting launch{};
+  launch.profileNumber = profile;
+  launch.buttonNumber = button;
+  launch.target = kTarget.data();
+  launch.targetLength = static_cast<uint16_t>(kTarget.size());
+  return Set_button_run_program(&launch);
+}
+
+class SimStateTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    dir_ = fs::temp_directory_path() /
+           ("orvin-sim-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    file_ = (dir_ / "sub" / "sim-mouse.state").string();
+  }
+  void TearDown() override {
+    SimTest::TearDown();
+    fs::remove_all(dir_);
+  }
+
+  // Commands go to other's mouse from now on.
+  void Use(sim::SimPlatform& other) {
+    Close_device();
+    device::SetPlatform(&other);
+  }
+
+  fs::path dir_;
+  std::string file_;
+};
+
+// ---- one state ----------------------------------------------------------------
+
+TEST_F(SimStateTest, WhatACommandWritesIsWhatTheProfileReadReturns) {
+  struct Case {
+    const char* name;
+    uint32_t profile;  // the profile read back
+    std::function<void()> write;
+    std::function<long(const ReadBack&)> read;
+    long expected;
+  };
+  const auto ok = [](uint8_t result) { ASSERT_EQ(result, RESULT_OK); };
+  const auto perf = [ok] { ok(Set_performance_settings(2, 250, 6, 1, Stages())); };
+  const Case cases[] = {
+      {"report rate", 1, [ok] { ok(Set_polling_rate(1, 500)); },
+       [](const ReadBack& r) { return r.data->reportRate; }, 2},
+      {"response time", 1, [ok] { ok(Set_button_response_time(1, 4)); },
+       [](const ReadBack& r) { return r.data->buttonResponseTime; }, 4},
+      {"lift-off distance", 3, [ok] { ok(Set_lod(3, 1)); },
+       [](const ReadBack& r) { return long(r.data->liftOffDistance); }, 1},
+      {"performance: rate", 2, perf, [](const ReadBack& r) { return r.data->reportRate; }, 4},
+      {"performance: response time", 2, perf,
+       [](const ReadBack& r) { return r.data->buttonResponseTime; }, 6},
+      {"performance: lift-off", 2, perf,
+       [](const ReadBack& r) { return long(r.data->liftOffDistance); }, 1},
+      {"performance: stage count", 2, perf,
+       [](const ReadBack& r) { return r.data->stages.stageCount; }, 4},
+      {"performance: active stage", 2, perf,
+       [](const ReadBack& r) { return r.data->stages.activeStage; }, 3},
+      {"performance: stage 2 X", 2, perf,
+       [](const ReadBack& r) { return r.data->stages.stage[1].dpiX; }, 800},
+      {"performance: stage 6 Y", 2, perf,
+       [](const ReadBack& r) { return r.data->stages.stage[5].dpiY; }, 1800},
+      {"performance: stage 5 red", 2, perf,
+       [](const ReadBack& r) { return r.data->stages.stage[4].red; }, 4},
+      {"performance: stage 1 blue", 2, perf,
+       [](const ReadBack& r) { return r.data->stages.stage[0].blue; }, 0xF0},
+      {"stored lighting: effect", 1,
+       [ok] {
+         const LightingSettings l = Lighting(2);
+         ok(Update_lighting_settings(1, &l));
+       },
+       [](const ReadBack& r) { return r.data->lighting.effect; }, 2},
+      {"stored lighting: last colour byte", 1,
+       [ok] {
+         const LightingSettings l = Lighting(2);
+         ok(Update_lighting_settings(1, &l));
+       },
+       [](const ReadBack& r) { return r.data->lighting.colors[38]; }, 0x90 + 38},
+      {"stored lighting: value C", 1,
+       [ok] {
+         const LightingSettings l = Lighting(2);
+         ok(Update_lighting_settings(1, &l));
+       },
+       [](const ReadBack& r) { return r.data->lighting.effectValueC; }, 5},
+      // A preview is shown, not stored: the default effect (host 1) stays.
+      {"lighting preview", 1, [ok] { ok(Update_lighting_settings_dont_save(1, Lighting(2))); },
+       [](const ReadBack& r) { return r.data->lighting.effect; }, 1},
+      {"one button", 1,
+       [ok] {
+         const ButtonSetting b = Button(3, ACTION_KEY, 0, kKeyA);
+         ok(Set_button_settings(1, &b));
+       },
+       [](const ReadBack& r) { return r.data->buttons[2].actionType; }, ACTION_KEY},
+      {"all buttons", 2,
+       [ok] {
+         std::vector<ButtonSetting> all(ORVIN_BUTTON_COUNT);
+         for (uint32_t k = 0; k < ORVIN_BUTTON_COUNT; ++k) all[k] = Button(k + 1, ACTION_MOUSE, 1);
+         all[11] = Button(12, ACTION_KEY, 0, kKeyA);
+         ok(Set_all_button_settings(2, all.data()));
+       },
+       [](const ReadBack& r) { return r.data->buttons[11].actionType; }, ACTION_KEY},
+      {"macro block", 1, [ok] { ok(SetMacro(1, 2)); },
+       [](const ReadBack& r) { return r.data->buttons[1].events[1].keyCode; }, kKeyA},
+      {"launch target", 1, [ok] { ok(SetLaunch(1, 4)); },
+       [](const ReadBack& r) { return r.paths->pathSlot[3][kTarget.size() - 1]; }, 'e'},
+      {"whole profile", 3,
+       [ok] {
+         auto data = std::make_unique<ProfileData>();
+         std::memset(data.get(), 0, sizeof *data);
+         data->reportRate = 125;
+         data->stages = Stages();
+         ok(Write_profile_data(3, data.get()));
+       },
+       [](const ReadBack& r) { return r.data->reportRate; }, 8},
+      {"copy: setting", 3,
+       [ok] {
+         ok(Set_polling_rate(1, 250));
+         ok(Copy_profile_data(1, 3));
+       },
+       [](const ReadBack& r) { return r.data->reportRate; }, 4},
+      {"copy: macro block", 3,
+       [ok] {
+         ok(SetMacro(1, 2));
+         ok(Copy_profile_data(1, 3));
+       },
+       [](const ReadBack& r) { return r.data->buttons[1].events[0].keyCode; }, kKeyA},
+      {"copy: profile number", 3, [ok] { ok(Copy_profile_data(1, 3)); },
+       [](const ReadBack& r) { return long(r.data->profileId); }, 3},
+      {"reset profile: setting", 2,
+       [ok] {
+         ok(Set_performance_settings(2, 125, 2, 0, Stages()));
+         ok(Reset_profile_default(2));
+       },
+       [](const ReadBack& r) { return r.data->stages.stage[1].dpiX; }, 800},
+      {"reset profile: launch target", 1,
+       [ok] {
+         ok(SetLaunch(1, 4));
+         ok(Reset_profile_default(1));
+       },
+       [](const ReadBack& r) { return r.paths->pathSlot[3][0]; }, 0},
+      {"factory reset: setting", 3,
+       [ok] {
+         ok(Set_polling_rate(3, 125));
+         ok(Reset_factory_default());
+       },
+       [](const ReadBack& r) { return r.data->reportRate; }, 1},
+      {"factory reset: macro block", 1,
+       [ok] {
+         ok(SetMacro(1, 2));
+         ok(Reset_factory_default());
+       },
+       [](const ReadBack& r) { return r.data->buttons[1].actionType; }, ACTION_MOUSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::ResetToFactoryFresh(mouse());
+    c.write();
+    EXPECT_EQ(c.read(Read(c.profile)), c.expected);
+  }
+}
+
+TEST_F(SimStateTest, TheOtherProfilesAndAngleSnappingKeepTheirOwnValues) {
+  ASSERT_EQ(Set_polling_rate(2, 500), RESULT_OK);
+  ASSERT_EQ(Set_angle_snapping(3, 1), RESULT_OK);
+  EXPECT_EQ(Read(1).data->reportRate, 1);
+  EXPECT_EQ(Read(3).data->reportRate, 1);
+  // The image has no place for angle snapping: the mouse keeps it apart.
+  EXPECT_EQ(mouse().settings().profile(3).angle_snapping, 1);
+  EXPECT_EQ(mouse().settings().profile(2).angle_snapping, 0);
+  ASSERT_EQ(Copy_profile_data(3, 1), RESULT_OK);
+  EXPECT_EQ(mouse().settings().profile(1).angle_snapping, 1);
+  ASSERT_EQ(Reset_factory_default(), RESULT_OK);
+  EXPECT_EQ(mouse().settings().profile(1).angle_snapping, 0);
+}
+
+// ---- kept in a file ---------------------------------------------------------------
+
+TEST_F(SimStateTest, ASecondMouseLoadingTheFileFindsTheWholeState) {
+  StateFile state(mouse());
+  ASSERT_TRUE(state.Use(file_)) << state.message();
+  ASSERT_EQ(Set_polling_rate(1, 500), RESULT_OK);
+  ASSERT_EQ(Set_angle_snapping(2, 1), RESULT_OK);
+  ASSERT_EQ(Set_led_off(), RESULT_OK);
+  ASSERT_EQ(Set_current_profile_id(3), RESULT_OK);
+  ASSERT_EQ(SetMacro(2, 5), RESULT_OK);
+  ASSERT_EQ(SetLaunch(3, 1), RESULT_OK);
+  mouse().RefuseNextCommands(2);
+
+  SimMouse other;
+  sim::SimPlatform other_platform(other);
+  StateFile other_state(other);
+  ASSERT_TRUE(other_state.Use(file_)) << other_state.message();
+  EXPECT_TRUE(sim::SerializeState(other) == sim::SerializeState(mouse()));
+  EXPECT_EQ(other.settings().profile(2).angle_snapping, 1);
+  EXPECT_FALSE(other.settings().led_on());
+  EXPECT_EQ(other.faults().refuse, 2);
+
+  // Through the library on the second mouse: the refusals come first.
+  Use(other_platform);
+  ProfileData data;
+  EXPECT_EQ(Read_profile_data(1, &data), RESULT_FAILED);
+  EXPECT_EQ(Read_profile_data(1, &data), RESULT_FAILED);
+  EXPECT_EQ(Read(1).data->reportRate, 2);
+  EXPECT_EQ(Read(2).data->buttons[4].events[1].keyCode, kKeyA);
+  EXPECT_EQ(Read(3).paths->pathSlot[0][0], 'g');
+  uint8_t active = 0;
+  ASSERT_EQ(Get_current_profile_id(&active), RESULT_OK);
+  EXPECT_EQ(active, 3);
+  Use(platform());  // back to the fixture's mouse before other goes
+
+  // Only whole files, no temporary ones, are left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"sim-mouse.state"});
+}
+
+TEST_F(SimStateTest, TheModeAndAnInterruptedUpdateAreKept) {
+  StateFile state(mouse());
+  ASSERT_TRUE(state.Use(file_));
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  {
+    SimMouse other;
+    StateFile other_state(other);
+    ASSERT_TRUE(other_state.Use(file_));
+    EXPECT_EQ(other.mode(), SimMouse::Mode::kBootLoader);
+  }
+  mouse().Unplug();
+  SimMouse other;
+  StateFile other_state(other);
+  ASSERT_TRUE(other_state.Use(file_));
+  EXPECT_EQ(other.mode(), SimMouse::Mode::kAbsent);
+}
+
+TEST_F(SimStateTest, AFactoryFreshMouseReplacesEverythingInTheFile) {
+  StateFile state(mouse());
+  ASSERT_TRUE(state.Use(file_));
+  ASSERT_EQ(Set_polling_rate(1, 500), RESULT_OK);
+  ASSERT_EQ(SetMacro(1, 2), RESULT_OK);
+  mouse().SetUnresponsive(true);
+  sim::ResetToFactoryFresh(mouse());
+
+  SimMouse fresh;
+  fresh.Plug(SimMouse::Mode::kApplication);
+  SimMouse other;
+  StateFile other_state(other);
+  ASSERT_TRUE(other_state.Use(file_));
+  EXPECT_TRUE(sim::SerializeState(other) == sim::SerializeState(fresh));
+}
+
+TEST_F(SimStateTest, ADamagedOrNewerFileGivesAMessageAndAFreshMouse) {
+  const std::string good = [&] {
+    SimMouse m;
+    m.settings().set_active_profile(2);
+    return sim::SerializeState(m);
+  }();
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+    bool moved_aside;
+  };
+  const Case cases[] = {
+      {"not ours", "hello\n", "damaged", true},
+      {"empty", "", "damaged", true},
+      {"cut short", good.substr(0, good.size() / 2), "damaged", true},
+      {"no end line", replace("end\n", ""), "no end line", true},
+      {"bad hex in an image", replace("image 1 ", "image 1 zz"), "line", true},
+      {"unknown line", replace("end\n", "colour red\nend\n"), "unknown", true},
+      {"profile out of range", replace("angle-snapping 1", "angle-snapping 9"), "angle", true},
+      {"newer format", replace("version 1", "version 2"), "newer", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(fs::path(file_).parent_path());
+    fs::remove(file_ + ".damaged");
+    { std::ofstream(file_, std::ios::binary) << c.text; }
+    SimMouse m;
+    m.settings().set_active_profile(3);  // not what a fresh mouse holds
+    StateFile state(m);
+    EXPECT_FALSE(state.Use(file_));
+    EXPECT_NE(state.message().find(c.says), std::string::npos) << state.message();
+    EXPECT_NE(state.message().find(file_), std::string::npos) << state.message();
+    EXPECT_EQ(m.settings().active_profile(), 1);  // fresh
+    EXPECT_EQ(fs::exists(file_ + ".damaged"), c.moved_aside);
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream now;
+    now << in.rdbuf();
+    if (c.moved_aside) {
+      // The fresh mouse was written in the damaged file's place.
+      EXPECT_TRUE(now.str() == sim::SerializeState(m));
+    } else {
+      // A newer version's file is never overwritten.
+      m.Plug(SimMouse::Mode::kApplication);
+      EXPECT_EQ(now.str(), c.text);
+      EXPECT_EQ(state.path(), "");
+    }
+  }
+}
+
+TEST_F(SimStateTest, AFileWithCrLfLineEndsOrBlankLinesLoads) {
+  SimMouse m;
+  std::string why;
+  EXPECT_EQ(sim::DeserializeState(
+                m, "orvin simulated mouse\r\nversion 1\r\n\v\r\nleds off\r\nend\r\n", &why),
+            sim::LoadResult::kLoaded)
+      << why;
+  EXPECT_FALSE(m.settings().led_on());
+}
+
+TEST_F(SimStateTest, AFileThatCannotBeWrittenIsSaidSo) {
+  fs::create_directories(dir_);
+  { std::ofstream(dir_ / "sub") << "a file where the folder should be"; }
+  StateFile state(mouse());
+  EXPECT_FALSE(state.Use(file_));
+  EXPECT_NE(state.message().find("could not be written"), std::string::npos) << state.message();
+  EXPECT_EQ(Set_polling_rate(1, 500), RESULT_OK);  // the mouse works on
+}
+
+// ---- faults on call ---------------------------------------------------------------
+
+TEST_F(SimStateTest, EachFaultGivesTheResultOfTheFailureItStandsFor) {
+  struct Case {
+    const char* name;
+    std::function<void(SimMouse&)> fault;
+    uint8_t first;   // result of the first command after the fault
+    uint8_t second;  // and of the next one
+    long rate_code;  // the report rate the mouse holds afterwards
+  };
+  const Case cases[] = {
+      {"refuse 1", [](SimMouse& m) { m.RefuseNextCommands(1); }, RESULT_FAILED, RESULT_OK, 2},
+      {"refuse 2", [](SimMouse& m) { m.RefuseNextCommands(2); }, RESULT_FAILED, RESULT_FAILED, 1},
+      {"unresponsive", [](SimMouse& m) { m.SetUnresponsive(true); }, RESULT_FAILED, RESULT_FAILED,
+       1},
+      // The transport tries a frame four times after a retryable error.
+      {"3 retryable failures", [](SimMouse& m) { m.FailNextSets(3, device::hid_error::kNotReady); },
+       RESULT_OK, RESULT_OK, 2},
+      {"4 retryable failures", [](SimMouse& m) { m.FailNextSets(4, device::hid_error::kNotReady); },
+       RESULT_FAILED, RESULT_OK, 2},
+      {"1 final failure", [](SimMouse& m) { m.FailNextSets(1, device::hid_error::kGenFailure); },
+       RESULT_FAILED, RESULT_OK, 2},
+      {"unplugged", [](SimMouse& m) { m.Unplug(); }, RESULT_FAILED, RESULT_FAILED, 1},
+      {"in its boot loader", [](SimMouse& m) { m.Plug(SimMouse::Mode::kBootLoader); },
+       RESULT_FAILED, RESULT_FAILED, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close_device();
+    sim::ResetToFactoryFresh(mouse());
+    c.fault(mouse());
+    EXPECT_EQ(Set_polling_rate(1, 500), c.first);
+    EXPECT_EQ(Set_polling_rate(1, 500), c.second);
+    EXPECT_EQ(mouse().profiles().image(1)[5], c.rate_code);
+  }
+}
+
+TEST_F(SimStateTest, AHungMouseComesBackWhenPluggedInAgain) {
+  mouse().SetUnresponsive(true);
+  EXPECT_EQ(Set_polling_rate(1, 500), RESULT_FAILED);
+  uint16_t status = 0;
+  EXPECT_EQ(Get_device_status(&status), RESULT_OK);  // still present
+  mouse().Plug(SimMouse::Mode::kApplication);
+  EXPECT_FALSE(mouse().faults().unresponsive);
+  Close_device();  // as the listener does when the mouse leaves
+  EXPECT_EQ(Set_polling_rate(1, 500), RESULT_OK);
+}
+
+}  // namespace
+}  // namespace orvin::test
