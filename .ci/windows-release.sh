@@ -54,9 +54,11 @@ tar -C "$OUT/debug" -cJf "$OUT/orvin-$VERSION-$ARCH-debug.tar.xz" .
 FILES=$OUT/files.nsh
 {
   (cd "$STAGE" && find . -type f | sed 's|^\./||' | sort) | while IFS= read -r f; do
+    # shellcheck disable=SC2016 # $INSTDIR is NSIS's, not the shell's
     printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"
   done
   (cd "$STAGE" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while IFS= read -r d; do
+    # shellcheck disable=SC2016
     printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
   done
 } >"$FILES"

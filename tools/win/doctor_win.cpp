@@ -1,7 +1,7 @@
 // orvinctl doctor on Windows: everything a user checks before filing a bug,
 // one line per check with its verdict and what to do.
 //
-// The system checks read what Windows itself sees: every HID entry of
+// The system checks read what Windows itself sees: every HID interface of
 // the mouse's vendor that the HID class driver presents, its collection,
 // and whether it can be opened for reading and writing (and the system's
 // reason when not). The mouse's mode, the search reason and the versions
@@ -89,7 +89,7 @@ std::string SystemMessage(DWORD error) {
   return message + " (error " + std::to_string(error) + ")";
 }
 
-// One HID entry of the mouse's vendor.
+// One HID interface of the mouse's vendor.
 struct Interface {
   std::string path;
   unsigned product = 0;
@@ -106,7 +106,7 @@ const char* ModeOfProduct(unsigned product) {
   return "unknown";
 }
 
-// The vendor and product in an entry path ("...#vid_3f1c&pid_2a17...").
+// The vendor and product in an interface path ("...#vid_3f1c&pid_2a17...").
 bool IdsOfPath(const std::string& path, unsigned* vendor, unsigned* product) {
   std::string lower = path;
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -119,7 +119,7 @@ bool IdsOfPath(const std::string& path, unsigned* vendor, unsigned* product) {
   return true;
 }
 
-// The collection an entry presents, read without asking for access.
+// The collection an interface presents, read without asking for access.
 void ReadCollection(const std::wstring& path, Interface* found) {
   HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -140,7 +140,7 @@ void ReadCollection(const std::wstring& path, Interface* found) {
   CloseHandle(handle);
 }
 
-// Every present HID entry; those of the mouse's vendor are returned,
+// Every present HID interface; those of the mouse's vendor are returned,
 // *total counts them all.
 std::vector<Interface> FindInterfaces(size_t* total) {
   std::vector<Interface> found;
@@ -188,7 +188,7 @@ bool LibraryCollection(const Interface& i) {
 }
 
 Check CheckInterface(const Interface& i) {
-  Check check{"entry", Verdict::kOk, "", ""};
+  Check check{"interface", Verdict::kOk, "", ""};
   check.detail = i.path + " (" + ModeOfProduct(i.product) + " mode, collection " +
                  (i.collection_known ? Hex4(i.usage_page) + "/" + Hex4(i.usage) : "unknown") + ")";
   if (i.can_open) {
@@ -222,11 +222,11 @@ const char* SearchReasonName(int32_t reason) {
     case ORVIN_SEARCH_NO_HIDAPI:
       return "the HID layer is missing";
     case ORVIN_SEARCH_NO_DEVICE:
-      return "no entry of the mouse";
+      return "no interface of the mouse";
     case ORVIN_SEARCH_NO_PERMISSION:
-      return "an entry of the mouse that this user may not open";
+      return "an interface of the mouse that this user may not open";
     case ORVIN_SEARCH_OPEN_FAILED:
-      return "an entry of the mouse could not be opened";
+      return "an interface of the mouse could not be opened";
     default:
       return "unknown reason";
   }
@@ -258,7 +258,7 @@ Check CheckSearch(const LibraryFacts& facts) {
               ""};
   if (facts.mode == "absent") check.verdict = Verdict::kFail;
   if (facts.reason == ORVIN_SEARCH_NO_PERMISSION || facts.reason == ORVIN_SEARCH_OPEN_FAILED) {
-    check.advice = "see the entry lines above for the system's reason";
+    check.advice = "see the interface lines above for the system's reason";
   } else if (facts.mode == "absent") {
     check.advice = "plug the mouse in (another port or cable if it is in)";
   }
@@ -324,12 +324,12 @@ void Doctor() {
   std::vector<Check> checks;
   std::vector<Interface> interfaces;
   if (Simulated()) {
-    checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no HID entry", ""});
+    checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no HID interface", ""});
   } else {
     size_t total = 0;
     interfaces = FindInterfaces(&total);
     checks.push_back({"system", Verdict::kOk,
-                      std::to_string(total) + " HID entry" + (total == 1 ? "" : "s") +
+                      std::to_string(total) + " HID interface" + (total == 1 ? "" : "s") +
                           " present, " + std::to_string(interfaces.size()) + " of vendor " +
                           Hex4(kVendor),
                       ""});
