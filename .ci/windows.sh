@@ -202,8 +202,9 @@ run_c_host() {
 # (exit code 3), and a library that is not there is named (exit code 3).
 run_orvinctl() {
   local triple=$1 build=$2 out rc
-  [ -f "$build/tools/orvin_dll.dll" ] && [ -f "$build/tools/orvin_dll_sim.dll" ] ||
+  if [ ! -f "$build/tools/orvin_dll.dll" ] || [ ! -f "$build/tools/orvin_dll_sim.dll" ]; then
     fail "$triple: the DLLs are not beside orvinctl.exe"
+  fi
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: orvinctl --simulate status failed: $out"
   printf '%s\n' "$out"
@@ -230,11 +231,14 @@ build_and_test() {
   # Debug without debug information: assertions stay on, and the static
   # links of the programs (most of the stage's build time with DWARF) are
   # much faster. Neither wine nor the tests read the debug information.
+  # orvinctl.exe is not built here: what runs under wine is the shipped one
+  # of the release build (release_and_install).
   cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" ||
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DORVIN_BUILD_TOOLS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" ||
     fail "$triple: configure failed"
   cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
-  say "$triple: built the DLL, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
+  say "$triple: built the DLLs and the test suite ($((SECONDS - started)) s)"
 
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
@@ -242,18 +246,10 @@ build_and_test() {
   check_exports "$objdump" "$build/orvin_dll_sim.dll" Sim_plug Sim_unplug Sim_get_mode \
     Sim_inject_event Sim_virtual_time_ms Sim_set_pace
   check_imports "$objdump" "$build/orvin_dll_sim.dll"
-  check_imports "$objdump" "$build/tools/orvinctl.exe"
-  # orvinctl.exe loads the DLL at run time: it neither imports it nor
-  # carries a copy (it exports nothing).
-  if "$objdump" -p "$build/tools/orvinctl.exe" | grep -qi 'DLL Name: orvin_dll'; then
-    fail "$triple: orvinctl.exe imports orvin_dll instead of loading it"
-  fi
-  if "$objdump" -p "$build/tools/orvinctl.exe" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
-    fail "$triple: orvinctl.exe exports names (a copy of the library?)"
-  fi
-  [ -f "$build/orvin_dll.lib" ] && [ -f "$build/liborvin_dll.dll.a" ] ||
+  if [ ! -f "$build/orvin_dll.lib" ] || [ ! -f "$build/liborvin_dll.dll.a" ]; then
     fail "$triple: no import library (MSVC orvin_dll.lib, MinGW liborvin_dll.dll.a)"
-  say "$triple: exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported, orvinctl.exe loads the DLL at run time"
+  fi
+  say "$triple: exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported"
 
   log "$triple: test suite under wine"
   step=$SECONDS
@@ -286,12 +282,9 @@ build_and_test() {
   cat "$repeat_out"
   while IFS= read -r line; do say "$triple: $line"; done <"$repeat_out"
 
-  log "$triple: orvinctl.exe"
-  run_orvinctl "$triple" "$build"
-
   log "$triple: C host"
   run_c_host "$triple" "$build"
-  say "$triple: orvinctl.exe and the C host of docs/windows.md ran under wine ($((SECONDS - started)) s in all)"
+  say "$triple: the C host of docs/windows.md ran under wine ($((SECONDS - started)) s in all)"
 }
 
 # A version resource with the project's version (its strings are UTF-16).
@@ -362,8 +355,9 @@ run_unicode_table() {
   rc=0
   out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 1 'Δin.json' \
     </dev/null 2>&1 | tr -d '\r') || rc=$?
-  [ "$rc" -eq 4 ] && grep -qF 'Δin.json: does not exist' <<<"$out" ||
+  if ! { [ "$rc" -eq 4 ] && grep -qF 'Δin.json: does not exist' <<<"$out"; }; then
     fail "$triple: a missing 'Δin.json': exit $rc: $out"
+  fi
 }
 
 # The installer of the release build, under wine: silent install, the
@@ -395,16 +389,19 @@ test_installer() {
   grep -q 'open to the application' <<<"$text" || fail "$triple: installed orvinctl --simulate status: $text"
   rc=0
   text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" status </dev/null 2>&1 | tr -d '\r') || rc=$?
-  [ "$rc" -eq 3 ] && grep -qF "'orvinctl doctor' shows why" <<<"$text" ||
+  if ! { [ "$rc" -eq 3 ] && grep -qF "'orvinctl doctor' shows why" <<<"$text"; }; then
     fail "$triple: installed orvinctl status without a mouse: exit $rc: $text"
+  fi
   # doctor: wine's HID interfaces are listed, none is the mouse's.
   rc=0
   text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" doctor </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$text"
-  [ "$rc" -eq 1 ] && grep -qE '^fail +system: [1-9][0-9]* HID interfaces? present, 0 of vendor 0x3F1C' <<<"$text" &&
+  if ! { [ "$rc" -eq 1 ] &&
+    grep -qE '^fail +system: [1-9][0-9]* HID interfaces? present, 0 of vendor 0x3F1C' <<<"$text" &&
     grep -qE '^fail +search: no interface of the mouse \(reason 3\)' <<<"$text" &&
-    grep -qF "ok       library: $windows_dir\\bin\\orvin_dll.dll version 50" <<<"$text" ||
+    grep -qF "ok       library: $windows_dir\\bin\\orvin_dll.dll version 50" <<<"$text"; }; then
     fail "$triple: installed orvinctl doctor: exit $rc: $text"
+  fi
   text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate doctor </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: installed orvinctl --simulate doctor failed: $text"
   grep -q '^verdict: all is well' <<<"$text" || fail "$triple: --simulate doctor: $text"
@@ -441,6 +438,18 @@ release_and_install() {
   done
   [ "$(stat -c %s "$build/out/stage/bin/orvinctl.exe")" -lt $((3 * 1024 * 1024)) ] ||
     fail "$triple: the shipped orvinctl.exe is 3 MB or more"
+  local ctl="$build/out/stage/bin/orvinctl.exe"
+  check_imports "$triple-objdump" "$ctl"
+  # orvinctl.exe loads the DLL at run time: it neither imports it nor
+  # carries a copy (it exports nothing).
+  if "$triple-objdump" -p "$ctl" | grep -qi 'DLL Name: orvin_dll'; then
+    fail "$triple: orvinctl.exe imports orvin_dll instead of loading it"
+  fi
+  if "$triple-objdump" -p "$ctl" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
+    fail "$triple: orvinctl.exe exports names (a copy of the library?)"
+  fi
+  log "$triple: orvinctl.exe of the release build"
+  run_orvinctl "$triple" "$build"
   local setup
   setup=$(ls "$build/out/"orvin-*-setup.exe)
   say "$triple: release:${sizes} setup $(($(stat -c %s "$setup") / 1024)) KB, each with version $version ($((SECONDS - started)) s)"
