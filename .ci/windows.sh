@@ -3,8 +3,8 @@
 # (which loads them at run time) and the test suite
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
 # and import, and runs the suite and the programs under wine. Then the
-# release build of each target (.ci/windows-release.sh: optimised, stripped,
-# version resources, the NSIS installer) is installed silently under wine,
+# release files of each target (.ci/windows-release.sh: optimised, stripped,
+# version resources, the NSIS installer) are installed silently under wine,
 # used (orvinctl, hosts linked by lld-link and by MinGW against the
 # installed import libraries, file names in four scripts) and uninstalled.
 #
@@ -12,11 +12,12 @@
 #                            before the native build, since wine32 upgrades
 #                            many amd64 packages
 #   .ci/windows.sh           build and test both targets
-#   .ci/windows.sh release   only the release builds and their installers
+#   .ci/windows.sh release   only the release files and installers (builds
+#                            what ships, not the suite)
 #
-# Build directories: build-win64, build-win32, and build-winrel64,
-# build-winrel32 for the release builds with the installers in their out/
-# folders (ORVIN_WIN_BUILD_ROOT overrides their parent). JOBS sets the build parallelism (at most 8).
+# Build directories: build-win64, build-win32, with the release files and
+# installers in their out/ folders (ORVIN_WIN_BUILD_ROOT overrides their
+# parent). JOBS sets the build parallelism (at most 8).
 #
 # Output: a few lines per target (what was built, what ran and passed, how
 # long); the whole log ($ROOT/build-win-logs/windows.log) is printed when
@@ -228,17 +229,14 @@ build_and_test() {
   local objdump="$triple-objdump"
   log "$triple: configure and build ($build)"
   mkdir -p "$build"
-  # Debug without debug information: assertions stay on, and the static
-  # links of the programs (most of the stage's build time with DWARF) are
-  # much faster. Neither wine nor the tests read the debug information.
-  # orvinctl.exe is not built here: what runs under wine is the shipped one
-  # of the release build (release_and_install).
-  cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DORVIN_BUILD_TOOLS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" ||
-    fail "$triple: configure failed"
+  # One tree per target: what ships (the library's objects, the loader,
+  # the forms, orvinctl) optimised with line tables, as released; the test
+  # suite, which links those very objects, without optimisation or debug
+  # information, so its static links stay fast
+  # (.ci/windows-release.sh configure).
+  bash "$SRC/.ci/windows-release.sh" configure "$triple" "$build" || fail "$triple: configure failed"
   cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
-  say "$triple: built the DLLs and the test suite ($((SECONDS - started)) s)"
+  say "$triple: built the DLLs, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
 
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
@@ -427,9 +425,9 @@ test_installer() {
 # its sizes and version resources, then the installer under wine.
 release_and_install() {
   local triple=$1 build=$2 started=$SECONDS
-  log "$triple: release build and installer ($build)"
-  JOBS=$JOBS bash "$SRC/.ci/windows-release.sh" "$triple" "$build" "$build/out" ||
-    fail "$triple: release build or installer failed"
+  log "$triple: release files and installer ($build/out)"
+  JOBS=$JOBS bash "$SRC/.ci/windows-release.sh" package "$triple" "$build" "$build/out" ||
+    fail "$triple: packaging or the installer failed"
   local version binary sizes=""
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   for binary in "$build/out/stage/bin/"*; do
@@ -448,7 +446,7 @@ release_and_install() {
   if "$triple-objdump" -p "$ctl" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
     fail "$triple: orvinctl.exe exports names (a copy of the library?)"
   fi
-  log "$triple: orvinctl.exe of the release build"
+  log "$triple: orvinctl.exe"
   run_orvinctl "$triple" "$build"
   local setup
   setup=$(ls "$build/out/"orvin-*-setup.exe)
@@ -470,13 +468,18 @@ main() {
     fail "core/win/orvin_dll.def is not in step with core/exports.txt"
   local started=$SECONDS
   start_wine
-  if [ "${1:-}" != release ]; then
+  if [ "${1:-}" = release ]; then
+    bash "$SRC/.ci/windows-release.sh" configure x86_64-w64-mingw32 "$ROOT/build-win64" ||
+      fail "x86_64-w64-mingw32: configure failed"
+    bash "$SRC/.ci/windows-release.sh" configure i686-w64-mingw32 "$ROOT/build-win32" ||
+      fail "i686-w64-mingw32: configure failed"
+  else
     build_and_test x86_64-w64-mingw32 "$ROOT/build-win64"
     build_and_test i686-w64-mingw32 "$ROOT/build-win32"
   fi
   wine_ready
-  release_and_install x86_64-w64-mingw32 "$ROOT/build-winrel64"
-  release_and_install i686-w64-mingw32 "$ROOT/build-winrel32"
+  release_and_install x86_64-w64-mingw32 "$ROOT/build-win64"
+  release_and_install i686-w64-mingw32 "$ROOT/build-win32"
   say "windows stage passed in $((SECONDS - started)) s"
 }
 

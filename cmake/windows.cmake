@@ -99,3 +99,21 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright RENAME LICENSE
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 endif()
+
+# ORVIN_WIN_SHIPPED_FLAGS: compile options for what ships (the library's
+# objects, the simulated library, the loader, the forms, orvinctl), given
+# after the build type's, so one build tree holds optimised shipped
+# binaries and a test suite compiled without optimisation that links the
+# very objects that ship (.ci/windows-release.sh sets it).
+set(ORVIN_WIN_SHIPPED_FLAGS "" CACHE STRING "Compile options for the shipped targets")
+function(orvin_windows_shipped_flags)
+  foreach(target orvin_objs orvin_dll orvin_dll_sim orvin_host orvin_forms orvinctl)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_FLAGS})
+    endif()
+  endforeach()
+endfunction()
+if(ORVIN_WIN_SHIPPED_FLAGS)
+  # After every folder is read, when the targets of tools/ and forms/ exist.
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvin_windows_shipped_flags)
+endif()

@@ -43,15 +43,10 @@ std::wstring ForLongPaths(const std::wstring& path) {
 void SetErrno(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      errno = ENOENT;
-      break;
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      errno = EACCES;
-      break;
-    default:
-      errno = EIO;
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    default: errno = EIO;
   }
 }
 

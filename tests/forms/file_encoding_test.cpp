@@ -34,7 +34,8 @@ std::string Utf16(bool big_endian, const std::vector<uint16_t>& units) {
   return s;
 }
 
-const std::vector<uint16_t> kUnits = {'{', '"', 'n', '"', ':', '"', 0x03A9, 0xD83D, 0xDE00, '"', '}'};
+const std::vector<uint16_t> kUnits = {'{',    '"',    'n',    '"', ':', '"',
+                                      0x03A9, 0xD83D, 0xDE00, '"', '}'};
 
 class FileEncodingTest : public testing::Test {
  protected:
@@ -93,10 +94,10 @@ TEST_F(FileEncodingTest, BrokenUtf16IsNamedNotGuessed) {
 
 // Each name written, found under exactly that name, and read back.
 TEST_F(FileEncodingTest, FileNamesInAnyScript) {
-  for (const char* name : {"\xCE\xA9mega.json",                 // Ωmega
-                           "\xD0\x9F\xD1\x80\xD0\xBE.json",     // Про
-                           "\xE6\x97\xA5\xE6\x9C\xAC.json",     // 日本
-                           "\xF0\x9F\x90\xAD.json"}) {          // 🐭
+  for (const char* name : {"\xCE\xA9mega.json",              // Ωmega
+                           "\xD0\x9F\xD1\x80\xD0\xBE.json",  // Про
+                           "\xE6\x97\xA5\xE6\x9C\xAC.json",  // 日本
+                           "\xF0\x9F\x90\xAD.json"}) {       // 🐭
     const std::string path = (dir_ / fs::u8path(name)).u8string();
     forms::WriteTextFile(path, "{\"ok\": true}\n");
     EXPECT_TRUE(fs::is_regular_file(dir_ / fs::u8path(name))) << name;

@@ -38,14 +38,10 @@ enum class Verdict { kOk, kWarn, kFail, kSkip };
 
 const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::kOk:
-      return "ok";
-    case Verdict::kWarn:
-      return "warning";
-    case Verdict::kFail:
-      return "fail";
-    case Verdict::kSkip:
-      return "skipped";
+    case Verdict::kOk: return "ok";
+    case Verdict::kWarn: return "warning";
+    case Verdict::kFail: return "fail";
+    case Verdict::kSkip: return "skipped";
   }
   return "fail";
 }
@@ -66,9 +62,11 @@ std::string Hex4(unsigned value) {
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), size, nullptr, nullptr);
+  if (size > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), size, nullptr, nullptr);
   return out;
 }
 
@@ -147,12 +145,13 @@ std::vector<Interface> FindInterfaces(size_t* total) {
   *total = 0;
   GUID hid_guid;
   HidD_GetHidGuid(&hid_guid);
-  HDEVINFO set = SetupDiGetClassDevsW(&hid_guid, nullptr, nullptr,
-                                      DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  HDEVINFO set =
+      SetupDiGetClassDevsW(&hid_guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (set == INVALID_HANDLE_VALUE) return found;
   SP_DEVICE_INTERFACE_DATA data{};
   data.cbSize = sizeof data;
-  for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hid_guid, index, &data); ++index) {
+  for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hid_guid, index, &data);
+       ++index) {
     DWORD size = 0;
     SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &size, nullptr);
     if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
@@ -167,8 +166,9 @@ std::vector<Interface> FindInterfaces(size_t* total) {
     unsigned vendor = 0;
     if (!IdsOfPath(entry.path, &vendor, &entry.product) || vendor != kVendor) continue;
     ReadCollection(wide_path, &entry);
-    HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle =
+        CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       entry.error = GetLastError();
     } else {
@@ -205,8 +205,9 @@ Check CheckInterface(const Interface& i) {
   }
   check.verdict = Verdict::kFail;
   if (i.error == ERROR_ACCESS_DENIED || i.error == ERROR_SHARING_VIOLATION) {
-    check.advice = "another program holds the mouse: close other configuration programs, "
-                   "then run doctor again";
+    check.advice =
+        "another program holds the mouse: close other configuration programs, "
+        "then run doctor again";
   } else {
     check.advice = "unplug and replug the mouse (another port if it persists)";
   }
@@ -215,20 +216,13 @@ Check CheckInterface(const Interface& i) {
 
 const char* SearchReasonName(int32_t reason) {
   switch (reason) {
-    case ORVIN_SEARCH_NOT_YET:
-      return "no search made";
-    case ORVIN_SEARCH_FOUND:
-      return "found the mouse";
-    case ORVIN_SEARCH_NO_HIDAPI:
-      return "the HID layer is missing";
-    case ORVIN_SEARCH_NO_DEVICE:
-      return "no interface of the mouse";
-    case ORVIN_SEARCH_NO_PERMISSION:
-      return "an interface of the mouse that this user may not open";
-    case ORVIN_SEARCH_OPEN_FAILED:
-      return "an interface of the mouse could not be opened";
-    default:
-      return "unknown reason";
+    case ORVIN_SEARCH_NOT_YET: return "no search made";
+    case ORVIN_SEARCH_FOUND: return "found the mouse";
+    case ORVIN_SEARCH_NO_HIDAPI: return "the HID layer is missing";
+    case ORVIN_SEARCH_NO_DEVICE: return "no interface of the mouse";
+    case ORVIN_SEARCH_NO_PERMISSION: return "an interface of the mouse that this user may not open";
+    case ORVIN_SEARCH_OPEN_FAILED: return "an interface of the mouse could not be opened";
+    default: return "unknown reason";
   }
 }
 
@@ -254,7 +248,8 @@ LibraryFacts AskLibrary() {
 
 Check CheckSearch(const LibraryFacts& facts) {
   Check check{"search", Verdict::kOk,
-              std::string(SearchReasonName(facts.reason)) + " (reason " + std::to_string(facts.reason) + ")",
+              std::string(SearchReasonName(facts.reason)) + " (reason " +
+                  std::to_string(facts.reason) + ")",
               ""};
   if (facts.mode == "absent") check.verdict = Verdict::kFail;
   if (facts.reason == ORVIN_SEARCH_NO_PERMISSION || facts.reason == ORVIN_SEARCH_OPEN_FAILED) {
@@ -269,8 +264,9 @@ Check CheckMode(const LibraryFacts& facts) {
   Check check{"mouse", Verdict::kOk, facts.mode + " mode", ""};
   if (facts.mode == "boot-loader") {
     check.verdict = Verdict::kWarn;
-    check.advice = "the mouse waits in its boot loader: finish the firmware update "
-                   "(orvinctl firmware update FILE) to bring it back";
+    check.advice =
+        "the mouse waits in its boot loader: finish the firmware update "
+        "(orvinctl firmware update FILE) to bring it back";
   } else if (facts.mode == "absent") {
     check.verdict = Verdict::kFail;
     check.detail = "the library found no mouse";
@@ -293,7 +289,8 @@ Check CheckVersions(const LibraryFacts& facts) {
     check.advice = "unplug and replug the mouse; if it persists, report it with this output";
     return check;
   }
-  check.detail = "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
+  check.detail =
+      "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
   return check;
 }
 
@@ -350,7 +347,9 @@ void Doctor() {
   if (Options().json) {
     nlohmann::json list = nlohmann::json::array();
     for (const Check& c : checks) {
-      list.push_back({{"check", c.name}, {"verdict", VerdictName(c.verdict)}, {"detail", c.detail},
+      list.push_back({{"check", c.name},
+                      {"verdict", VerdictName(c.verdict)},
+                      {"detail", c.detail},
                       {"advice", c.advice}});
     }
     nlohmann::json interface_list = nlohmann::json::array();
@@ -374,13 +373,15 @@ void Doctor() {
     }
   }
   std::fflush(stdout);
-  if (failed != 0) throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
+  if (failed != 0)
+    throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
 }
 
 void Install(CLI::App& app) {
-  app.add_subcommand("doctor", "Check the mouse's HID interfaces and whether they open, the "
-                               "library's search, the mouse's mode and versions; exit 0 when "
-                               "all is well")
+  app.add_subcommand("doctor",
+                     "Check the mouse's HID interfaces and whether they open, the "
+                     "library's search, the mouse's mode and versions; exit 0 when "
+                     "all is well")
       ->callback(Doctor);
 }
 
