@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "forms/field_error.h"
+#include "forms/text_encoding.h"
+#include "forms/utf8_paths.h"
 
 namespace orvin::forms {
 
@@ -70,7 +72,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   File owned;
   if (path != "-") {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(LocalPath(path), ec);
     if (status.type() == fs::file_type::not_found) {
       throw FileError(FileError::Kind::kMissing, name, "does not exist");
     }
@@ -78,7 +80,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
       throw FileError(FileError::Kind::kDirectory, name, "is a directory");
     }
     errno = 0;
-    owned.reset(std::fopen(path.c_str(), "rb"));
+    owned.reset(OpenLocalFile(path, "rb"));
     if (!owned) {
       const int error = errno;
       const bool denied = error == EACCES || error == EPERM;
@@ -87,7 +89,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
     }
     stream = owned.get();
     if (status.type() == fs::file_type::regular) {
-      const uintmax_t size = fs::file_size(path, ec);
+      const uintmax_t size = fs::file_size(LocalPath(path), ec);
       if (!ec && size > cap) throw too_large(std::to_string(size));
     }
   }
@@ -111,7 +113,10 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
 
 Json ReadJsonFileCapped(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileCapped(path, kJsonFileCap);
-  const std::string text(bytes.begin(), bytes.end());
+  std::string text, encoding_error;
+  if (!JsonTextAsUtf8(bytes, &text, &encoding_error)) {
+    throw FileError(FileError::Kind::kNotJson, DisplayName(path), encoding_error);
+  }
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
@@ -138,15 +143,15 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   File owned;
   if (path != "-") {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    if (fs::is_directory(LocalPath(path), ec)) {
       throw FileError(FileError::Kind::kDirectory, name, "is a directory");
     }
     errno = 0;
-    owned.reset(std::fopen(path.c_str(), "wb"));
+    owned.reset(OpenLocalFile(path, "wb"));
     if (!owned) {
       const int error = errno;
       const bool denied = error == EACCES || error == EPERM;
-      const fs::path parent = fs::path(path).parent_path();
+      const fs::path parent = LocalPath(path).parent_path();
       const bool no_directory = error == ENOENT && !parent.empty() && !fs::is_directory(parent, ec);
       throw FileError(denied ? FileError::Kind::kPermission
                       : error == ENOENT ? FileError::Kind::kMissing

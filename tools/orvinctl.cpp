@@ -190,7 +190,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int orvin::tools::Main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {
@@ -200,3 +200,8 @@ int main(int argc, char** argv) {
   }
   return orvin::tools::kExitFailed;
 }
+
+#if !defined(_WIN32)
+// On Windows the entry point is wmain (tools/win/wmain.cpp).
+int main(int argc, char** argv) { return orvin::tools::Main(argc, argv); }
+#endif
