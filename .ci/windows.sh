@@ -3,15 +3,22 @@
 # Windows stage: cross-builds orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe
 # (which loads them at run time) and the test suite
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
-# and import, and runs the suite and the programs under wine.
+# and import, and runs the suite and the programs under wine. Then the
+# release files of each target (.ci/windows-release.sh: optimised, stripped,
+# version resources, the NSIS installer) are installed silently under wine,
+# used (orvinctl, hosts linked by lld-link and by MinGW against the
+# installed import libraries, file names in four scripts) and uninstalled.
 #
 #   .ci/windows.sh install   install the cross compilers and wine; run it
 #                            before the native build, since wine32 upgrades
 #                            many amd64 packages
 #   .ci/windows.sh           build and test both targets
+#   .ci/windows.sh release   only the release files and installers (builds
+#                            what ships, not the suite)
 #
-# Build directories: build-win64, build-win32 (ORVIN_WIN_BUILD_ROOT overrides
-# their parent). JOBS sets the build parallelism (at most 8).
+# Build directories: build-win64, build-win32, with the release files and
+# installers in their out/ folders (ORVIN_WIN_BUILD_ROOT overrides their
+# parent). JOBS sets the build parallelism (at most 8).
 #
 # Output: a few lines per target (what was built, what ran and passed, how
 # long); the whole log ($ROOT/build-win-logs/windows.log) is printed when
@@ -58,7 +65,7 @@ install_tools() {
   # Other installs may run at the same moment on a shared machine.
   local apt=(apt-get -o DPkg::Lock::Timeout=900)
   "${apt[@]}" install -y --no-install-recommends g++-mingw-w64-x86-64-posix \
-    g++-mingw-w64-i686-posix googletest
+    g++-mingw-w64-i686-posix googletest nsis clang lld llvm
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
@@ -68,7 +75,8 @@ install_tools() {
 
 tools_present() {
   command -v x86_64-w64-mingw32-g++-posix && command -v i686-w64-mingw32-g++-posix &&
-    command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ]
+    command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ] &&
+    command -v makensis && command -v clang && command -v lld-link && command -v llvm-dlltool
 }
 
 # Exactly the names of core/exports.txt, undecorated (the .def is written
@@ -196,8 +204,9 @@ run_c_host() {
 # (exit code 3), and a library that is not there is named (exit code 3).
 run_orvinctl() {
   local triple=$1 build=$2 out rc
-  [ -f "$build/tools/orvin_dll.dll" ] && [ -f "$build/tools/orvin_dll_sim.dll" ] ||
+  if [ ! -f "$build/tools/orvin_dll.dll" ] || [ ! -f "$build/tools/orvin_dll_sim.dll" ]; then
     fail "$triple: the DLLs are not beside orvinctl.exe"
+  fi
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: orvinctl --simulate status failed: $out"
   printf '%s\n' "$out"
@@ -245,15 +254,14 @@ build_and_test() {
   local objdump="$triple-objdump"
   log "$triple: configure and build ($build)"
   mkdir -p "$build"
-  # Debug without debug information: assertions stay on, and the static
-  # links of the programs (most of the stage's build time with DWARF) are
-  # much faster. Neither wine nor the tests read the debug information.
-  cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" \
-    -DORVIN_WERROR=ON ||
-    fail "$triple: configure failed"
+  # One tree per target: what ships (the library's objects, the loader,
+  # the forms, orvinctl) optimised with line tables, as released; the test
+  # suite, which links those very objects, without optimisation or debug
+  # information, so its static links stay fast
+  # (.ci/windows-release.sh configure).
+  bash "$SRC/.ci/windows-release.sh" configure "$triple" "$build" || fail "$triple: configure failed"
   cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
-  say "$triple: built the DLL, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
+  say "$triple: built the DLLs, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
 
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
@@ -261,17 +269,10 @@ build_and_test() {
   # shellcheck disable=SC2046 # one name per line, each its own argument
   check_exports "$objdump" "$build/orvin_dll_sim.dll" $(grep -v '^#' "$SRC/sim/dll/exports.txt")
   check_imports "$objdump" "$build/orvin_dll_sim.dll"
-  check_imports "$objdump" "$build/tools/orvinctl.exe"
-  # orvinctl.exe loads the DLL at run time: it neither imports it nor
-  # carries a copy (it exports nothing).
-  if "$objdump" -p "$build/tools/orvinctl.exe" | grep -qi 'DLL Name: orvin_dll'; then
-    fail "$triple: orvinctl.exe imports orvin_dll instead of loading it"
+  if [ ! -f "$build/orvin_dll.lib" ] || [ ! -f "$build/liborvin_dll.dll.a" ]; then
+    fail "$triple: no import library (MSVC orvin_dll.lib, MinGW liborvin_dll.dll.a)"
   fi
-  if "$objdump" -p "$build/tools/orvinctl.exe" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
-    fail "$triple: orvinctl.exe exports names (a copy of the library?)"
-  fi
-  [ -f "$build/orvin_dll.lib" ] || fail "$triple: no import library"
-  say "$triple: exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported, orvinctl.exe loads the DLL at run time"
+  say "$triple: exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported"
 
   log "$triple: test suite under wine"
   step=$SECONDS
@@ -308,12 +309,179 @@ build_and_test() {
   cat "$repeat_out"
   while IFS= read -r line; do say "$triple: $line"; done <"$repeat_out"
 
-  log "$triple: orvinctl.exe"
-  run_orvinctl "$triple" "$build"
-
   log "$triple: C host"
   run_c_host "$triple" "$build"
-  say "$triple: orvinctl.exe and the C host of docs/windows.md ran under wine ($((SECONDS - started)) s in all)"
+  say "$triple: the C host of docs/windows.md ran under wine ($((SECONDS - started)) s in all)"
+}
+
+# A version resource with the project's version (its strings are UTF-16).
+check_version_resource() {
+  local binary=$1 version=$2
+  strings -el "$binary" | grep -qx FileVersion || fail "$binary has no version resource"
+  strings -el "$binary" | grep -qx "$version" || fail "$binary: version resource without $version"
+}
+
+# The host of .ci/windows-linkhost.c, linked against the installed import
+# libraries: by lld-link (MSVC target, /safeseh on 32-bit, no C runtime: a
+# kernel32 import library made here from three names) and by MinGW's gcc;
+# each run with the installed bin folder on wine's PATH.
+run_link_hosts() {
+  local triple=$1 dir=$2 lib=$3 bin_windows=$4 machine clang_target safeseh=() entry=entry
+  mkdir -p "$dir"
+  if [ "$triple" = i686-w64-mingw32 ]; then
+    machine=i386 clang_target=i686-pc-windows-msvc safeseh=(/safeseh) entry=_entry
+    printf 'LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle@4\nWriteFile@20\nExitProcess@4\n' >"$dir/kernel32.def"
+  else
+    machine=i386:x86-64 clang_target=x86_64-pc-windows-msvc
+    printf 'LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle\nWriteFile\nExitProcess\n' >"$dir/kernel32.def"
+  fi
+  llvm-dlltool -m "$machine" -k -d "$dir/kernel32.def" -l "$dir/kernel32.lib"
+  clang --target="$clang_target" -ffreestanding -fno-builtin -fno-stack-protector -O1 -Wall \
+    -Wextra -Werror -I"$SRC/include" -c "$SRC/.ci/windows-linkhost.c" -o "$dir/host.obj"
+  lld-link /nologo /subsystem:console /entry:entry /nodefaultlib "${safeseh[@]}" \
+    "$dir/host.obj" "$lib/orvin_dll.lib" "$dir/kernel32.lib" /out:"$dir/lld-host.exe" ||
+    fail "$triple: lld-link ${safeseh[*]} against the installed orvin_dll.lib failed"
+  "$triple-gcc" -std=c11 -ffreestanding -fno-builtin -nostdlib -Wall -Wextra -Werror \
+    -I"$SRC/include" "$SRC/.ci/windows-linkhost.c" -Wl,-e,"$entry" -L"$lib" -lorvin_dll \
+    -lkernel32 -o "$dir/mingw-host.exe" ||
+    fail "$triple: MinGW link against the installed liborvin_dll.dll.a failed"
+  local host out
+  for host in lld-host mingw-host; do
+    out=$(cd "$dir" && WINEPATH="$bin_windows" timeout 60 "$SRC/cmake/wine-run.sh" "$host.exe" \
+      </dev/null | tr -d '\r') || fail "$triple: $host.exe failed: $out"
+    printf '%s: %s\n' "$host" "$out"
+    grep -qx 'Get_dll_version: result 1, version 50' <<<"$out" || fail "$triple $host: version"
+    grep -qx 'Get_device_status: result 20, status 255' <<<"$out" || fail "$triple $host: status"
+  done
+}
+
+# The installed orvinctl.exe writes and reads files named in Greek,
+# Cyrillic, CJK and emoji under exactly those names; it reads JSON with a
+# byte order mark, with CR LF and in UTF-16; its messages name a file in
+# UTF-8.
+run_unicode_table() {
+  local triple=$1 ctl=$2 dir=$3 name out rc
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local names=('Ωmega.json' 'Привет.json' '日本語.json' '🐭 mouse.json')
+  for name in "${names[@]}"; do
+    out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate profile export 1 "$name" \
+      </dev/null 2>&1 | tr -d '\r') || fail "$triple: export to '$name' failed: $out"
+    [ -f "$dir/$name" ] || fail "$triple: export 1 '$name' wrote $(ls "$dir")"
+    out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 2 "$name" \
+      </dev/null 2>&1 | tr -d '\r') || fail "$triple: import from '$name' failed: $out"
+  done
+  [ "$(find "$dir" -type f | wc -l)" -eq "${#names[@]}" ] || fail "$triple: unexpected files: $(ls "$dir")"
+  { printf '\xef\xbb\xbf'; cat "$dir/Ωmega.json"; } >"$dir/mark.json"
+  sed 's/$/\r/' "$dir/Ωmega.json" >"$dir/crlf.json"
+  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$dir/Ωmega.json"; } >"$dir/utf16.json"
+  for name in mark.json crlf.json utf16.json; do
+    out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 3 "$name" \
+      </dev/null 2>&1 | tr -d '\r') || fail "$triple: import from $name failed: $out"
+  done
+  rc=0
+  out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 1 'Δin.json' \
+    </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 4 ] && grep -qF 'Δin.json: does not exist' <<<"$out"; }; then
+    fail "$triple: a missing 'Δin.json': exit $rc: $out"
+  fi
+}
+
+# The installer of the release build, under wine: silent install, the
+# installed programs and libraries in use, silent uninstall leaving no file,
+# folder or registry key.
+test_installer() {
+  local triple=$1 out=$2 started=$SECONDS setup view program_files
+  setup=$(ls "$out"/orvin-*-setup.exe)
+  if [ "$triple" = x86_64-w64-mingw32 ]; then
+    view=/reg:64 program_files='Program Files'
+  else
+    view=/reg:32 program_files='Program Files (x86)'
+  fi
+  local dir="$WINEPREFIX/drive_c/$program_files/orvin" windows_dir="C:\\$program_files\\orvin"
+  local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin'
+  [ ! -e "$dir" ] || fail "$triple: $dir exists before the install"
+  timeout 120 wine "$setup" /S </dev/null || fail "$triple: silent install failed"
+  diff -u <(cd "$out/stage" && find . -type f | sort) \
+    <(cd "$dir" && find . -type f ! -name uninstall.exe | sort) ||
+    fail "$triple: the installed files differ from the staged ones"
+  [ -f "$dir/uninstall.exe" ] || fail "$triple: no uninstall.exe"
+  wine reg query "$key" /v UninstallString "$view" </dev/null | grep -qi 'uninstall.exe' ||
+    fail "$triple: no uninstall entry in the registry"
+
+  local ctl="$dir/bin/orvinctl.exe" text rc
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate status </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: installed orvinctl --simulate status failed: $text"
+  printf '%s\n' "$text"
+  grep -q 'open to the application' <<<"$text" || fail "$triple: installed orvinctl --simulate status: $text"
+  rc=0
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 3 ] && grep -qF "'orvinctl doctor' shows why" <<<"$text"; }; then
+    fail "$triple: installed orvinctl status without a mouse: exit $rc: $text"
+  fi
+  # doctor: wine's HID interfaces are listed, none is the mouse's.
+  rc=0
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" doctor </dev/null 2>&1 | tr -d '\r') || rc=$?
+  printf '%s\n' "$text"
+  if ! { [ "$rc" -eq 1 ] &&
+    grep -qE '^fail +system: [1-9][0-9]* HID interfaces? present, 0 of vendor 0x3F1C' <<<"$text" &&
+    grep -qE '^fail +search: no interface of the mouse \(reason 3\)' <<<"$text" &&
+    grep -qF "ok       library: $windows_dir\\bin\\orvin_dll.dll version 50" <<<"$text"; }; then
+    fail "$triple: installed orvinctl doctor: exit $rc: $text"
+  fi
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate doctor </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: installed orvinctl --simulate doctor failed: $text"
+  grep -q '^verdict: all is well' <<<"$text" || fail "$triple: --simulate doctor: $text"
+
+  run_link_hosts "$triple" "$out/link-hosts" "$dir/lib" "$windows_dir\\bin"
+  run_unicode_table "$triple" "$ctl" "$out/unicode"
+
+  # The uninstaller runs a copy of itself from the temporary folder and
+  # returns at once: wait for the copy to finish.
+  timeout 60 wine "$dir/uninstall.exe" /S </dev/null || fail "$triple: silent uninstall failed"
+  for _ in $(seq 100); do
+    [ -e "$dir" ] || break
+    sleep 0.3
+  done
+  [ ! -e "$dir" ] || fail "$triple: the uninstall left $(cd "$dir" && find . | paste -sd ' ')"
+  if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
+    fail "$triple: the uninstall left the registry key $key"
+  fi
+  say "$triple: installer: silent install, installed orvinctl (--simulate status, doctor), lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh') and MinGW hosts on the installed import libraries, 4 scripts of file names, silent uninstall leaving nothing ($((SECONDS - started)) s)"
+}
+
+# The release build and installer of one target (.ci/windows-release.sh),
+# its sizes and version resources, then the installer under wine.
+release_and_install() {
+  local triple=$1 build=$2 started=$SECONDS
+  log "$triple: release files and installer ($build/out)"
+  JOBS=$JOBS bash "$SRC/.ci/windows-release.sh" package "$triple" "$build" "$build/out" ||
+    fail "$triple: packaging or the installer failed"
+  local version binary sizes=""
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  for binary in "$build/out/stage/bin/"*; do
+    check_version_resource "$binary" "$version"
+    sizes+=" $(basename "$binary") $(($(stat -c %s "$binary") / 1024)) KB,"
+  done
+  [ "$(stat -c %s "$build/out/stage/bin/orvinctl.exe")" -lt $((3 * 1024 * 1024)) ] ||
+    fail "$triple: the shipped orvinctl.exe is 3 MB or more"
+  local ctl="$build/out/stage/bin/orvinctl.exe"
+  check_imports "$triple-objdump" "$ctl"
+  # orvinctl.exe loads the DLL at run time: it neither imports it nor
+  # carries a copy (it exports nothing).
+  if "$triple-objdump" -p "$ctl" | grep -qi 'DLL Name: orvin_dll'; then
+    fail "$triple: orvinctl.exe imports orvin_dll instead of loading it"
+  fi
+  if "$triple-objdump" -p "$ctl" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
+    fail "$triple: orvinctl.exe exports names (a copy of the library?)"
+  fi
+  log "$triple: orvinctl.exe"
+  run_orvinctl "$triple" "$build"
+  local setup
+  setup=$(ls "$build/out/"orvin-*-setup.exe)
+  say "$triple: release:${sizes} setup $(($(stat -c %s "$setup") / 1024)) KB, each with version $version ($((SECONDS - started)) s)"
+  log "$triple: installer under wine"
+  test_installer "$triple" "$build/out"
 }
 
 main() {
@@ -326,8 +494,18 @@ main() {
   tools_present >/dev/null 2>&1 || install_tools
   local started=$SECONDS
   start_wine
-  build_and_test x86_64-w64-mingw32 "$ROOT/build-win64"
-  build_and_test i686-w64-mingw32 "$ROOT/build-win32"
+  if [ "${1:-}" = release ]; then
+    bash "$SRC/.ci/windows-release.sh" configure x86_64-w64-mingw32 "$ROOT/build-win64" ||
+      fail "x86_64-w64-mingw32: configure failed"
+    bash "$SRC/.ci/windows-release.sh" configure i686-w64-mingw32 "$ROOT/build-win32" ||
+      fail "i686-w64-mingw32: configure failed"
+  else
+    build_and_test x86_64-w64-mingw32 "$ROOT/build-win64"
+    build_and_test i686-w64-mingw32 "$ROOT/build-win32"
+  fi
+  wine_ready
+  release_and_install x86_64-w64-mingw32 "$ROOT/build-win64"
+  release_and_install i686-w64-mingw32 "$ROOT/build-win32"
   say "windows stage passed in $((SECONDS - started)) s"
 }
 

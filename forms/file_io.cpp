@@ -21,6 +21,8 @@
 #include <system_error>
 
 #include "forms/field_error.h"
+#include "forms/text_encoding.h"
+#include "forms/utf8_paths.h"
 
 namespace orvin::forms {
 
@@ -82,7 +84,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   File owned;
   if (path != "-") {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(LocalPath(path), ec);
     if (status.type() == fs::file_type::not_found) {
       throw FileError(FileError::Kind::kMissing, name, "does not exist");
     }
@@ -90,7 +92,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
       throw FileError(FileError::Kind::kDirectory, name, "is a directory");
     }
     errno = 0;
-    owned.reset(std::fopen(path.c_str(), "rb"));
+    owned.reset(OpenLocalFile(path, "rb"));
     if (!owned) {
       const int error = errno;
       const bool denied = error == EACCES || error == EPERM;
@@ -99,7 +101,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
     }
     stream = owned.get();
     if (status.type() == fs::file_type::regular) {
-      const uintmax_t size = fs::file_size(path, ec);
+      const uintmax_t size = fs::file_size(LocalPath(path), ec);
       if (!ec && size > cap) throw too_large(std::to_string(size));
     }
   }
@@ -123,7 +125,10 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
 
 Json ReadJsonFileCapped(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileCapped(path, kJsonFileCap);
-  const std::string text(bytes.begin(), bytes.end());
+  std::string text, encoding_error;
+  if (!JsonTextAsUtf8(bytes, &text, &encoding_error)) {
+    throw FileError(FileError::Kind::kNotJson, DisplayName(path), encoding_error);
+  }
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
@@ -199,9 +204,10 @@ int CreateTemporary(const fs::path& target, fs::path* created) {
   const unsigned long long stamp = static_cast<unsigned long long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + ".tmp-" +
-                             std::to_string(stamp % 1000000007ULL) + "-" +
-                             std::to_string(counter.fetch_add(1));
+    fs::path name(".");
+    name += target.filename();
+    name += ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
+            std::to_string(counter.fetch_add(1));
     *created = folder / name;
 #ifdef _WIN32
     const int fd = ::_wopen(created->wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
@@ -241,7 +247,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     return;
   }
   std::error_code ec;
-  fs::path target(path);
+  fs::path target = LocalPath(path);
   if (fs::is_directory(target, ec)) {
     throw FileError(FileError::Kind::kDirectory, name, "is a directory");
   }

@@ -13,6 +13,9 @@
 
 namespace orvin::tools {
 
+// The tool: parses argv (UTF-8) and runs the command; returns the exit code.
+int Main(int argc, char** argv);
+
 // Options shared by every command, parsed before the subcommand runs.
 struct GlobalOptions {
   bool simulate = false;  // load the simulated library instead of the device one

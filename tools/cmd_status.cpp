@@ -37,7 +37,9 @@ void Status() {
   if (mode == nullptr) {
     throw CommandFailed{
         kExitNoDevice,
-        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16)", reason)};
+        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16); "
+                       "'orvinctl doctor' shows why",
+                       reason)};
   }
 }
 

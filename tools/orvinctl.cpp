@@ -277,7 +277,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int orvin::tools::Main(int argc, char** argv) {
   // A file that would grow past the size limit fails its write (and the
   // old file is kept) instead of ending the tool half-way.
 #ifdef SIGXFSZ
@@ -292,3 +292,8 @@ int main(int argc, char** argv) {
   }
   return orvin::tools::kExitFailed;
 }
+
+#if !defined(_WIN32)
+// On Windows the entry point is wmain (tools/win/wmain.cpp).
+int main(int argc, char** argv) { return orvin::tools::Main(argc, argv); }
+#endif

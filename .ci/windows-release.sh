@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The release build of one Windows target and its installer: the shipped
+# files (orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe) built optimised,
+# their debug information split into an archive of its own and the
+# binaries stripped, then the NSIS setup from what `cmake --install` puts
+# into a staging folder.
+#
+#   .ci/windows-release.sh TRIPLE BUILD OUT   configure, build and package
+#   .ci/windows-release.sh configure TRIPLE BUILD [CMAKE ARGS]
+#   .ci/windows-release.sh package TRIPLE BUILD OUT
+#
+# TRIPLE: x86_64-w64-mingw32 or i686-w64-mingw32; BUILD: the build
+# directory; OUT: where the results go:
+#   OUT/stage/                       the installed tree, stripped
+#   OUT/orvin-VERSION-ARCH-setup.exe the installer
+#   OUT/orvin-VERSION-ARCH-debug.tar.xz  the split debug information
+#     (NAME.debug for each binary; each stripped binary names its file
+#     through .gnu_debuglink, so gdb finds it placed beside the binary)
+#
+# The shipped targets are compiled with -O2, line tables and NDEBUG
+# (ORVIN_WIN_SHIPPED_FLAGS); everything else in the tree, the test suite
+# when it is built (configure without -DORVIN_BUILD_TESTS=OFF, as
+# .ci/windows.sh does), without optimisation or debug information, and
+# linked against the very objects that ship. JOBS sets the build
+# parallelism.
+set -euo pipefail
+
+SRC=$(cd "$(dirname "$0")/.." && pwd)
+JOBS=${JOBS:-$(nproc)}
+
+configure() {
+  local triple=$1 build=$2
+  shift 2
+  cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 \
+    "-DORVIN_WIN_SHIPPED_FLAGS=-O2;-g1;-DNDEBUG" -DORVIN_BUILD_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" "$@"
+}
+
+package() {
+  local triple=$1 build=$2 out arch
+  out=$(mkdir -p "$3" && cd "$3" && pwd)
+  case $triple in
+    x86_64-w64-mingw32) arch=win64 ;;
+    i686-w64-mingw32) arch=win32 ;;
+    *) echo "windows-release: unknown target $triple" >&2; exit 2 ;;
+  esac
+  cmake --build "$build" --target orvin_shipped -j"$JOBS"
+  local version stage=$out/stage
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  rm -rf "$stage" "$out/debug"
+  mkdir -p "$out/debug"
+  cmake --install "$build" --prefix "$stage"
+  local binary name
+  for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
+    name=$(basename "$binary")
+    "$triple-objcopy" --only-keep-debug "$binary" "$out/debug/$name.debug"
+    "$triple-strip" --strip-all "$binary"
+    (cd "$out/debug" && "$triple-objcopy" --add-gnu-debuglink="$name.debug" "$binary")
+  done
+  tar -C "$out/debug" -cJf "$out/orvin-$version-$arch-debug.tar.xz" .
+
+  # What the uninstaller removes: every installed file, then every folder,
+  # deepest first.
+  local files=$out/files.nsh f d
+  {
+    (cd "$stage" && find . -type f | sed 's|^\./||' | sort) | while IFS= read -r f; do
+      # shellcheck disable=SC2016 # $INSTDIR is NSIS's, not the shell's
+      printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r) | while IFS= read -r d; do
+      # shellcheck disable=SC2016
+      printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
+    done
+  } >"$files"
+  makensis -V2 -DVERSION="$version" -DARCH="$arch" -DSTAGE="$stage" -DFILES="$files" \
+    -DOUTFILE="$out/orvin-$version-$arch-setup.exe" "$SRC/packaging/windows/orvin.nsi"
+}
+
+case ${1:-} in
+  configure)
+    shift
+    configure "$@"
+    ;;
+  package)
+    shift
+    package "$@"
+    ;;
+  *)
+    [ "$#" -eq 3 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d' >&2; exit 2; }
+    configure "$1" "$2" -DORVIN_BUILD_TESTS=OFF
+    package "$@"
+    ;;
+esac
