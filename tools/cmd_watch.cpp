@@ -34,25 +34,33 @@ struct Notice {
   uint8_t value = 0;  // events only
 };
 
-std::mutex g_mutex;
-std::condition_variable g_cv;
-std::deque<Notice> g_queue;  // guarded by g_mutex
+// The library's listener runs until the process ends, so a callback may
+// still arrive while static destructors run: the queue is never destroyed.
+struct NoticeQueue {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<Notice> notices;  // guarded by mutex
+};
+NoticeQueue& Queue() {
+  static NoticeQueue* queue = new NoticeQueue();
+  return *queue;
+}
 std::atomic<bool> g_interrupted{false};
 
 void ORVIN_CALL OnDeviceChange(uint8_t* code) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_queue.push_back(Notice{true, *code, 0});
+    std::lock_guard<std::mutex> lock(Queue().mutex);
+    Queue().notices.push_back(Notice{true, *code, 0});
   }
-  g_cv.notify_all();
+  Queue().cv.notify_all();
 }
 
 void ORVIN_CALL OnEvent(uint8_t* code, uint8_t* value) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_queue.push_back(Notice{false, *code, *value});
+    std::lock_guard<std::mutex> lock(Queue().mutex);
+    Queue().notices.push_back(Notice{false, *code, *value});
   }
-  g_cv.notify_all();
+  Queue().cv.notify_all();
 }
 
 extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
@@ -102,10 +110,10 @@ bool StartCapture() {
 size_t PrintQueued(std::chrono::milliseconds wait) {
   std::vector<Notice> taken;
   {
-    std::unique_lock<std::mutex> lock(g_mutex);
-    g_cv.wait_for(lock, wait, [] { return !g_queue.empty(); });
-    taken.assign(g_queue.begin(), g_queue.end());
-    g_queue.clear();
+    std::unique_lock<std::mutex> lock(Queue().mutex);
+    Queue().cv.wait_for(lock, wait, [] { return !Queue().notices.empty(); });
+    taken.assign(Queue().notices.begin(), Queue().notices.end());
+    Queue().notices.clear();
   }
   for (const Notice& n : taken) {
     Print(n);
