@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
   std::vector<orvin::app::MainWindow::SimulationAction> faults;
   if (simulated) {
     // The simulated mouse keeps its state between runs, as orvinctl's does.
-    const std::string note =
-        orvin::host::FollowSimState(parser.value(simulateState).toStdString());
+    const std::string note = orvin::host::FollowSimState(parser.value(simulateState).toStdString());
     if (!note.empty()) std::fprintf(stderr, "orvin-config: note: %s\n", note.c_str());
     // The simulated mouse answers at a real mouse's pace here.
     orvin::host::Dll().Sim_set_pace(1.0);

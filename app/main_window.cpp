@@ -48,7 +48,8 @@ QIcon AppIcon() {
   return QIcon::fromTheme(QString::fromLatin1(kAppId), bundled);
 }
 
-MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void(bool)> simulatedPlug,
+MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
+                       std::function<void(bool)> simulatedPlug,
                        std::vector<SimulationAction> simulationActions, QWidget* parent)
     : QMainWindow(parent),
       worker_(worker),

@@ -210,8 +210,8 @@ class UpdateSlot {
     g_final_reported.store(false);
     running_ = true;
     auto owned = std::make_shared<std::unique_ptr<FirmwareImage>>(std::move(image));
-    if (!device::CurrentPlatform().StartThread(
-            &thread_, [this, owned] { ThreadMain(std::move(*owned)); })) {
+    if (!device::CurrentPlatform().StartThread(&thread_,
+                                               [this, owned] { ThreadMain(std::move(*owned)); })) {
       // The image goes with the thread's body that never ran.
       running_ = false;
       return RESULT_FAILED;
@@ -249,7 +249,6 @@ class UpdateSlot {
     }
     if (!running_) thread_.join();
   }
-
 
  private:
   void ThreadMain(std::unique_ptr<FirmwareImage> image) noexcept {

@@ -95,5 +95,4 @@ bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound);
 // Close_device calls it.
 void JoinEndedFirmwareUpdate();
 
-
 }  // namespace orvin::firmware

@@ -13,7 +13,9 @@ namespace orvin::forms {
 class JsonFieldError : public std::runtime_error {
  public:
   JsonFieldError(const std::string& field, const std::string& reason)
-      : std::runtime_error(field.empty() ? reason : field + ": " + reason), field_(field), reason_(reason) {}
+      : std::runtime_error(field.empty() ? reason : field + ": " + reason),
+        field_(field),
+        reason_(reason) {}
   const std::string& field() const { return field_; }
   const std::string& reason() const { return reason_; }
 

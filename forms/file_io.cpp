@@ -201,8 +201,8 @@ bool ReplaceFile(const fs::path& from, const fs::path& to) {
 int CreateTemporary(const fs::path& target, fs::path* created) {
   static std::atomic<unsigned> counter{0};
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const unsigned long long stamp = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const unsigned long long stamp =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path name(".");
     name += target.filename();
@@ -258,7 +258,8 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec)) {
-    throw FileError(FileError::Kind::kMissing, name, "cannot be written: its directory does not exist");
+    throw FileError(FileError::Kind::kMissing, name,
+                    "cannot be written: its directory does not exist");
   }
   fs::path temporary;
   const int fd = CreateTemporary(target, &temporary);
@@ -305,9 +306,9 @@ void CheckFormatVersion(const Json& doc) {
   const Json& v = doc.at("formatVersion");
   if (v.is_number_integer() && v.get<long long>() == kFormatVersion) return;
   if (v.is_number_integer() && v.get<long long>() > kFormatVersion) {
-    throw JsonFieldError("formatVersion",
-                         v.dump() + " is newer than the version this program reads (" +
-                             std::to_string(kFormatVersion) + ")");
+    throw JsonFieldError("formatVersion", v.dump() +
+                                              " is newer than the version this program reads (" +
+                                              std::to_string(kFormatVersion) + ")");
   }
   throw JsonFieldError("formatVersion", "unknown version " + v.dump() + " (this program reads " +
                                             std::to_string(kFormatVersion) + ")");

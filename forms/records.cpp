@@ -18,12 +18,15 @@ Json StatusRecord(const std::string& mode, uint16_t status) {
 }
 
 std::string BootLoaderNotice() {
-  return std::string("the mouse waits in its boot loader (a firmware update did not finish); "
-                     "bring it back with '") +
+  return std::string(
+             "the mouse waits in its boot loader (a firmware update did not finish); "
+             "bring it back with '") +
          kRecoveryCommand + "' and the firmware image";
 }
 
-Json BootLoaderInfoRecord() { return Json{{"mode", "boot-loader"}, {"recovery", kRecoveryCommand}}; }
+Json BootLoaderInfoRecord() {
+  return Json{{"mode", "boot-loader"}, {"recovery", kRecoveryCommand}};
+}
 
 Json InfoRecord(uint16_t firmware, uint16_t bootLoader, uint8_t activeProfile,
                 uint8_t profileCount) {
@@ -115,12 +118,9 @@ std::string PersonFieldName(const std::string& field) {
 
 const char* UpdateStageName(UpdateStage stage) {
   switch (stage) {
-    case UpdateStage::kPreparing:
-      return "preparing";
-    case UpdateStage::kWriting:
-      return "writing";
-    case UpdateStage::kFinishing:
-      return "finishing";
+    case UpdateStage::kPreparing: return "preparing";
+    case UpdateStage::kWriting: return "writing";
+    case UpdateStage::kFinishing: return "finishing";
   }
   return "preparing";
 }
@@ -167,9 +167,7 @@ Json UpdateFailedRecord(uint8_t code, int percent, const std::string& message) {
               {"message", message}};
 }
 
-Json WatchStartRecord(bool simulated) {
-  return Json{{"type", "start"}, {"simulated", simulated}};
-}
+Json WatchStartRecord(bool simulated) { return Json{{"type", "start"}, {"simulated", simulated}}; }
 
 Json WatchStopRecord(const std::string& reason) {
   return Json{{"type", "stop"}, {"reason", reason}};

@@ -26,7 +26,8 @@ Json StatusRecord(const std::string& mode, uint16_t status);
 // A mouse left in its boot loader (an interrupted firmware update) and
 // what brings it back.
 constexpr const char* kRecoveryCommand = "orvinctl firmware update FILE";
-std::string BootLoaderNotice();  // "the mouse waits in its boot loader ...; run 'orvinctl firmware update FILE' ..."
+std::string BootLoaderNotice();  // "the mouse waits in its boot loader ...; run 'orvinctl firmware
+                                 // update FILE' ..."
 // {"mode":"boot-loader","recovery":"orvinctl firmware update FILE"}
 Json BootLoaderInfoRecord();
 // {"mode":"application","firmwareVersion":105,"bootLoaderVersion":102,"activeProfile":1,"profileCount":3}

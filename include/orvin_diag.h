@@ -22,9 +22,10 @@
  * query-only opens; an interface that cannot even be asked counts as no
  * node of the mouse.
  * @{ */
-#define ORVIN_SEARCH_NOT_YET 0       /**< no search since the library was loaded */
-#define ORVIN_SEARCH_FOUND 1         /**< the last search opened the mouse */
-#define ORVIN_SEARCH_NO_HIDAPI 2     /**< the HID layer is missing (hidapi not installed;
+#define ORVIN_SEARCH_NOT_YET 0 /**< no search since the library was loaded */
+#define ORVIN_SEARCH_FOUND 1   /**< the last search opened the mouse */
+#define ORVIN_SEARCH_NO_HIDAPI                                                            \
+  2                                  /**< the HID layer is missing (hidapi not installed; \
                                         Windows: the HID interface list cannot be had) */
 #define ORVIN_SEARCH_NO_DEVICE 3     /**< no node of the mouse is present */
 #define ORVIN_SEARCH_NO_PERMISSION 4 /**< a node of the mouse that this user may not open */
@@ -42,11 +43,13 @@ ORVIN_API(int32_t) Get_last_search_reason(void);
  * shows it (a --verbose option, a bug report). A line is plain text
  * without a newline ("sent a1 version query (64 bytes): a1 02 ...").
  * @{ */
-#define ORVIN_LOG_OFF 0   /**< no trace; the library formats nothing */
-#define ORVIN_LOG_INFO 1  /**< searches and opens of the mouse, retries with their
-                               pauses, the start and end of the library's threads */
-#define ORVIN_LOG_DEBUG 2 /**< also every report written and read, in hex with the
-                               name of its command */
+#define ORVIN_LOG_OFF 0 /**< no trace; the library formats nothing */
+#define ORVIN_LOG_INFO                                       \
+  1 /**< searches and opens of the mouse, retries with their \
+         pauses, the start and end of the library's threads */
+#define ORVIN_LOG_DEBUG                                      \
+  2 /**< also every report written and read, in hex with the \
+         name of its command */
 /** @} */
 
 /** The log hook. It runs on the thread that does the work (the host's,

@@ -56,8 +56,8 @@ NeverDestroyed<std::shared_ptr<CaptureSession>> g_capture ORVIN_GUARDED_BY(g_slo
 // library leaves nothing behind.
 Mutex g_readers_mutex;
 std::vector<std::thread::id>& ReaderThreads() ORVIN_REQUIRES(g_readers_mutex) {
-  alignas(std::vector<std::thread::id>) static unsigned char storage[sizeof(
-      std::vector<std::thread::id>)];
+  alignas(std::vector<std::thread::id>) static unsigned char
+      storage[sizeof(std::vector<std::thread::id>)];
   static auto* threads = new (storage) std::vector<std::thread::id>();
   return *threads;
 }

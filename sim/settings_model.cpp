@@ -159,20 +159,11 @@ Reply SettingsModel::SetParameter(const uint8_t* f) {
   ProfileStore::Image& img = mouse_.profiles().MutableImage(p);
   uint8_t* field = nullptr;
   switch (SubByte(f)) {
-    case sub::kReportRate:
-      field = &img[image::kRateCode];
-      break;
-    case sub::kResponseTime:
-      field = &img[image::kResponseTime];
-      break;
-    case sub::kAngleSnapping:
-      field = &state_.extras[p - 1].angle_snapping;
-      break;
-    case sub::kLiftOffDistance:
-      field = &img[image::kLiftOff];
-      break;
-    default:
-      return Refused();
+    case sub::kReportRate: field = &img[image::kRateCode]; break;
+    case sub::kResponseTime: field = &img[image::kResponseTime]; break;
+    case sub::kAngleSnapping: field = &state_.extras[p - 1].angle_snapping; break;
+    case sub::kLiftOffDistance: field = &img[image::kLiftOff]; break;
+    default: return Refused();
   }
   *field = ValueByte(f);
   return Accepted();

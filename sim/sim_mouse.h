@@ -20,15 +20,15 @@
 // scheduled actions run under it.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 
@@ -123,9 +123,9 @@ class SimMouse {
 
   // ---- faults a user calls up (kept in a state file) ---------------------
   struct Faults {
-    int refuse = 0;             // the next commands are refused, not carried out
-    bool unresponsive = false;  // commands are not carried out, answers read busy
-    int fail_sets = 0;          // the next set-feature calls fail ...
+    int refuse = 0;               // the next commands are refused, not carried out
+    bool unresponsive = false;    // commands are not carried out, answers read busy
+    int fail_sets = 0;            // the next set-feature calls fail ...
     uint32_t fail_set_error = 0;  // ... with this error
   };
   // The next n commands are answered with status 0 and change nothing.
@@ -187,7 +187,7 @@ class SimMouse {
   mutable std::recursive_mutex mutex_;
   VirtualClock clock_;
   Mode mode_ = Mode::kAbsent;
-  uint64_t generation_ = 0;  // bumps on every mode change; stale handles fail
+  uint64_t generation_ = 0;             // bumps on every mode change; stale handles fail
   Mode switch_target_ = Mode::kAbsent;  // where the last mode switch leads
   uint64_t switch_generation_ = 0;      // generation_ right after it began
   device::DeviceChangeSink sink_;

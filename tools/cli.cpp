@@ -25,7 +25,8 @@ GlobalOptions& Options() {
 
 void LoadLibraryOrFail() {
   std::string error;
-  const host::Flavour flavour = Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
+  const host::Flavour flavour =
+      Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
   if (!host::Load(flavour, &error)) throw CommandFailed{kExitNoDevice, error};
 }
 

@@ -148,7 +148,8 @@ void Launch(const LaunchArgs& a) {
   launch.target = target.data();
   launch.targetLength = static_cast<uint16_t>(target.size());
   const bool program = a.kind == "program";
-  CheckResult(program ? orvin::host::Dll().Set_button_run_program(&launch) : orvin::host::Dll().Set_button_run_browser(&launch),
+  CheckResult(program ? orvin::host::Dll().Set_button_run_program(&launch)
+                      : orvin::host::Dll().Set_button_run_browser(&launch),
               "the launch target of button " + std::to_string(a.button));
   if (!Options().json) {
     std::printf("profile %lld button %lld runs the %s\n", static_cast<long long>(a.profile),
@@ -182,17 +183,17 @@ void Install(CLI::App& app) {
   for (int n = 1; n <= ORVIN_BUTTON_COUNT; ++n) buttons.push_back(std::to_string(n));
   for (const std::string& key : KeyNames()) values.push_back(key);
   CompleteWith(AddNumber(set, "BUTTON", set_args.button, "Button 1 to 18"), buttons)->required();
-  CompleteWith(set->add_option("ACTION", set_args.action,
-                               "key, mouse, media, application, dpi, macro, ..."),
-               ActionNames())
+  CompleteWith(
+      set->add_option("ACTION", set_args.action, "key, mouse, media, application, dpi, macro, ..."),
+      ActionNames())
       ->required();
   CompleteWith(set->add_option("VALUES", set_args.values,
                                "What the action needs: a key name, a function name, a number"),
                values);
   set->callback([] { Set(set_args); });
 
-  CLI::App* launch = button->add_subcommand(
-      "launch", "Make one of buttons 1 to 6 run a program or a browser");
+  CLI::App* launch =
+      button->add_subcommand("launch", "Make one of buttons 1 to 6 run a program or a browser");
   AddProfile(launch, launch_args.profile);
   CompleteWith(AddNumber(launch, "BUTTON", launch_args.button, "Button 1 to 6"),
                {"1", "2", "3", "4", "5", "6"})
@@ -201,8 +202,9 @@ void Install(CLI::App& app) {
                {"program", "browser"})
       ->required()
       ->check(CLI::IsMember({"program", "browser"}));
-  launch->add_option("TARGET", launch_args.target,
-                     "What the button stores: the text's UTF-8 bytes, or hex bytes with --hex")
+  launch
+      ->add_option("TARGET", launch_args.target,
+                   "What the button stores: the text's UTF-8 bytes, or hex bytes with --hex")
       ->required();
   launch->add_flag("--hex", launch_args.hex, "TARGET is given as hex bytes");
   launch->callback([] { Launch(launch_args); });

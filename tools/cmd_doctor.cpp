@@ -53,14 +53,10 @@ enum class Verdict { kOk, kWarn, kFail, kSkip };
 
 const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::kOk:
-      return "ok";
-    case Verdict::kWarn:
-      return "warning";
-    case Verdict::kFail:
-      return "fail";
-    case Verdict::kSkip:
-      return "skipped";
+    case Verdict::kOk: return "ok";
+    case Verdict::kWarn: return "warning";
+    case Verdict::kFail: return "fail";
+    case Verdict::kSkip: return "skipped";
   }
   return "fail";
 }
@@ -69,11 +65,11 @@ const char* VerdictName(Verdict v) {
 // cause fails one check only, with one piece of advice, and the checks it
 // makes fail too are shown without advice of their own.
 struct Check {
-  std::string id;       // "hidapi", "usb-device", "hidraw-nodes", "hidraw-node", ...
+  std::string id;  // "hidapi", "usb-device", "hidraw-nodes", "hidraw-node", ...
   Verdict verdict = Verdict::kOk;
   std::string detail;
-  std::string advice;   // what to do; empty when nothing is needed
-  bool needs_root = false;  // the advice needs root (sudo)
+  std::string advice;        // what to do; empty when nothing is needed
+  bool needs_root = false;   // the advice needs root (sudo)
   std::string subject = "";  // what a check of many (a node) is about
 };
 
@@ -84,16 +80,16 @@ struct Collection {
 };
 
 struct Node {
-  std::string name;        // hidraw3
-  std::string path;        // /dev/hidraw3 (under --root when given)
-  std::string hid_name;    // 0003:3F1C:2A17.0004, the parent HID device
+  std::string name;      // hidraw3
+  std::string path;      // /dev/hidraw3 (under --root when given)
+  std::string hid_name;  // 0003:3F1C:2A17.0004, the parent HID device
   unsigned product = 0;
-  bool exists = false;     // the device file is there
+  bool exists = false;  // the device file is there
   std::string owner, group;
   unsigned mode = 0;
-  bool acl = false;        // an access ACL is set (uaccess gives one)
+  bool acl = false;  // an access ACL is set (uaccess gives one)
   bool can_open = false;
-  std::string why_not;     // when !can_open
+  std::string why_not;  // when !can_open
   std::vector<Collection> collections;
 };
 
@@ -122,12 +118,23 @@ std::string ReadFile(const std::string& path) {
 
 Check CheckHidapi() {
   static const char kSoname[] = "libhidapi-hidraw.so.0";
-  static const char* const kEntryPoints[] = {
-      "hid_init", "hid_exit", "hid_enumerate", "hid_free_enumeration", "hid_open_path",
-      "hid_write", "hid_read_timeout", "hid_read", "hid_set_nonblocking",
-      "hid_send_feature_report", "hid_get_feature_report", "hid_close",
-      "hid_get_manufacturer_string", "hid_get_product_string",
-      "hid_get_serial_number_string", "hid_get_indexed_string", "hid_error"};
+  static const char* const kEntryPoints[] = {"hid_init",
+                                             "hid_exit",
+                                             "hid_enumerate",
+                                             "hid_free_enumeration",
+                                             "hid_open_path",
+                                             "hid_write",
+                                             "hid_read_timeout",
+                                             "hid_read",
+                                             "hid_set_nonblocking",
+                                             "hid_send_feature_report",
+                                             "hid_get_feature_report",
+                                             "hid_close",
+                                             "hid_get_manufacturer_string",
+                                             "hid_get_product_string",
+                                             "hid_get_serial_number_string",
+                                             "hid_get_indexed_string",
+                                             "hid_error"};
   Check check{"hidapi", Verdict::kOk, "", ""};
   // Kept loaded: the library loads the same file for its search anyway.
   void* lib = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
@@ -149,8 +156,9 @@ Check CheckHidapi() {
   }
   if (!missing.empty()) {
     check.verdict = Verdict::kFail;
-    check.detail = file + " lacks " + missing.front() +
-                   (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
+    check.detail =
+        file + " lacks " + missing.front() +
+        (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
     check.advice = "reinstall libhidapi-hidraw0, and remove other copies of " +
                    std::string(kSoname) + " from the library path";
     return check;
@@ -178,7 +186,8 @@ std::vector<Collection> TopLevelCollections(const std::string& desc) {
     const size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
     if (i + 1 + size > desc.size()) break;
     unsigned value = 0;
-    for (size_t k = 0; k < size; ++k) value |= static_cast<unsigned>(static_cast<uint8_t>(desc[i + 1 + k])) << (8 * k);
+    for (size_t k = 0; k < size; ++k)
+      value |= static_cast<unsigned>(static_cast<uint8_t>(desc[i + 1 + k])) << (8 * k);
     switch (prefix & 0xFC) {
       case 0x04:  // usage page (global)
         usage_page = value;
@@ -194,8 +203,7 @@ std::vector<Collection> TopLevelCollections(const std::string& desc) {
       case 0xC0:  // end collection
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
     // Local items end with each main item.
     if ((prefix & 0x0C) == 0x00) usage = 0;
@@ -207,8 +215,8 @@ std::vector<Collection> TopLevelCollections(const std::string& desc) {
 // Why this user cannot open a node whose open failed with err.
 std::string WhyNot(const Node& node, int err) {
   if (err != EACCES && err != EPERM) return std::strerror(err);
-  std::string why = "permission denied: owner " + node.owner + ":" + node.group + ", mode " +
-                    Octal(node.mode);
+  std::string why =
+      "permission denied: owner " + node.owner + ":" + node.group + ", mode " + Octal(node.mode);
   why += node.acl ? ", with an ACL that does not include you" : ", no ACL for the user at the seat";
   return why;
 }
@@ -293,7 +301,8 @@ std::vector<UsbDevice> FindUsbDevices(const DoctorOptions& options) {
       if (entry->d_name[0] == '.') continue;
       const std::string base = bus_dir + "/" + entry->d_name;
       unsigned vendor = 0, product = 0;
-      if (std::sscanf(ReadFile(base + "/idVendor").c_str(), "%x", &vendor) != 1 || vendor != kVendor) {
+      if (std::sscanf(ReadFile(base + "/idVendor").c_str(), "%x", &vendor) != 1 ||
+          vendor != kVendor) {
         continue;
       }
       std::sscanf(ReadFile(base + "/idProduct").c_str(), "%x", &product);
@@ -340,10 +349,11 @@ Check CheckNode(const Node& node) {
   if (!node.can_open) {
     check.verdict = Verdict::kFail;
     check.detail += "; you cannot open it (" + node.why_not + ")";
-    check.advice = node.exists
-                       ? "unplug and replug the mouse; its access goes to the user logged in at the seat"
-                       : "the kernel lists the node but /dev has none: start udev (systemctl start "
-                         "systemd-udevd, needs root)";
+    check.advice =
+        node.exists
+            ? "unplug and replug the mouse; its access goes to the user logged in at the seat"
+            : "the kernel lists the node but /dev has none: start udev (systemctl start "
+              "systemd-udevd, needs root)";
     check.needs_root = !node.exists;
   } else {
     check.detail += "; you can open it";
@@ -354,10 +364,10 @@ Check CheckNode(const Node& node) {
 // ---- udev rule ----------------------------------------------------------
 
 struct RuleMatch {
-  std::string file;       // the rule file in force
+  std::string file;  // the rule file in force
   bool application = false;
   bool boot_loader = false;
-  bool grants = false;    // the matching line grants access (uaccess, MODE, GROUP)
+  bool grants = false;  // the matching line grants access (uaccess, MODE, GROUP)
 };
 
 // Value of KEY=="value" (or KEY="value" for assignments) on a rule line.
@@ -388,7 +398,8 @@ bool LineMatches(const std::string& line, const std::string& hid_name, unsigned 
   const std::string vendor = RuleValue(line, "ATTRS{idVendor}", "==");
   const std::string product_attr = RuleValue(line, "ATTRS{idProduct}", "==");
   if (kernels.empty() && vendor.empty()) return false;
-  if (!kernels.empty() && fnmatch(kernels.c_str(), hid_name.c_str(), FNM_CASEFOLD) != 0) return false;
+  if (!kernels.empty() && fnmatch(kernels.c_str(), hid_name.c_str(), FNM_CASEFOLD) != 0)
+    return false;
   char hex[8];
   if (!vendor.empty()) {
     std::snprintf(hex, sizeof hex, "%04x", kVendor);
@@ -431,9 +442,10 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
   if (file.empty()) {
     check.verdict = Verdict::kFail;
     check.detail = std::string(kRuleFile) + " is in none of the udev rule directories";
-    check.advice = "install the package liborvin-dll0 (it holds the rule), then unplug and "
-                   "replug the mouse; or, as root: copy the rule to /etc/udev/rules.d/ and run "
-                   "udevadm control --reload && udevadm trigger";
+    check.advice =
+        "install the package liborvin-dll0 (it holds the rule), then unplug and "
+        "replug the mouse; or, as root: copy the rule to /etc/udev/rules.d/ and run "
+        "udevadm control --reload && udevadm trigger";
     check.needs_root = true;
     return check;
   }
@@ -467,8 +479,9 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
     check.verdict = Verdict::kFail;
     check.detail += nodes.empty() ? " does not give access to the mouse in both modes"
                                   : " does not match the mouse's node";
-    check.advice = "replace it with the rule of the package liborvin-dll0 (needs root), then "
-                   "unplug and replug the mouse";
+    check.advice =
+        "replace it with the rule of the package liborvin-dll0 (needs root), then "
+        "unplug and replug the mouse";
     check.needs_root = true;
   } else {
     check.detail += nodes.empty() ? " matches the mouse in application and boot-loader mode"
@@ -482,20 +495,13 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
 #ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
 const char* SearchReasonText(int32_t reason) {
   switch (reason) {
-    case ORVIN_SEARCH_NOT_YET:
-      return "no search made";
-    case ORVIN_SEARCH_FOUND:
-      return "found the mouse";
-    case ORVIN_SEARCH_NO_HIDAPI:
-      return "hidapi is missing";
-    case ORVIN_SEARCH_NO_DEVICE:
-      return "no node of the mouse";
-    case ORVIN_SEARCH_NO_PERMISSION:
-      return "a node of the mouse that this user may not open";
-    case ORVIN_SEARCH_OPEN_FAILED:
-      return "the mouse's node could not be opened";
-    default:
-      return "unknown reason";
+    case ORVIN_SEARCH_NOT_YET: return "no search made";
+    case ORVIN_SEARCH_FOUND: return "found the mouse";
+    case ORVIN_SEARCH_NO_HIDAPI: return "hidapi is missing";
+    case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
+    case ORVIN_SEARCH_NO_PERMISSION: return "a node of the mouse that this user may not open";
+    case ORVIN_SEARCH_OPEN_FAILED: return "the mouse's node could not be opened";
+    default: return "unknown reason";
   }
 }
 #endif
@@ -532,10 +538,11 @@ Check CheckMode(const LibraryFacts& facts, bool explained) {
   if (facts.mode == "application") return check;
   if (facts.mode == "boot-loader") {
     check.verdict = Verdict::kWarn;
-    check.detail = "boot-loader mode: the mouse waits in its boot loader (a firmware update did "
-                   "not finish)";
-    check.advice = std::string("bring it back with '") + forms::kRecoveryCommand +
-                   "' and the firmware image";
+    check.detail =
+        "boot-loader mode: the mouse waits in its boot loader (a firmware update did "
+        "not finish)";
+    check.advice =
+        std::string("bring it back with '") + forms::kRecoveryCommand + "' and the firmware image";
     return check;
   }
   check.detail = "the library found no mouse";
@@ -566,7 +573,8 @@ Check CheckVersions(const LibraryFacts& facts) {
     check.advice = "unplug and replug the mouse; if it persists, report it with this output";
     return check;
   }
-  check.detail = "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
+  check.detail =
+      "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
   return check;
 }
 
@@ -613,7 +621,8 @@ void Doctor(const DoctorOptions& options) {
   std::vector<UsbDevice> usb;
   const bool simulated = Simulated();
   if (simulated) {
-    checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
+    checks.push_back(
+        {"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
   } else {
     checks.push_back(CheckHidapi());
     usb = FindUsbDevices(options);
@@ -640,8 +649,9 @@ void Doctor(const DoctorOptions& options) {
     } else if (nodes.empty()) {
       node_list.verdict = Verdict::kFail;
       node_list.detail = "the mouse is plugged in, but the kernel gave it no hidraw node";
-      node_list.advice = "load the kernel's hidraw and usbhid drivers (modprobe hidraw usbhid, "
-                         "needs root), then unplug and replug the mouse";
+      node_list.advice =
+          "load the kernel's hidraw and usbhid drivers (modprobe hidraw usbhid, "
+          "needs root), then unplug and replug the mouse";
       node_list.needs_root = true;
     }
     checks.push_back(node_list);
@@ -665,7 +675,8 @@ void Doctor(const DoctorOptions& options) {
     }
     checks.push_back(rule);
     if (!match.file.empty() && match.grants &&
-        std::any_of(nodes.begin(), nodes.end(), [](const Node& n) { return n.exists && !n.can_open; })) {
+        std::any_of(nodes.begin(), nodes.end(),
+                    [](const Node& n) { return n.exists && !n.can_open; })) {
       // The rule is right but not applied: the nodes carry the symptom,
       // the rule's check the one piece of advice.
       for (Check& check : checks) {
@@ -677,9 +688,10 @@ void Doctor(const DoctorOptions& options) {
       }
       checks.back().verdict = Verdict::kFail;
       checks.back().detail += ", but not applied to the node";
-      checks.back().advice = "unplug and replug the mouse (its access goes to the user logged in "
-                             "at the seat), or, as root, run udevadm control --reload && "
-                             "udevadm trigger";
+      checks.back().advice =
+          "unplug and replug the mouse (its access goes to the user logged in "
+          "at the seat), or, as root, run udevadm control --reload && "
+          "udevadm trigger";
       checks.back().needs_root = true;
     }
   }
@@ -705,7 +717,8 @@ void Doctor(const DoctorOptions& options) {
     }
     nlohmann::json usb_list = nlohmann::json::array();
     for (const UsbDevice& d : usb) {
-      usb_list.push_back({{"device", d.name}, {"productId", Hex4(d.product)}, {"mode", ModeOfProduct(d.product)}});
+      usb_list.push_back(
+          {{"device", d.name}, {"productId", Hex4(d.product)}, {"mode", ModeOfProduct(d.product)}});
     }
     nlohmann::json node_list = nlohmann::json::array();
     for (const Node& node : nodes) {
@@ -729,7 +742,8 @@ void Doctor(const DoctorOptions& options) {
     const size_t warned = std::count_if(checks.begin(), checks.end(),
                                         [](const Check& c) { return c.verdict == Verdict::kWarn; });
     if (failed == 0 && warned > 0) {
-      std::printf("verdict: no check failed; %zu warning%s above\n", warned, warned == 1 ? "" : "s");
+      std::printf("verdict: no check failed; %zu warning%s above\n", warned,
+                  warned == 1 ? "" : "s");
     } else if (failed == 0) {
       std::printf("verdict: all is well\n");
     } else {
@@ -737,14 +751,16 @@ void Doctor(const DoctorOptions& options) {
     }
   }
   std::fflush(stdout);
-  if (failed != 0) throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
+  if (failed != 0)
+    throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
 }
 
 void Install(CLI::App& app) {
   static DoctorOptions options;
   CLI::App* doctor = app.add_subcommand(
-      "doctor", "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
-                "mouse's mode and versions; exit 0 when all is well");
+      "doctor",
+      "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
+      "mouse's mode and versions; exit 0 when all is well");
   doctor->add_option("--root", options.root,
                      "Check the system files under this directory instead of / (a system image)");
   doctor->callback([] { Doctor(options); });

@@ -76,16 +76,15 @@ void PrintTable(int64_t profile, const Json& doc) {
   const int effect = lighting["effect"].get<int>();
   std::printf("  lighting            %s, option %d (%s), values %d %d %d\n",
               EffectText(effect).c_str(), lighting["option"].get<int>(),
-              EffectOptionRange(effect).c_str(),
-              lighting["valueA"].get<int>(), lighting["valueB"].get<int>(),
-              lighting["valueC"].get<int>());
+              EffectOptionRange(effect).c_str(), lighting["valueA"].get<int>(),
+              lighting["valueB"].get<int>(), lighting["valueC"].get<int>());
   std::string colors;
   for (const Json& c : lighting["colors"]) colors += " " + c.get<std::string>();
   std::printf("    colours          %s\n", colors.c_str());
   std::printf("  buttons\n    button  action       assignment\n");
   for (const Json& b : doc["buttons"]) {
-    const std::string action = b["action"].is_string() ? b["action"].get<std::string>()
-                                                       : b["action"].dump();
+    const std::string action =
+        b["action"].is_string() ? b["action"].get<std::string>() : b["action"].dump();
     std::printf("    %6d  %-11s  %s\n", b["button"].get<int>(), action.c_str(),
                 Assignment(b).c_str());
   }
@@ -156,7 +155,8 @@ void Install(CLI::App& app) {
   show->callback([] { Show(show_args); });
 
   CLI::App* exp = profile->add_subcommand(
-      "export", "Write a whole profile to a JSON file (its form: man orvinctl, FILES); - for stdout");
+      "export",
+      "Write a whole profile to a JSON file (its form: man orvinctl, FILES); - for stdout");
   AddProfile(exp, export_args.profile);
   exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output")
       ->required();
@@ -165,13 +165,15 @@ void Install(CLI::App& app) {
   CLI::App* imp = profile->add_subcommand(
       "import", "Write a whole profile from a JSON file (checked whole before anything is sent)");
   AddProfile(imp, import_args.profile);
-  imp->add_option("FILE", import_args.file, "JSON file to read (at most 1 MiB); - for standard input")
+  imp->add_option("FILE", import_args.file,
+                  "JSON file to read (at most 1 MiB); - for standard input")
       ->required();
   imp->callback([] { ImportFromFile(import_args); });
 
   CLI::App* diff = profile->add_subcommand(
-      "diff", "Show field by field what importing a JSON file would change in a profile; "
-              "exit 1 when it differs, as diff does");
+      "diff",
+      "Show field by field what importing a JSON file would change in a profile; "
+      "exit 1 when it differs, as diff does");
   AddProfile(diff, diff_args.profile);
   diff->add_option("FILE", diff_args.file, "JSON file to compare; - for standard input")
       ->required();

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/library.h"
-#include "orvin_dll.h"
 #include "forms/records.h"
 #include "forms/values.h"
+#include "hosts/library.h"
+#include "orvin_dll.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 #include "tools/docgen.h"
@@ -79,7 +79,8 @@ struct ValueArgs {
 void SetRate(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("the report rate", a.value, forms::CheckReportRate);
-  CheckResult(orvin::host::Dll().Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
+  CheckResult(orvin::host::Dll().Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)),
+              "the report rate");
   Report(forms::SettingRecord(a.profile, "reportRate", a.value),
          ProfileText(a.profile) + ": report rate set to " + std::to_string(a.value) + " Hz");
 }
@@ -87,7 +88,8 @@ void SetRate(const ValueArgs& a) {
 void SetResponseTime(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("the button response time", a.value, forms::CheckResponseTime);
-  CheckResult(orvin::host::Dll().Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
+  CheckResult(orvin::host::Dll().Set_button_response_time(U32(a.profile), U8(a.value)),
+              "the button response time");
   Report(forms::SettingRecord(a.profile, "buttonResponseTime", a.value),
          ProfileText(a.profile) + ": button response time set to " + std::to_string(a.value));
 }
@@ -103,7 +105,8 @@ void SetLod(const ValueArgs& a) {
 void SetAngleSnapping(const ValueArgs& a) {
   RequireProfile(a.profile);
   Require("angle snapping", a.value, forms::CheckAngleSnapping);
-  CheckResult(orvin::host::Dll().Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
+  CheckResult(orvin::host::Dll().Set_angle_snapping(U32(a.profile), U32(a.value)),
+              "the angle snapping");
   Report(forms::SettingRecord(a.profile, "angleSnapping", a.value),
          ProfileText(a.profile) + ": angle snapping " + (a.value ? "on" : "off"));
 }
@@ -120,13 +123,25 @@ void InstallSet(CLI::App& app) {
     std::vector<std::string> values;  // what a shell completes
   };
   static const Setter setters[] = {
-      {"rate", "Report rate in Hz", "125, 250, 500 or 1000", SetRate, "the report rate",
+      {"rate",
+       "Report rate in Hz",
+       "125, 250, 500 or 1000",
+       SetRate,
+       "the report rate",
        {"125", "250", "500", "1000"}},
-      {"response-time", "Button response time", "even, 0 to 16", SetResponseTime,
-       "the button response time", {"0", "2", "4", "6", "8", "10", "12", "14", "16"}},
+      {"response-time",
+       "Button response time",
+       "even, 0 to 16",
+       SetResponseTime,
+       "the button response time",
+       {"0", "2", "4", "6", "8", "10", "12", "14", "16"}},
       {"lod", "Lift-off distance setting", "0 or 1", SetLod, "the lift-off distance", {"0", "1"}},
-      {"angle-snapping", "Angle snapping", "0 (off) or 1 (on)", SetAngleSnapping,
-       "angle snapping", {"0", "1"}},
+      {"angle-snapping",
+       "Angle snapping",
+       "0 (off) or 1 (on)",
+       SetAngleSnapping,
+       "angle snapping",
+       {"0", "1"}},
   };
   static ValueArgs args[std::size(setters)];
   for (size_t i = 0; i < std::size(setters); ++i) {
@@ -147,7 +162,8 @@ void InstallLed(CLI::App& app) {
   led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
-    CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(), "the LED switch");
+    CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(),
+                "the LED switch");
     Report({{"led", state}}, std::string("LEDs switched ") + state);
   });
 }
@@ -170,11 +186,16 @@ void InstallProfileSlots(CLI::App& app) {
     const char* done;
   };
   static const Slot slots[] = {
-      {"select", "Make a profile the active one", 3, [](uint32_t p) { return orvin::host::Dll().Set_current_profile_id(p); }, "selected"},
-      {"add", "Add a profile", 3, [](uint32_t p) { return orvin::host::Dll().Add_profile(p); }, "added"},
-      {"delete", "Delete a profile", 3, [](uint32_t p) { return orvin::host::Dll().Delete_profile(p); }, "deleted"},
-      {"sync", "Synchronise a profile (1 to 6)", 6, [](uint32_t p) { return orvin::host::Dll().Sync_profile(p); }, "synchronised"},
-      {"reset", "Reset a profile to its defaults", 3, [](uint32_t p) { return orvin::host::Dll().Reset_profile_default(p); }, "reset"},
+      {"select", "Make a profile the active one", 3,
+       [](uint32_t p) { return orvin::host::Dll().Set_current_profile_id(p); }, "selected"},
+      {"add", "Add a profile", 3, [](uint32_t p) { return orvin::host::Dll().Add_profile(p); },
+       "added"},
+      {"delete", "Delete a profile", 3,
+       [](uint32_t p) { return orvin::host::Dll().Delete_profile(p); }, "deleted"},
+      {"sync", "Synchronise a profile (1 to 6)", 6,
+       [](uint32_t p) { return orvin::host::Dll().Sync_profile(p); }, "synchronised"},
+      {"reset", "Reset a profile to its defaults", 3,
+       [](uint32_t p) { return orvin::host::Dll().Reset_profile_default(p); }, "reset"},
   };
   static SlotArgs args[std::size(slots) + 1];
   for (size_t i = 0; i < std::size(slots); ++i) {
@@ -190,7 +211,8 @@ void InstallProfileSlots(CLI::App& app) {
   }
   SlotArgs& copy_args = args[std::size(slots)];
   CLI::App* copy = profile->add_subcommand("copy", "Copy one profile over another");
-  CompleteWith(AddNumber(copy, "FROM", copy_args.profile, "Profile copied, 1 to 3"), {"1", "2", "3"})
+  CompleteWith(AddNumber(copy, "FROM", copy_args.profile, "Profile copied, 1 to 3"),
+               {"1", "2", "3"})
       ->required();
   CompleteWith(AddNumber(copy, "TO", copy_args.second, "Profile overwritten, 1 to 3"),
                {"1", "2", "3"})
@@ -198,7 +220,8 @@ void InstallProfileSlots(CLI::App& app) {
   copy->callback([&copy_args] {
     Require("FROM", copy_args.profile, forms::CheckProfile);
     Require("TO", copy_args.second, forms::CheckProfile);
-    CheckResult(orvin::host::Dll().Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
+    CheckResult(orvin::host::Dll().Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)),
+                "the profile copy");
     Report({{"action", "copy"}, {"from", copy_args.profile}, {"to", copy_args.second}},
            ProfileText(copy_args.profile) + " copied to " + ProfileText(copy_args.second));
   });
@@ -262,7 +285,8 @@ int ApplyStage(const std::string& stage_text, DpiStages& stages) {
   }
   const size_t times = rest.find('x');
   const int64_t x = NumberIn("a resolution", rest.substr(0, times));
-  const int64_t y = times == std::string::npos ? x : NumberIn("a resolution", rest.substr(times + 1));
+  const int64_t y =
+      times == std::string::npos ? x : NumberIn("a resolution", rest.substr(times + 1));
   Require("a resolution", x, forms::CheckResolution);
   Require("a resolution", y, forms::CheckResolution);
   DpiStage& stage = stages.stage[n - 1];
@@ -310,9 +334,10 @@ void Performance(const PerformanceArgs& a) {
     given[n - 1] = true;
   }
 
-  CheckResult(orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
-                                 U32(a.lod), stages),
-        "the performance settings");
+  CheckResult(
+      orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate),
+                                                  U32(a.response_time), U32(a.lod), stages),
+      "the performance settings");
   std::string text = ProfileText(a.profile) + ": performance settings written\n  rate " +
                      std::to_string(a.rate) + " Hz, response time " +
                      std::to_string(a.response_time) + ", lift-off distance " +
@@ -343,11 +368,13 @@ void InstallPerformance(CLI::App& app) {
                {"125", "250", "500", "1000"});
   CompleteWith(AddNumber(perf, "--response-time", a.response_time, "Even, 0 to 16 (10)"),
                Numbers(0, 16, 2));
-  CompleteWith(AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)"), {"0", "1"});
+  CompleteWith(AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)"),
+               {"0", "1"});
   CompleteWith(AddNumber(perf, "--stage-count", a.stage_count, "Stages in use, 1 to 6 (6)"),
                Numbers(1, 6));
-  CompleteWith(AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)"),
-               Numbers(1, 6));
+  CompleteWith(
+      AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)"),
+      Numbers(1, 6));
   perf->add_option("--stage", a.stages,
                    "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)");
   perf->callback([] { Performance(a); });
@@ -378,7 +405,8 @@ LightingSettings BuildLighting(const LightingArgs& a) {
 
   LightingSettings s{};
   s.effect = static_cast<int32_t>(a.effect);
-  for (size_t k = 0; k < a.colours.size(); ++k) ApplyColour("a colour", a.colours[k], &s.colors[3 * k]);
+  for (size_t k = 0; k < a.colours.size(); ++k)
+    ApplyColour("a colour", a.colours[k], &s.colors[3 * k]);
   s.effectOption = U8(a.option);
   s.effectValueA = U8(a.value_a);
   s.effectValueB = U8(a.value_b);
@@ -400,7 +428,8 @@ void Lighting(const LightingArgs& a, bool save) {
   if (save) {
     CheckResult(orvin::host::Dll().Update_lighting_settings(U32(a.profile), &s), "the lighting");
   } else {
-    CheckResult(orvin::host::Dll().Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
+    CheckResult(orvin::host::Dll().Update_lighting_settings_dont_save(U32(a.profile), s),
+                "the lighting preview");
   }
   Report(forms::LightingRecord(a.profile, save ? "save" : "preview", s),
          ProfileText(a.profile) + ": lighting " + forms::EffectText(a.effect) +

@@ -2,9 +2,9 @@
 // orvinctl status | version
 #include <cstdio>
 
+#include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_diag.h"
-#include "forms/records.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 
@@ -35,11 +35,10 @@ void Status() {
     if (mode[0] == 'b') std::printf("state: %s\n", forms::BootLoaderNotice().c_str());
   }
   if (mode == nullptr) {
-    throw CommandFailed{
-        kExitNoDevice,
-        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16); "
-                       "'orvinctl doctor' shows why",
-                       reason)};
+    throw CommandFailed{kExitNoDevice,
+                        NoMouseMessage("no mouse found (vendor 0x3F1C, product 0x2A17 or 0x2A16); "
+                                       "'orvinctl doctor' shows why",
+                                       reason)};
   }
 }
 

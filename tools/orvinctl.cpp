@@ -43,8 +43,8 @@ constexpr const char* kGlobalOptions =
 // The library's version when it can be loaded; --version works without it.
 std::string VersionText() {
   std::string error;
-  const auto flavour = Options().simulate ? orvin::host::Flavour::kSimulated
-                                          : orvin::host::Flavour::kDevice;
+  const auto flavour =
+      Options().simulate ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice;
   if (!orvin::host::Load(flavour, &error)) {
     return "orvinctl " ORVINCTL_VERSION " (" + error + ")";
   }
@@ -129,7 +129,8 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   } else if (std::regex_match(what, match, not_member)) {
     // "NAME: TEXT not in {a,b}", worded as every other range error
     std::string names = match[3].str();
-    for (size_t comma; (comma = names.find(',')) != std::string::npos;) names.replace(comma, 1, " or ");
+    for (size_t comma; (comma = names.find(',')) != std::string::npos;)
+      names.replace(comma, 1, " or ");
     what = match[1].str() + " must be " + names + " (got " + match[2].str() + ")";
   } else if (StartsWith(what, "Could not convert: ")) {
     // "Could not convert: NAME = TEXT"
@@ -167,7 +168,8 @@ ManualText Manual() {
   m.exit_codes = ExitCodeHelp();
   m.exit_codes.erase(0, m.exit_codes.find('\n') + 1);  // the heading line
   m.files = {
-      {ORVIN_SCHEMA_DIR "/profile.schema.json", "the form of a profile file (profile export, import, diff)"},
+      {ORVIN_SCHEMA_DIR "/profile.schema.json",
+       "the form of a profile file (profile export, import, diff)"},
       {ORVIN_SCHEMA_DIR "/backup.schema.json", "the form of a backup file (backup, restore)"},
       {ORVIN_SCHEMA_DIR "/orvinctl-output.schema.json", "the form of every --json output line"},
       {ORVIN_DOC_DIR "/profile-json.md", "the profile and button form, field by field"},
@@ -203,8 +205,7 @@ int Run(int argc, char** argv) {
   app.add_flag("--json", options.json, "Print results as JSON, one object per line");
   app.add_flag("-y,--yes", options.yes, "Answer yes to every confirmation");
   app.add_flag_function(
-      "-v,--verbose",
-      [&options](int64_t) { options.verbose = std::max(options.verbose, 1); },
+      "-v,--verbose", [&options](int64_t) { options.verbose = std::max(options.verbose, 1); },
       "Print the library's trace on standard error: searches, opens, retries, threads");
   app.add_flag_function(
       "--debug", [&options](int64_t) { options.verbose = 2; },
@@ -269,7 +270,8 @@ int Run(int argc, char** argv) {
   // Output that did not reach standard output (a full disk, a closed
   // file) is a failed write, not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "orvinctl: standard output: cannot be written: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "orvinctl: standard output: cannot be written: %s\n",
+                 std::strerror(errno));
     code = kExitFile;
   }
   return code;

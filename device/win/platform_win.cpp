@@ -112,8 +112,8 @@ class WinPlatform : public Platform {
     win::ScopedHandle handle =
         win::OpenHidPath(path.c_str(), GENERIC_READ | GENERIC_WRITE, overlapped);
     if (!handle.valid()) {
-      *why = GetLastError() == ERROR_ACCESS_DENIED ? OpenFailure::kNoPermission
-                                                   : OpenFailure::kOther;
+      *why =
+          GetLastError() == ERROR_ACCESS_DENIED ? OpenFailure::kNoPermission : OpenFailure::kOther;
       return nullptr;
     }
     *why = OpenFailure::kNone;

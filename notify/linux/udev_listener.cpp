@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/log.h"
-#include "notify/system_listener.h"
 #include "notify/linux/uevent_facts.h"
 #include "notify/linux/uevent_merger.h"
+#include "notify/system_listener.h"
 
 namespace orvin::device {
 namespace {
@@ -44,7 +44,7 @@ struct Listener {
   UdevPtr<udev> context;
   UdevPtr<udev_monitor> from_daemon;  // silent when no daemon runs
   UdevPtr<udev_monitor> from_kernel;
-  UdevPtr<udev_queue> queue;          // tells whether a daemon runs
+  UdevPtr<udev_queue> queue;  // tells whether a daemon runs
   UeventTranslator translator;
   DeviceChangeSink sink;
 };

@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cwchar>
 #include <memory>
 #include <new>
-#include <cwchar>
 #include <string>
 #include <utility>
 
@@ -79,8 +79,8 @@ HWND CreateNotificationWindow(DeviceChangeSink* sink) {
     return nullptr;
   }
   HWND hwnd =
-      CreateWindowExW(0, class_name.c_str(), L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, sink);
+      CreateWindowExW(0, class_name.c_str(), L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, sink);
   if (hwnd != nullptr) g_listener_window.store(hwnd);
   return hwnd;
 }

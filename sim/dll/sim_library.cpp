@@ -48,7 +48,8 @@ class LongRunningSimPlatform : public SimPlatform {
   void SleepMs(uint32_t ms) override {
     const double pace = pace_.load();
     if (pace > 0 && ms > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
     }
     SimPlatform::SleepMs(ms);
     Trim();
@@ -150,12 +151,9 @@ ORVIN_API(int32_t) Sim_unplug(void) {
 ORVIN_API(int32_t) Sim_get_mode(void) {
   try {
     switch (TheSimulation().mouse.mode()) {
-      case SimMouse::Mode::kApplication:
-        return MODE_APPLICATION;
-      case SimMouse::Mode::kBootLoader:
-        return MODE_BOOT_LOADER;
-      case SimMouse::Mode::kAbsent:
-        break;
+      case SimMouse::Mode::kApplication: return MODE_APPLICATION;
+      case SimMouse::Mode::kBootLoader: return MODE_BOOT_LOADER;
+      case SimMouse::Mode::kAbsent: break;
     }
   } catch (...) {
   }
@@ -282,17 +280,18 @@ ORVIN_API(int32_t) Sim_fail_transfers(int32_t count, int32_t kind) {
   }
 }
 
-ORVIN_API(int32_t) Sim_pending_faults(int32_t* refusals, int32_t* unresponsive,
-                                      int32_t* failures, int32_t* failure_kind) {
+ORVIN_API(int32_t)
+Sim_pending_faults(int32_t* refusals, int32_t* unresponsive, int32_t* failures,
+                   int32_t* failure_kind) {
   try {
     const SimMouse::Faults f = TheSimulation().mouse.faults();
     if (refusals != nullptr) *refusals = f.refuse;
     if (unresponsive != nullptr) *unresponsive = f.unresponsive ? 1 : 0;
     if (failures != nullptr) *failures = f.fail_sets;
     if (failure_kind != nullptr) {
-      *failure_kind = f.fail_sets == 0 ? 0
+      *failure_kind = f.fail_sets == 0                                    ? 0
                       : orvin::device::IsRetryableError(f.fail_set_error) ? SIM_FAIL_RETRYABLE
-                                                                           : SIM_FAIL_FINAL;
+                                                                          : SIM_FAIL_FINAL;
     }
     return RESULT_OK;
   } catch (...) {

@@ -255,9 +255,9 @@ class AppTest : public QObject {
     for (QAction* a : sim->actions()) {
       if (!a->isSeparator()) labels << a->text();
     }
-    QCOMPARE(labels, (QStringList{QStringLiteral("&Unplug the mouse"),
-                                  QStringLiteral("&Plug the mouse in"),
-                                  QStringLiteral("Refuse the next command")}));
+    QCOMPARE(labels,
+             (QStringList{QStringLiteral("&Unplug the mouse"), QStringLiteral("&Plug the mouse in"),
+                          QStringLiteral("Refuse the next command")}));
     sim->actions().last()->trigger();
     QTRY_COMPARE(mouse().faults().refuse, 1);
   }

@@ -576,8 +576,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
             }
             break;
           }
-          default:
-            break;
+          default: break;
         }
         break;
       case 0x0C:  // lighting, saved
@@ -613,8 +612,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
           accept();
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return;
   }
@@ -640,8 +638,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -682,8 +679,7 @@ void VirtualMouse::ExecuteBootLoader(const uint8_t* f, size_t len, Pending* p) {
       bl_pages_expected_ = -1;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -48,7 +48,7 @@ static struct {
 } g_calls[kMaxNames];
 static int g_fail_features;
 static int g_fail_errno;
-static int g_open_devices; /* atomic: hid_close runs on any thread */
+static int g_open_devices;      /* atomic: hid_close runs on any thread */
 static wchar_t *g_global_error; /* unguarded, as hidapi's is */
 
 /* What hidapi does with its global error on every call that touches it. */

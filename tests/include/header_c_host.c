@@ -9,8 +9,8 @@
 static void ORVIN_CALL OnChange(uint8_t *code) { (void)code; }
 
 int orvin_c_host_uses_the_header(void) {
-    ProfileData profile;
-    profile.profileId = 1;
-    Device_change_message(OnChange);
-    return (int)sizeof profile + (int)offsetof(ButtonSetting, events) + RESULT_OK;
+  ProfileData profile;
+  profile.profileId = 1;
+  Device_change_message(OnChange);
+  return (int)sizeof profile + (int)offsetof(ButtonSetting, events) + RESULT_OK;
 }

@@ -61,14 +61,15 @@ TEST(DllUpdateUnloadTest, StartCloseFreeLibraryLeavesTheUpdateRunningInTheLibrar
   ASSERT_EQ(update(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
   {
     std::unique_lock<std::mutex> lock(g_watch.mutex);
-    ASSERT_TRUE(g_watch.cv.wait_for(lock, std::chrono::seconds(10),
-                                    [] { return g_watch.reports > 0; }));
+    ASSERT_TRUE(
+        g_watch.cv.wait_for(lock, std::chrono::seconds(10), [] { return g_watch.reports > 0; }));
   }
   EXPECT_EQ(close_device(), RESULT_OK);
   EXPECT_TRUE(FreeLibrary(module));
   // Still loaded: the running update pinned it.
   HMODULE again = nullptr;
-  EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, dll.c_str(), &again));
+  EXPECT_TRUE(
+      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, dll.c_str(), &again));
   EXPECT_EQ(again, module);
   {
     std::lock_guard<std::mutex> lock(g_watch.mutex);

@@ -110,7 +110,7 @@ TEST(HidapiErrnoTest, FailedIoctlsAreJudgedForRetry) {
   };
   const Case cases[] = {
       {EPIPE, true},   {EIO, true},     {ETIMEDOUT, true}, {EAGAIN, true},     {EINTR, true},
-      {EPROTO, true},  {EILSEQ, true},  {EBUSY, true},     {EINVAL, false},     {0, true},
+      {EPROTO, true},  {EILSEQ, true},  {EBUSY, true},     {EINVAL, false},    {0, true},
       {ENODEV, false}, {ENOENT, false}, {EBADF, false},    {ENXIO, false},     {ESHUTDOWN, false},
       {EACCES, false}, {EPERM, false},  {ENOMEM, false},   {EOVERFLOW, false},
   };
@@ -190,7 +190,8 @@ TEST_F(FakeHidapiTest, SearchesOnTwoThreadsAndCloseDeviceInALoopReachHidapiOneAt
   std::thread events([&] {
     for (int i = 0; i < kRounds; ++i) {
       opened += Open_q7Compliant_device();
-      if (hid_device* dev = ::hid_open(protocol::kVendorId, protocol::kProductApplication, nullptr)) {
+      if (hid_device* dev =
+              ::hid_open(protocol::kVendorId, protocol::kProductApplication, nullptr)) {
         ::hid_close(dev);
       }
       ::hid_free_enumeration(::hid_enumerate(0, 0));

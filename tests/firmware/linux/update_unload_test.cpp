@@ -45,8 +45,8 @@ void HoldingProgress(uint8_t* code, int32_t*) {
 TEST(UpdateUnloadTest, StartCloseUnloadLeavesTheUpdateRunningToItsLastReport) {
   void* lib = dlopen(ORVIN_DLL_SIM_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
-  auto progress = reinterpret_cast<decltype(&Firmware_update_progress)>(
-      dlsym(lib, "Firmware_update_progress"));
+  auto progress =
+      reinterpret_cast<decltype(&Firmware_update_progress)>(dlsym(lib, "Firmware_update_progress"));
   auto update = reinterpret_cast<decltype(&Update_firmware)>(dlsym(lib, "Update_firmware"));
   auto close = reinterpret_cast<decltype(&Close_device)>(dlsym(lib, "Close_device"));
   ASSERT_TRUE(progress && update && close);
@@ -55,8 +55,8 @@ TEST(UpdateUnloadTest, StartCloseUnloadLeavesTheUpdateRunningToItsLastReport) {
   ASSERT_EQ(update(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
   {
     std::unique_lock<std::mutex> lock(g_watch.mutex);
-    ASSERT_TRUE(g_watch.cv.wait_for(lock, std::chrono::seconds(10),
-                                    [] { return !g_watch.codes.empty(); }));
+    ASSERT_TRUE(
+        g_watch.cv.wait_for(lock, std::chrono::seconds(10), [] { return !g_watch.codes.empty(); }));
   }
   EXPECT_EQ(close(), RESULT_OK);
   dlclose(lib);

@@ -172,9 +172,12 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
       if (!plain) continue;
       for (const json& number : table["numbers"]) {
         std::map<std::string, std::string> files;
-        runs.push_back({Arguments(family, family["valid"], {{arg.key(), number["text"]}}, folder_,
-                                  &files),
-                        number, arg.value()["cli"], alone, {}});
+        runs.push_back(
+            {Arguments(family, family["valid"], {{arg.key(), number["text"]}}, folder_, &files),
+             number,
+             arg.value()["cli"],
+             alone,
+             {}});
       }
     }
   }
@@ -198,9 +201,11 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
   for (size_t first = 0; kAtOnce > 1 && first < runs.size(); first += kAtOnce) {
     std::vector<std::future<ToolResult>> running;
     for (size_t i = first; i < std::min(first + kAtOnce, runs.size()); ++i) {
-      running.push_back(std::async(std::launch::async, [&runs, i] { return RunTool(runs[i].args, "", kFresh); }));
+      running.push_back(
+          std::async(std::launch::async, [&runs, i] { return RunTool(runs[i].args, "", kFresh); }));
     }
-    for (size_t i = first; i < first + running.size(); ++i) runs[i].result = running[i - first].get();
+    for (size_t i = first; i < first + running.size(); ++i)
+      runs[i].result = running[i - first].get();
   }
   for (const Run& run : runs) {
     const std::string text = run.number["text"];
@@ -232,7 +237,8 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
 }
 
 TEST_F(ArgumentsTable, ALeadingZeroSetsTheDecimalValue) {
-  const ToolResult r = RunTool({"--simulate", "--json", "set", "response-time", "1", "010"}, "", kFresh);
+  const ToolResult r =
+      RunTool({"--simulate", "--json", "set", "response-time", "1", "010"}, "", kFresh);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"profile":1,"buttonResponseTime":10})"));
   const ToolResult text = RunTool({"--simulate", "set", "response-time", "1", "010"}, "", kFresh);

@@ -155,7 +155,8 @@ TEST_F(CliSafetyTest, AFirmwareUpdateAsksOnATerminalAndNotInAScript) {
                                image.string() + "\" /dev/null </dev/null");
   EXPECT_EQ(yes.out.find("Continue?"), std::string::npos) << yes.out;
   EXPECT_NE(yes.out.find("firmware updated"), std::string::npos) << yes.out;
-  const ToolResult piped = RunTool({"--simulate", "firmware", "update", image.string()}, "", kFresh);
+  const ToolResult piped =
+      RunTool({"--simulate", "firmware", "update", image.string()}, "", kFresh);
   EXPECT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_EQ(piped.err.find("Continue?"), std::string::npos);
 }

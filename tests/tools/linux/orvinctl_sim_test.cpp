@@ -99,7 +99,10 @@ TEST_F(OrvinctlSim, EachExitCodeFromWhatTheMouseDoes) {
        2,
        "orvinctl: sim fail: KIND must be retryable or final (got sometimes)"},
       // A sign is not a decimal digit: refused as every number form is.
-      {"a count out of range", {}, {"sim", "refuse", "-1"}, 2,
+      {"a count out of range",
+       {},
+       {"sim", "refuse", "-1"},
+       2,
        "orvinctl: N must be a whole number written in decimal digits (got '-1')"},
       {"a file that cannot be written",
        {},

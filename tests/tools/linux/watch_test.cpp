@@ -44,7 +44,8 @@ ToolRun RunOrvinctl(const std::vector<std::string>& args, const char* interrupt_
   ssize_t n;
   while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) {
     run.out.append(buf, static_cast<size_t>(n));
-    if (interrupt_at != nullptr && !interrupted && run.out.find(interrupt_at) != std::string::npos) {
+    if (interrupt_at != nullptr && !interrupted &&
+        run.out.find(interrupt_at) != std::string::npos) {
       kill(pid, SIGINT);
       interrupted = true;
     }
@@ -82,10 +83,12 @@ TEST(OrvinctlWatch, JsonIsOneObjectPerLine) {
   ASSERT_EQ(objects.size(), 12u);
   EXPECT_EQ(objects[0], (nlohmann::json{{"type", "start"}, {"simulated", true}}));
   EXPECT_EQ(objects[1], (nlohmann::json{{"type", "device"}, {"change", "arrived"}, {"code", 1}}));
-  EXPECT_EQ(objects[2], (nlohmann::json{{"type", "event"}, {"event", "event 1"}, {"code", 1}, {"value", 2}}));
+  EXPECT_EQ(objects[2],
+            (nlohmann::json{{"type", "event"}, {"event", "event 1"}, {"code", 1}, {"value", 2}}));
   EXPECT_EQ(objects[6],
             (nlohmann::json{{"type", "device"}, {"change", "arrived-boot-loader"}, {"code", 2}}));
-  EXPECT_EQ(objects[10], (nlohmann::json{{"type", "device"}, {"change", "removed"}, {"code", 255}}));
+  EXPECT_EQ(objects[10],
+            (nlohmann::json{{"type", "device"}, {"change", "removed"}, {"code", 255}}));
   EXPECT_EQ(objects[11], (nlohmann::json{{"type", "stop"}, {"reason", "finished"}}));
 }
 
