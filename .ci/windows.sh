@@ -4,9 +4,9 @@
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
 # and import, and runs the suite and the programs under wine.
 #
-#   .ci/windows.sh install   install the cross compilers and wine; run it
-#                            before the native build, since wine32 upgrades
-#                            many amd64 packages
+#   .ci/windows.sh install   install the cross compilers and wine (when
+#                            missing); run it before the native build,
+#                            since wine32 upgrades many amd64 packages
 #   .ci/windows.sh           build and test both targets
 #
 # Build directories: build-win64, build-win32 (ORVIN_WIN_BUILD_ROOT overrides
@@ -288,7 +288,7 @@ build_and_test() {
 
 main() {
   if [ "${1:-}" = install ]; then
-    install_tools
+    tools_present >/dev/null 2>&1 || install_tools
     return
   fi
   quiet_output
