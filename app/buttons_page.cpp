@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QStandardItemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,17 +35,26 @@ struct Function {
   const char* name;
 };
 constexpr Function kMouseFunctions[] = {
-    {1, QT_TRANSLATE_NOOP("Buttons", "Left click")},     {2, QT_TRANSLATE_NOOP("Buttons", "Right click")},
-    {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},   {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
-    {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")}, {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
-    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},   {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
-    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},   {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Left click")},
+    {2, QT_TRANSLATE_NOOP("Buttons", "Right click")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},
+    {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
+    {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")},
+    {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
+    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},
+    {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
+    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},
+    {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
 };
 constexpr Function kMediaFunctions[] = {
-    {1, QT_TRANSLATE_NOOP("Buttons", "Media player")}, {2, QT_TRANSLATE_NOOP("Buttons", "Play / pause")},
-    {3, QT_TRANSLATE_NOOP("Buttons", "Next track")},   {4, QT_TRANSLATE_NOOP("Buttons", "Previous track")},
-    {5, QT_TRANSLATE_NOOP("Buttons", "Stop")},         {6, QT_TRANSLATE_NOOP("Buttons", "Mute")},
-    {7, QT_TRANSLATE_NOOP("Buttons", "Volume up")},    {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Media player")},
+    {2, QT_TRANSLATE_NOOP("Buttons", "Play / pause")},
+    {3, QT_TRANSLATE_NOOP("Buttons", "Next track")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Previous track")},
+    {5, QT_TRANSLATE_NOOP("Buttons", "Stop")},
+    {6, QT_TRANSLATE_NOOP("Buttons", "Mute")},
+    {7, QT_TRANSLATE_NOOP("Buttons", "Volume up")},
+    {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
 };
 constexpr Function kDpiFunctions[] = {
     {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0")},
@@ -116,8 +125,7 @@ QString DescribeButton(const ButtonSetting& b) {
     case ButtonsPage::kProgram: return QObject::tr("launch a program");
     case ButtonsPage::kWeb: return QObject::tr("open a web address");
     case ButtonsPage::kMacro: return QObject::tr("macro of %1 events").arg(b.eventCount);
-    default:
-      return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
+    default: return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
   }
 }
 
@@ -128,8 +136,8 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   auto* left = new QVBoxLayout();
   drawing_ = new MouseDrawing(body());
   left->addWidget(drawing_, 1);
-  auto* note = new QLabel(tr("Schematic view from above; the thumb-side buttons are drawn on the left."),
-                          body());
+  auto* note = new QLabel(
+      tr("Schematic view from above; the thumb-side buttons are drawn on the left."), body());
   note->setWordWrap(true);
   left->addWidget(note);
   layout->addLayout(left, 2);
@@ -158,12 +166,14 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   editors_ = new QStackedWidget(action);
   actionLayout->addWidget(editors_, 1);
 
-  mouseFunction_ = FunctionBox(editors_, kMouseFunctions, QStringLiteral("mouseFunction"), tr("Mouse function"));
+  mouseFunction_ =
+      FunctionBox(editors_, kMouseFunctions, QStringLiteral("mouseFunction"), tr("Mouse function"));
   key_ = new KeyCaptureButton(editors_);
   media_ = FunctionBox(editors_, kMediaFunctions, QStringLiteral("mediaFunction"), tr("Media key"));
   auto* dpi = new QWidget(editors_);
   auto* dpiLayout = new QFormLayout(dpi);
-  dpiFunction_ = FunctionBox(dpi, kDpiFunctions, QStringLiteral("dpiFunction"), tr("Resolution function"));
+  dpiFunction_ =
+      FunctionBox(dpi, kDpiFunctions, QStringLiteral("dpiFunction"), tr("Resolution function"));
   dpiValue_ = new QSpinBox(dpi);
   dpiValue_->setObjectName(QStringLiteral("dpiValue"));
   dpiValue_->setAccessibleName(tr("Resolution to set"));
@@ -189,8 +199,8 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   macro_ = new MacroEditor(editors_);
   other_ = new QLabel(tr("The button keeps its current action."), editors_);
   other_->setWordWrap(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program, web_,
-                                                   macro_, other_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program,
+                                                    web_, macro_, other_}) {
     auto* page = new QWidget(editors_);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -256,7 +266,9 @@ void ButtonsPage::showButton() {
   if ((kind == kProgram || kind == kWeb) && !launch) kind = kOther;
   kind_->setCurrentIndex(kind);
   switch (kind) {
-    case kMouse: mouseFunction_->setCurrentIndex(std::max(0, mouseFunction_->findData(b.actionByte))); break;
+    case kMouse:
+      mouseFunction_->setCurrentIndex(std::max(0, mouseFunction_->findData(b.actionByte)));
+      break;
     case kKey: key_->setVirtualKey(b.actionValue); break;
     case kMedia: media_->setCurrentIndex(std::max(0, media_->findData(b.actionByte))); break;
     case kDpi:
@@ -272,8 +284,9 @@ void ButtonsPage::showButton() {
         macro_->setEvents(std::vector<MacroEvent>(b.events, b.events + count));
       } else {
         macro_->setEvents({});
-        macro_->setNote(tr("The mouse does not report the events of a macro on buttons 7 to "
-                           "18; record or enter them again before you apply."));
+        macro_->setNote(
+            tr("The mouse does not report the events of a macro on buttons 7 to "
+               "18; record or enter them again before you apply."));
       }
       break;
     }
@@ -369,7 +382,8 @@ void ButtonsPage::apply() {
           launch.buttonNumber = button;
           launch.target = reinterpret_cast<const uint8_t*>(target.constData());
           launch.targetLength = static_cast<uint16_t>(target.size());
-          return program ? orvin::host::Dll().Set_button_run_program(&launch) : orvin::host::Dll().Set_button_run_browser(&launch);
+          return program ? orvin::host::Dll().Set_button_run_program(&launch)
+                         : orvin::host::Dll().Set_button_run_browser(&launch);
         },
         [this](uint8_t result) {
           if (check(result, tr("Assigning the button"))) refresh();

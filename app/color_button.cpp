@@ -2,7 +2,8 @@
 
 namespace orvin::app {
 
-ColorButton::ColorButton(Dialogs& dialogs, QWidget* parent) : QPushButton(parent), dialogs_(dialogs) {
+ColorButton::ColorButton(Dialogs& dialogs, QWidget* parent)
+    : QPushButton(parent), dialogs_(dialogs) {
   setMinimumWidth(64);
   setColor(Qt::black);
   connect(this, &QPushButton::clicked, this, &ColorButton::choose);
@@ -17,8 +18,8 @@ void ColorButton::setColor(const QColor& color) {
   // Dark text on light swatches, by perceived brightness.
   const int brightness = (299 * color.red() + 587 * color.green() + 114 * color.blue()) / 1000;
   const QString text = brightness > 140 ? QStringLiteral("#000") : QStringLiteral("#fff");
-  setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                    .arg(color.name(), text));
+  setStyleSheet(
+      QStringLiteral("QPushButton { background-color: %1; color: %2; }").arg(color.name(), text));
 }
 
 void ColorButton::choose() {

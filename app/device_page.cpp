@@ -23,8 +23,7 @@ QLabel* Value(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-DevicePage::DevicePage(AppContext& context, QWidget* parent)
-    : Page(context, tr("Device"), parent) {
+DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr("Device"), parent) {
   // The connection and mode stay readable while the mouse is away; only the
   // refresh needs it.
   auto* top = new QFormLayout();

@@ -28,12 +28,15 @@ struct Started {
 QString FailureText(int code) {
   switch (code) {
     case FW_ERR_NO_IMAGE: return QObject::tr("the update was started without an image");
-    case FW_ERR_ENTER_BOOT_LOADER: return QObject::tr("the mouse did not restart into its boot loader");
-    case FW_ERR_BOOT_LOADER_MISSING: return QObject::tr("the mouse restarted, but its boot loader did not appear");
+    case FW_ERR_ENTER_BOOT_LOADER:
+      return QObject::tr("the mouse did not restart into its boot loader");
+    case FW_ERR_BOOT_LOADER_MISSING:
+      return QObject::tr("the mouse restarted, but its boot loader did not appear");
     case FW_ERR_BEGIN: return QObject::tr("the boot loader refused to start the firmware write");
     case FW_ERR_PAGE: return QObject::tr("the boot loader refused a firmware page");
     case FW_ERR_FINISH: return QObject::tr("the boot loader refused to finish the firmware write");
-    case FW_ERR_NO_DEVICE: return QObject::tr("no mouse was found, neither in application nor in boot-loader mode");
+    case FW_ERR_NO_DEVICE:
+      return QObject::tr("no mouse was found, neither in application nor in boot-loader mode");
     case FW_ERR_NO_RETURN:
       return QObject::tr("the firmware was written, but the mouse did not come back within 60 s");
     default: return QObject::tr("the update ended with code %1").arg(code);
@@ -146,8 +149,8 @@ void FirmwarePage::startUpdate() {
         std::vector<uint8_t> image;
         try {
           // Capped again: the file may have grown since it was chosen.
-          image = forms::ReadFileCapped(QFile::encodeName(path).toStdString(),
-                                        forms::kFirmwareFileCap);
+          image =
+              forms::ReadFileCapped(QFile::encodeName(path).toStdString(), forms::kFirmwareFileCap);
         } catch (const std::exception& e) {
           s.error = QString::fromStdString(e.what());
           return s;
@@ -156,7 +159,8 @@ void FirmwarePage::startUpdate() {
           s.error = QObject::tr("%1 is empty").arg(path);
           return s;
         }
-        s.result = orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+        s.result =
+            orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
         return s;
       },
       [this](const Started& s) {

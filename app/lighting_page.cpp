@@ -170,8 +170,9 @@ void LightingPage::leave() {
   const uint32_t profile = profile_;
   const LightingSettings stored = stored_;
   unsaved_ = false;
-  worker().run(tr("Restoring the stored lighting"),
-               [profile, stored] { orvin::host::Dll().Update_lighting_settings(profile, &stored); });
+  worker().run(tr("Restoring the stored lighting"), [profile, stored] {
+    orvin::host::Dll().Update_lighting_settings(profile, &stored);
+  });
   show(stored_);
 }
 
@@ -181,7 +182,9 @@ void LightingPage::save() {
   const LightingSettings lighting = current();
   worker().call(
       this, tr("Saving the lighting"),
-      [profile, lighting] { return orvin::host::Dll().Update_lighting_settings(profile, &lighting); },
+      [profile, lighting] {
+        return orvin::host::Dll().Update_lighting_settings(profile, &lighting);
+      },
       [this, lighting](uint8_t result) {
         if (!check(result, tr("Saving the lighting"))) return;
         stored_ = lighting;

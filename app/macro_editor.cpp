@@ -173,8 +173,8 @@ void MacroEditor::setEvents(const std::vector<MacroEvent>& events) {
 bool MacroEditor::append(uint8_t kind, uint16_t virtualKey, uint32_t delayMs) {
   if (table_->rowCount() >= ORVIN_MAX_MACRO_EVENTS) {
     if (recording_) stopRecording();
-    state_->setText(tr("A macro holds at most %1 events; this one is full.")
-                        .arg(ORVIN_MAX_MACRO_EVENTS));
+    state_->setText(
+        tr("A macro holds at most %1 events; this one is full.").arg(ORVIN_MAX_MACRO_EVENTS));
     return false;
   }
   const int row = table_->rowCount();

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
 
   const bool simulated = parser.isSet(simulate);
   std::string error;
-  if (!orvin::host::Load(simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice,
-                         &error)) {
+  if (!orvin::host::Load(
+          simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice, &error)) {
     std::fprintf(stderr, "orvin-config: %s\n", error.c_str());
     QMessageBox::critical(nullptr, QObject::tr("Orvin mouse configuration"),
                           QString::fromStdString(error));

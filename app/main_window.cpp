@@ -15,8 +15,8 @@
 
 namespace orvin::app {
 
-MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs, std::function<void(bool)> simulatedPlug,
-                       QWidget* parent)
+MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
+                       std::function<void(bool)> simulatedPlug, QWidget* parent)
     : QMainWindow(parent),
       worker_(worker),
       context_(worker, std::move(dialogs)),

@@ -2,12 +2,12 @@
 // right, the profile being edited and what the mouse is busy with.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStackedWidget>
-#include <QComboBox>
 
 #include <functional>
 #include <vector>
@@ -28,7 +28,14 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  enum PageIndex { kDevicePage, kProfilesPage, kPerformancePage, kLightingPage, kButtonsPage, kFirmwarePage };
+  enum PageIndex {
+    kDevicePage,
+    kProfilesPage,
+    kPerformancePage,
+    kLightingPage,
+    kButtonsPage,
+    kFirmwarePage
+  };
 
   // simulatedPlug: when the window runs on the simulated mouse, plugs
   // (true) or unplugs (false) it; run on the worker thread. Null hides the

@@ -34,7 +34,8 @@ class AppContext : public QObject {
   Q_OBJECT
 
  public:
-  AppContext(DeviceWorker& worker, Dialogs dialogs) : worker_(worker), dialogs_(std::move(dialogs)) {}
+  AppContext(DeviceWorker& worker, Dialogs dialogs)
+      : worker_(worker), dialogs_(std::move(dialogs)) {}
 
   DeviceWorker& worker() { return worker_; }
   Dialogs& dialogs() { return dialogs_; }

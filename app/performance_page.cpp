@@ -58,7 +58,8 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   rate_->setObjectName(QStringLiteral("reportRate"));
   rate_->setAccessibleName(tr("Report rate"));
   for (int hz : {125, 250, 500, 1000}) rate_->addItem(tr("%1 reports per second").arg(hz), hz);
-  responseTime_ = Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
+  responseTime_ =
+      Spin(general, 0, 16, 2, QStringLiteral("responseTime"), tr("Button response time"));
   lod_ = new QComboBox(general);
   lod_->setObjectName(QStringLiteral("liftOffDistance"));
   lod_->setAccessibleName(tr("Lift-off distance"));
@@ -96,8 +97,10 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   for (int i = 0; i < 6; ++i) {
     const int n = i + 1;
     grid->addWidget(new QLabel(QString::number(n), stages), i + 2, 0);
-    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n), tr("Stage %1 X resolution").arg(n));
-    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n), tr("Stage %1 Y resolution").arg(n));
+    dpiX_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiX%1").arg(n),
+                    tr("Stage %1 X resolution").arg(n));
+    dpiY_[i] = Spin(stages, 50, kMaxDpi, 50, QStringLiteral("dpiY%1").arg(n),
+                    tr("Stage %1 Y resolution").arg(n));
     colors_[i] = new ColorButton(dialogs(), stages);
     colors_[i]->setObjectName(QStringLiteral("stageColor%1").arg(n));
     colors_[i]->setAccessibleName(tr("Stage %1 colour").arg(n));
@@ -177,7 +180,8 @@ void PerformancePage::apply() {
       this, tr("Writing the performance settings"),
       [=] {
         Written w;
-        w.performance = orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
+        w.performance =
+            orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
         w.angleSnapping = orvin::host::Dll().Set_angle_snapping(profile, snapping);
         return w;
       },

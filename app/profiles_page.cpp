@@ -68,7 +68,8 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   auto* grid = new QGridLayout(slotBox);
   auto* activate = Button(slotBox, tr("Make &active"), QStringLiteral("activateProfile"),
                           tr("Make the selected profile the active one"));
-  auto* add = Button(slotBox, tr("A&dd"), QStringLiteral("addProfile"), tr("Add the selected profile"));
+  auto* add =
+      Button(slotBox, tr("A&dd"), QStringLiteral("addProfile"), tr("Add the selected profile"));
   auto* remove = Button(slotBox, tr("De&lete"), QStringLiteral("deleteProfile"),
                         tr("Delete the selected profile"));
   auto* reset = Button(slotBox, tr("&Reset to defaults"), QStringLiteral("resetProfile"),
@@ -113,8 +114,9 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   actions->addStretch();
   layout->addLayout(actions, 1);
 
-  connect(activate, &QPushButton::clicked, this,
-          [this] { slotCommand(tr("Making the profile active"), orvin::host::Dll().Set_current_profile_id); });
+  connect(activate, &QPushButton::clicked, this, [this] {
+    slotCommand(tr("Making the profile active"), orvin::host::Dll().Set_current_profile_id);
+  });
   connect(add, &QPushButton::clicked, this,
           [this] { slotCommand(tr("Adding the profile"), orvin::host::Dll().Add_profile); });
   connect(remove, &QPushButton::clicked, this, [this] {
@@ -185,7 +187,8 @@ void ProfilesPage::copyProfile() {
     return;
   }
   worker().call(
-      this, tr("Copying the profile"), [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
+      this, tr("Copying the profile"),
+      [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
       [this](uint8_t result) { check(result, tr("Copying the profile")); });
 }
 
@@ -269,7 +272,8 @@ void ProfilesPage::exportBackup() {
         const forms::DeviceStep step = forms::BackupMouse(doc);
         if (!step.ok()) {
           out.result = step.result;
-          out.error = QObject::tr("%1: %2").arg(QString::fromStdString(step.step), ResultText(step.result));
+          out.error =
+              QObject::tr("%1: %2").arg(QString::fromStdString(step.step), ResultText(step.result));
           return out;
         }
         try {
@@ -287,8 +291,9 @@ void ProfilesPage::exportBackup() {
 void ProfilesPage::importBackup() {
   const QString path = dialogs().openFile(this, tr("Restore a backup"), kBackupFilter);
   if (path.isEmpty()) return;
-  if (!dialogs().confirm(this, tr("Restore a backup"),
-                         tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {
+  if (!dialogs().confirm(
+          this, tr("Restore a backup"),
+          tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {
     return;
   }
   worker().call(
@@ -300,8 +305,9 @@ void ProfilesPage::importBackup() {
           const forms::Json doc = forms::ReadJsonFileCapped(LocalPath(path));
           const std::vector<std::string> missing = forms::UnreportedFields(doc);
           if (!missing.empty()) {
-            out.error = QObject::tr("The backup was not restored: it lacks fields the mouse does "
-                                    "not report, such as %1.")
+            out.error = QObject::tr(
+                            "The backup was not restored: it lacks fields the mouse does "
+                            "not report, such as %1.")
                             .arg(QString::fromStdString(missing.front()));
             return out;
           }
@@ -312,13 +318,15 @@ void ProfilesPage::importBackup() {
                             .arg(QString::fromStdString(restored.step.step),
                                  ResultText(restored.step.result));
           } else if (!restored.remaining.empty()) {
-            out.error = QObject::tr("The backup was written, but %1 fields read back "
-                                    "differently, the first: %2.")
+            out.error = QObject::tr(
+                            "The backup was written, but %1 fields read back "
+                            "differently, the first: %2.")
                             .arg(restored.remaining.size())
                             .arg(QString::fromStdString(restored.remaining.front().field));
           }
         } catch (const std::exception& e) {
-          out.error = QObject::tr("The backup was not restored: %1").arg(QString::fromStdString(e.what()));
+          out.error =
+              QObject::tr("The backup was not restored: %1").arg(QString::fromStdString(e.what()));
         }
         return out;
       },

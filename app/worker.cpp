@@ -22,7 +22,8 @@ DeviceWorker::~DeviceWorker() {
 void DeviceWorker::drain() {
   if (QThread::currentThread() == &thread_) return;
   QSemaphore done;
-  QMetaObject::invokeMethod(this, [&done] { done.release(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&done] { done.release(); }, Qt::QueuedConnection);
   done.acquire();
 }
 
@@ -79,7 +80,8 @@ void LibraryEvents::post(Fn fn) {
   QMutexLocker lock(&g_events_mutex);
   if (!g_events) return;
   LibraryEvents* target = g_events;
-  QMetaObject::invokeMethod(target, [target, fn] { fn(target); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      target, [target, fn] { fn(target); }, Qt::QueuedConnection);
 }
 
 void ORVIN_CALL LibraryEvents::onDeviceChange(uint8_t* code) {

@@ -84,7 +84,8 @@ class DeviceWorker : public QObject {
   void enqueue(const QString& label, Fn fn) {
     pending_.fetch_add(1);
     QMetaObject::invokeMethod(
-        this, [this, label, fn = std::move(fn)]() mutable {
+        this,
+        [this, label, fn = std::move(fn)]() mutable {
           emit busyChanged(pending_.load(), label);
           fn();
           const int left = pending_.fetch_sub(1) - 1;

@@ -166,8 +166,7 @@ struct ByteSource {
 
   uint8_t Of(uint8_t c2, uint16_t usage) const {
     switch (kind) {
-      case Kind::kFixed:
-        return number;
+      case Kind::kFixed: return number;
       case Kind::kBytes:
         for (size_t i = 0; i < rows; ++i) {
           if (bytes[i].device == c2) return bytes[i].host;
@@ -178,8 +177,7 @@ struct ByteSource {
           if (usages[i].usage == usage) return usages[i].function;
         }
         return c2;
-      case Kind::kC2:
-        break;
+      case Kind::kC2: break;
     }
     return c2;
   }
@@ -207,14 +205,10 @@ enum class ValueSource {
 
 uint16_t ValueOf(ValueSource source, uint8_t c2, uint16_t value) {
   switch (source) {
-    case ValueSource::kParameter:
-      return value;
-    case ValueSource::kKey:
-      return HidUsageToVk(value);
-    case ValueSource::kHighInC2:
-      return static_cast<uint16_t>((c2 << 8) | (value & 0xFF));
-    case ValueSource::kZero:
-      break;
+    case ValueSource::kParameter: return value;
+    case ValueSource::kKey: return HidUsageToVk(value);
+    case ValueSource::kHighInC2: return static_cast<uint16_t>((c2 << 8) | (value & 0xFF));
+    case ValueSource::kZero: break;
   }
   return 0;
 }
@@ -261,12 +255,8 @@ void EncodeButton(const ButtonSetting& setting, DeviceButton& entry, uint8_t* ma
   code = ButtonCode{action::kMouseButton, kPresetC2, kEncodedTrailer, 0, 0, 0, 0};
 
   switch (setting.actionType) {
-    case type::kPlain10:
-      code.c1 = action::kPlain10;
-      break;
-    case type::kPlain11:
-      code.c1 = action::kPlain11;
-      break;
+    case type::kPlain10: code.c1 = action::kPlain10; break;
+    case type::kPlain11: code.c1 = action::kPlain11; break;
     case type::kKey:
       code.c1 = action::kKey;
       code.c2 = setting.actionByte;
@@ -279,26 +269,13 @@ void EncodeButton(const ButtonSetting& setting, DeviceButton& entry, uint8_t* ma
       PutLowHigh(code.c6, code.c7, setting.eventCount);
       EncodeMacroData(setting, macroData);
       break;
-    case type::kApplication:
-      EncodeApplication(setting.actionByte, code);
-      break;
-    case type::kMouse:
-      EncodeMouse(setting.actionByte, setting.actionValue, code);
-      break;
-    case type::kResolution:
-      EncodeResolution(setting.actionByte, setting.actionValue, code);
-      break;
-    case type::kMedia:
-      EncodeMedia(setting.actionByte, code);
-      break;
-    case type::kPlain22:
-      code.c1 = action::kPlain22;
-      break;
-    case type::kPlain23:
-      code.c1 = action::kPlain23;
-      break;
-    default:
-      break;  // types 12 to 15 and every type outside 10 to 23: the preset
+    case type::kApplication: EncodeApplication(setting.actionByte, code); break;
+    case type::kMouse: EncodeMouse(setting.actionByte, setting.actionValue, code); break;
+    case type::kResolution: EncodeResolution(setting.actionByte, setting.actionValue, code); break;
+    case type::kMedia: EncodeMedia(setting.actionByte, code); break;
+    case type::kPlain22: code.c1 = action::kPlain22; break;
+    case type::kPlain23: code.c1 = action::kPlain23; break;
+    default: break;  // types 12 to 15 and every type outside 10 to 23: the preset
   }
 }
 

@@ -26,9 +26,9 @@ constexpr int32_t kPlain23 = 23;  // no parameter
 }  // namespace type
 
 // Function numbers (ButtonSetting::actionByte) that other parts name.
-constexpr uint8_t kAppHomeKey = 17;       // application function sent as the Home key
-constexpr uint8_t kAppRunProgram = 35;    // application function: run program
-constexpr uint8_t kAppRunBrowser = 36;    // application function: run browser
+constexpr uint8_t kAppHomeKey = 17;                    // application function sent as the Home key
+constexpr uint8_t kAppRunProgram = 35;                 // application function: run program
+constexpr uint8_t kAppRunBrowser = 36;                 // application function: run browser
 constexpr uint8_t kMousePlain = MOUSE_PLAIN_FUNCTION;  // mouse function without parameter
 constexpr uint8_t kMouseValue = MOUSE_VALUE_FUNCTION;  // mouse function carrying actionValue
 constexpr uint8_t kResolutionValue = DPI_SET;          // resolution function carrying a resolution

@@ -12,12 +12,8 @@ ExchangeResult Exchange(uint8_t* request, size_t request_len, const ExchangeStep
                         uint8_t* ack, size_t ack_len) {
   ExchangeResult result;
   switch (steps.send) {
-    case SendVariant::kNormal:
-      result.sent = SendFeatureReport(request, request_len);
-      break;
-    case SendVariant::kQuick:
-      result.sent = SendFeatureReportQuick(request, request_len);
-      break;
+    case SendVariant::kNormal: result.sent = SendFeatureReport(request, request_len); break;
+    case SendVariant::kQuick: result.sent = SendFeatureReportQuick(request, request_len); break;
     case SendVariant::kPaced:
       result.sent = SendFeatureReportPaced(request, request_len, steps.send_pause_ms);
       break;
@@ -28,14 +24,14 @@ ExchangeResult Exchange(uint8_t* request, size_t request_len, const ExchangeStep
   if (!result.sent) return result;
 
   std::memset(ack, 0, ack_len);
-  ack[0] = ack_len == protocol::kDataReportSize ? protocol::kDataReportId
-                                                : protocol::kCommandReportId;
+  ack[0] =
+      ack_len == protocol::kDataReportSize ? protocol::kDataReportId : protocol::kCommandReportId;
   result.received = steps.receive == ReceiveVariant::kPaced
                         ? ReceiveFeatureReportPaced(ack, ack_len, steps.receive_step_ms)
                         : ReceiveFeatureReport(ack, ack_len);
   result.status = ack[protocol::kStatusOffset];
-  result.accepted = result.status == protocol::kStatusAccepted &&
-                    (result.received || !steps.require_receive_ok);
+  result.accepted =
+      result.status == protocol::kStatusAccepted && (result.received || !steps.require_receive_ok);
   return result;
 }
 

@@ -13,23 +13,23 @@ enum class ReceiveVariant { kNormal, kPaced };
 
 struct ExchangeSteps {
   SendVariant send = SendVariant::kNormal;
-  uint32_t send_pause_ms = 0;        // retry pause of the paced send
-  uint32_t pause_ms = 0;             // fixed pause after the send
-  uint32_t extra_pause_ms = 0;       // a second fixed pause right after it
+  uint32_t send_pause_ms = 0;   // retry pause of the paced send
+  uint32_t pause_ms = 0;        // fixed pause after the send
+  uint32_t extra_pause_ms = 0;  // a second fixed pause right after it
   // Pause even when the send failed, and only then look at the send's
   // result. Otherwise a failed send ends the exchange without a pause.
   bool pause_before_send_check = false;
   ReceiveVariant receive = ReceiveVariant::kNormal;
-  uint32_t receive_step_ms = 0;      // busy step of the paced receive
+  uint32_t receive_step_ms = 0;  // busy step of the paced receive
   // Success also needs the receive operation to have returned true.
   bool require_receive_ok = false;
 };
 
 struct ExchangeResult {
-  bool sent = false;       // the send operation returned true
-  bool received = false;   // the receive operation returned true
-  uint8_t status = 0;      // byte 1 of the acknowledgement (0 if never read)
-  bool accepted = false;   // the command's success condition held
+  bool sent = false;      // the send operation returned true
+  bool received = false;  // the receive operation returned true
+  uint8_t status = 0;     // byte 1 of the acknowledgement (0 if never read)
+  bool accepted = false;  // the command's success condition held
 };
 
 // The steps and pauses of every configuration command, one row each, so

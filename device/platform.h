@@ -24,14 +24,14 @@ namespace orvin::device {
 // final one. IsRetryableError (transport) decides.
 namespace hid_error {
 constexpr uint32_t kNone = 0;
-constexpr uint32_t kInvalidHandle = 6;        // final: no such handle
-constexpr uint32_t kNotReady = 21;            // retryable
-constexpr uint32_t kCrc = 23;                 // retryable
-constexpr uint32_t kWriteFault = 29;          // retryable
-constexpr uint32_t kGenFailure = 31;          // final
-constexpr uint32_t kInvalidParameter = 87;    // retryable
+constexpr uint32_t kInvalidHandle = 6;          // final: no such handle
+constexpr uint32_t kNotReady = 21;              // retryable
+constexpr uint32_t kCrc = 23;                   // retryable
+constexpr uint32_t kWriteFault = 29;            // retryable
+constexpr uint32_t kGenFailure = 31;            // final
+constexpr uint32_t kInvalidParameter = 87;      // retryable
 constexpr uint32_t kDeviceNotConnected = 1167;  // final
-constexpr uint32_t kFunctionFailed = 1627;    // retryable
+constexpr uint32_t kFunctionFailed = 1627;      // retryable
 }  // namespace hid_error
 
 // Outcome of one set-feature or get-feature call.

@@ -21,14 +21,14 @@ constexpr uint8_t kCommandReportId = 0xA1;
 constexpr uint8_t kDataReportId = 0xA0;
 constexpr size_t kCommandReportSize = 64;
 constexpr size_t kDataReportSize = 1041;
-constexpr size_t kBlockSize = 1024;          // payload of a data report
-constexpr size_t kPayloadOffset = 16;        // payload starts at byte 16
-constexpr size_t kAnswerOffset = 16;         // query answers start at byte 16
-constexpr size_t kCodeOffset = 1;            // command code when written
-constexpr size_t kStatusOffset = 1;          // status when read back
+constexpr size_t kBlockSize = 1024;    // payload of a data report
+constexpr size_t kPayloadOffset = 16;  // payload starts at byte 16
+constexpr size_t kAnswerOffset = 16;   // query answers start at byte 16
+constexpr size_t kCodeOffset = 1;      // command code when written
+constexpr size_t kStatusOffset = 1;    // status when read back
 constexpr size_t kSubOffset = 2;
 constexpr size_t kProfileOffset = 5;
-constexpr size_t kValueOffset = 6;           // a value or a second profile number
+constexpr size_t kValueOffset = 6;  // a value or a second profile number
 
 // Button frames: the macro-block write and request carry the button index
 // in byte 2 and the write its 16-bit block sum in bytes 7 and 8; the
@@ -47,20 +47,20 @@ constexpr uint8_t kStatusBusyAlt = 4;
 
 // Command codes (byte 1 of a written frame).
 namespace cmd {
-constexpr uint8_t kVersionQuery = 0x02;       // 0xA1
-constexpr uint8_t kButton = 0x0A;             // 0xA1 one button; 0xA0 sub 0x1F all buttons
-constexpr uint8_t kProfileSlot = 0x0B;        // 0xA1 slots, image request; 0xA0 sub 0x17 image write
-constexpr uint8_t kLightingSaved = 0x0C;      // 0xA1
-constexpr uint8_t kParameter = 0x0D;          // 0xA1 subs 1..4; 0xA0 sub 0x1F performance
-constexpr uint8_t kFactoryReset = 0x0E;       // 0xA1
-constexpr uint8_t kWriteMacroBlock = 0x21;    // 0xA0
-constexpr uint8_t kReadMacroBlock = 0x25;     // 0xA1
-constexpr uint8_t kLed = 0x2C;                // 0xA1
-constexpr uint8_t kEnterBootLoader = 0x3A;    // 0xA1
-constexpr uint8_t kLightingPreview = 0x3C;    // 0xA1
-constexpr uint8_t kFirmwareBegin = 0x03;      // 0xA0
-constexpr uint8_t kFirmwarePage = 0x06;       // 0xA0
-constexpr uint8_t kFirmwareFinish = 0x09;     // 0xA0
+constexpr uint8_t kVersionQuery = 0x02;     // 0xA1
+constexpr uint8_t kButton = 0x0A;           // 0xA1 one button; 0xA0 sub 0x1F all buttons
+constexpr uint8_t kProfileSlot = 0x0B;      // 0xA1 slots, image request; 0xA0 sub 0x17 image write
+constexpr uint8_t kLightingSaved = 0x0C;    // 0xA1
+constexpr uint8_t kParameter = 0x0D;        // 0xA1 subs 1..4; 0xA0 sub 0x1F performance
+constexpr uint8_t kFactoryReset = 0x0E;     // 0xA1
+constexpr uint8_t kWriteMacroBlock = 0x21;  // 0xA0
+constexpr uint8_t kReadMacroBlock = 0x25;   // 0xA1
+constexpr uint8_t kLed = 0x2C;              // 0xA1
+constexpr uint8_t kEnterBootLoader = 0x3A;  // 0xA1
+constexpr uint8_t kLightingPreview = 0x3C;  // 0xA1
+constexpr uint8_t kFirmwareBegin = 0x03;    // 0xA0
+constexpr uint8_t kFirmwarePage = 0x06;     // 0xA0
+constexpr uint8_t kFirmwareFinish = 0x09;   // 0xA0
 }  // namespace cmd
 
 // Sub-codes (byte 2).
@@ -70,7 +70,7 @@ constexpr uint8_t kReportRate = 0x01;
 constexpr uint8_t kResponseTime = 0x02;
 constexpr uint8_t kAngleSnapping = 0x03;
 constexpr uint8_t kLiftOffDistance = 0x04;
-constexpr uint8_t kPerformance = 0x1F;        // data report
+constexpr uint8_t kPerformance = 0x1F;  // data report
 // kProfileSlot
 constexpr uint8_t kResetProfile = 0x01;
 constexpr uint8_t kSyncProfile = 0x02;
@@ -81,9 +81,9 @@ constexpr uint8_t kDeleteProfile = 0x06;
 constexpr uint8_t kRequestImage = 0x07;
 constexpr uint8_t kProfileCount = 0x09;
 constexpr uint8_t kCopyProfile = 0x0A;
-constexpr uint8_t kWriteImage = 0x17;         // data report
+constexpr uint8_t kWriteImage = 0x17;  // data report
 // kButton
-constexpr uint8_t kAllButtons = 0x1F;         // data report
+constexpr uint8_t kAllButtons = 0x1F;  // data report
 // kLed
 constexpr uint8_t kLedOn = 0x0A;
 constexpr uint8_t kLedOff = 0x0B;

@@ -25,9 +25,7 @@ constexpr uint32_t kBusyStepMs = 30;
 // not from what a failed call left in the buffer.
 class SavedFrame {
  public:
-  SavedFrame(const uint8_t* buf, size_t len) : len_(len) {
-    std::memcpy(copy_.data(), buf, len);
-  }
+  SavedFrame(const uint8_t* buf, size_t len) : len_(len) { std::memcpy(copy_.data(), buf, len); }
   void RestoreInto(uint8_t* buf) const { std::memcpy(buf, copy_.data(), len_); }
 
  private:
@@ -99,10 +97,8 @@ bool IsRetryableError(uint32_t error) {
     case hid_error::kCrc:
     case hid_error::kWriteFault:
     case hid_error::kInvalidParameter:
-    case hid_error::kFunctionFailed:
-      return true;
-    default:
-      return false;
+    case hid_error::kFunctionFailed: return true;
+    default: return false;
   }
 }
 

@@ -22,12 +22,13 @@ long long TopInteger(const Json& doc, const char* key, long long min, long long 
   if (!v.is_number_integer()) {
     throw JsonFieldError(key, "must be a whole number, not " + v.dump());
   }
-  const long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<uint64_t>(
-                                                   v.get<uint64_t>(), 1ULL << 62))
-                                             : v.get<long long>();
+  const long long n =
+      v.is_number_unsigned()
+          ? static_cast<long long>(std::min<uint64_t>(v.get<uint64_t>(), 1ULL << 62))
+          : v.get<long long>();
   if (n < min || n > max) {
-    throw JsonFieldError(key, v.dump() + " is outside " + std::to_string(min) + " to " +
-                                  std::to_string(max));
+    throw JsonFieldError(
+        key, v.dump() + " is outside " + std::to_string(min) + " to " + std::to_string(max));
   }
   return n;
 }
@@ -40,8 +41,8 @@ DeviceStep ReadMouseState(Json& state) {
   uint8_t result = orvin::host::Dll().Get_number_of_profiles_in_mouse(&count);
   if (result != RESULT_OK) {
     return {result, count == 0 || count > 5
-                        ? "reading the profile count (the mouse reported " +
-                              std::to_string(count) + "; a valid count is 1 to 5)"
+                        ? "reading the profile count (the mouse reported " + std::to_string(count) +
+                              "; a valid count is 1 to 5)"
                         : "reading the profile count"};
   }
   result = orvin::host::Dll().Get_current_profile_id(&active);
@@ -64,7 +65,8 @@ Json CanonicalBackupJson(const BackupDocument& backup) {
   doc["profileCount"] = backup.profileCount;
   doc["activeProfile"] = backup.activeProfile;
   doc["profiles"] = Json::array();
-  for (const ProfileDocument& p : backup.profiles) doc["profiles"].push_back(CanonicalProfileJson(p));
+  for (const ProfileDocument& p : backup.profiles)
+    doc["profiles"].push_back(CanonicalProfileJson(p));
   return doc;
 }
 
@@ -130,8 +132,8 @@ BackupDocument BackupFromJson(const Json& doc) {
     try {
       backup.profiles[static_cast<size_t>(i)] = ProfileFromJson(profile);
     } catch (const JsonFieldError& e) {
-      const std::string field = e.field() == "document" ? ProfileField(i)
-                                                        : Join(ProfileField(i), e.field());
+      const std::string field =
+          e.field() == "document" ? ProfileField(i) : Join(ProfileField(i), e.field());
       throw JsonFieldError(field, e.reason());
     }
   }
@@ -203,31 +205,36 @@ RestoreResult RestoreBackup(const BackupDocument& backup,
 
   // The profile count first, so that the profiles to be written exist.
   uint8_t count = 0;
-  if (!run("reading the profile count", orvin::host::Dll().Get_number_of_profiles_in_mouse(&count))) return out;
+  if (!run("reading the profile count", orvin::host::Dll().Get_number_of_profiles_in_mouse(&count)))
+    return out;
   if (count != backup.profileCount) {
     announce("setting the profile count to " + std::to_string(backup.profileCount));
     for (int p = count + 1; p <= std::min(backup.profileCount, kBackupProfiles); ++p) {
-      if (!run("adding profile " + std::to_string(p), orvin::host::Dll().Add_profile(static_cast<uint32_t>(p)))) {
+      if (!run("adding profile " + std::to_string(p),
+               orvin::host::Dll().Add_profile(static_cast<uint32_t>(p)))) {
         return out;
       }
     }
   }
   for (int p = 1; p <= kBackupProfiles; ++p) {
     announce("writing profile " + std::to_string(p));
-    if (!run("writing profile " + std::to_string(p),
-             ImportProfile(static_cast<uint32_t>(p), backup.profiles[static_cast<size_t>(p - 1)]))) {
+    if (!run(
+            "writing profile " + std::to_string(p),
+            ImportProfile(static_cast<uint32_t>(p), backup.profiles[static_cast<size_t>(p - 1)]))) {
       return out;
     }
   }
   // Profiles beyond the backup's count go once everything is written.
   for (int p = std::min<int>(count, kBackupProfiles); p > backup.profileCount; --p) {
-    if (!run("deleting profile " + std::to_string(p), orvin::host::Dll().Delete_profile(static_cast<uint32_t>(p)))) {
+    if (!run("deleting profile " + std::to_string(p),
+             orvin::host::Dll().Delete_profile(static_cast<uint32_t>(p)))) {
       return out;
     }
   }
   announce("selecting profile " + std::to_string(backup.activeProfile));
-  if (!run("selecting profile " + std::to_string(backup.activeProfile),
-           orvin::host::Dll().Set_current_profile_id(static_cast<uint32_t>(backup.activeProfile)))) {
+  if (!run(
+          "selecting profile " + std::to_string(backup.activeProfile),
+          orvin::host::Dll().Set_current_profile_id(static_cast<uint32_t>(backup.activeProfile)))) {
     return out;
   }
 

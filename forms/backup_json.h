@@ -30,8 +30,8 @@ constexpr int kBackupProfiles = 3;
 
 // A checked backup.
 struct BackupDocument {
-  int profileCount = 0;                // 1 to 5
-  int activeProfile = 0;               // 1 to 3
+  int profileCount = 0;                      // 1 to 5
+  int activeProfile = 0;                     // 1 to 3
   std::optional<long long> firmwareVersion;  // for information only
   std::array<ProfileDocument, kBackupProfiles> profiles;
 };

@@ -147,7 +147,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
       const bool denied = error == EACCES || error == EPERM;
       const fs::path parent = fs::path(path).parent_path();
       const bool no_directory = error == ENOENT && !parent.empty() && !fs::is_directory(parent, ec);
-      throw FileError(denied ? FileError::Kind::kPermission
+      throw FileError(denied            ? FileError::Kind::kPermission
                       : error == ENOENT ? FileError::Kind::kMissing
                                         : FileError::Kind::kIo,
                       name,
@@ -175,9 +175,9 @@ void CheckFormatVersion(const Json& doc) {
   const Json& v = doc.at("formatVersion");
   if (v.is_number_integer() && v.get<long long>() == kFormatVersion) return;
   if (v.is_number_integer() && v.get<long long>() > kFormatVersion) {
-    throw JsonFieldError("formatVersion",
-                         v.dump() + " is newer than the version this program reads (" +
-                             std::to_string(kFormatVersion) + ")");
+    throw JsonFieldError("formatVersion", v.dump() +
+                                              " is newer than the version this program reads (" +
+                                              std::to_string(kFormatVersion) + ")");
   }
   throw JsonFieldError("formatVersion", "unknown version " + v.dump() + " (this program reads " +
                                             std::to_string(kFormatVersion) + ")");

@@ -21,17 +21,17 @@ struct Named {
 
 // Host action types.
 constexpr Named kActions[] = {
-    {10, "plain10"},    {11, "plain11"}, {16, "key"},   {17, "macro"},   {18, "application"},
-    {19, "mouse"},      {20, "dpi"},     {21, "media"}, {22, "plain22"}, {23, "plain23"},
+    {10, "plain10"}, {11, "plain11"}, {16, "key"},   {17, "macro"},   {18, "application"},
+    {19, "mouse"},   {20, "dpi"},     {21, "media"}, {22, "plain22"}, {23, "plain23"},
 };
 constexpr int kKey = ACTION_KEY, kMacro = ACTION_MACRO, kApplication = ACTION_APPLICATION,
               kMouse = ACTION_MOUSE, kDpi = ACTION_DPI, kMedia = ACTION_MEDIA;
 
 // Function numbers by action type, named after what they send.
 constexpr Named kApplicationFunctions[] = {
-    {0, "email"},        {1, "calculator"},   {2, "local-browser"}, {3, "web-browser"},
-    {4, "web-home"},     {5, "web-refresh"},  {7, "web-stop"},      {8, "web-back"},
-    {9, "web-forward"},  {16, "web-search"},  {17, "home-key"},     {35, "run-program"},
+    {0, "email"},        {1, "calculator"},  {2, "local-browser"}, {3, "web-browser"},
+    {4, "web-home"},     {5, "web-refresh"}, {7, "web-stop"},      {8, "web-back"},
+    {9, "web-forward"},  {16, "web-search"}, {17, "home-key"},     {35, "run-program"},
     {36, "run-browser"},
 };
 constexpr int kRunProgram = APP_RUN_PROGRAM, kRunBrowser = APP_RUN_BROWSER;
@@ -82,19 +82,58 @@ struct KeyNamed {
   const char* name;
 };
 constexpr KeyNamed kKeyNames[] = {
-    {0x03, "Cancel"},       {0x08, "Backspace"},    {0x09, "Tab"},          {0x0D, "Enter"},
-    {0x10, "Shift"},        {0x11, "Ctrl"},         {0x12, "Alt"},          {0x13, "Pause"},
-    {0x14, "CapsLock"},     {0x1B, "Escape"},       {0x20, "Space"},        {0x21, "PageUp"},
-    {0x22, "PageDown"},     {0x23, "End"},          {0x24, "Home"},         {0x25, "Left"},
-    {0x26, "Up"},           {0x27, "Right"},        {0x28, "Down"},         {0x2C, "PrintScreen"},
-    {0x2D, "Insert"},       {0x2E, "Delete"},       {0x5B, "LeftWin"},      {0x5C, "RightWin"},
-    {0x5D, "Menu"},         {0x6A, "NumpadMultiply"}, {0x6B, "NumpadAdd"},  {0x6C, "NumpadSeparator"},
-    {0x6D, "NumpadSubtract"}, {0x6E, "NumpadDecimal"}, {0x6F, "NumpadDivide"}, {0x90, "NumLock"},
-    {0x91, "ScrollLock"},   {0xA0, "LeftShift"},    {0xA1, "RightShift"},   {0xA2, "LeftCtrl"},
-    {0xA3, "RightCtrl"},    {0xA4, "LeftAlt"},      {0xA5, "RightAlt"},     {0xAE, "VolumeDown"},
-    {0xAF, "VolumeUp"},     {0xBA, "Semicolon"},    {0xBB, "Equals"},       {0xBC, "Comma"},
-    {0xBD, "Minus"},        {0xBE, "Period"},       {0xBF, "Slash"},        {0xC0, "Grave"},
-    {0xDB, "LeftBracket"},  {0xDC, "Backslash"},    {0xDD, "RightBracket"}, {0xDE, "Apostrophe"},
+    {0x03, "Cancel"},
+    {0x08, "Backspace"},
+    {0x09, "Tab"},
+    {0x0D, "Enter"},
+    {0x10, "Shift"},
+    {0x11, "Ctrl"},
+    {0x12, "Alt"},
+    {0x13, "Pause"},
+    {0x14, "CapsLock"},
+    {0x1B, "Escape"},
+    {0x20, "Space"},
+    {0x21, "PageUp"},
+    {0x22, "PageDown"},
+    {0x23, "End"},
+    {0x24, "Home"},
+    {0x25, "Left"},
+    {0x26, "Up"},
+    {0x27, "Right"},
+    {0x28, "Down"},
+    {0x2C, "PrintScreen"},
+    {0x2D, "Insert"},
+    {0x2E, "Delete"},
+    {0x5B, "LeftWin"},
+    {0x5C, "RightWin"},
+    {0x5D, "Menu"},
+    {0x6A, "NumpadMultiply"},
+    {0x6B, "NumpadAdd"},
+    {0x6C, "NumpadSeparator"},
+    {0x6D, "NumpadSubtract"},
+    {0x6E, "NumpadDecimal"},
+    {0x6F, "NumpadDivide"},
+    {0x90, "NumLock"},
+    {0x91, "ScrollLock"},
+    {0xA0, "LeftShift"},
+    {0xA1, "RightShift"},
+    {0xA2, "LeftCtrl"},
+    {0xA3, "RightCtrl"},
+    {0xA4, "LeftAlt"},
+    {0xA5, "RightAlt"},
+    {0xAE, "VolumeDown"},
+    {0xAF, "VolumeUp"},
+    {0xBA, "Semicolon"},
+    {0xBB, "Equals"},
+    {0xBC, "Comma"},
+    {0xBD, "Minus"},
+    {0xBE, "Period"},
+    {0xBF, "Slash"},
+    {0xC0, "Grave"},
+    {0xDB, "LeftBracket"},
+    {0xDC, "Backslash"},
+    {0xDD, "RightBracket"},
+    {0xDE, "Apostrophe"},
 };
 constexpr uint16_t kVkDigit0 = 0x30, kVkDigit9 = 0x39, kVkA = 0x41, kVkZ = 0x5A;
 constexpr uint16_t kVkNumpad0 = 0x60, kVkNumpad9 = 0x69, kVkF1 = 0x70, kVkF24 = 0x87;
@@ -180,12 +219,13 @@ class Object {
     if (!v.is_number_integer()) {
       throw JsonFieldError(field, "must be a whole number, not " + Describe(v));
     }
-    const long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<uint64_t>(
-                                                     v.get<uint64_t>(), 1ULL << 62))
-                                               : v.get<long long>();
+    const long long n =
+        v.is_number_unsigned()
+            ? static_cast<long long>(std::min<uint64_t>(v.get<uint64_t>(), 1ULL << 62))
+            : v.get<long long>();
     if (n < min || n > max) {
-      throw JsonFieldError(field, Describe(v) + " is outside " + std::to_string(min) + " to " +
-                                      std::to_string(max));
+      throw JsonFieldError(
+          field, Describe(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
     }
     return n;
   }
@@ -204,8 +244,8 @@ int FunctionField(Object& o, const Named (&table)[N]) {
   const std::string field = o.Field("function");
   if (v.is_string()) {
     if (auto n = NumberOf(table, v.get<std::string>())) return *n;
-    throw JsonFieldError(field, "unknown function " + Describe(v) + " (names: " +
-                                    NameList(table) + ", or a number 0 to 255)");
+    throw JsonFieldError(field, "unknown function " + Describe(v) + " (names: " + NameList(table) +
+                                    ", or a number 0 to 255)");
   }
   return static_cast<int>(Object::IntegerValue(v, field, 0, 255));
 }
@@ -378,11 +418,8 @@ Json ButtonToJson(const ButtonSetting& b, const uint8_t* slot) {
       j["function"] = FunctionJson(kDpiFunctions, b.actionByte);
       if (b.actionByte == kDpiSet) j["dpi"] = b.actionValue;
       break;
-    case kMedia:
-      j["function"] = FunctionJson(kMediaFunctions, b.actionByte);
-      break;
-    default:
-      break;
+    case kMedia: j["function"] = FunctionJson(kMediaFunctions, b.actionByte); break;
+    default: break;
   }
   return j;
 }
@@ -424,8 +461,8 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
       }
       if (!events.is_array()) throw JsonFieldError(o.Field("events"), "must be a list of events");
       if (events.size() > ORVIN_MAX_MACRO_EVENTS) {
-        throw JsonFieldError(o.Field("events"), std::to_string(events.size()) +
-                                                    " events; a macro holds at most 72");
+        throw JsonFieldError(o.Field("events"),
+                             std::to_string(events.size()) + " events; a macro holds at most 72");
       }
       for (size_t i = 0; i < events.size(); ++i) {
         b.events[i] = EventFromJson(events[i], o.Field("events") + "[" + std::to_string(i) + "]");
@@ -438,7 +475,8 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
       const bool launch = b.actionByte == kRunProgram || b.actionByte == kRunBrowser;
       for (const char* key : {"target", "targetHex"}) {
         if (!o.Has(key)) continue;
-        if (!launch) throw JsonFieldError(o.Field(key), "only run-program and run-browser have one");
+        if (!launch)
+          throw JsonFieldError(o.Field(key), "only run-program and run-browser have one");
         if (number > kLaunchButtons) {
           throw JsonFieldError(o.Field(key), "launch targets are stored for buttons 1 to 6 only");
         }
@@ -446,10 +484,11 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
           throw JsonFieldError(o.Field(key), "give either target or targetHex");
         }
         const std::string text = o.String(key);
-        Bytes bytes = key[6] == 'H' ? BytesFromHex(text, o.Field(key)) : Bytes(text.begin(), text.end());
+        Bytes bytes =
+            key[6] == 'H' ? BytesFromHex(text, o.Field(key)) : Bytes(text.begin(), text.end());
         if (bytes.size() > 1024) {
-          throw JsonFieldError(o.Field(key), std::to_string(bytes.size()) +
-                                                 " bytes; a target holds at most 1024");
+          throw JsonFieldError(
+              o.Field(key), std::to_string(bytes.size()) + " bytes; a target holds at most 1024");
         }
         if (target != nullptr) *target = std::move(bytes);
       }
@@ -463,13 +502,11 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
       break;
     case kDpi:
       b.actionByte = static_cast<uint8_t>(FunctionField(o, kDpiFunctions));
-      if (b.actionByte == kDpiSet) b.actionValue = static_cast<uint16_t>(o.Integer("dpi", 0, 0xFFFF));
+      if (b.actionByte == kDpiSet)
+        b.actionValue = static_cast<uint16_t>(o.Integer("dpi", 0, 0xFFFF));
       break;
-    case kMedia:
-      b.actionByte = static_cast<uint8_t>(FunctionField(o, kMediaFunctions));
-      break;
-    default:
-      break;  // the plain actions carry nothing
+    case kMedia: b.actionByte = static_cast<uint8_t>(FunctionField(o, kMediaFunctions)); break;
+    default: break;  // the plain actions carry nothing
   }
   o.NoOthers();
   return b;
@@ -505,7 +542,8 @@ Json ProfileJson(const ProfileData& data, const ProfilePathArea& paths, int even
   Json& lighting = doc["lighting"];
   lighting["effect"] = data.lighting.effect;
   lighting["colors"] = Json::array();
-  for (size_t k = 0; k < 13; ++k) lighting["colors"].push_back(ColorJson(data.lighting.colors + 3 * k));
+  for (size_t k = 0; k < 13; ++k)
+    lighting["colors"].push_back(ColorJson(data.lighting.colors + 3 * k));
   lighting["option"] = data.lighting.effectOption;
   lighting["valueA"] = data.lighting.effectValueA;
   lighting["valueB"] = data.lighting.effectValueB;
@@ -600,7 +638,8 @@ ProfileDocument ProfileFromJson(const Json& json) {
     throw JsonFieldError("lighting.colors", "must be a list of 13 colours");
   }
   for (size_t k = 0; k < 13; ++k) {
-    ColorFromJson(colors[k], "lighting.colors[" + std::to_string(k) + "]", p.lighting.colors + 3 * k);
+    ColorFromJson(colors[k], "lighting.colors[" + std::to_string(k) + "]",
+                  p.lighting.colors + 3 * k);
   }
   p.lighting.effectOption = static_cast<uint8_t>(lighting.Integer("option", 0, 255));
   p.lighting.effectValueA = static_cast<uint8_t>(lighting.Integer("valueA", 0, 255));
@@ -623,7 +662,8 @@ ProfileDocument ProfileFromJson(const Json& json) {
     Object peek(buttons[i], field);
     const long long number = peek.Integer("button", 1, ORVIN_BUTTON_COUNT);
     if (!listed.insert(number).second) {
-      throw JsonFieldError(field + ".button", "button " + std::to_string(number) + " is listed twice");
+      throw JsonFieldError(field + ".button",
+                           "button " + std::to_string(number) + " is listed twice");
     }
     std::optional<Bytes> target;
     p.buttons[number - 1] =
@@ -644,7 +684,8 @@ uint8_t ExportProfile(uint32_t profile, Json& doc) {
   auto paths = std::make_unique<ProfilePathArea>();
   std::memset(data.get(), 0, sizeof *data);
   std::memset(paths.get(), 0, sizeof *paths);
-  const uint8_t result = orvin::host::Dll().Read_profile_data_path(profile, data.get(), paths.get());
+  const uint8_t result =
+      orvin::host::Dll().Read_profile_data_path(profile, data.get(), paths.get());
   if (result == RESULT_OK) doc = ProfileToJson(*data, *paths);
   return result;
 }
@@ -668,8 +709,9 @@ uint8_t ImportProfile(uint32_t profile, const ProfileDocument& doc) {
     launch.buttonNumber = k + 1;
     launch.target = target.data();
     launch.targetLength = static_cast<uint16_t>(target.size());
-    result = data.buttons[k].actionByte == kRunProgram ? orvin::host::Dll().Set_button_run_program(&launch)
-                                                       : orvin::host::Dll().Set_button_run_browser(&launch);
+    result = data.buttons[k].actionByte == kRunProgram
+                 ? orvin::host::Dll().Set_button_run_program(&launch)
+                 : orvin::host::Dll().Set_button_run_browser(&launch);
     if (result != RESULT_OK) return result;
   }
   return RESULT_OK;

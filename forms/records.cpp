@@ -22,12 +22,9 @@ Json InfoRecord(uint16_t firmware, uint16_t bootLoader, uint8_t activeProfile,
 
 const char* UpdateStageName(UpdateStage stage) {
   switch (stage) {
-    case UpdateStage::kPreparing:
-      return "preparing";
-    case UpdateStage::kWriting:
-      return "writing";
-    case UpdateStage::kFinishing:
-      return "finishing";
+    case UpdateStage::kPreparing: return "preparing";
+    case UpdateStage::kWriting: return "writing";
+    case UpdateStage::kFinishing: return "finishing";
   }
   return "preparing";
 }
@@ -75,9 +72,7 @@ Json UpdateFailedRecord(uint8_t code, int percent, const std::string& message) {
               {"message", message}};
 }
 
-Json WatchStartRecord(bool simulated) {
-  return Json{{"type", "start"}, {"simulated", simulated}};
-}
+Json WatchStartRecord(bool simulated) { return Json{{"type", "start"}, {"simulated", simulated}}; }
 
 Json WatchStopRecord(const std::string& reason) {
   return Json{{"type", "stop"}, {"reason", reason}};

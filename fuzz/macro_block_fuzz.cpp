@@ -30,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(decoded == std::min<size_t>(g.setting.eventCount, buttons::kMaxMacroEvents));
   for (size_t i = 0; i < decoded; ++i) {
     const MacroEvent& e = g.setting.events[i];
-    FUZZ_CHECK(e.eventKind == 0 || e.eventKind == 0x10 || e.eventKind == 0x11 || e.eventKind == 0x12);
+    FUZZ_CHECK(e.eventKind == 0 || e.eventKind == 0x10 || e.eventKind == 0x11 ||
+               e.eventKind == 0x12);
     FUZZ_CHECK(e.eventValue <= 0xFFFFFF);
   }
-  for (size_t i = 0; i < sizeof g.before; ++i) FUZZ_CHECK(g.before[i] == 0xEE && g.after[i] == 0xEE);
+  for (size_t i = 0; i < sizeof g.before; ++i)
+    FUZZ_CHECK(g.before[i] == 0xEE && g.after[i] == 0xEE);
 
   // The same events laid out again as macro data, with their sum.
   uint8_t macro_data[buttons::kMacroDataSize] = {};

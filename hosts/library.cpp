@@ -71,11 +71,12 @@ std::string SystemMessage(DWORD code) {
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = n > 0 && buffer != nullptr ? Narrow(buffer) : std::string();
   if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
-  return text.empty() ? "error " + std::to_string(code) : text + " (error " + std::to_string(code) + ")";
+  return text.empty() ? "error " + std::to_string(code)
+                      : text + " (error " + std::to_string(code) + ")";
 }
 
 // A bare name is searched for in the executable's folder and the system
@@ -147,11 +148,11 @@ void Close(Loaded& state) {
 // Resolves every export into api; on a missing one names it in *missing.
 bool Resolve(Loaded& state, Api& api, bool with_sim, std::string* missing) {
   bool complete = true;
-#define ORVIN_HOST_RESOLVE(name)                                              \
-  api.name = reinterpret_cast<decltype(&::name)>(Find(state, #name));         \
-  if (api.name == nullptr && complete) {                                      \
-    complete = false;                                                         \
-    *missing = #name;                                                         \
+#define ORVIN_HOST_RESOLVE(name)                                      \
+  api.name = reinterpret_cast<decltype(&::name)>(Find(state, #name)); \
+  if (api.name == nullptr && complete) {                              \
+    complete = false;                                                 \
+    *missing = #name;                                                 \
   }
   ORVIN_HOST_EXPORTS(ORVIN_HOST_RESOLVE)
   if (with_sim) {
@@ -190,10 +191,10 @@ bool Load(Flavour flavour, std::string* error) {
     return true;
   }
   const std::string name = LibraryName(flavour);
-  const std::string via = std::getenv(kLibraryVariable) != nullptr &&
-                                  std::getenv(kLibraryVariable)[0] != '\0'
-                              ? std::string(" (named by ") + kLibraryVariable + ")"
-                              : std::string();
+  const std::string via =
+      std::getenv(kLibraryVariable) != nullptr && std::getenv(kLibraryVariable)[0] != '\0'
+          ? std::string(" (named by ") + kLibraryVariable + ")"
+          : std::string();
   Loaded candidate;
   if (!Open(candidate, name, error)) {
     *error += via;
@@ -205,10 +206,10 @@ bool Load(Flavour flavour, std::string* error) {
     // The simulated controls are optional for the device flavour.
     const bool core_missing = !Resolve(candidate, api, false, &missing);
     if (flavour == Flavour::kSimulated || core_missing) {
-      *error = candidate.path + via + ": the export " + missing + " is missing" +
-               (flavour == Flavour::kSimulated && !core_missing
-                    ? " (not the simulated library)"
-                    : " (not this version of the library)");
+      *error =
+          candidate.path + via + ": the export " + missing + " is missing" +
+          (flavour == Flavour::kSimulated && !core_missing ? " (not the simulated library)"
+                                                           : " (not this version of the library)");
       Close(candidate);
       return false;
     }

@@ -20,9 +20,10 @@
  * no device until it is opened, a node that cannot be opened counts as no
  * node of the mouse: there the search tells only 1, 2 and 3.
  * @{ */
-#define ORVIN_SEARCH_NOT_YET 0       /**< no search since the library was loaded */
-#define ORVIN_SEARCH_FOUND 1         /**< the last search opened the mouse */
-#define ORVIN_SEARCH_NO_HIDAPI 2     /**< the HID layer is missing (hidapi not installed;
+#define ORVIN_SEARCH_NOT_YET 0 /**< no search since the library was loaded */
+#define ORVIN_SEARCH_FOUND 1   /**< the last search opened the mouse */
+#define ORVIN_SEARCH_NO_HIDAPI                                                            \
+  2                                  /**< the HID layer is missing (hidapi not installed; \
                                         Windows: the HID interface list cannot be had) */
 #define ORVIN_SEARCH_NO_DEVICE 3     /**< no node of the mouse is present */
 #define ORVIN_SEARCH_NO_PERMISSION 4 /**< a node of the mouse that this user may not open */

@@ -80,17 +80,21 @@
 /* ------------------------------------------------------------------ */
 /** Results of the device commands and the registrations. */
 enum {
-    RESULT_OK = 1,                /**< done; the mouse accepted the command */
-    RESULT_INVALID_ARGUMENT = 2,  /**< an argument is out of range; nothing was sent */
-    RESULT_FAILED = 20,           /**< no mouse, or the exchange failed */
-    RESULT_NO_DEVICE = 255        /**< the mouse (or its event collection) is not there */
+    RESULT_OK = 1,               /**< done; the mouse accepted the command */
+    RESULT_INVALID_ARGUMENT = 2, /**< an argument is out of range; nothing was sent */
+    RESULT_FAILED = 20,          /**< no mouse, or the exchange failed */
+    RESULT_NO_DEVICE = 255       /**< the mouse (or its event collection) is not there */
 };
 
 /** Capture_cb_data returns this when its capture thread runs. */
-enum { RESULT_CAPTURE_STARTED = 5 };
+enum {
+    RESULT_CAPTURE_STARTED = 5
+};
 
 /** Version that Get_dll_version reports. */
-enum { ORVIN_DLL_VERSION = 50 };
+enum {
+    ORVIN_DLL_VERSION = 50
+};
 
 /** Firmware-update progress codes (the byte the progress callback's code
  * points to) and the device modes of the update procedure. The restart into
@@ -108,7 +112,7 @@ enum {
     /** The mouse did not come back in application mode within 60 s after
      * the update was finished; value: the last progress value (100). */
     FW_ERR_NO_RETURN = 87,
-    FW_DONE_VERSION = 96             /**< done; value: the new firmware version */
+    FW_DONE_VERSION = 96 /**< done; value: the new firmware version */
 };
 
 /** A firmware image is written in pages of this many bytes, at most this
@@ -170,15 +174,15 @@ enum {
  * without a row, 1000 included, is sent as code 1; every code without a
  * row reads as 1000 reports per second. The library converts with the
  * same two macros. This one gives the code a rate is sent as. */
-#define ORVIN_RATE_TO_CODE(rate) \
-    ((rate) == 125 ? 8 : (rate) == 250 ? 4 : (rate) == 500 ? 2 : 1)
+#define ORVIN_RATE_TO_CODE(rate) ((rate) == 125 ? 8 : (rate) == 250 ? 4 : (rate) == 500 ? 2 : 1)
 /** The rate (reports per second) a profile's rate code reads as. */
-#define ORVIN_CODE_TO_RATE(code) \
-    ((code) == 8 ? 125 : (code) == 4 ? 250 : (code) == 2 ? 500 : 1000)
+#define ORVIN_CODE_TO_RATE(code) ((code) == 8 ? 125 : (code) == 4 ? 250 : (code) == 2 ? 500 : 1000)
 
 /** The button response time that Set_button_response_time and
  * Set_performance_settings accept: even, 0 to 16 (milliseconds). */
-enum { ORVIN_MAX_RESPONSE_TIME = 16 /**< the longest response time */ };
+enum {
+    ORVIN_MAX_RESPONSE_TIME = 16 /**< the longest response time */
+};
 
 /* ------------------------------------------------------------------ */
 /* Callbacks. The pointed-to values belong to the reporting thread and  */
@@ -201,59 +205,59 @@ typedef void(ORVIN_CALL *CaptureCallback)(uint8_t *code, uint8_t *value);
 
 /** One sensor-resolution stage, 8 bytes. */
 typedef struct DpiStage {
-    uint16_t dpiX;     /**< 0 */
-    uint16_t dpiY;     /**< 2 */
-    uint8_t red;       /**< 4 */
-    uint8_t green;     /**< 5 */
-    uint8_t blue;      /**< 6 */
-    uint8_t reserved;  /**< 7, never read or written */
+    uint16_t dpiX;    /**< 0 */
+    uint16_t dpiY;    /**< 2 */
+    uint8_t red;      /**< 4 */
+    uint8_t green;    /**< 5 */
+    uint8_t blue;     /**< 6 */
+    uint8_t reserved; /**< 7, never read or written */
 } DpiStage;
 
 /** The six resolution stages, 50 bytes. */
 typedef struct DpiStages {
-    uint8_t stageCount;   /**< 0, default 6 */
-    uint8_t activeStage;  /**< 1, default 2 */
-    DpiStage stage[6];    /**< 2 + 8(n-1) for stage n = 1..6 */
+    uint8_t stageCount;  /**< 0, default 6 */
+    uint8_t activeStage; /**< 1, default 2 */
+    DpiStage stage[6];   /**< 2 + 8(n-1) for stage n = 1..6 */
 } DpiStages;
 
 /** The stages of the default profile (what Reset_profile_default writes),
  * as an initializer of DpiStages: six stages, the second active;
  * 400, 800, 1600, 3200, 5000 and 10000 dpi on both axes, each with its
  * colour. */
-#define ORVIN_DEFAULT_DPI_STAGES                                   \
-    {                                                              \
-        6, 2,                                                      \
-        {                                                          \
-            {400, 400, 255, 255, 0, 0}, {800, 800, 0, 0, 0, 0},    \
-            {1600, 1600, 255, 0, 0, 0}, {3200, 3200, 0, 255, 0, 0}, \
-            {5000, 5000, 160, 32, 240, 0},                         \
-            {10000, 10000, 0, 255, 255, 0},                        \
-        }                                                          \
-    }
+#define ORVIN_DEFAULT_DPI_STAGES                                                      \
+  {                                                                                   \
+    6, 2, {                                                                           \
+      {400, 400, 255, 255, 0, 0}, {800, 800, 0, 0, 0, 0}, {1600, 1600, 255, 0, 0, 0}, \
+          {3200, 3200, 0, 255, 0, 0}, {5000, 5000, 160, 32, 240, 0},                  \
+          {10000, 10000, 0, 255, 255, 0},                                             \
+    }                                                                                 \
+  }
 
 /** Lighting of one profile, 48 bytes. */
 typedef struct LightingSettings {
-    int32_t effect;        /**< 0, host effect number */
-    uint8_t colors[39];    /**< 4, 13 entries of 3 bytes, entry k at 4 + 3k */
-    uint8_t effectOption;  /**< 43 */
-    uint8_t effectValueA;  /**< 44 */
-    uint8_t effectValueB;  /**< 45 */
-    uint8_t effectValueC;  /**< 46 */
-    uint8_t reserved;      /**< 47, never read */
+    int32_t effect;       /**< 0, host effect number */
+    uint8_t colors[39];   /**< 4, 13 entries of 3 bytes, entry k at 4 + 3k */
+    uint8_t effectOption; /**< 43 */
+    uint8_t effectValueA; /**< 44 */
+    uint8_t effectValueB; /**< 45 */
+    uint8_t effectValueC; /**< 46 */
+    uint8_t reserved;     /**< 47, never read */
 } LightingSettings;
 
 /** One macro event, 12 bytes. */
 typedef struct MacroEvent {
-    uint8_t eventKind;     /**< 0: 0x10, 0x11, 0x12 or another kind */
-    uint8_t reserved1;     /**< 1 */
-    uint16_t keyCode;      /**< 2: virtual-key code */
-    uint8_t attribute;     /**< 4 */
-    uint8_t reserved2[3];  /**< 5 */
-    uint32_t eventValue;   /**< 8: low 24 bits carried */
+    uint8_t eventKind;    /**< 0: 0x10, 0x11, 0x12 or another kind */
+    uint8_t reserved1;    /**< 1 */
+    uint16_t keyCode;     /**< 2: virtual-key code */
+    uint8_t attribute;    /**< 4 */
+    uint8_t reserved2[3]; /**< 5 */
+    uint32_t eventValue;  /**< 8: low 24 bits carried */
 } MacroEvent;
 
 /** Most events a macro button carries. */
-enum { ORVIN_MAX_MACRO_EVENTS = 72 };
+enum {
+    ORVIN_MAX_MACRO_EVENTS = 72
+};
 
 /** One button's assignment, 884 bytes.
  *
@@ -272,32 +276,34 @@ enum { ORVIN_MAX_MACRO_EVENTS = 72 };
  * buttonNumber travels as one byte: a write refuses a number above 255
  * with 2. */
 typedef struct ButtonSetting {
-    uint32_t buttonNumber;     /**< 0: 1..18; low byte is the button index */
-    int32_t actionType;        /**< 4: 10..23 */
-    uint8_t actionByte;        /**< 8 */
-    uint8_t reserved1;         /**< 9 */
-    uint16_t actionValue;      /**< 10 */
-    uint8_t macroParam;        /**< 12 */
-    uint8_t reserved2;         /**< 13 */
-    uint16_t eventCount;       /**< 14: see below */
-    uint8_t actionByteCopy;    /**< 16: written by Read_profile_data_path only */
-    uint8_t reserved3[3];      /**< 17 */
+    uint32_t buttonNumber;                     /**< 0: 1..18; low byte is the button index */
+    int32_t actionType;                        /**< 4: 10..23 */
+    uint8_t actionByte;                        /**< 8 */
+    uint8_t reserved1;                         /**< 9 */
+    uint16_t actionValue;                      /**< 10 */
+    uint8_t macroParam;                        /**< 12 */
+    uint8_t reserved2;                         /**< 13 */
+    uint16_t eventCount;                       /**< 14: see below */
+    uint8_t actionByteCopy;                    /**< 16: written by Read_profile_data_path only */
+    uint8_t reserved3[3];                      /**< 17 */
     MacroEvent events[ORVIN_MAX_MACRO_EVENTS]; /**< 20 + 12i */
 } ButtonSetting;
 
 /** Buttons of the mouse, and records in a profile. */
-enum { ORVIN_BUTTON_COUNT = 18 };
+enum {
+    ORVIN_BUTTON_COUNT = 18
+};
 
 /** A whole profile, 16028 bytes. */
 typedef struct ProfileData {
-    uint32_t profileId;           /**< 0 */
-    int32_t reportRate;           /**< 4: Hz on write, rate code on read */
-    uint8_t buttonResponseTime;   /**< 8 */
-    uint8_t reserved1[3];         /**< 9 */
-    uint32_t liftOffDistance;     /**< 12 */
-    DpiStages stages;             /**< 16 */
-    uint8_t reserved2[2];         /**< 66 */
-    LightingSettings lighting;    /**< 68 */
+    uint32_t profileId;                        /**< 0 */
+    int32_t reportRate;                        /**< 4: Hz on write, rate code on read */
+    uint8_t buttonResponseTime;                /**< 8 */
+    uint8_t reserved1[3];                      /**< 9 */
+    uint32_t liftOffDistance;                  /**< 12 */
+    DpiStages stages;                          /**< 16 */
+    uint8_t reserved2[2];                      /**< 66 */
+    LightingSettings lighting;                 /**< 68 */
     ButtonSetting buttons[ORVIN_BUTTON_COUNT]; /**< 116 + (k-1) * 884 */
 } ProfileData;
 
@@ -306,17 +312,17 @@ typedef struct ProfileData {
  * 64-bit build: 24 bytes (target at 8, targetLength at 16, reserved 18,
  * 4 bytes of padding to the pointer's alignment at 20). */
 typedef struct LaunchSetting {
-    uint32_t profileNumber;   /**< 0: 1..3 */
-    int32_t buttonNumber;     /**< 4: 1..6 */
-    const uint8_t *target;    /**< 8: bytes to store, copied uninterpreted */
-    uint16_t targetLength;    /**< 12 (32-bit) / 16 (64-bit): at most 1024 */
-    uint8_t reserved[2];      /**< not read */
+    uint32_t profileNumber; /**< 0: 1..3 */
+    int32_t buttonNumber;   /**< 4: 1..6 */
+    const uint8_t *target;  /**< 8: bytes to store, copied uninterpreted */
+    uint16_t targetLength;  /**< 12 (32-bit) / 16 (64-bit): at most 1024 */
+    uint8_t reserved[2];    /**< not read */
 } LaunchSetting;
 
 /** Output area of Read_profile_data_path, 18444 bytes. */
 typedef struct ProfilePathArea {
-    uint8_t pathSlot[18][1024];  /**< slot k at 1024(k-1); slots 1..6 written */
-    uint16_t pathWord[6];        /**< word k at 18432 + 2(k-1) */
+    uint8_t pathSlot[18][1024]; /**< slot k at 1024(k-1); slots 1..6 written */
+    uint16_t pathWord[6];       /**< word k at 18432 + 2(k-1) */
 } ProfilePathArea;
 
 ORVIN_STATIC_ASSERT(sizeof(DpiStage) == 8, "DpiStage is 8 bytes");
@@ -506,9 +512,9 @@ ORVIN_API(uint8_t) Reset_factory_default(void);
  * @param stages the six stages, sent as they are.
  * @return 1 done, 2 an argument is out of range (nothing was sent), 20 no
  * mouse or the mouse did not accept. */
-ORVIN_API(uint8_t) Set_performance_settings(uint32_t profile, int32_t reportRate,
-                                            uint32_t buttonResponseTime,
-                                            uint32_t liftOffDistance, DpiStages stages);
+ORVIN_API(uint8_t)
+Set_performance_settings(uint32_t profile, int32_t reportRate, uint32_t buttonResponseTime,
+                         uint32_t liftOffDistance, DpiStages stages);
 /** Stores the lighting in a profile.
  * @param profile 1..3.
  * @param settings the lighting; null returns 2.
@@ -552,8 +558,8 @@ ORVIN_API(uint8_t) Read_profile_data(uint32_t profile, ProfileData *out);
  * mouse, the mouse did not accept, or a block could not be read (*out and
  * the other slots are written all the same; the failed button's slot or
  * events come from a cleared block). */
-ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profile, ProfileData *out,
-                                          ProfilePathArea *paths);
+ORVIN_API(uint8_t)
+Read_profile_data_path(uint32_t profile, ProfileData *out, ProfilePathArea *paths);
 
 /* ------------------------------------------------------------------ */
 /* Buttons (8-bit results); null records return 2                      */

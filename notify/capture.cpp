@@ -48,8 +48,8 @@ std::shared_ptr<CaptureSession> g_capture;  // guarded by g_slot_mutex
 // library leaves nothing behind.
 std::mutex g_readers_mutex;
 std::vector<std::thread::id>& ReaderThreads() {  // guarded by g_readers_mutex
-  alignas(std::vector<std::thread::id>) static unsigned char storage[sizeof(
-      std::vector<std::thread::id>)];
+  alignas(std::vector<std::thread::id>) static unsigned char
+      storage[sizeof(std::vector<std::thread::id>)];
   static auto* threads = new (storage) std::vector<std::thread::id>();
   return *threads;
 }

@@ -54,8 +54,7 @@ DeviceChangeDecision DecideDeviceChange(Kind kind, bool is_device_interface,
         return {DEVICE_REMOVED, true};
       }
       return {};
-    case Kind::kOther:
-      break;
+    case Kind::kOther: break;
   }
   return {};
 }

@@ -75,8 +75,7 @@ uint8_t ReadMacroBlock(uint8_t buttonIndex, uint8_t profile, buttons::MacroBlock
   const device::ExchangeResult r = device::Exchange(
       request.data(), request.size(), steps::kBlockRequest, answer.data(), answer.size());
   if (!r.accepted) return RESULT_FAILED;
-  std::copy_n(answer.begin() + protocol::kPayloadOffset, destination.size(),
-              destination.begin());
+  std::copy_n(answer.begin() + protocol::kPayloadOffset, destination.size(), destination.begin());
   return RESULT_OK;
 }
 
@@ -129,17 +128,14 @@ ORVIN_API(uint8_t) Write_profile_data(uint32_t profileNumber, const ProfileData*
 }
 
 ORVIN_API(uint8_t) Read_profile_data(uint32_t profileNumber, ProfileData* out) {
-  return LockedCommand(
-      [&] { return orvin::core::IsProfile(profileNumber) && out != nullptr; },
-      [&] { return profile::ReadImageInto(profileNumber, *out); });
+  return LockedCommand([&] { return orvin::core::IsProfile(profileNumber) && out != nullptr; },
+                       [&] { return profile::ReadImageInto(profileNumber, *out); });
 }
 
-ORVIN_API(uint8_t) Read_profile_data_path(uint32_t profileNumber, ProfileData* out,
-                                          ProfilePathArea* paths) {
+ORVIN_API(uint8_t)
+Read_profile_data_path(uint32_t profileNumber, ProfileData* out, ProfilePathArea* paths) {
   return LockedCommand(
-      [&] {
-        return orvin::core::IsProfile(profileNumber) && out != nullptr && paths != nullptr;
-      },
+      [&] { return orvin::core::IsProfile(profileNumber) && out != nullptr && paths != nullptr; },
       [&]() -> uint8_t {
         const uint8_t status = profile::ReadImageInto(profileNumber, *out);
         if (status != RESULT_OK) return status;

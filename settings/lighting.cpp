@@ -75,21 +75,19 @@ device::CommandReport BuildPreview(uint8_t profile, const LightingSettings& reco
 
 // A null record is an argument out of range: 2, nothing sent.
 ORVIN_API(uint8_t) Update_lighting_settings(uint32_t profile, const LightingSettings* record) {
-  return core::LockedCommand([&] { return settings::IsProfile(profile) && record != nullptr; },
-                             [&] {
-                               device::CommandReport request =
-                                   BuildStoredLighting(settings::LowByte(profile), *record);
-                               return settings::ExchangeFrame(
-                                   request, device::command_steps::kLightingSaved);
-                             });
+  return core::LockedCommand(
+      [&] { return settings::IsProfile(profile) && record != nullptr; },
+      [&] {
+        device::CommandReport request = BuildStoredLighting(settings::LowByte(profile), *record);
+        return settings::ExchangeFrame(request, device::command_steps::kLightingSaved);
+      });
 }
 
 ORVIN_API(uint8_t) Update_lighting_settings_dont_save(uint32_t profile, LightingSettings record) {
-  return core::LockedCommand([&] { return settings::IsProfile(profile); },
-                             [&] {
-                               device::CommandReport request =
-                                   BuildPreview(settings::LowByte(profile), record);
-                               return settings::ExchangeFrame(
-                                   request, device::command_steps::kLightingPreview);
-                             });
+  return core::LockedCommand(
+      [&] { return settings::IsProfile(profile); },
+      [&] {
+        device::CommandReport request = BuildPreview(settings::LowByte(profile), record);
+        return settings::ExchangeFrame(request, device::command_steps::kLightingPreview);
+      });
 }

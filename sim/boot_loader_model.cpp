@@ -172,14 +172,10 @@ Reply BootLoaderModel::OnBootLoaderFrame(const uint8_t* frame, size_t len) {
     return Status(kRefused);
   }
   switch (frame[protocol::kCodeOffset]) {
-    case protocol::cmd::kFirmwareBegin:
-      return OnBegin(frame);
-    case protocol::cmd::kFirmwarePage:
-      return OnPage(frame);
-    case protocol::cmd::kFirmwareFinish:
-      return OnFinish(frame);
-    default:
-      return Status(kRefused);
+    case protocol::cmd::kFirmwareBegin: return OnBegin(frame);
+    case protocol::cmd::kFirmwarePage: return OnPage(frame);
+    case protocol::cmd::kFirmwareFinish: return OnFinish(frame);
+    default: return Status(kRefused);
   }
 }
 

@@ -65,15 +65,14 @@ ProfileStore::ProfileStore(SimMouse& mouse) : mouse_(mouse) {
   };
   mouse_.SetSubHandler(protocol::kDataReportId, protocol::cmd::kProfileSlot,
                        protocol::sub::kWriteImage, store_image);
-  mouse_.SetSubHandler(protocol::kDataReportId, protocol::cmd::kButton,
-                       protocol::sub::kAllButtons, store_image);
+  mouse_.SetSubHandler(protocol::kDataReportId, protocol::cmd::kButton, protocol::sub::kAllButtons,
+                       store_image);
 
-  mouse_.SetSubHandler(
-      protocol::kCommandReportId, protocol::cmd::kProfileSlot, protocol::sub::kRequestImage,
-      [this](const uint8_t* frame, size_t) {
-        auto it = images_.find(frame[protocol::kProfileOffset]);
-        return it == images_.end() ? Refusal() : PayloadReply(it->second);
-      });
+  mouse_.SetSubHandler(protocol::kCommandReportId, protocol::cmd::kProfileSlot,
+                       protocol::sub::kRequestImage, [this](const uint8_t* frame, size_t) {
+                         auto it = images_.find(frame[protocol::kProfileOffset]);
+                         return it == images_.end() ? Refusal() : PayloadReply(it->second);
+                       });
 
   // One button's code (also the launch form): stored at the button's place
   // in the image, so the next image request shows it.

@@ -142,20 +142,11 @@ Reply SettingsModel::SetParameter(const uint8_t* f) {
   Profile& profile = state_.profiles[p - 1];
   uint8_t* field = nullptr;
   switch (SubByte(f)) {
-    case sub::kReportRate:
-      field = &profile.rate_code;
-      break;
-    case sub::kResponseTime:
-      field = &profile.response_time;
-      break;
-    case sub::kAngleSnapping:
-      field = &profile.angle_snapping;
-      break;
-    case sub::kLiftOffDistance:
-      field = &profile.lod;
-      break;
-    default:
-      return Refused();
+    case sub::kReportRate: field = &profile.rate_code; break;
+    case sub::kResponseTime: field = &profile.response_time; break;
+    case sub::kAngleSnapping: field = &profile.angle_snapping; break;
+    case sub::kLiftOffDistance: field = &profile.lod; break;
+    default: return Refused();
   }
   *field = ValueByte(f);
   return Accepted();

@@ -81,7 +81,8 @@ std::string SimMouse::InterfacePath(Mode mode, int interface_number, int collect
 void SimMouse::Plug(Mode mode) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
+    if (mode_ != Mode::kAbsent)
+      EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = mode;
     ++generation_;
     if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kArrival, mode_);
@@ -94,7 +95,8 @@ void SimMouse::Unplug() { Plug(Mode::kAbsent); }
 void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (mode_ != Mode::kAbsent) EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
+    if (mode_ != Mode::kAbsent)
+      EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = Mode::kAbsent;
     ++generation_;
     if (mode != Mode::kAbsent) {
@@ -493,7 +495,8 @@ class ForeignHidDevice : public device::HidDevice {
 
 HidInterfaceInfo ForeignKeyboard() {
   HidInterfaceInfo info;
-  info.path = "\\\\?\\HID#VID_0F0F&PID_0001#6&1b2c3d4e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+  info.path =
+      "\\\\?\\HID#VID_0F0F&PID_0001#6&1b2c3d4e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
   info.vendor_id = kForeignVendor;
   info.product_id = kForeignProduct;
   info.usage_page = 0x0001;

@@ -22,7 +22,8 @@ GlobalOptions& Options() {
 
 void LoadLibraryOrFail() {
   std::string error;
-  const host::Flavour flavour = Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
+  const host::Flavour flavour =
+      Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
   if (!host::Load(flavour, &error)) throw CommandFailed{kExitNoDevice, error};
 }
 
@@ -64,8 +65,8 @@ CLI::Option* AddNumber(CLI::App* app, const std::string& name, int64_t& target,
         int64_t value = 0;
         if (ParseDecimal(text, &value)) return std::string();
         const size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
-        if (digits > 18 && text.find_first_not_of("0123456789", text.size() - digits) ==
-                               std::string::npos) {
+        if (digits > 18 &&
+            text.find_first_not_of("0123456789", text.size() - digits) == std::string::npos) {
           return "'" + text + "' is too large a number";
         }
         return "'" + text + "' is not a whole number in decimal";

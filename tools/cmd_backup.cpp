@@ -28,8 +28,9 @@ void Backup(const BackupArgs& args) {
   // Macros the mouse does not report make the backup incomplete: say so
   // now rather than at the restore.
   for (const std::string& field : UnreportedFields(doc)) {
-    Note(field + " is not reported by the mouse (a macro beyond button 6); restore refuses this "
-                 "backup until the macro's events are listed there");
+    Note(field +
+         " is not reported by the mouse (a macro beyond button 6); restore refuses this "
+         "backup until the macro's events are listed there");
   }
   if (args.file == "-") return;
   if (Options().json) {
@@ -92,9 +93,9 @@ void Restore(const BackupArgs& args) {
     PrintDifferences("after the restore the mouse", restored.remaining);
   }
   if (!restored.remaining.empty()) {
-    throw CommandFailed{kExitFailed,
-                        "the mouse did not keep everything that was written (" +
-                            std::to_string(restored.remaining.size()) + " fields differ)"};
+    throw CommandFailed{kExitFailed, "the mouse did not keep everything that was written (" +
+                                         std::to_string(restored.remaining.size()) +
+                                         " fields differ)"};
   }
 }
 
@@ -108,7 +109,8 @@ void Install(CLI::App& app) {
 
   CLI::App* restore = app.add_subcommand(
       "restore", "Write a backup onto the mouse, read it back and report what differs");
-  restore->add_option("FILE", restore_args.file, "Backup file (at most 1 MiB); - for standard input")
+  restore
+      ->add_option("FILE", restore_args.file, "Backup file (at most 1 MiB); - for standard input")
       ->required();
   restore->add_flag("--dry-run", restore_args.dry_run,
                     "Print what the restore would change and write nothing");

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "forms/profile_json.h"
 #include "hosts/library.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
-#include "forms/profile_json.h"
 
 namespace orvin::tools {
 using namespace forms;  // the JSON forms shared with other hosts
@@ -136,15 +136,16 @@ void Launch(const LaunchArgs& a) {
   launch.target = target.data();
   launch.targetLength = static_cast<uint16_t>(target.size());
   const bool program = a.kind == "program";
-  CheckResult(program ? orvin::host::Dll().Set_button_run_program(&launch) : orvin::host::Dll().Set_button_run_browser(&launch),
+  CheckResult(program ? orvin::host::Dll().Set_button_run_program(&launch)
+                      : orvin::host::Dll().Set_button_run_browser(&launch),
               "the launch target of button " + std::to_string(a.button));
   if (!Options().json) {
     std::printf("profile %lld button %lld runs the %s\n", static_cast<long long>(a.profile),
                 static_cast<long long>(a.button), program ? "program" : "browser");
   } else {
-    std::printf("%s\n", Json({{"profile", a.profile}, {"button", a.button}, {"launch", a.kind}})
-                            .dump()
-                            .c_str());
+    std::printf(
+        "%s\n",
+        Json({{"profile", a.profile}, {"button", a.button}, {"launch", a.kind}}).dump().c_str());
   }
 }
 
@@ -166,15 +167,16 @@ void Install(CLI::App& app) {
   set->add_option("VALUES", set_args.values, "What the action needs");
   set->callback([] { Set(set_args); });
 
-  CLI::App* launch = button->add_subcommand(
-      "launch", "Make one of buttons 1 to 6 run a program or a browser");
+  CLI::App* launch =
+      button->add_subcommand("launch", "Make one of buttons 1 to 6 run a program or a browser");
   AddNumber(launch, "PROFILE", launch_args.profile, "Profile 1 to 3")->required();
   AddNumber(launch, "BUTTON", launch_args.button, "Button 1 to 6")->required();
   launch->add_option("KIND", launch_args.kind, "program or browser")
       ->required()
       ->check(CLI::IsMember({"program", "browser"}));
-  launch->add_option("TARGET", launch_args.target,
-                     "What the button stores: the text's UTF-8 bytes, or hex bytes with --hex")
+  launch
+      ->add_option("TARGET", launch_args.target,
+                   "What the button stores: the text's UTF-8 bytes, or hex bytes with --hex")
       ->required();
   launch->add_flag("--hex", launch_args.hex, "TARGET is given as hex bytes");
   launch->callback([] { Launch(launch_args); });

@@ -50,14 +50,10 @@ enum class Verdict { kOk, kWarn, kFail, kSkip };
 
 const char* VerdictName(Verdict v) {
   switch (v) {
-    case Verdict::kOk:
-      return "ok";
-    case Verdict::kWarn:
-      return "warning";
-    case Verdict::kFail:
-      return "fail";
-    case Verdict::kSkip:
-      return "skipped";
+    case Verdict::kOk: return "ok";
+    case Verdict::kWarn: return "warning";
+    case Verdict::kFail: return "fail";
+    case Verdict::kSkip: return "skipped";
   }
   return "fail";
 }
@@ -76,16 +72,16 @@ struct Collection {
 };
 
 struct Node {
-  std::string name;        // hidraw3
-  std::string path;        // /dev/hidraw3 (under --root when given)
-  std::string hid_name;    // 0003:3F1C:2A17.0004, the parent HID device
+  std::string name;      // hidraw3
+  std::string path;      // /dev/hidraw3 (under --root when given)
+  std::string hid_name;  // 0003:3F1C:2A17.0004, the parent HID device
   unsigned product = 0;
-  bool exists = false;     // the device file is there
+  bool exists = false;  // the device file is there
   std::string owner, group;
   unsigned mode = 0;
-  bool acl = false;        // an access ACL is set (uaccess gives one)
+  bool acl = false;  // an access ACL is set (uaccess gives one)
   bool can_open = false;
-  std::string why_not;     // when !can_open
+  std::string why_not;  // when !can_open
   std::vector<Collection> collections;
 };
 
@@ -114,12 +110,23 @@ std::string ReadFile(const std::string& path) {
 
 Check CheckHidapi() {
   static const char kSoname[] = "libhidapi-hidraw.so.0";
-  static const char* const kEntryPoints[] = {
-      "hid_init", "hid_exit", "hid_enumerate", "hid_free_enumeration", "hid_open_path",
-      "hid_write", "hid_read_timeout", "hid_read", "hid_set_nonblocking",
-      "hid_send_feature_report", "hid_get_feature_report", "hid_close",
-      "hid_get_manufacturer_string", "hid_get_product_string",
-      "hid_get_serial_number_string", "hid_get_indexed_string", "hid_error"};
+  static const char* const kEntryPoints[] = {"hid_init",
+                                             "hid_exit",
+                                             "hid_enumerate",
+                                             "hid_free_enumeration",
+                                             "hid_open_path",
+                                             "hid_write",
+                                             "hid_read_timeout",
+                                             "hid_read",
+                                             "hid_set_nonblocking",
+                                             "hid_send_feature_report",
+                                             "hid_get_feature_report",
+                                             "hid_close",
+                                             "hid_get_manufacturer_string",
+                                             "hid_get_product_string",
+                                             "hid_get_serial_number_string",
+                                             "hid_get_indexed_string",
+                                             "hid_error"};
   Check check{"hidapi", Verdict::kOk, "", ""};
   // Kept loaded: the library loads the same file for its search anyway.
   void* lib = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
@@ -141,8 +148,9 @@ Check CheckHidapi() {
   }
   if (!missing.empty()) {
     check.verdict = Verdict::kFail;
-    check.detail = file + " lacks " + missing.front() +
-                   (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
+    check.detail =
+        file + " lacks " + missing.front() +
+        (missing.size() > 1 ? " and " + std::to_string(missing.size() - 1) + " more" : "");
     check.advice = "reinstall libhidapi-hidraw0, and remove other copies of " +
                    std::string(kSoname) + " from the library path";
     return check;
@@ -170,7 +178,8 @@ std::vector<Collection> TopLevelCollections(const std::string& desc) {
     const size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
     if (i + 1 + size > desc.size()) break;
     unsigned value = 0;
-    for (size_t k = 0; k < size; ++k) value |= static_cast<unsigned>(static_cast<uint8_t>(desc[i + 1 + k])) << (8 * k);
+    for (size_t k = 0; k < size; ++k)
+      value |= static_cast<unsigned>(static_cast<uint8_t>(desc[i + 1 + k])) << (8 * k);
     switch (prefix & 0xFC) {
       case 0x04:  // usage page (global)
         usage_page = value;
@@ -186,8 +195,7 @@ std::vector<Collection> TopLevelCollections(const std::string& desc) {
       case 0xC0:  // end collection
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
     // Local items end with each main item.
     if ((prefix & 0x0C) == 0x00) usage = 0;
@@ -199,8 +207,8 @@ std::vector<Collection> TopLevelCollections(const std::string& desc) {
 // Why this user cannot open a node whose open failed with err.
 std::string WhyNot(const Node& node, int err) {
   if (err != EACCES && err != EPERM) return std::strerror(err);
-  std::string why = "permission denied: owner " + node.owner + ":" + node.group + ", mode " +
-                    Octal(node.mode);
+  std::string why =
+      "permission denied: owner " + node.owner + ":" + node.group + ", mode " + Octal(node.mode);
   why += node.acl ? ", with an ACL that does not include you" : ", no ACL for the user at the seat";
   return why;
 }
@@ -302,9 +310,10 @@ Check CheckNode(const Node& node) {
   if (!node.can_open) {
     check.verdict = Verdict::kFail;
     check.detail += "; you cannot open it (" + node.why_not + ")";
-    check.advice = node.exists
-                       ? "install the udev rule (see the udev rule line), then unplug and replug the mouse"
-                       : "the kernel lists the node but /dev has none: is udev running?";
+    check.advice =
+        node.exists
+            ? "install the udev rule (see the udev rule line), then unplug and replug the mouse"
+            : "the kernel lists the node but /dev has none: is udev running?";
   } else {
     check.detail += "; you can open it";
   }
@@ -314,10 +323,10 @@ Check CheckNode(const Node& node) {
 // ---- udev rule ----------------------------------------------------------
 
 struct RuleMatch {
-  std::string file;       // the rule file in force
+  std::string file;  // the rule file in force
   bool application = false;
   bool boot_loader = false;
-  bool grants = false;    // the matching line grants access (uaccess, MODE, GROUP)
+  bool grants = false;  // the matching line grants access (uaccess, MODE, GROUP)
 };
 
 // Value of KEY=="value" (or KEY="value" for assignments) on a rule line.
@@ -348,7 +357,8 @@ bool LineMatches(const std::string& line, const std::string& hid_name, unsigned 
   const std::string vendor = RuleValue(line, "ATTRS{idVendor}", "==");
   const std::string product_attr = RuleValue(line, "ATTRS{idProduct}", "==");
   if (kernels.empty() && vendor.empty()) return false;
-  if (!kernels.empty() && fnmatch(kernels.c_str(), hid_name.c_str(), FNM_CASEFOLD) != 0) return false;
+  if (!kernels.empty() && fnmatch(kernels.c_str(), hid_name.c_str(), FNM_CASEFOLD) != 0)
+    return false;
   char hex[8];
   if (!vendor.empty()) {
     std::snprintf(hex, sizeof hex, "%04x", kVendor);
@@ -391,8 +401,9 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
   if (file.empty()) {
     check.verdict = Verdict::kFail;
     check.detail = std::string(kRuleFile) + " is in none of the udev rule directories";
-    check.advice = "install the package liborvin-dll0, or copy udev/70-orvin.rules to "
-                   "/etc/udev/rules.d/, then run: udevadm control --reload && udevadm trigger";
+    check.advice =
+        "install the package liborvin-dll0, or copy udev/70-orvin.rules to "
+        "/etc/udev/rules.d/, then run: udevadm control --reload && udevadm trigger";
     return check;
   }
   match->file = file;
@@ -438,20 +449,13 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
 #ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
 const char* SearchReasonText(int32_t reason) {
   switch (reason) {
-    case ORVIN_SEARCH_NOT_YET:
-      return "no search made";
-    case ORVIN_SEARCH_FOUND:
-      return "found the mouse";
-    case ORVIN_SEARCH_NO_HIDAPI:
-      return "hidapi is missing";
-    case ORVIN_SEARCH_NO_DEVICE:
-      return "no node of the mouse";
-    case ORVIN_SEARCH_NO_PERMISSION:
-      return "a node of the mouse that this user may not open";
-    case ORVIN_SEARCH_OPEN_FAILED:
-      return "the mouse's node could not be opened";
-    default:
-      return "unknown reason";
+    case ORVIN_SEARCH_NOT_YET: return "no search made";
+    case ORVIN_SEARCH_FOUND: return "found the mouse";
+    case ORVIN_SEARCH_NO_HIDAPI: return "hidapi is missing";
+    case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
+    case ORVIN_SEARCH_NO_PERMISSION: return "a node of the mouse that this user may not open";
+    case ORVIN_SEARCH_OPEN_FAILED: return "the mouse's node could not be opened";
+    default: return "unknown reason";
   }
 }
 #endif
@@ -486,8 +490,9 @@ Check CheckMode(const LibraryFacts& facts, const std::vector<Node>& nodes, bool 
   if (facts.mode == "application") return check;
   if (facts.mode == "boot-loader") {
     check.verdict = Verdict::kWarn;
-    check.advice = "the mouse waits in its boot loader: finish the firmware update "
-                   "(orvinctl firmware update FILE) to bring it back";
+    check.advice =
+        "the mouse waits in its boot loader: finish the firmware update "
+        "(orvinctl firmware update FILE) to bring it back";
     return check;
   }
   check.verdict = Verdict::kFail;
@@ -517,7 +522,8 @@ Check CheckVersions(const LibraryFacts& facts) {
     check.advice = "unplug and replug the mouse; if it persists, report it with this output";
     return check;
   }
-  check.detail = "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
+  check.detail =
+      "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
   return check;
 }
 
@@ -561,7 +567,8 @@ void Doctor(const DoctorOptions& options) {
   std::vector<Node> nodes;
   const bool simulated = Simulated();
   if (simulated) {
-    checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
+    checks.push_back(
+        {"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
   } else {
     checks.push_back(CheckHidapi());
     nodes = FindNodes(options);
@@ -580,17 +587,20 @@ void Doctor(const DoctorOptions& options) {
     RuleMatch match;
     checks.push_back(CheckRule(options, nodes, &match));
     if (!match.file.empty() && match.grants &&
-        std::any_of(nodes.begin(), nodes.end(), [](const Node& n) { return n.exists && !n.can_open; })) {
+        std::any_of(nodes.begin(), nodes.end(),
+                    [](const Node& n) { return n.exists && !n.can_open; })) {
       checks.back().verdict = Verdict::kWarn;
       for (Check& check : checks) {
         if (check.name.rfind("node ", 0) == 0 && check.verdict == Verdict::kFail) {
-          check.advice = "the udev rule is installed: unplug and replug the mouse; its access goes "
-                         "to the user logged in at the seat";
+          check.advice =
+              "the udev rule is installed: unplug and replug the mouse; its access goes "
+              "to the user logged in at the seat";
         }
       }
-      checks.back().advice = "the rule is installed but not applied to the node: run "
-                             "udevadm control --reload && udevadm trigger, or replug the mouse "
-                             "(uaccess needs a local login session)";
+      checks.back().advice =
+          "the rule is installed but not applied to the node: run "
+          "udevadm control --reload && udevadm trigger, or replug the mouse "
+          "(uaccess needs a local login session)";
     }
   }
   const LibraryFacts facts = AskLibrary();
@@ -603,19 +613,21 @@ void Doctor(const DoctorOptions& options) {
   if (Options().json) {
     nlohmann::json list = nlohmann::json::array();
     for (const Check& c : checks) {
-      list.push_back({{"check", c.name}, {"verdict", VerdictName(c.verdict)}, {"detail", c.detail},
+      list.push_back({{"check", c.name},
+                      {"verdict", VerdictName(c.verdict)},
+                      {"detail", c.detail},
                       {"advice", c.advice}});
     }
     nlohmann::json node_list = nlohmann::json::array();
     for (const Node& node : nodes) {
       node_list.push_back(NodeJson(node));
     }
-    std::printf("%s\n", nlohmann::json{{"ok", failed == 0},
-                                       {"mouseMode", facts.mode},
-                                       {"checks", list},
-                                       {"nodes", node_list}}
-                            .dump()
-                            .c_str());
+    std::printf(
+        "%s\n",
+        nlohmann::json{
+            {"ok", failed == 0}, {"mouseMode", facts.mode}, {"checks", list}, {"nodes", node_list}}
+            .dump()
+            .c_str());
   } else {
     for (const Check& c : checks) {
       std::printf("%-8s %s: %s\n", VerdictName(c.verdict), c.name.c_str(), c.detail.c_str());
@@ -628,14 +640,16 @@ void Doctor(const DoctorOptions& options) {
     }
   }
   std::fflush(stdout);
-  if (failed != 0) throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
+  if (failed != 0)
+    throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
 }
 
 void Install(CLI::App& app) {
   static DoctorOptions options;
   CLI::App* doctor = app.add_subcommand(
-      "doctor", "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
-                "mouse's mode and versions; exit 0 when all is well");
+      "doctor",
+      "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
+      "mouse's mode and versions; exit 0 when all is well");
   doctor->add_option("--root", options.root,
                      "Check the system files under this directory instead of / (a system image)");
   doctor->callback([] { Doctor(options); });

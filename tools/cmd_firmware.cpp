@@ -48,36 +48,27 @@ UpdateWatch g_watch;
 
 const char* FailureMessage(uint8_t code) {
   switch (code) {
-    case FW_ERR_NO_IMAGE:
-      return "the update thread was started without an image";
+    case FW_ERR_NO_IMAGE: return "the update thread was started without an image";
     case FW_ERR_ENTER_BOOT_LOADER:
       return "the mouse did not restart into its boot loader (refused 3 times)";
     case FW_ERR_BOOT_LOADER_MISSING:
       return "the mouse restarted, but its boot loader did not appear";
-    case FW_ERR_BEGIN:
-      return "the boot loader refused to start the firmware write (10 tries)";
-    case FW_ERR_PAGE:
-      return "the boot loader refused a firmware page (3 tries)";
-    case FW_ERR_FINISH:
-      return "the boot loader refused to finish the firmware write";
-    case FW_ERR_NO_DEVICE:
-      return "no mouse found, neither in application nor in boot-loader mode";
+    case FW_ERR_BEGIN: return "the boot loader refused to start the firmware write (10 tries)";
+    case FW_ERR_PAGE: return "the boot loader refused a firmware page (3 tries)";
+    case FW_ERR_FINISH: return "the boot loader refused to finish the firmware write";
+    case FW_ERR_NO_DEVICE: return "no mouse found, neither in application nor in boot-loader mode";
     case FW_ERR_NO_RETURN:
       return "the firmware was written, but the mouse did not come back in application mode "
              "within 60 s";
-    default:
-      return "the update ended with an unknown code";
+    default: return "the update ended with an unknown code";
   }
 }
 
 const char* StageText(forms::UpdateStage stage) {
   switch (stage) {
-    case forms::UpdateStage::kPreparing:
-      return "preparing the mouse";
-    case forms::UpdateStage::kWriting:
-      return "writing the firmware";
-    case forms::UpdateStage::kFinishing:
-      return "finishing";
+    case forms::UpdateStage::kPreparing: return "preparing the mouse";
+    case forms::UpdateStage::kWriting: return "writing the firmware";
+    case forms::UpdateStage::kFinishing: return "finishing";
   }
   return "";
 }
@@ -218,21 +209,24 @@ void Update(const UpdateArgs& args) {
   const std::vector<uint8_t> image = ReadImage(args);
   const std::string name = forms::DisplayName(args.file);
   if (image.empty() && !args.force) {
-    throw CommandFailed{kExitUsage, name + ": is empty; an empty image writes no firmware at all "
-                                           "(give --force to send it all the same)"};
+    throw CommandFailed{kExitUsage, name +
+                                        ": is empty; an empty image writes no firmware at all "
+                                        "(give --force to send it all the same)"};
   }
   const char* mode = FindMouse();
   uint16_t before = 0;
-  const bool known_before = mode[0] == 'a' && orvin::host::Dll().Get_fw_version(&before) == RESULT_OK;
+  const bool known_before =
+      mode[0] == 'a' && orvin::host::Dll().Get_fw_version(&before) == RESULT_OK;
 
   g_watch.terminal = !Options().json && isatty(fileno(stdout)) == 1;
-  g_watch.progress.emplace(static_cast<uint32_t>(
-      (image.size() + ORVIN_FIRMWARE_PAGE_SIZE - 1) / ORVIN_FIRMWARE_PAGE_SIZE));
+  g_watch.progress.emplace(static_cast<uint32_t>((image.size() + ORVIN_FIRMWARE_PAGE_SIZE - 1) /
+                                                 ORVIN_FIRMWARE_PAGE_SIZE));
   orvin::host::Dll().Firmware_update_progress(OnProgress);
 
   // From here on until the last report, the tool does not end on a signal.
   SignalsHeld held;
-  const uint8_t started = orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
+  const uint8_t started =
+      orvin::host::Dll().Update_firmware(static_cast<uint32_t>(image.size()), image.data());
   if (started != RESULT_OK) {
     throw CommandFailed{kExitFailed,
                         "the update could not be started (another update is running, or "
@@ -259,10 +253,10 @@ void Update(const UpdateArgs& args) {
   }
   const int percent = g_watch.progress->percent();
   if (Options().json) {
-    std::printf("%s\n", forms::UpdateFailedRecord(g_watch.code, percent,
-                                                  FailureMessage(g_watch.code))
-                            .dump()
-                            .c_str());
+    std::printf("%s\n",
+                forms::UpdateFailedRecord(g_watch.code, percent, FailureMessage(g_watch.code))
+                    .dump()
+                    .c_str());
   }
   throw CommandFailed{g_watch.code == FW_ERR_NO_DEVICE ? kExitNoDevice : kExitFailed,
                       std::string("firmware update failed (code ") + std::to_string(g_watch.code) +

@@ -80,8 +80,8 @@ void PrintTable(int64_t profile, const Json& doc) {
   std::printf("    colours          %s\n", colors.c_str());
   std::printf("  buttons\n    button  action       assignment\n");
   for (const Json& b : doc["buttons"]) {
-    const std::string action = b["action"].is_string() ? b["action"].get<std::string>()
-                                                       : b["action"].dump();
+    const std::string action =
+        b["action"].is_string() ? b["action"].get<std::string>() : b["action"].dump();
     std::printf("    %6d  %-11s  %s\n", b["button"].get<int>(), action.c_str(),
                 Assignment(b).c_str());
   }
@@ -159,7 +159,8 @@ void Install(CLI::App& app) {
   CLI::App* imp = profile->add_subcommand(
       "import", "Write a whole profile from a JSON file (checked whole before anything is sent)");
   AddNumber(imp, "PROFILE", import_args.profile, "Profile 1 to 3")->required();
-  imp->add_option("FILE", import_args.file, "JSON file to read (at most 1 MiB); - for standard input")
+  imp->add_option("FILE", import_args.file,
+                  "JSON file to read (at most 1 MiB); - for standard input")
       ->required();
   imp->callback([] { ImportFromFile(import_args); });
 

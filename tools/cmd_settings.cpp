@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_dll.h"
-#include "forms/records.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 
@@ -74,7 +74,8 @@ void SetRate(const ValueArgs& a) {
   if (a.value != 125 && a.value != 250 && a.value != 500 && a.value != 1000) {
     OutOfRange("the report rate", "125, 250, 500 or 1000", std::to_string(a.value));
   }
-  CheckResult(orvin::host::Dll().Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)), "the report rate");
+  CheckResult(orvin::host::Dll().Set_polling_rate(U32(a.profile), static_cast<int32_t>(a.value)),
+              "the report rate");
   Report({{"profile", a.profile}, {"setting", "rate"}, {"value", a.value}},
          ProfileText(a.profile) + ": report rate set to " + std::to_string(a.value) + " Hz");
 }
@@ -84,7 +85,8 @@ void SetResponseTime(const ValueArgs& a) {
   if (a.value < 0 || a.value > 16 || a.value % 2 != 0) {
     OutOfRange("the button response time", "an even number from 0 to 16", std::to_string(a.value));
   }
-  CheckResult(orvin::host::Dll().Set_button_response_time(U32(a.profile), U8(a.value)), "the button response time");
+  CheckResult(orvin::host::Dll().Set_button_response_time(U32(a.profile), U8(a.value)),
+              "the button response time");
   Report({{"profile", a.profile}, {"setting", "response-time"}, {"value", a.value}},
          ProfileText(a.profile) + ": button response time set to " + std::to_string(a.value));
 }
@@ -100,7 +102,8 @@ void SetLod(const ValueArgs& a) {
 void SetAngleSnapping(const ValueArgs& a) {
   RequireProfile(a.profile);
   RequireRange("angle snapping", a.value, 0, 1);
-  CheckResult(orvin::host::Dll().Set_angle_snapping(U32(a.profile), U32(a.value)), "the angle snapping");
+  CheckResult(orvin::host::Dll().Set_angle_snapping(U32(a.profile), U32(a.value)),
+              "the angle snapping");
   Report({{"profile", a.profile}, {"setting", "angle-snapping"}, {"value", a.value}},
          ProfileText(a.profile) + ": angle snapping " + (a.value ? "on" : "off"));
 }
@@ -137,7 +140,8 @@ void InstallLed(CLI::App& app) {
   led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
-    CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(), "the LED switch");
+    CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(),
+                "the LED switch");
     Report({{"led", state}}, std::string("LEDs switched ") + state);
   });
 }
@@ -160,17 +164,22 @@ void InstallProfileSlots(CLI::App& app) {
     const char* done;
   };
   static const Slot slots[] = {
-      {"select", "Make a profile the active one", 3, [](uint32_t p) { return orvin::host::Dll().Set_current_profile_id(p); }, "selected"},
-      {"add", "Add a profile", 3, [](uint32_t p) { return orvin::host::Dll().Add_profile(p); }, "added"},
-      {"delete", "Delete a profile", 3, [](uint32_t p) { return orvin::host::Dll().Delete_profile(p); }, "deleted"},
-      {"sync", "Synchronise a profile (1 to 6)", 6, [](uint32_t p) { return orvin::host::Dll().Sync_profile(p); }, "synchronised"},
-      {"reset", "Reset a profile to its defaults", 3, [](uint32_t p) { return orvin::host::Dll().Reset_profile_default(p); }, "reset"},
+      {"select", "Make a profile the active one", 3,
+       [](uint32_t p) { return orvin::host::Dll().Set_current_profile_id(p); }, "selected"},
+      {"add", "Add a profile", 3, [](uint32_t p) { return orvin::host::Dll().Add_profile(p); },
+       "added"},
+      {"delete", "Delete a profile", 3,
+       [](uint32_t p) { return orvin::host::Dll().Delete_profile(p); }, "deleted"},
+      {"sync", "Synchronise a profile (1 to 6)", 6,
+       [](uint32_t p) { return orvin::host::Dll().Sync_profile(p); }, "synchronised"},
+      {"reset", "Reset a profile to its defaults", 3,
+       [](uint32_t p) { return orvin::host::Dll().Reset_profile_default(p); }, "reset"},
   };
   static SlotArgs args[std::size(slots) + 1];
   for (size_t i = 0; i < std::size(slots); ++i) {
     CLI::App* sub = profile->add_subcommand(slots[i].name, slots[i].help);
     AddNumber(sub, "PROFILE", args[i].profile,
-                    slots[i].highest == 6 ? "Profile, 1 to 6" : "Profile, 1 to 3")
+              slots[i].highest == 6 ? "Profile, 1 to 6" : "Profile, 1 to 3")
         ->required();
     sub->callback([i] {
       const Slot& s = slots[i];
@@ -187,7 +196,8 @@ void InstallProfileSlots(CLI::App& app) {
   copy->callback([&copy_args] {
     RequireRange("FROM", copy_args.profile, 1, 3);
     RequireRange("TO", copy_args.second, 1, 3);
-    CheckResult(orvin::host::Dll().Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)), "the profile copy");
+    CheckResult(orvin::host::Dll().Copy_profile_data(U32(copy_args.profile), U32(copy_args.second)),
+                "the profile copy");
     Report({{"action", "copy"}, {"from", copy_args.profile}, {"to", copy_args.second}},
            ProfileText(copy_args.profile) + " copied to " + ProfileText(copy_args.second));
   });
@@ -300,9 +310,10 @@ void Performance(const PerformanceArgs& a) {
     given[n - 1] = true;
   }
 
-  CheckResult(orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate), U32(a.response_time),
-                                 U32(a.lod), stages),
-        "the performance settings");
+  CheckResult(
+      orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate),
+                                                  U32(a.response_time), U32(a.lod), stages),
+      "the performance settings");
   json list = json::array();
   std::string text = ProfileText(a.profile) + ": performance settings written\n  rate " +
                      std::to_string(a.rate) + " Hz, response time " +
@@ -397,7 +408,8 @@ void Lighting(const LightingArgs& a, bool save) {
   if (save) {
     CheckResult(orvin::host::Dll().Update_lighting_settings(U32(a.profile), &s), "the lighting");
   } else {
-    CheckResult(orvin::host::Dll().Update_lighting_settings_dont_save(U32(a.profile), s), "the lighting preview");
+    CheckResult(orvin::host::Dll().Update_lighting_settings_dont_save(U32(a.profile), s),
+                "the lighting preview");
   }
   Report({{"profile", a.profile},
           {"action", save ? "save" : "preview"},

@@ -1,9 +1,9 @@
 // orvinctl status | version
 #include <cstdio>
 
+#include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_diag.h"
-#include "forms/records.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
 

@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <thread>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_dll.h"
-#include "forms/records.h"
 #include "tools/cli.h"
 
 namespace orvin::tools {
@@ -63,15 +63,11 @@ void Print(const Notice& n) {
     std::printf("%s\n", line.dump().c_str());
   } else if (n.device_change) {
     switch (n.code) {
-      case DEVICE_ARRIVED:
-        std::printf("device: arrived in application mode (1)\n");
-        break;
+      case DEVICE_ARRIVED: std::printf("device: arrived in application mode (1)\n"); break;
       case DEVICE_ARRIVED_BOOT_LOADER:
         std::printf("device: arrived in boot-loader mode (2)\n");
         break;
-      default:
-        std::printf("device: removed (%u)\n", static_cast<unsigned>(n.code));
-        break;
+      default: std::printf("device: removed (%u)\n", static_cast<unsigned>(n.code)); break;
     }
   } else {
     std::printf("event: code %u value %u\n", static_cast<unsigned>(n.code),
@@ -143,12 +139,16 @@ bool RunDemo() {
   };
   const std::vector<std::function<void()>> steps = {
       [&] { dll.Sim_plug(MODE_APPLICATION); },
-      [&] { events({{1, 2}, {7, 1}, {35, 1}, {0, 0}, {36, 4}}, 3); },
+      [&] {
+        events({{1, 2}, {7, 1}, {35, 1}, {0, 0}, {36, 4}}, 3);
+      },
       [&] { dll.Sim_unplug(); },
       [&] { dll.Sim_plug(MODE_BOOT_LOADER); },
       [&] { dll.Sim_unplug(); },
       [&] { dll.Sim_plug(MODE_APPLICATION); },
-      [&] { events({{5, 1}}, 1); },
+      [&] {
+        events({{5, 1}}, 1);
+      },
       [&] { dll.Sim_unplug(); },
   };
   for (const auto& step : steps) {
@@ -180,7 +180,7 @@ void Watch() {
     finished = RunDemo();
   } else {
     Say(capturing ? "watching the mouse (Ctrl-C to stop)"
-                   : "mouse not present; waiting for it (Ctrl-C to stop)");
+                  : "mouse not present; waiting for it (Ctrl-C to stop)");
     while (!g_interrupted.load()) PrintQueued(std::chrono::milliseconds(100));
     PrintQueued(std::chrono::milliseconds(0));
   }
@@ -190,7 +190,8 @@ void Watch() {
   std::signal(SIGINT, previous);
   std::signal(SIGTERM, previous_term);
   if (Options().json) {
-    std::printf("%s\n", forms::WatchStopRecord(finished ? "finished" : "interrupted").dump().c_str());
+    std::printf("%s\n",
+                forms::WatchStopRecord(finished ? "finished" : "interrupted").dump().c_str());
   } else if (!finished) {
     std::printf("stopped\n");
   }

@@ -31,8 +31,8 @@ constexpr const char* kGlobalOptions =
 // The library's version when it can be loaded; --version works without it.
 std::string VersionText() {
   std::string error;
-  const auto flavour = Options().simulate ? orvin::host::Flavour::kSimulated
-                                          : orvin::host::Flavour::kDevice;
+  const auto flavour =
+      Options().simulate ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice;
   if (!orvin::host::Load(flavour, &error)) {
     return "orvinctl " ORVINCTL_VERSION " (" + error + ")";
   }
@@ -114,7 +114,8 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   } else if (std::regex_match(what, match, not_member)) {
     // "NAME: TEXT not in {a,b}", worded as every other range error
     std::string names = match[3].str();
-    for (size_t comma; (comma = names.find(',')) != std::string::npos;) names.replace(comma, 1, " or ");
+    for (size_t comma; (comma = names.find(',')) != std::string::npos;)
+      names.replace(comma, 1, " or ");
     what = match[1].str() + " must be " + names + " (got " + match[2].str() + ")";
   } else if (StartsWith(what, "Could not convert: ")) {
     // "Could not convert: NAME = TEXT"

@@ -42,7 +42,7 @@ struct Listener {
   UdevPtr<udev> context;
   UdevPtr<udev_monitor> from_daemon;  // silent when no daemon runs
   UdevPtr<udev_monitor> from_kernel;
-  UdevPtr<udev_queue> queue;          // tells whether a daemon runs
+  UdevPtr<udev_queue> queue;  // tells whether a daemon runs
   UeventTranslator translator;
   DeviceChangeSink sink;
 };

@@ -50,7 +50,8 @@ bool IdsFromHidId(const std::string& hid_id, uint16_t* vendor, uint16_t* product
   // "BBBB:VVVVVVVV:PPPPPPPP"
   uint32_t bus = 0, v = 0, p = 0;
   if (hid_id.size() != 22 || hid_id[4] != ':' || hid_id[13] != ':') return false;
-  if (!ParseHex(hid_id, 0, 4, &bus) || !ParseHex(hid_id, 5, 8, &v) || !ParseHex(hid_id, 14, 8, &p)) {
+  if (!ParseHex(hid_id, 0, 4, &bus) || !ParseHex(hid_id, 5, 8, &v) ||
+      !ParseHex(hid_id, 14, 8, &p)) {
     return false;
   }
   if (v > 0xFFFF || p > 0xFFFF) return false;
@@ -163,7 +164,8 @@ std::optional<device::DeviceChangeEvent> UeventTranslator::Translate(const Ueven
   if (!facts.ids_known) return std::nullopt;
 
   const size_t slash = info.devpath.rfind('/');
-  const std::string node = slash == std::string::npos ? info.devpath : info.devpath.substr(slash + 1);
+  const std::string node =
+      slash == std::string::npos ? info.devpath : info.devpath.substr(slash + 1);
   device::DeviceChangeEvent event;
   event.kind = kind;
   event.device_interface = true;

@@ -22,11 +22,11 @@ namespace orvin::notify::udev {
 
 // One hotplug event as received, reduced to what the decisions need.
 struct UeventInfo {
-  std::string action;     // "add", "remove", "bind", "change", ...
-  std::string subsystem;  // "hidraw" for the events that count
-  std::string devpath;    // DEVPATH, e.g. /devices/.../1-2:1.0/0003:3F1C:2A17.0005/hidraw/hidraw3
-  std::string hid_id;     // HID_ID of the HID device ("0003:00003F1C:00002A17"), empty if unread
-  std::string hid_phys;   // HID_PHYS ("usb-0000:00:14.0-2/input0"), empty if unread
+  std::string action;      // "add", "remove", "bind", "change", ...
+  std::string subsystem;   // "hidraw" for the events that count
+  std::string devpath;     // DEVPATH, e.g. /devices/.../1-2:1.0/0003:3F1C:2A17.0005/hidraw/hidraw3
+  std::string hid_id;      // HID_ID of the HID device ("0003:00003F1C:00002A17"), empty if unread
+  std::string hid_phys;    // HID_PHYS ("usb-0000:00:14.0-2/input0"), empty if unread
   int usb_interface = -1;  // bInterfaceNumber of the USB interface, -1 if unread
 };
 

@@ -38,7 +38,8 @@ class LongRunningSimPlatform : public SimPlatform {
   void SleepMs(uint32_t ms) override {
     const double pace = pace_.load();
     if (pace > 0 && ms > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
     }
     SimPlatform::SleepMs(ms);
     Trim();
@@ -130,12 +131,9 @@ ORVIN_API(int32_t) Sim_unplug(void) {
 ORVIN_API(int32_t) Sim_get_mode(void) {
   try {
     switch (TheSimulation().mouse.mode()) {
-      case SimMouse::Mode::kApplication:
-        return MODE_APPLICATION;
-      case SimMouse::Mode::kBootLoader:
-        return MODE_BOOT_LOADER;
-      case SimMouse::Mode::kAbsent:
-        break;
+      case SimMouse::Mode::kApplication: return MODE_APPLICATION;
+      case SimMouse::Mode::kBootLoader: return MODE_BOOT_LOADER;
+      case SimMouse::Mode::kAbsent: break;
     }
   } catch (...) {
   }

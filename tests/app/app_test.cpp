@@ -2,15 +2,15 @@
 // Every page's main path is checked on the mouse (what its models hold),
 // not on the widgets; the responsiveness test runs the mouse at a real
 // pace and measures how long the UI thread is ever kept busy.
-#include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,11 +32,11 @@
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
-#include "simulation.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
 #include "sim/sim_mouse.h"
+#include "simulation.h"
 
 using namespace orvin::app;
 using orvin::sim::SimMouse;
@@ -322,7 +322,7 @@ class AppTest : public QObject {
 
   void performancePageAppliesAndReverts() {
     show(MainWindow::kPerformancePage);
-    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);  // read back from the default profile
+    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 400);    // read back from the default profile
     find<QComboBox>("reportRate")->setCurrentIndex(2);  // 500
     find<QSpinBox>("responseTime")->setValue(4);
     find<QComboBox>("liftOffDistance")->setCurrentIndex(1);
@@ -462,7 +462,8 @@ class AppTest : public QObject {
     image = mouse().profiles().image(1);
     QCOMPARE(image[ButtonOffset(3)], 0x23);
     const auto block = mouse().profiles().block(1, 3);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), 14), QByteArray("/usr/games/run"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(block.data()), 14),
+             QByteArray("/usr/games/run"));
     // Read back, the page shows the stored target.
     QCOMPARE(find<QLineEdit>("programPath")->text(), file_);
 
@@ -514,7 +515,8 @@ class AppTest : public QObject {
 
     // 72 events fit, the 73rd is refused, by hand and while recording.
     editor->setEvents({});
-    for (int i = 0; i < ORVIN_MAX_MACRO_EVENTS; ++i) QVERIFY(editor->append(kMacroKeyDown, 0x41, 5));
+    for (int i = 0; i < ORVIN_MAX_MACRO_EVENTS; ++i)
+      QVERIFY(editor->append(kMacroKeyDown, 0x41, 5));
     QVERIFY(!editor->append(kMacroKeyDown, 0x41, 5));
     QVERIFY(!find<QPushButton>("addMacroEvent")->isEnabled());
     editor->startRecording();
@@ -550,7 +552,8 @@ class AppTest : public QObject {
     auto* page = static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage));
     QVERIFY(page->updating());
     QVERIFY(!find<QListWidget>("pages")->isEnabled());
-    for (int i = 0; i < MainWindow::kFirmwarePage; ++i) QVERIFY(!window_->page(i)->deviceAvailable());
+    for (int i = 0; i < MainWindow::kFirmwarePage; ++i)
+      QVERIFY(!window_->page(i)->deviceAvailable());
     QVERIFY(!window_->close());
     QVERIFY(window_->isVisible());
     window_->showPage(MainWindow::kDevicePage);
@@ -629,9 +632,13 @@ class AppTest : public QObject {
   void everyControlIsNamedAndTheWindowFits() {
     QStringList unnamed;
     for (QWidget* w : window_->findChildren<QWidget*>()) {
-      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget())) continue;
-      if (w->inherits("QLineEdit") && w->parentWidget() && w->parentWidget()->inherits("QAbstractSpinBox")) continue;
-      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView")) continue;
+      if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+        continue;
+      if (w->inherits("QLineEdit") && w->parentWidget() &&
+          w->parentWidget()->inherits("QAbstractSpinBox"))
+        continue;
+      if (w->inherits("QScrollBar") || w->inherits("QTabBar") || w->inherits("QHeaderView"))
+        continue;
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
       if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
         unnamed << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
@@ -684,7 +691,8 @@ class AppTest : public QObject {
         const QColor colors[] = {QColor(0xe0, 0x30, 0x30), QColor(0xf0, 0xa0, 0x20),
                                  QColor(0x30, 0xb0, 0x50), QColor(0x30, 0x60, 0xe0)};
         for (int c = 0; c < 4; ++c) {
-          find<ColorButton>(qPrintable(QStringLiteral("lightingColor%1").arg(c + 1)))->setColor(colors[c]);
+          find<ColorButton>(qPrintable(QStringLiteral("lightingColor%1").arg(c + 1)))
+              ->setColor(colors[c]);
         }
       } else if (i == MainWindow::kFirmwarePage) {
         click("chooseFirmware");

@@ -17,7 +17,8 @@ class PacedPlatform : public sim::SimPlatform {
   void SleepMs(uint32_t ms) override {
     const double pace = pace_.load();
     if (pace > 0 && ms > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(static_cast<int64_t>(ms * pace * 1000)));
     }
     SimPlatform::SleepMs(ms);
   }

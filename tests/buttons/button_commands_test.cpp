@@ -52,7 +52,9 @@ std::array<ButtonSetting, 18> PlainButtons() {
   return all;
 }
 
-Bytes Slice(const Bytes& v, size_t from, size_t n) { return Bytes(v.begin() + from, v.begin() + from + n); }
+Bytes Slice(const Bytes& v, size_t from, size_t n) {
+  return Bytes(v.begin() + from, v.begin() + from + n);
+}
 
 class ButtonCommandsTest : public SimTest {
  protected:
@@ -150,11 +152,12 @@ TEST_F(ButtonCommandsTest, AllButtonsSendsADefaultImageWithTheButtonsThenTheirBl
   profile::DeviceProfile expected;
   profile::FillDefaultProfile(expected);
   std::array<uint8_t, 512> scratch{};
-  for (size_t k = 0; k < 18; ++k) buttons::EncodeButton(all[k], expected.buttons[k], scratch.data());
+  for (size_t k = 0; k < 18; ++k)
+    buttons::EncodeButton(all[k], expected.buttons[k], scratch.data());
   Image image{};
   profile::EncodeProfileImage(expected, image);
   EXPECT_TRUE(std::equal(image.begin(), image.end(), f.begin() + 16));
-  EXPECT_EQ(f[16 + 5], 1);    // default rate code
+  EXPECT_EQ(f[16 + 5], 1);     // default rate code
   EXPECT_EQ(f[16 + 131], 16);  // default effect
   EXPECT_EQ(Slice(f, 16 + ButtonPosition(5), 7), (Bytes{0x03, 0x01, 0, 0, 1, 0, 0x0F}));
   EXPECT_EQ(Slice(f, 16 + ButtonPosition(11), 7), (Bytes{0x02, 0x02, 0x04, 0, 0, 0, 0x0F}));
@@ -232,7 +235,8 @@ TEST_F(ButtonCommandsTest, OneButtonFrameInWireOrderAndTheStoredCode) {
   EXPECT_EQ(frames[0], expected);
   EXPECT_EQ(sleeps(), (std::vector<uint32_t>{50}));
   const Image stored = mouse().profiles().image(3);
-  EXPECT_EQ(Bytes(stored.begin() + ButtonPosition(5), stored.begin() + ButtonPosition(5) + 7), code);
+  EXPECT_EQ(Bytes(stored.begin() + ButtonPosition(5), stored.begin() + ButtonPosition(5) + 7),
+            code);
 
   mouse().ClearLog();
   mouse().ScriptStatuses({0});
@@ -295,7 +299,8 @@ TEST_F(ButtonCommandsTest, LaunchFramesBlocksAndPauses) {
     EXPECT_EQ(frames[0], expected);
     const Bytes block = Slice(frames[1], 16, 1024);
     EXPECT_TRUE(std::equal(target.begin(), target.begin() + c.length, block.begin()));
-    EXPECT_TRUE(std::all_of(block.begin() + c.length, block.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(block.begin() + c.length, block.end(), [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(frames[1][2], 6);
     EXPECT_EQ(sleeps(), (std::vector<uint32_t>{c.pause, 100}));
   }

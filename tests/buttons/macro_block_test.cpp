@@ -59,8 +59,8 @@ TEST_F(MacroBlockTest, FrameCarriesIndexProfileSumAndBlock) {
     const std::vector<uint8_t>& f = written[0];
     ASSERT_EQ(f.size(), 1041u);
     const std::vector<uint8_t> header(f.begin(), f.begin() + 16);
-    EXPECT_EQ(header, (std::vector<uint8_t>{0xA0, 0x21, 9, 0, 0, 3, 0, c.sum_low, c.sum_high, 0,
-                                            0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(header, (std::vector<uint8_t>{0xA0, 0x21, 9, 0, 0, 3, 0, c.sum_low, c.sum_high, 0, 0,
+                                            0, 0, 0, 0, 0}));
     EXPECT_TRUE(std::equal(c.block.begin(), c.block.end(), f.begin() + 16));
     EXPECT_EQ(f[1040], 0);
     // The mouse checks the sum: a matching block is stored.

@@ -184,8 +184,8 @@ std::vector<Call> Calls() {
       },
       [](std::mt19937& rnd) {
         uint8_t out = 0;
-        const uint8_t r = rnd() % 2 ? Get_current_profile_id(&out)
-                                    : Get_number_of_profiles_in_mouse(&out);
+        const uint8_t r =
+            rnd() % 2 ? Get_current_profile_id(&out) : Get_number_of_profiles_in_mouse(&out);
         Check(IsDeviceResult(r), "Get_current_profile_id/number", r);
       },
       [](std::mt19937& rnd) {
@@ -198,8 +198,7 @@ std::vector<Call> Calls() {
         stages.stageCount = 6;
         stages.activeStage = 2;
         for (DpiStage& s : stages.stage) s = DpiStage{800, 800, 1, 2, 3, 0};
-        expect("Set_performance_settings", valid,
-               Set_performance_settings(p, 1000, 10, 0, stages));
+        expect("Set_performance_settings", valid, Set_performance_settings(p, 1000, 10, 0, stages));
       },
       [=](std::mt19937& rnd) {
         bool valid = false;
@@ -207,8 +206,9 @@ std::vector<Call> Calls() {
         LightingSettings l = {};
         l.effect = 1;
         l.effectOption = 1;
-        expect("Update_lighting", valid,
-               rnd() % 2 ? Update_lighting_settings(p, &l) : Update_lighting_settings_dont_save(p, l));
+        expect(
+            "Update_lighting", valid,
+            rnd() % 2 ? Update_lighting_settings(p, &l) : Update_lighting_settings_dont_save(p, l));
       },
       [=](std::mt19937& rnd) {
         bool valid = false;
@@ -293,14 +293,14 @@ std::vector<Call> Calls() {
 
 // One fault, injected into the mouse between commands.
 void InjectFault(SimMouse& mouse, std::mt19937& rnd) {
-  static const uint32_t kErrors[] = {err::kNotReady,      err::kCrc,          err::kWriteFault,
-                                     err::kInvalidParameter, err::kFunctionFailed, err::kGenFailure,
-                                     err::kInvalidHandle, err::kDeviceNotConnected};
+  static const uint32_t kErrors[] = {
+      err::kNotReady,       err::kCrc,        err::kWriteFault,    err::kInvalidParameter,
+      err::kFunctionFailed, err::kGenFailure, err::kInvalidHandle, err::kDeviceNotConnected};
   const uint32_t error = kErrors[rnd() % 8];
   switch (rnd() % 12) {
     case 0: mouse.FailNextSets(1 + static_cast<int>(rnd() % 4), error); break;
     case 1: mouse.FailNextGets(1 + static_cast<int>(rnd() % 4), error); break;
-    case 2: mouse.ScriptStatuses({3, 4, 1}); break;       // busy, then accepted
+    case 2: mouse.ScriptStatuses({3, 4, 1}); break;  // busy, then accepted
     case 3: mouse.ScriptStatuses({static_cast<uint8_t>(rnd() % 256)}); break;  // garbage
     case 4: mouse.ScriptGetFailures({0, error, 0}); break;
     case 5: mouse.ScribbleOnFailure(rnd() % 2 == 0); break;

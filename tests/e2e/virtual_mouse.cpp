@@ -575,8 +575,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
             }
             break;
           }
-          default:
-            break;
+          default: break;
         }
         break;
       case 0x0C:  // lighting, saved
@@ -612,8 +611,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
           accept();
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return;
   }
@@ -639,8 +637,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -681,8 +678,7 @@ void VirtualMouse::ExecuteBootLoader(const uint8_t* f, size_t len, Pending* p) {
       bl_pages_expected_ = -1;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -97,8 +97,8 @@ bool AwaitUpdateEnd(const ProgressLog& log) {
   if (firmware::WaitForFirmwareUpdateEnd(kUpdateBound)) return true;
   const Reports reports = log.reports();
   std::ostringstream what;
-  what << "the update did not end within " << kUpdateBound.count() << " s: "
-       << Describe(firmware::FirmwareUpdateSlotState()) << "; " << reports.size()
+  what << "the update did not end within " << kUpdateBound.count()
+       << " s: " << Describe(firmware::FirmwareUpdateSlotState()) << "; " << reports.size()
        << " reports";
   if (!reports.empty()) {
     what << ", the last (" << reports.back().first << ", " << reports.back().second << ")";
@@ -420,7 +420,8 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
 TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   uint8_t second = 0;
   const std::vector<uint8_t> image = Image(3000);
-  log_.OnReport(0, [&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
+  log_.OnReport(
+      0, [&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
   EXPECT_EQ(second, RESULT_FAILED);
   EXPECT_EQ(boot_loader().finished_updates(), 1);
@@ -513,8 +514,8 @@ TEST_F(FirmwareUpdateTest, TheListenerSeesTheMouseLeaveAndReturnInEachMode) {
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
   EXPECT_EQ(boot_loader().installed_image(), image);
   std::lock_guard<std::mutex> lock(g_changes_mutex);
-  EXPECT_EQ(g_changes, (std::vector<int>{DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER,
-                                         DEVICE_REMOVED, DEVICE_ARRIVED}));
+  EXPECT_EQ(g_changes, (std::vector<int>{DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED,
+                                         DEVICE_ARRIVED}));
 }
 
 TEST_F(FirmwareUpdateTest, AVersionQueryCutOffUnderTheReturnedMouseIsAskedAgain) {

@@ -36,9 +36,12 @@ class BackupJsonTest : public SimTest {
       data->stages.stageCount = static_cast<uint8_t>(3 + p);
       data->stages.activeStage = static_cast<uint8_t>(p);
       for (int n = 0; n < 6; ++n) {
-        data->stages.stage[n] =
-            DpiStage{static_cast<uint16_t>(100 * p + 400 * n), static_cast<uint16_t>(90 * p + 400 * n),
-                     static_cast<uint8_t>(30 * n), static_cast<uint8_t>(p), 200, 0};
+        data->stages.stage[n] = DpiStage{static_cast<uint16_t>(100 * p + 400 * n),
+                                         static_cast<uint16_t>(90 * p + 400 * n),
+                                         static_cast<uint8_t>(30 * n),
+                                         static_cast<uint8_t>(p),
+                                         200,
+                                         0};
       }
       data->lighting.effect = p == 3 ? 19 : 1;
       for (int i = 0; i < 39; ++i) data->lighting.colors[i] = static_cast<uint8_t>(i * 7 + p);
@@ -136,9 +139,9 @@ TEST_F(BackupJsonTest, RestoreGivesBackTheStoredImagesAndBlocksByteForByte) {
   EXPECT_TRUE(fresh.remaining.empty());
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(mouse().settings().active_profile(), 2);
-  EXPECT_EQ(steps, (std::vector<std::string>{"writing profile 1", "writing profile 2",
-                                             "writing profile 3", "selecting profile 2",
-                                             "reading the mouse back"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"writing profile 1", "writing profile 2", "writing profile 3",
+                                      "selecting profile 2", "reading the mouse back"}));
 }
 
 TEST_F(BackupJsonTest, RestoreNamesTheStepThatFailedAndWhatTheMouseDidNotKeep) {
@@ -201,15 +204,13 @@ TEST_F(BackupJsonTest, DifferenceNamesEachFieldWithBothValues) {
   ASSERT_TRUE(forms::DiffProfile(1, forms::ProfileFromJson(profile), &diff).ok());
   std::vector<std::string> fields;
   for (const auto& d : diff) fields.push_back(d.field);
-  EXPECT_EQ(fields, (std::vector<std::string>{"buttons[1].action", "buttons[1].mode",
-                                              "buttons[1].param", "buttons[1].events",
-                                              "buttons[1].function", "buttons[2].action",
-                                              "buttons[2].function", "buttons[2].target",
-                                              "buttons[3].action", "buttons[3].function",
-                                              "buttons[6].action", "buttons[6].function",
-                                              "buttons[6].dpi", "buttons[11].action",
-                                              "buttons[11].key", "buttons[11].param",
-                                              "buttons[11].function"}));
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{
+                "buttons[1].action", "buttons[1].mode", "buttons[1].param", "buttons[1].events",
+                "buttons[1].function", "buttons[2].action", "buttons[2].function",
+                "buttons[2].target", "buttons[3].action", "buttons[3].function",
+                "buttons[6].action", "buttons[6].function", "buttons[6].dpi", "buttons[11].action",
+                "buttons[11].key", "buttons[11].param", "buttons[11].function"}));
   EXPECT_FALSE(diff[3].file.has_value());  // the left click has no events
 }
 
@@ -283,7 +284,8 @@ TEST(FileIoTest, ErrorsNameTheFileOnceAndSayWhatItIs) {
       {dir.string(), forms::FileError::Kind::kDirectory, dir.string() + ": is a directory"},
       {(dir / "none.json").string(), forms::FileError::Kind::kMissing,
        (dir / "none.json").string() + ": does not exist"},
-      {big, forms::FileError::Kind::kTooLarge, big + ": is 1048577 bytes; at most 1048576 are read"},
+      {big, forms::FileError::Kind::kTooLarge,
+       big + ": is 1048577 bytes; at most 1048576 are read"},
       {broken, forms::FileError::Kind::kNotJson,
        broken + ": is not valid JSON at line 3 column 8 (syntax error while parsing value - "
                 "unexpected ']'; expected '[', '{', or a literal)"},

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "forms/profile_json.h"
 #include "sim/profile_store.h"
 #include "support/records.h"
 #include "support/sim_fixture.h"
-#include "forms/profile_json.h"
 
 namespace orvin::test {
 namespace {
@@ -34,9 +34,10 @@ class ProfileJsonTest : public SimTest {
     p->stages.stageCount = 4;
     p->stages.activeStage = 1;
     for (int n = 0; n < 6; ++n) {
-      p->stages.stage[n] = DpiStage{static_cast<uint16_t>(450 * (n + 1)),
-                                    static_cast<uint16_t>(500 * (n + 1)),
-                                    static_cast<uint8_t>(40 * n), 7, static_cast<uint8_t>(255 - n), 0};
+      p->stages.stage[n] =
+          DpiStage{static_cast<uint16_t>(450 * (n + 1)), static_cast<uint16_t>(500 * (n + 1)),
+                   static_cast<uint8_t>(40 * n),         7,
+                   static_cast<uint8_t>(255 - n),        0};
     }
     p->lighting.effect = 7;
     for (int i = 0; i < 39; ++i) p->lighting.colors[i] = static_cast<uint8_t>(i * 13);
@@ -46,7 +47,7 @@ class ProfileJsonTest : public SimTest {
     p->lighting.effectValueC = 5;
     ButtonSetting* b = p->buttons;
     b[0] = Button(1, 16, 2, 0x41);  // key A with parameter 2
-    b[1] = Button(2, 17, 1);       // macro
+    b[1] = Button(2, 17, 1);        // macro
     b[1].macroParam = 9;
     const MacroEvent events[] = {Event(0x12, 0xA2, 1, 30), Event(0x10, 8, 0, 0x0A0B0C),
                                  Event(0x11, 0x74, 2, 5), Event(0, 0x20, 0, 0)};
@@ -185,7 +186,8 @@ TEST_F(ProfileJsonTest, BadDocumentsNameTheField) {
     SCOPED_TRACE(c.pointer);
     Json doc = good;
     doc[Json::json_pointer(c.pointer)] = c.value;
-    if (std::string(c.pointer) == "/buttons/8/target") doc["buttons"][8]["function"] = "run-program";
+    if (std::string(c.pointer) == "/buttons/8/target")
+      doc["buttons"][8]["function"] = "run-program";
     try {
       forms::ProfileFromJson(doc);
       ADD_FAILURE() << "accepted";
@@ -196,7 +198,8 @@ TEST_F(ProfileJsonTest, BadDocumentsNameTheField) {
 
   Json tooMany = good;
   tooMany["buttons"][1]["events"] = Json::array();
-  for (int i = 0; i < 73; ++i) tooMany["buttons"][1]["events"].push_back(good["buttons"][1]["events"][0]);
+  for (int i = 0; i < 73; ++i)
+    tooMany["buttons"][1]["events"].push_back(good["buttons"][1]["events"][0]);
   EXPECT_THROW(forms::ProfileFromJson(tooMany), forms::JsonFieldError);
   tooMany["buttons"][1]["events"].erase(0);  // 72 fit
   EXPECT_NO_THROW(forms::ProfileFromJson(tooMany));
@@ -209,8 +212,8 @@ TEST(KeyNames, EveryCodeOfAByteRoundTripsAndNamesReadInAnyCase) {
   const struct {
     const char* name;
     uint16_t vk;
-  } cases[] = {{"a", 0x41}, {"7", 0x37}, {"f13", 0x7C}, {"ENTER", 0x0D}, {"leftctrl", 0xA2},
-               {"Numpad0", 0x60}, {"0x7c", 0x7C}, {"300", 300}};
+  } cases[] = {{"a", 0x41},        {"7", 0x37},       {"f13", 0x7C},  {"ENTER", 0x0D},
+               {"leftctrl", 0xA2}, {"Numpad0", 0x60}, {"0x7c", 0x7C}, {"300", 300}};
   for (const auto& c : cases) EXPECT_EQ(forms::KeyFromName(c.name), c.vk) << c.name;
   EXPECT_FALSE(forms::KeyFromName("Foo"));
   EXPECT_FALSE(forms::KeyFromName("0x10000"));

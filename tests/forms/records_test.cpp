@@ -14,8 +14,8 @@ using forms::UpdateProgress;
 // (restarted into the boot loader, boot loader open,) write started, one
 // per page, write finished.
 std::vector<int32_t> ThreadValues(uint32_t n, bool from_application) {
-  std::vector<int32_t> v = from_application ? std::vector<int32_t>{1, 1, 3, 4}
-                                            : std::vector<int32_t>{1, 4};
+  std::vector<int32_t> v =
+      from_application ? std::vector<int32_t>{1, 1, 3, 4} : std::vector<int32_t>{1, 4};
   for (uint32_t k = 0; k < n; ++k) v.push_back(static_cast<int32_t>(4 + 100 * k / n));
   v.push_back(100);
   return v;
@@ -53,7 +53,8 @@ TEST(UpdateProgressTest, PercentRisesFromZeroToHundredWithItsStage) {
   for (int32_t value : ThreadValues(100, true)) {
     full.Report(value);
     EXPECT_GE(full.percent(), last);
-    EXPECT_LE(full.percent(), value == 100 && full.stage() == forms::UpdateStage::kFinishing ? 100 : 99);
+    EXPECT_LE(full.percent(),
+              value == 100 && full.stage() == forms::UpdateStage::kFinishing ? 100 : 99);
     last = full.percent();
   }
   EXPECT_EQ(last, 100);

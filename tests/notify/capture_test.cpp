@@ -80,13 +80,13 @@ TEST_F(CaptureTest, PassesOnlyTheMouseEventCodesWithTheirValues) {
   ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
   // Byte 0 is not looked at.
   const std::vector<std::vector<uint8_t>> reports = {
-      EventReport(0, 1),  EventReport(1, 10), EventReport(2, 7, 0x55), EventReport(3, 30),
-      EventReport(4, 40), EventReport(5, 50), EventReport(6, 60),      EventReport(7, 70),
-      EventReport(34, 1), EventReport(35, 2), EventReport(36, 3),      EventReport(37, 4),
+      EventReport(0, 1),   EventReport(1, 10),    EventReport(2, 7, 0x55), EventReport(3, 30),
+      EventReport(4, 40),  EventReport(5, 50),    EventReport(6, 60),      EventReport(7, 70),
+      EventReport(34, 1),  EventReport(35, 2),    EventReport(36, 3),      EventReport(37, 4),
       EventReport(255, 5), EventReport(36, 99, 0)};
   for (const auto& r : reports) mouse().PushInputReport(r);
-  const std::vector<Event> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40},
-                                       {5, 50}, {6, 60}, {35, 2}, {36, 3}, {36, 99}};
+  const std::vector<Event> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40}, {5, 50},
+                                       {6, 60}, {35, 2}, {36, 3}, {36, 99}};
   EXPECT_EQ(WaitForEvents(expected.size()), expected);
   // Every read, passed on or not, is followed by the 80 ms pause; only the
   // last one may be cut short by the end.
@@ -100,10 +100,10 @@ TEST_F(CaptureTest, FailedAndEmptyReadsDoNotRepeatThePreviousEvent) {
   ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
   mouse().PushInputReport(EventReport(5, 9));
   ASSERT_EQ(WaitForEvents(1), (std::vector<Event>{{5, 9}}));
-  WaitForPasses(2);        // reads that time out with nothing
+  WaitForPasses(2);                 // reads that time out with nothing
   mouse().PushInputReport({3, 6});  // too short to carry a code and a value
   WaitForPasses(2);
-  mouse().Unplug();        // every read fails now
+  mouse().Unplug();  // every read fails now
   WaitForPasses(3);
   EXPECT_EQ(Events(), (std::vector<Event>{{5, 9}}));
 }

@@ -41,15 +41,18 @@ class DeviceChangeTest : public SimTest {
 
 // Device-interface paths as the system spells them.
 const std::string kAppInterface0 =
-    "\\\\?\\HID#VID_3F1C&PID_2A17&MI_00&Col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    "\\\\?\\HID#VID_3F1C&PID_2A17&MI_00&Col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
+    "001111000030}";
 const std::string kAppInterface1 =
-    "\\\\?\\HID#VID_3F1C&PID_2A17&MI_01&Col01#7&1c0e2d1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    "\\\\?\\HID#VID_3F1C&PID_2A17&MI_01&Col01#7&1c0e2d1&0&0000#{4d1e55b2-f16f-11cf-88cb-"
+    "001111000030}";
 const std::string kBootLoader =
     "\\\\?\\HID#VID_3F1C&PID_2A16#6&3a7b9c1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const std::string kOtherVendorBootLoaderPid =
     "\\\\?\\HID#VID_045E&PID_2A16#6&11aa22b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const std::string kLowerCase =
-    "\\\\?\\hid#vid_3f1c&pid_2a17&mi_00&col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+    "\\\\?\\hid#vid_3f1c&pid_2a17&mi_00&col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
+    "001111000030}";
 const std::string kNotComposite =
     "\\\\?\\HID#VID_3F1C&PID_2A17#6&2b2b2b2&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
@@ -67,8 +70,8 @@ TEST_F(DeviceChangeTest, DecisionTable) {
       {"app interface 1 arrives", Kind::kArrival, true, kAppInterface1, 0, false},
       {"app without interface text arrives", Kind::kArrival, true, kNotComposite, 0, false},
       {"boot loader arrives", Kind::kArrival, true, kBootLoader, DEVICE_ARRIVED_BOOT_LOADER, false},
-      {"boot-loader pid of another vendor arrives", Kind::kArrival, true,
-       kOtherVendorBootLoaderPid, 0, false},
+      {"boot-loader pid of another vendor arrives", Kind::kArrival, true, kOtherVendorBootLoaderPid,
+       0, false},
       {"lower case arrives", Kind::kArrival, true, kLowerCase, 0, false},
       {"app interface 0 leaves", Kind::kRemoveComplete, true, kAppInterface0, DEVICE_REMOVED, true},
       {"app interface 1 leaves", Kind::kRemoveComplete, true, kAppInterface1, 0, false},

@@ -36,8 +36,10 @@ std::unique_ptr<ProfileData> SampleProfile() {
   for (int n = 0; n < 6; ++n) {
     p->stages.stage[n] = DpiStage{static_cast<uint16_t>(1000 * (n + 1)),
                                   static_cast<uint16_t>(900 * (n + 1)),
-                                  static_cast<uint8_t>(n), static_cast<uint8_t>(10 + n),
-                                  static_cast<uint8_t>(20 + n), 0};
+                                  static_cast<uint8_t>(n),
+                                  static_cast<uint8_t>(10 + n),
+                                  static_cast<uint8_t>(20 + n),
+                                  0};
   }
   p->lighting.effect = 7;
   for (int i = 0; i < 39; ++i) p->lighting.colors[i] = static_cast<uint8_t>(3 * i + 1);
@@ -156,8 +158,8 @@ TEST_F(ProfileTransferTest, WriteSendsTheImageThenTheMacroBlocksOfButtonsOneToNi
   EXPECT_EQ(blocks[0][2], 2);  // button index of button 2
   const Block stored = mouse().profiles().block(3, 2);
   EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 21),
-            (std::vector<uint8_t>{0x01, 0x04, 0, 1, 100, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, 0}));
+            (std::vector<uint8_t>{0x01, 0x04, 0, 1, 100, 0, 0, 0x11, 0x04, 0, 0,
+                                  0,    0,    0, 0, 0,   0, 0, 0,    0,    0}));
   EXPECT_TRUE(std::all_of(stored.begin() + 21, stored.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_FALSE(mouse().profiles().HasBlock(3, 12));
   EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 100}));
@@ -183,7 +185,8 @@ TEST_F(ProfileTransferTest, AnyFailedMacroBlockFailsTheWrite) {
     mouse().ClearLog();
     auto data = SampleProfile();
     for (int k : c.macro_buttons) MakeMacro(data->buttons[k - 1], {Event(0x10, 0x20)});
-    if (c.refused_button) mouse().profiles().RefuseBlockWrites(static_cast<uint8_t>(c.refused_button), 4);
+    if (c.refused_button)
+      mouse().profiles().RefuseBlockWrites(static_cast<uint8_t>(c.refused_button), 4);
     EXPECT_EQ(Write_profile_data(1, data.get()), c.expect);
     // Every macro button is still handled, in order.
     std::vector<int> written;
@@ -254,10 +257,10 @@ TEST_F(ProfileTransferTest, WrittenThenReadShowsWhatTheImageKeepsAndChanges) {
   ASSERT_EQ(Read_profile_data(1, back.get()), RESULT_OK);
 
   EXPECT_EQ(back->profileId, 2u);
-  EXPECT_EQ(back->reportRate, 2);              // the rate code, not 500 Hz
+  EXPECT_EQ(back->reportRate, 2);  // the rate code, not 500 Hz
   EXPECT_EQ(back->buttonResponseTime, 4);
   EXPECT_EQ(back->liftOffDistance, 1u);
-  EXPECT_EQ(back->lighting.effect, 6);         // device effect 1 reads back as 6
+  EXPECT_EQ(back->lighting.effect, 6);  // device effect 1 reads back as 6
   EXPECT_EQ(back->stages.stageCount, 5);
   EXPECT_EQ(back->stages.activeStage, 3);
   for (int n = 0; n < 6; ++n) {
@@ -271,7 +274,7 @@ TEST_F(ProfileTransferTest, WrittenThenReadShowsWhatTheImageKeepsAndChanges) {
   EXPECT_EQ(back->buttons[0].actionType, 16);
   EXPECT_EQ(back->buttons[0].actionValue, 0x41);
   EXPECT_EQ(back->buttons[12].buttonNumber, 13u);
-  EXPECT_EQ(back->buttons[12].actionType, 19);  // button 13 default: left click
+  EXPECT_EQ(back->buttons[12].actionType, 19);    // button 13 default: left click
   EXPECT_EQ(back->buttons[12].macroParam, 0xEE);  // Read_profile_data leaves it
 }
 
@@ -328,8 +331,8 @@ TEST_F(PathReadTest, RunProgramAtPositionThreeFillsOnlySlotAndWordThree) {
 
 TEST_F(PathReadTest, MacroEventsComeBackThroughTheReadBackRules) {
   auto data = SampleProfile();
-  MakeMacro(data->buttons[1], {Event(0x12, 0x41, 7, 0x01020304), Event(5, 0x41),
-                               Event(0x10, 8), Event(0x11, 0x10)});
+  MakeMacro(data->buttons[1],
+            {Event(0x12, 0x41, 7, 0x01020304), Event(5, 0x41), Event(0x10, 8), Event(0x11, 0x10)});
   data->buttons[1].actionByte = 2;
   data->buttons[1].macroParam = 0x5A;
   MakeMacro(data->buttons[3], {});

@@ -15,10 +15,10 @@
 namespace orvin::test {
 
 struct ToolResult {
-  int exit_code = -1;   // -1 when it did not exit normally
-  int signal = 0;       // the signal that ended it, if one did
-  std::string out;      // standard output
-  std::string err;      // standard error
+  int exit_code = -1;  // -1 when it did not exit normally
+  int signal = 0;      // the signal that ended it, if one did
+  std::string out;     // standard output
+  std::string err;     // standard error
 };
 
 // args are the arguments after the program name; input is written to its

@@ -53,7 +53,8 @@ TEST(DllUnloadTest, TheListenerOutlivesFreeLibraryAndStillHandlesAnArrival) {
   if (!dll.empty() && dll[0] == '/') dll = "Z:" + dll;  // a Unix path under wine
   HMODULE module = LoadLibraryA(dll.c_str());
   ASSERT_NE(module, nullptr) << dll << " error " << GetLastError();
-  auto on_change = Export<int32_t(ORVIN_CALL*)(DeviceChangeCallback)>(module, "Device_change_message");
+  auto on_change =
+      Export<int32_t(ORVIN_CALL*)(DeviceChangeCallback)>(module, "Device_change_message");
   auto start = Export<int32_t(ORVIN_CALL*)()>(module, "Start_device_listener");
   auto close_device = Export<uint8_t(ORVIN_CALL*)()>(module, "Close_device");
   ASSERT_TRUE(on_change && start && close_device);
@@ -70,7 +71,8 @@ TEST(DllUnloadTest, TheListenerOutlivesFreeLibraryAndStillHandlesAnArrival) {
 
   // Still loaded, and its window procedure still runs.
   HMODULE again = nullptr;
-  EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, dll.c_str(), &again));
+  EXPECT_TRUE(
+      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, dll.c_str(), &again));
   EXPECT_EQ(again, module);
   const std::wstring path =
       L"\\\\?\\HID#VID_3F1C&PID_2A17&MI_00&Col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
@@ -82,9 +84,9 @@ TEST(DllUnloadTest, TheListenerOutlivesFreeLibraryAndStillHandlesAnArrival) {
   record->dbcc_size = static_cast<DWORD>(size);
   record->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
   std::memcpy(record->dbcc_name, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-  EXPECT_EQ(SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
-                         reinterpret_cast<LPARAM>(record)),
-            0);
+  EXPECT_EQ(
+      SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(record)),
+      0);
   EXPECT_EQ(g_arrivals.load(), 1);
 }
 

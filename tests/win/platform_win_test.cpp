@@ -92,12 +92,14 @@ TEST_F(WindowsPlatformTest, CancelReadsEndsAWaitingOverlappedReadAndEveryLaterOn
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     dev->CancelReads();
     reader.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000)) << info.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000))
+        << info.path;
     EXPECT_GE(got, 0) << info.path;
     uint8_t buf[64] = {};
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(dev->ReadInput(buf, sizeof buf, 5000), 0) << info.path;
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500)) << info.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500))
+        << info.path;
   }
   if (tried == 0) GTEST_SKIP() << "no HID interface could be opened";
 }

@@ -50,8 +50,8 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
   reset();
   // The mouse's interface 0: the event collection and the configuration
   // collection on one node.
-  add("/dev/hidraw3", protocol::kVendorId, protocol::kProductApplication,
-      protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr);
+  add("/dev/hidraw3", protocol::kVendorId, protocol::kProductApplication, protocol::kEventUsagePage,
+      protocol::kEventUsage, 0, nullptr);
   add("/dev/hidraw3", protocol::kVendorId, protocol::kProductApplication,
       protocol::kConfigUsagePage, protocol::kConfigUsage, 0, nullptr);
 

@@ -30,8 +30,8 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShort) {
       dlsym(hidapi, "fake_hidapi_push_input"));
   ASSERT_TRUE(add && push);
   reset();
-  add("/dev/hidraw5", protocol::kVendorId, protocol::kProductApplication,
-      protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr);
+  add("/dev/hidraw5", protocol::kVendorId, protocol::kProductApplication, protocol::kEventUsagePage,
+      protocol::kEventUsage, 0, nullptr);
   device::SetPlatform(nullptr);
   const unsigned char report[9] = {3, 2, 1};
 

@@ -130,10 +130,10 @@ TEST(UnloadTest, TheListenerOutlivesTheHostsUnloadAndHandlesTheNextEvent) {
   const int threads = ThreadsOfThisProcess();
   void* lib = dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
-  auto on_change = reinterpret_cast<decltype(&Device_change_message)>(
-      dlsym(lib, "Device_change_message"));
-  auto start = reinterpret_cast<decltype(&Start_device_listener)>(
-      dlsym(lib, "Start_device_listener"));
+  auto on_change =
+      reinterpret_cast<decltype(&Device_change_message)>(dlsym(lib, "Device_change_message"));
+  auto start =
+      reinterpret_cast<decltype(&Start_device_listener)>(dlsym(lib, "Start_device_listener"));
   auto close_device = reinterpret_cast<decltype(&Close_device)>(dlsym(lib, "Close_device"));
   ASSERT_TRUE(on_change && start && close_device);
   ASSERT_EQ(on_change(&IgnoreChange), RESULT_OK);

@@ -52,9 +52,9 @@ nlohmann::json CheckNamed(const nlohmann::json& doc, const std::string& name) {
 
 // The event collection and the configuration interface, as the mouse
 // describes them.
-const unsigned char kDescriptor[] = {
-    0x06, 0x02, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0xC0, 0xC0,
-    0x06, 0x01, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0xC0};
+const unsigned char kDescriptor[] = {0x06, 0x02, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09,
+                                     0x01, 0xA1, 0x00, 0xC0, 0xC0, 0x06, 0x01, 0xFF,
+                                     0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0xC0};
 
 class DoctorTest : public ::testing::Test {
  protected:
@@ -83,7 +83,9 @@ class DoctorTest : public ::testing::Test {
       chmod((root_ / "dev" / node).c_str(), mode);
     }
   }
-  void AddRule(const std::string& text) { std::ofstream(root_ / "etc/udev/rules.d/70-orvin.rules") << text; }
+  void AddRule(const std::string& text) {
+    std::ofstream(root_ / "etc/udev/rules.d/70-orvin.rules") << text;
+  }
   void InstallProjectRule() {
     fs::copy_file(fs::path(ORVIN_SOURCE_DIR) / "udev/70-orvin.rules",
                   root_ / "etc/udev/rules.d/70-orvin.rules");
@@ -109,8 +111,9 @@ TEST_F(DoctorTest, ReadsTheNodesCollectionsAndTheRuleThatMatchesThem) {
   EXPECT_EQ(node["mode"], "application");
   EXPECT_EQ(node["permissions"], "0666");
   EXPECT_TRUE(node["canOpen"]);
-  EXPECT_EQ(node["collections"], nlohmann::json::parse(
-                                     R"([{"usagePage":65282,"usage":1},{"usagePage":65281,"usage":2}])"));
+  EXPECT_EQ(
+      node["collections"],
+      nlohmann::json::parse(R"([{"usagePage":65282,"usage":1},{"usagePage":65281,"usage":2}])"));
   EXPECT_EQ(CheckNamed(doc, "node " + (root_ / "dev/hidraw3").string())["verdict"], "ok");
   EXPECT_EQ(CheckNamed(doc, "udev rule")["verdict"], "ok");
   // The library itself finds no mouse on this machine.
@@ -125,11 +128,13 @@ TEST_F(DoctorTest, RuleMissingOrNotMatchingIsAFailureWithWhatToDo) {
   const Case cases[] = {
       {nullptr, "in none of the udev rule directories"},
       // Matches only a USB parent's attribute of another vendor.
-      {"SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1234\", TAG+=\"uaccess\"\n", "does not give access"},
+      {"SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1234\", TAG+=\"uaccess\"\n",
+       "does not give access"},
       // Matches the mouse but grants nothing.
       {"SUBSYSTEM==\"hidraw\", KERNELS==\"0003:3F1C:2A1[67].*\"\n", "does not give access"},
       // Only the application mode.
-      {"SUBSYSTEM==\"hidraw\", KERNELS==\"0003:3F1C:2A17.*\", TAG+=\"uaccess\"\n", "does not give access"},
+      {"SUBSYSTEM==\"hidraw\", KERNELS==\"0003:3F1C:2A17.*\", TAG+=\"uaccess\"\n",
+       "does not give access"},
       {"# KERNELS==\"0003:3F1C:2A1[67].*\", TAG+=\"uaccess\"\n", "does not give access"},
   };
   for (const Case& c : cases) {
@@ -148,7 +153,8 @@ TEST_F(DoctorTest, NoNodeOfTheVendorSaysPlugTheMouseIn) {
   InstallProjectRule();
   const ToolRun run = Shell("@ doctor --root " + root_.string());
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.out.find("fail     nodes: no hidraw node of vendor 0x3F1C"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("fail     nodes: no hidraw node of vendor 0x3F1C"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("plug the mouse in"), std::string::npos);
   EXPECT_NE(run.out.find("verdict: "), std::string::npos);
 }
@@ -159,8 +165,7 @@ TEST_F(DoctorTest, NodeThisUserMayNotOpenSaysWhyAndWhatToDo) {
   }
   AddNode("hidraw3", "0003:3F1C:2A16.0004", 0600);
   InstallProjectRule();
-  const nlohmann::json doc =
-      Doctor("setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  const nlohmann::json doc = Doctor("setpriv --reuid=65534 --regid=65534 --clear-groups ");
   ASSERT_TRUE(doc.is_object());
   const nlohmann::json& node = doc["nodes"][0];
   EXPECT_EQ(node["mode"], "boot-loader");
@@ -186,13 +191,16 @@ TEST_F(DoctorTest, HidapiUnusableOrMissing) {
     GTEST_SKIP() << "needs root and mount namespaces to hide hidapi";
   }
   const ToolRun hidden = Shell(
-      "unshare -m sh -c 'for f in /lib/*/libhidapi-hidraw.so.0 /usr/lib/*/libhidapi-hidraw.so.0; do "
+      "unshare -m sh -c 'for f in /lib/*/libhidapi-hidraw.so.0 /usr/lib/*/libhidapi-hidraw.so.0; "
+      "do "
       "[ -e \"$f\" ] && mount --bind /dev/null \"$(readlink -f \"$f\")\"; done; "
-      "exec @ --json doctor --root " + root_.string() + "'");
+      "exec @ --json doctor --root " +
+      root_.string() + "'");
   const nlohmann::json doc = nlohmann::json::parse(hidden.out, nullptr, false);
   ASSERT_TRUE(doc.is_object()) << hidden.out;
   EXPECT_EQ(CheckNamed(doc, "hidapi")["detail"], "libhidapi-hidraw.so.0 not found");
-  EXPECT_EQ(CheckNamed(doc, "hidapi")["advice"], "install hidapi's hidraw build: apt install libhidapi-hidraw0");
+  EXPECT_EQ(CheckNamed(doc, "hidapi")["advice"],
+            "install hidapi's hidraw build: apt install libhidapi-hidraw0");
   // The library's own search says the same.
   EXPECT_EQ(CheckNamed(doc, "mouse")["detail"], "the library found no mouse (hidapi is missing)");
 }

@@ -1,7 +1,7 @@
 // A signal to orvinctl in the middle of a firmware update does not end it:
 // the update runs to its end and the tool exits with the update's result.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

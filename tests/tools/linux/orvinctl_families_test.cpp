@@ -63,29 +63,47 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
       {{"--version"}, 0, "orvinctl 0.50 (orvin_dll version 50)\n", ""},
       {{}, 2, "...", "orvinctl: a command is required (commands: ..."},
       {{"frobnicate"}, 2, "", "orvinctl: unknown command 'frobnicate' (commands: ..."},
-      {{"--simulate", "set", "foo", "1", "2"}, 2, "",
+      {{"--simulate", "set", "foo", "1", "2"},
+       2,
+       "",
        "orvinctl: set: unknown command 'foo' (commands: rate, response-time, lod, "
        "angle-snapping)\norvinctl: see 'orvinctl set --help'\n"},
       {{"profile"}, 2, "", "orvinctl: profile needs a command (commands: ..."},
-      {{"--simulate", "set", "rate", "1", "abc"}, 2, "",
+      {{"--simulate", "set", "rate", "1", "abc"},
+       2,
+       "",
        "orvinctl: set rate: VALUE: 'abc' is not a whole number in decimal\n"
        "orvinctl: see 'orvinctl set rate --help'\n"},
-      {{"--simulate", "set", "rate", "1", "0x1f4"}, 2, "",
+      {{"--simulate", "set", "rate", "1", "0x1f4"},
+       2,
+       "",
        "orvinctl: set rate: VALUE: '0x1f4' is not a whole number in decimal\n"
        "orvinctl: see 'orvinctl set rate --help'\n"},
-      {{"--simulate", "set", "rate", "1", "99999999999999999999"}, 2, "",
+      {{"--simulate", "set", "rate", "1", "99999999999999999999"},
+       2,
+       "",
        "orvinctl: set rate: VALUE: '99999999999999999999' is too large a number\n"
        "orvinctl: see 'orvinctl set rate --help'\n"},
-      {{"--simulate", "set", "rate", "1", "500", "600"}, 2, "",
+      {{"--simulate", "set", "rate", "1", "500", "600"},
+       2,
+       "",
        "orvinctl: set rate: unexpected argument: 600\norvinctl: see 'orvinctl set rate --help'\n"},
-      {{"--simulate", "performance", "1", "--rate", "500", "--rate", "250"}, 2, "",
+      {{"--simulate", "performance", "1", "--rate", "500", "--rate", "250"},
+       2,
+       "",
        "orvinctl: performance: --rate is given more than once\n"
        "orvinctl: see 'orvinctl performance --help'\n"},
-      {{"--simulate", "led", "blue"}, 2, "",
+      {{"--simulate", "led", "blue"},
+       2,
+       "",
        "orvinctl: led: STATE must be on or off (got blue)\norvinctl: see 'orvinctl led --help'\n"},
-      {{"--simulate", "set", "rate", "1"}, 2, "",
+      {{"--simulate", "set", "rate", "1"},
+       2,
+       "",
        "orvinctl: set rate: VALUE is required\norvinctl: see 'orvinctl set rate --help'\n"},
-      {{"status", "--bogus"}, 2, "",
+      {{"status", "--bogus"},
+       2,
+       "",
        "orvinctl: status: unexpected argument: --bogus\norvinctl: see 'orvinctl status --help'\n"},
   });
 
@@ -93,14 +111,20 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
   // without the simulated controls for --simulate, ends the tool with 3 and
   // a message naming the file (and the missing export).
   RunCases({
-      {{"status"}, 3, "",
+      {{"status"},
+       3,
+       "",
        "orvinctl: cannot load the library /no/such/liborvin_dll.so.0: cannot open shared object "
        "file: No such file or directory (named by ORVIN_DLL)\n",
-       "", {"ORVIN_DLL=/no/such/liborvin_dll.so.0"}},
-      {{"--simulate", "status"}, 3, "",
+       "",
+       {"ORVIN_DLL=/no/such/liborvin_dll.so.0"}},
+      {{"--simulate", "status"},
+       3,
+       "",
        "orvinctl: " ORVIN_DLL_PATH " (named by ORVIN_DLL): the export Sim_plug is missing (not the "
        "simulated library)\n",
-       "", {"ORVIN_DLL=" ORVIN_DLL_PATH}},
+       "",
+       {"ORVIN_DLL=" ORVIN_DLL_PATH}},
       {{"--help"}, 0, "orvinctl: configure...", "", {"ORVIN_DLL=/no/such"}},
   });
 
@@ -132,46 +156,66 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
 TEST(OrvinctlFamilies, SettingsAndSlots) {
   RunCases({
       {{"--simulate", "set", "rate", "1", "500"}, 0, "profile 1: report rate set to 500 Hz\n", ""},
-      {{"--simulate", "set", "rate", "1", "300"}, 2, "",
+      {{"--simulate", "set", "rate", "1", "300"},
+       2,
+       "",
        "orvinctl: the report rate must be 125, 250, 500 or 1000 (got 300)\n"},
       {{"--simulate", "set", "lod", "4", "0"}, 2, "", "orvinctl: PROFILE must be 1 to 3 (got 4)\n"},
       {{"--simulate", "profile", "copy", "1", "4"}, 2, "", "orvinctl: TO must be 1 to 3 (got 4)\n"},
-      {{"--simulate", "--json", "info"}, 0,
-       "{\"firmwareVersion\":105,\"bootLoaderVersion\":102,\"activeProfile\":1,\"profileCount\":3}\n",
+      {{"--simulate", "--json", "info"},
+       0,
+       "{\"firmwareVersion\":105,\"bootLoaderVersion\":102,\"activeProfile\":1,\"profileCount\":3}"
+       "\n",
        ""},
-      {{"--simulate", "--json", "set", "response-time", "2", "4"}, 0,
-       "{\"profile\":2,\"setting\":\"response-time\",\"value\":4}\n", ""},
-      {{"--simulate", "--json", "performance", "1", "--stage", "2:900x800@102030"}, 0,
+      {{"--simulate", "--json", "set", "response-time", "2", "4"},
+       0,
+       "{\"profile\":2,\"setting\":\"response-time\",\"value\":4}\n",
+       ""},
+      {{"--simulate", "--json", "performance", "1", "--stage", "2:900x800@102030"},
+       0,
        "{\"profile\":1,\"rate\":1000,\"responseTime\":10,\"lod\":0,\"stageCount\":6,"
        "\"activeStage\":2,\"stages\":[{\"stage\":1,\"dpiX\":400,\"dpiY\":400,\"color\":\"ffff00\"},"
        "{\"stage\":2,\"dpiX\":900,\"dpiY\":800,\"color\":\"102030\"},...",
        ""},
-      {{"--simulate", "performance", "1", "--stage", "1:400", "--stage", "1:800"}, 2, "",
+      {{"--simulate", "performance", "1", "--stage", "1:400", "--stage", "1:800"},
+       2,
+       "",
        "orvinctl: --stage 1 is given more than once\n"},
-      {{"--simulate", "lighting", "preview", "1", "--effect", "0", "--color", "010101", "--color",
-        "020202", "--color", "030303", "--color", "040404", "--color", "050505", "--color",
-        "060606", "--color", "070707", "--color", "080808", "--color", "090909", "--color",
-        "0a0a0a"},
-       0, "profile 1: lighting effect 0 shown, not saved\n",
+      {{"--simulate", "lighting", "preview", "1",       "--effect", "0",       "--color",
+        "010101",     "--color",  "020202",  "--color", "030303",   "--color", "040404",
+        "--color",    "050505",   "--color", "060606",  "--color",  "070707",  "--color",
+        "080808",     "--color",  "090909",  "--color", "0a0a0a"},
+       0,
+       "profile 1: lighting effect 0 shown, not saved\n",
        "orvinctl: note: the preview sends only the first 8 colours; the last 2 are not shown\n"},
-      {{"--simulate", "factory-reset"}, 1, "",
+      {{"--simulate", "factory-reset"},
+       1,
+       "",
        "This resets every profile of the mouse to its factory settings. Continue? [y/N] "
        "orvinctl: factory reset cancelled\n",
        "n\n"},
-      {{"--simulate", "factory-reset"}, 0, "mouse reset to its factory settings\n",
-       "This resets every profile of the mouse to its factory settings. Continue? [y/N] ", "y\n"},
+      {{"--simulate", "factory-reset"},
+       0,
+       "mouse reset to its factory settings\n",
+       "This resets every profile of the mouse to its factory settings. Continue? [y/N] ",
+       "y\n"},
 #ifdef ORVIN_INCOMPLETE_HIDAPI_DIR
       {{"info"}, 3, "", "orvinctl: no mouse found (vendor 0x3F1C, product 0x2A17)\n", "", kNoMouse},
-      {{"set", "rate", "1", "300"}, 2, "",
-       "orvinctl: the report rate must be 125, 250, 500 or 1000 (got 300)\n", "", kNoMouse},
+      {{"set", "rate", "1", "300"},
+       2,
+       "",
+       "orvinctl: the report rate must be 125, 250, 500 or 1000 (got 300)\n",
+       "",
+       kNoMouse},
 #endif
   });
 }
 
 TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
-  const std::string macro = TempFile("orvinctl_macro.json",
-                                     R"({"mode":1,"param":2,"events":[{"kind":18,"key":"A"}]})");
-  const std::string events = TempFile("orvinctl_events.json", R"([{"kind":17,"key":"F5","value":5}])");
+  const std::string macro =
+      TempFile("orvinctl_macro.json", R"({"mode":1,"param":2,"events":[{"kind":18,"key":"A"}]})");
+  const std::string events =
+      TempFile("orvinctl_events.json", R"([{"kind":17,"key":"F5","value":5}])");
   const std::string e = R"("events":[{"kind":17,"key":"F5","attribute":0,"value":5}])";
   const struct {
     Args action;
@@ -201,15 +245,23 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
   }
   // The macro read from standard input, and the echo of what the mouse
   // holds afterwards: the parameter is the one written.
-  table.push_back({{"--simulate", "--json", "button", "set", "1", "2", "macro", "-"}, 0,
+  table.push_back({{"--simulate", "--json", "button", "set", "1", "2", "macro", "-"},
+                   0,
                    R"({"profile":1,"button":{"button":2,"action":"macro","mode":1,"param":2,...)",
-                   "", R"({"mode":1,"param":2,"events":[]})"});
-  table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"}, 2, "",
+                   "",
+                   R"({"mode":1,"param":2,"events":[]})"});
+  table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"},
+                   2,
+                   "",
                    "orvinctl: BUTTON must be 1 to 18 (got 19)\n"});
-  table.push_back({{"--simulate", "button", "set", "1", "4", "key", "Foo"}, 2, "",
+  table.push_back({{"--simulate", "button", "set", "1", "4", "key", "Foo"},
+                   2,
+                   "",
                    "orvinctl: key: unknown key name \"Foo\" (a name such as \"A\", \"F5\", "
                    "\"Enter\", \"LeftCtrl\", or a code such as \"0x7C\")\n"});
-  table.push_back({{"--simulate", "button", "launch", "1", "7", "program", "x"}, 2, "",
+  table.push_back({{"--simulate", "button", "launch", "1", "7", "program", "x"},
+                   2,
+                   "",
                    "orvinctl: BUTTON must be 1 to 6 (got 7)\n"});
   RunCases(table);
 }
@@ -240,43 +292,81 @@ TEST(OrvinctlFamilies, ProfileFilesAreCappedAndNamedOnce) {
 
   RunCases({
       {{"--simulate", "profile", "export", "1", "-"}, 0, text, ""},
-      {{"--simulate", "profile", "import", "2", "-"}, 0, "profile 2 loaded from standard input\n",
-       "", text},
-      {{"--simulate", "profile", "import", "2", exported}, 0,
-       "profile 2 loaded from " + exported + "\n", ""},
-      {{"--simulate", "profile", "import", "1", dir}, 4, "", "orvinctl: " + dir + ": is a directory\n"},
-      {{"--simulate", "profile", "import", "1", dir + "/none.json"}, 4, "",
+      {{"--simulate", "profile", "import", "2", "-"},
+       0,
+       "profile 2 loaded from standard input\n",
+       "",
+       text},
+      {{"--simulate", "profile", "import", "2", exported},
+       0,
+       "profile 2 loaded from " + exported + "\n",
+       ""},
+      {{"--simulate", "profile", "import", "1", dir},
+       4,
+       "",
+       "orvinctl: " + dir + ": is a directory\n"},
+      {{"--simulate", "profile", "import", "1", dir + "/none.json"},
+       4,
+       "",
        "orvinctl: " + dir + "/none.json: does not exist\n"},
-      {{"--simulate", "profile", "import", "1", big}, 2, "",
+      {{"--simulate", "profile", "import", "1", big},
+       2,
+       "",
        "orvinctl: " + big + ": is 209715200 bytes; at most 1048576 are read\n"},
-      {{"--simulate", "profile", "import", "1", broken}, 2, "",
-       "orvinctl: " + broken + ": is not valid JSON at line 3 column 3 (syntax error while parsing "
-                               "object key - invalid literal; last read: '1000,<U+000A>  x'; "
-                               "expected string literal)\n"},
-      {{"--simulate", "profile", "import", "1", "-"}, 2, "",
-       "orvinctl: standard input: is not valid JSON at line 1 column 4 (...", "[1,"},
-      {{"--simulate", "profile", "import", "1", wrong_key}, 2, "",
-       "orvinctl: " + wrong_key + ": buttons[3].key: unknown key name \"Foo\" (...",},
-      {{"--simulate", "profile", "import", "1", newer}, 2, "",
+      {{"--simulate", "profile", "import", "1", broken},
+       2,
+       "",
+       "orvinctl: " + broken +
+           ": is not valid JSON at line 3 column 3 (syntax error while parsing "
+           "object key - invalid literal; last read: '1000,<U+000A>  x'; "
+           "expected string literal)\n"},
+      {{"--simulate", "profile", "import", "1", "-"},
+       2,
+       "",
+       "orvinctl: standard input: is not valid JSON at line 1 column 4 (...",
+       "[1,"},
+      {
+          {"--simulate", "profile", "import", "1", wrong_key},
+          2,
+          "",
+          "orvinctl: " + wrong_key + ": buttons[3].key: unknown key name \"Foo\" (...",
+      },
+      {{"--simulate", "profile", "import", "1", newer},
+       2,
+       "",
        "orvinctl: " + newer +
            ": formatVersion: 2 is newer than the version this program reads (1)\n"},
-      {{"--simulate", "profile", "export", "1", dir}, 4, "", "orvinctl: " + dir + ": is a directory\n"},
-      {{"--simulate", "profile", "export", "1", dir + "/no/p.json"}, 4, "",
+      {{"--simulate", "profile", "export", "1", dir},
+       4,
+       "",
+       "orvinctl: " + dir + ": is a directory\n"},
+      {{"--simulate", "profile", "export", "1", dir + "/no/p.json"},
+       4,
+       "",
        "orvinctl: " + dir + "/no/p.json: cannot be written: its directory does not exist\n"},
-      {{"--simulate", "profile", "diff", "1", exported}, 0,
-       "profile 1: the file changes nothing\n", ""},
-      {{"--simulate", "profile", "diff", "1", "-"}, 0,
-       "profile 1: 1 field differs (mouse -> file)\n  reportRate: 1000 -> 500\n", "", faster},
-      {{"--simulate", "--json", "profile", "diff", "1", "-"}, 0,
+      {{"--simulate", "profile", "diff", "1", exported},
+       0,
+       "profile 1: the file changes nothing\n",
+       ""},
+      {{"--simulate", "profile", "diff", "1", "-"},
+       0,
+       "profile 1: 1 field differs (mouse -> file)\n  reportRate: 1000 -> 500\n",
+       "",
+       faster},
+      {{"--simulate", "--json", "profile", "diff", "1", "-"},
+       0,
        "{\"profile\":1,\"file\":\"-\",\"differences\":[{\"field\":\"reportRate\",\"mouse\":1000,"
        "\"file\":500}]}\n",
-       "", faster},
+       "",
+       faster},
   });
   if (geteuid() != 0) {  // root reads every file
     const std::string locked = TempFile("orvinctl_locked.json", text);
     fs::permissions(locked, fs::perms::none);
-    RunCases({{{"--simulate", "profile", "import", "1", locked}, 4, "",
-                "orvinctl: " + locked + ": is not readable: permission denied\n"}});
+    RunCases({{{"--simulate", "profile", "import", "1", locked},
+               4,
+               "",
+               "orvinctl: " + locked + ": is not readable: permission denied\n"}});
   }
   fs::remove_all(dir);
 }
@@ -285,18 +375,22 @@ TEST(OrvinctlFamilies, FirmwareUpdate) {
   const std::string image = TempFile("orvinctl_fw_2048.bin", std::string(2048, '\x5a'));
   const std::string empty = TempFile("orvinctl_fw_empty.bin", "");
   const std::string big = TempFile("orvinctl_fw_big.bin", std::string(102401, '\0'));
-  const std::string done = "firmware updated; the mouse now reports firmware version 110 (was 105)\n";
+  const std::string done =
+      "firmware updated; the mouse now reports firmware version 110 (was 105)\n";
   RunCases({
-      {{"--simulate", "firmware", "update", image}, 0,
+      {{"--simulate", "firmware", "update", image},
+       0,
        "progress 1% (preparing the mouse)\n"
        "progress 1% (preparing the mouse)\n"
        "progress 3% (preparing the mouse)\n"
        "progress 4% (writing the firmware)\n"
        "progress 51% (writing the firmware)\n"
        "progress 99% (writing the firmware)\n"
-       "progress 100% (finishing)\n" + done,
+       "progress 100% (finishing)\n" +
+           done,
        ""},
-      {{"--simulate", "--json", "firmware", "update", "-"}, 0,
+      {{"--simulate", "--json", "firmware", "update", "-"},
+       0,
        "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\",\"value\":1}\n"
        "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\",\"value\":1}\n"
        "{\"type\":\"progress\",\"percent\":3,\"stage\":\"preparing\",\"value\":3}\n"
@@ -304,28 +398,41 @@ TEST(OrvinctlFamilies, FirmwareUpdate) {
        "{\"type\":\"progress\",\"percent\":99,\"stage\":\"writing\",\"value\":4}\n"
        "{\"type\":\"progress\",\"percent\":100,\"stage\":\"finishing\",\"value\":100}\n"
        "{\"type\":\"result\",\"result\":\"updated\",\"firmwareVersion\":110}\n",
-       "", "x"},
-      {{"--simulate", "firmware", "update", empty}, 2, "",
-       "orvinctl: " + empty + ": is empty; an empty image writes no firmware at all (give --force "
-                              "to send it all the same)\n"},
+       "",
+       "x"},
+      {{"--simulate", "firmware", "update", empty},
+       2,
+       "",
+       "orvinctl: " + empty +
+           ": is empty; an empty image writes no firmware at all (give --force "
+           "to send it all the same)\n"},
       {{"--simulate", "firmware", "update", "--force", empty}, 0, "...", ""},
-      {{"--simulate", "firmware", "update", big}, 2, "",
-       "orvinctl: " + big + ": is 102401 bytes; a firmware image holds at most 102400 bytes (100 "
-                            "pages)\n"},
+      {{"--simulate", "firmware", "update", big},
+       2,
+       "",
+       "orvinctl: " + big +
+           ": is 102401 bytes; a firmware image holds at most 102400 bytes (100 "
+           "pages)\n"},
       {{"--simulate", "firmware", "update", "/"}, 4, "", "orvinctl: /: is a directory\n"},
       {{"--simulate", "--json", "firmware", "version"}, 0, "{\"firmwareVersion\":105}\n", ""},
 #ifdef ORVIN_INCOMPLETE_HIDAPI_DIR
       // Said at once, not after the update thread's search of 48 s.
-      {{"firmware", "update", image}, 3, "",
-       "orvinctl: no mouse found, neither in application nor in boot-loader mode\n", "", kNoMouse},
+      {{"firmware", "update", image},
+       3,
+       "",
+       "orvinctl: no mouse found, neither in application nor in boot-loader mode\n",
+       "",
+       kNoMouse},
 #endif
   });
 }
 
 TEST(OrvinctlFamilies, BackupAndRestore) {
   const std::string file = ::testing::TempDir() + "orvinctl_backup.json";
-  RunCases({{{"--simulate", "backup", file}, 0,
-             "mouse backed up to " + file + " (3 profiles, firmware version 105)\n", ""}});
+  RunCases({{{"--simulate", "backup", file},
+             0,
+             "mouse backed up to " + file + " (3 profiles, firmware version 105)\n",
+             ""}});
   std::ifstream in(file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nlohmann::json doc = nlohmann::json::parse(text);
@@ -338,37 +445,59 @@ TEST(OrvinctlFamilies, BackupAndRestore) {
   const std::string wrong = doc.dump();
 
   RunCases({
-      {{"--simulate", "restore", "--dry-run", file}, 0,
-       "the mouse: the file changes nothing\nnothing written (--dry-run)\n", ""},
-      {{"--simulate", "restore", "--dry-run", "-"}, 0,
+      {{"--simulate", "restore", "--dry-run", file},
+       0,
+       "the mouse: the file changes nothing\nnothing written (--dry-run)\n",
+       ""},
+      {{"--simulate", "restore", "--dry-run", "-"},
+       0,
        "the mouse: 2 fields differ (mouse -> file)\n"
        "  activeProfile: 1 -> 3\n"
        "  profiles[1].dpi.stages[0].x: 400 -> 450\n"
        "nothing written (--dry-run)\n",
-       "", changed},
-      {{"--simulate", "--json", "restore", "--dry-run", "-"}, 0,
+       "",
+       changed},
+      {{"--simulate", "--json", "restore", "--dry-run", "-"},
+       0,
        "{\"result\":\"dry-run\",\"differences\":[{\"field\":\"activeProfile\",\"mouse\":1,"
        "\"file\":3},{\"field\":\"profiles[1].dpi.stages[0].x\",\"mouse\":400,\"file\":450}]}\n",
-       "", changed},
-      {{"--simulate", "restore", "-"}, 0,
+       "",
+       changed},
+      {{"--simulate", "restore", "-"},
+       0,
        "writing profile 1\nwriting profile 2\nwriting profile 3\nselecting profile 3\n"
        "reading the mouse back\n"
        "mouse restored from standard input; reading it back shows every field as in the file\n",
-       "", changed},
-      {{"--simulate", "--json", "restore", "-"}, 0,
-       "{\"result\":\"restored\",\"differences\":[]}\n", "", changed},
-      {{"--simulate", "restore", "-"}, 2, "",
+       "",
+       changed},
+      {{"--simulate", "--json", "restore", "-"},
+       0,
+       "{\"result\":\"restored\",\"differences\":[]}\n",
+       "",
+       changed},
+      {{"--simulate", "restore", "-"},
+       2,
+       "",
        "orvinctl: standard input: profiles[2].lighting.colors: must be a list of 13 colours\n",
        wrong},
-      {{"--simulate", "restore", "-"}, 2, "",
+      {{"--simulate", "restore", "-"},
+       2,
+       "",
        "orvinctl: standard input: formatVersion: unknown version \"one\" (this program reads 1)\n",
        R"({"formatVersion":"one"})"},
 #ifdef ORVIN_INCOMPLETE_HIDAPI_DIR
-      {{"restore", file}, 3, "", "orvinctl: no mouse found (vendor 0x3F1C, product 0x2A17)\n", "",
+      {{"restore", file},
+       3,
+       "",
+       "orvinctl: no mouse found (vendor 0x3F1C, product 0x2A17)\n",
+       "",
        kNoMouse},
-      {{"restore", "-"}, 2, "",
+      {{"restore", "-"},
+       2,
+       "",
        "orvinctl: standard input: profiles[2].lighting.colors: must be a list of 13 colours\n",
-       wrong, kNoMouse},
+       wrong,
+       kNoMouse},
 #endif
   });
   std::remove(file.c_str());

@@ -74,8 +74,8 @@ bool Matches(const std::vector<std::string>& expected, size_t i,
 
 std::string RunInShell(const std::string& dir, const std::string& command) {
   const std::string tools = std::filesystem::path(ORVINCTL_PATH).parent_path().string();
-  const std::string shell = "cd '" + dir + "' && PATH='" + tools + "':\"$PATH\" && { " + command +
-                            "; } 2>&1";
+  const std::string shell =
+      "cd '" + dir + "' && PATH='" + tools + "':\"$PATH\" && { " + command + "; } 2>&1";
   FILE* pipe = popen(shell.c_str(), "r");
   if (pipe == nullptr) return "(could not run)";
   std::string out;

@@ -43,7 +43,8 @@ ToolRun RunOrvinctl(const std::vector<std::string>& args, const char* interrupt_
   ssize_t n;
   while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) {
     run.out.append(buf, static_cast<size_t>(n));
-    if (interrupt_at != nullptr && !interrupted && run.out.find(interrupt_at) != std::string::npos) {
+    if (interrupt_at != nullptr && !interrupted &&
+        run.out.find(interrupt_at) != std::string::npos) {
       kill(pid, SIGINT);
       interrupted = true;
     }
@@ -84,7 +85,8 @@ TEST(OrvinctlWatch, JsonIsOneObjectPerLine) {
   EXPECT_EQ(objects[2], (nlohmann::json{{"type", "event"}, {"code", 1}, {"value", 2}}));
   EXPECT_EQ(objects[6],
             (nlohmann::json{{"type", "device"}, {"change", "arrived-boot-loader"}, {"code", 2}}));
-  EXPECT_EQ(objects[10], (nlohmann::json{{"type", "device"}, {"change", "removed"}, {"code", 255}}));
+  EXPECT_EQ(objects[10],
+            (nlohmann::json{{"type", "device"}, {"change", "removed"}, {"code", 255}}));
   EXPECT_EQ(objects[11], (nlohmann::json{{"type", "stop"}, {"reason", "finished"}}));
 }
 
