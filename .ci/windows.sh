@@ -195,8 +195,9 @@ run_c_host() {
 # (exit code 3), and a library that is not there is named (exit code 3).
 run_orvinctl() {
   local triple=$1 build=$2 out rc
-  [ -f "$build/tools/orvin_dll.dll" ] && [ -f "$build/tools/orvin_dll_sim.dll" ] ||
+  if [ ! -f "$build/tools/orvin_dll.dll" ] || [ ! -f "$build/tools/orvin_dll_sim.dll" ]; then
     fail "$triple: the DLLs are not beside orvinctl.exe"
+  fi
   out=$(timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: orvinctl --simulate status failed: $out"
   printf '%s\n' "$out"
