@@ -37,7 +37,7 @@ fi
 build=build
 configure=(-DORVIN_BUILD_E2E=ON)
 if [[ -n "${ORVIN_E2E_SANITIZE:-}" ]]; then
-  build=build-e2e-tsan
+  build="build-e2e-tsan"
   [[ "$ORVIN_E2E_SANITIZE" == thread ]] || { echo "e2e: only ORVIN_E2E_SANITIZE=thread" >&2; exit 2; }
   configure+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIN_SANITIZE=thread -DORVIN_BUILD_BENCH=OFF
     -DORVIN_BUILD_APP=OFF)

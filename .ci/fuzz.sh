@@ -3,7 +3,7 @@
 # CI stage: builds every fuzz target with clang and libFuzzer (address and
 # undefined-behaviour sanitizers on) and runs each for 30 s, two at a time.
 # Prints one line per target on success; the whole log of a target that
-# failed, and of a build that failed.
+# failed, and of a build that failed. JOBS sets the compile jobs (2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -26,7 +26,7 @@ trap 'rm -rf "$log"' EXIT
 if ! { CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
          -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
          -DORVIN_FUZZ=ON -DORVIN_WERROR=ON -DORVIN_BUILD_TESTS=OFF -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF &&
-       cmake --build "$build" -j2 --target "${targets[@]/%/_fuzz}"; } >"$log/build" 2>&1; then
+       cmake --build "$build" -j"${JOBS:-2}" --target "${targets[@]/%/_fuzz}"; } >"$log/build" 2>&1; then
   cat "$log/build"
   exit 1
 fi

@@ -270,8 +270,9 @@ run orvinctl --simulate status || fail "orvinctl --simulate status"
 rc=0
 missing_out=$(ORVIN_DLL=/no/such orvinctl status 2>&1) || rc=$?
 echo "$missing_out" >>"$log"
-((rc == 3)) && [[ $missing_out == *"/no/such"* ]] ||
+if ! { ((rc == 3)) && [[ $missing_out == *"/no/such"* ]]; }; then
   fail "orvinctl status with ORVIN_DLL=/no/such: exit $rc, not 3 with the file named"
+fi
 doctor_out=$work/doctor
 orvinctl doctor >"$doctor_out" 2>&1 && fail "orvinctl doctor reports all well without a mouse"
 cat "$doctor_out" >>"$log"

@@ -9,9 +9,9 @@
 # used (orvinctl, hosts linked by lld-link and by MinGW against the
 # installed import libraries, file names in four scripts) and uninstalled.
 #
-#   .ci/windows.sh install   install the cross compilers and wine; run it
-#                            before the native build, since wine32 upgrades
-#                            many amd64 packages
+#   .ci/windows.sh install   install the cross compilers and wine (when
+#                            missing); run it before the native build,
+#                            since wine32 upgrades many amd64 packages
 #   .ci/windows.sh           build and test both targets
 #   .ci/windows.sh release   only the release files and installers (builds
 #                            what ships, not the suite)
@@ -486,7 +486,7 @@ release_and_install() {
 
 main() {
   if [ "${1:-}" = install ]; then
-    install_tools
+    tools_present >/dev/null 2>&1 || install_tools
     return
   fi
   quiet_output

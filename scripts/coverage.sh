@@ -5,25 +5,30 @@
 # the summary and writes an HTML report. A figure to read, not a gate.
 #   scripts/coverage.sh [build-dir]   (default build-coverage; report in
 #                                      BUILD/coverage/index.html)
+# ORVIN_SANITIZE (e.g. address,undefined) builds with those sanitizers as
+# well, so that one build and one run of the suite give both the
+# sanitizers' verdict and the figure (CI does so). JOBS sets the compile
+# jobs (default: the cores, at most 8).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-coverage}
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
+build_jobs=${JOBS:-$jobs}
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # The desktop application, the benchmarks and the end-to-end suite (which
 # runs only in the VM) are left out: what is measured is the library, the
 # forms, the loader and orvinctl under the suite.
-{ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+{ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORVIN_SANITIZE="${ORVIN_SANITIZE:-}" \
     -DCMAKE_C_FLAGS="--coverage" -DCMAKE_CXX_FLAGS="--coverage" \
     -DCMAKE_EXE_LINKER_FLAGS="--coverage" -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
     -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_E2E=OFF -DORVIN_BUILD_DOCS=OFF &&
-  cmake --build "$build" -j"$jobs"; } >"$log" 2>&1 || { cat "$log"; exit 1; }
+  cmake --build "$build" -j"$build_jobs"; } >"$log" 2>&1 || { cat "$log"; exit 1; }
 # Counts of an earlier run would add up with this one's.
 find "$build" -name '*.gcda' -delete
-ctest --test-dir "$build" -j"$jobs" >"$log" 2>&1 || { cat "$log"; exit 1; }
+ctest --test-dir "$build" --output-on-failure -j"$jobs" >"$log" 2>&1 || { cat "$log"; exit 1; }
 grep -E "tests passed|tests failed" "$log"
 
 mkdir -p "$build/coverage"
