@@ -46,6 +46,13 @@ export async function start() {
 }
 
 // Waits until fn (run in the page) returns something truthy.
+// On a timeout the error tells the page's status lines.
 export async function until(page, fn, arg, timeout = 15000) {
-  await page.waitForFunction(fn, { timeout, polling: 20 }, arg);
+  try {
+    await page.waitForFunction(fn, { timeout, polling: 20 }, arg);
+  } catch (e) {
+    const seen = await page.evaluate(() => [...document.querySelectorAll('[role=status]')]
+      .map((s) => `${s.id}: ${s.textContent}`).join('; ')).catch(() => '');
+    throw new Error(`${e.message} waiting for ${fn}; page: ${seen}`);
+  }
 }
