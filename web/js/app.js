@@ -4,6 +4,7 @@
 import { Library } from './library.js';
 import { VENDOR_ID, PRODUCTS } from './hid_bridge.js';
 import { MODE } from './sim_device.js';
+import { setupButtons } from './buttons.js';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
@@ -32,6 +33,7 @@ let lib;
 let slots = 3;
 let firmwareImage = null;
 let updating = false;
+let buttons = null;
 
 function say(text, kind = '') {
   const s = $('status');
@@ -98,7 +100,7 @@ function setupTabs() {
 
 function refreshPage(page) {
   const refresh = { device: readDevice, profiles: readProfiles, performance: readPerformance,
-    lighting: readLighting, firmware: readFirmware }[page];
+    lighting: readLighting, firmware: readFirmware, buttons: () => buttons && buttons.refresh() }[page];
   if (refresh) refresh();
 }
 
@@ -434,6 +436,7 @@ async function main() {
   setupLighting();
   setupFirmware();
   setupBackup();
+  buttons = setupButtons(lib, { act, describe, say });
   lib.addEventListener('device', async (e) => {
     logEvent(DEVICE_CODES[e.code] || `device change ${e.code}`);
     if (!updating && !passive) await readDevice();

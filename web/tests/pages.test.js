@@ -132,6 +132,48 @@ test('lighting: a live preview is shown without saving, then saved', async () =>
   await page.close();
 });
 
+test('buttons: a key chosen on the drawing, a recorded macro, a launch', async () => {
+  const page = await b.page('?simulate#buttons');
+  await until(page, () => document.getElementById('btn-current').textContent === 'Left click');
+  // The drawing is one tab stop; arrow keys move along the buttons.
+  await page.$eval('#btn-drawing g[aria-checked=true]', (g) => g.focus());
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('#btn-choice', (e) => e.value), '2');
+  await page.select('#btn-kind', 'key');
+  await page.click('#btn-key');
+  await page.keyboard.press('KeyQ');
+  assert.match(await text(page, '#btn-key'), /Key: Q/);
+  await page.evaluate(() => window.orvin.sim.clearWireLog());
+  await page.click('#btn-apply');
+  assert.match(await outcome(page, 'Assigning button 2'), /done/);
+  await until(page, () => document.getElementById('btn-current').textContent === 'key Q');
+
+  // A macro recorded from the keyboard on button 3: A down, A up, Esc stops.
+  await page.click('#btn-drawing g[aria-label="Button 3"]');
+  await page.select('#btn-kind', 'macro');
+  await page.click('#macro-record');
+  await page.keyboard.down('KeyA');
+  await page.keyboard.up('KeyA');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#macro-record', (e) => e.getAttribute('aria-pressed')), 'false');
+  assert.equal(await page.$$eval('#macro-events tr', (r) => r.length), 2);
+  await page.click('#btn-apply');
+  assert.match(await outcome(page, 'Assigning button 3'), /done/);
+  await until(page, () => document.getElementById('btn-current').textContent === 'macro of 2 events');
+  assert.equal(await page.$$eval('#macro-events tr', (r) => r.map((x) => x.cells[2].textContent).join()), 'A,A');
+
+  // A web address on button 4.
+  await page.select('#btn-choice', '4');
+  await page.select('#btn-kind', 'web');
+  await page.type('#btn-web', 'https://example.invalid/');
+  await page.click('#btn-apply');
+  assert.match(await outcome(page, 'Assigning button 4'), /done/);
+  await until(page, () => document.getElementById('btn-current').textContent === 'open a web address');
+  assert.equal(await page.$eval('#btn-web', (e) => e.value), 'https://example.invalid/');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('firmware: progress to 100 %, the new version, and no leaving the page meanwhile', async () => {
   const page = await b.page('?simulate&pace=2#firmware');
   await page.click('#fw-demo');
@@ -208,6 +250,7 @@ test('screenshots at phone and desktop width, light and dark', async () => {
   const views = [
     { name: 'desktop', width: 1280, height: 800, scheme: 'light', tab: 'performance' },
     { name: 'desktop-dark', width: 1280, height: 800, scheme: 'dark', tab: 'lighting' },
+    { name: 'desktop-buttons', width: 1280, height: 800, scheme: 'light', tab: 'buttons' },
     { name: 'phone', width: 390, height: 844, scheme: 'light', tab: 'device' },
     { name: 'phone-dark', width: 390, height: 844, scheme: 'dark', tab: 'firmware' },
   ];
