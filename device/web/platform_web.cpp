@@ -291,9 +291,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvin_web_device_change(int32_t kind, int32
   using orvin::device::DeviceChangeEvent;
   try {
     DeviceChangeEvent ev;
-    ev.kind = kind == 1 ? DeviceChangeEvent::Kind::kArrival
-                        : kind == 2 ? DeviceChangeEvent::Kind::kRemoveComplete
-                                    : DeviceChangeEvent::Kind::kOther;
+    ev.kind = kind == 1   ? DeviceChangeEvent::Kind::kArrival
+              : kind == 2 ? DeviceChangeEvent::Kind::kRemoveComplete
+                          : DeviceChangeEvent::Kind::kOther;
     ev.path = orvin::device::web::DevicePath(static_cast<uint16_t>(vendor_id),
                                              static_cast<uint16_t>(product_id),
                                              vendor_interface != 0, device);

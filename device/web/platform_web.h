@@ -29,12 +29,12 @@ static_assert(sizeof(HidCall) == 32, "HidCall is 32 bytes");
 static_assert(offsetof(HidCall, error) == 28, "HidCall.error at 28");
 
 enum HidOp : int32_t {
-  kOpList = 1,         // buf: kListEntrySize records; result: entries written
-  kOpOpen = 2,         // result 1 opened, 0 refused, 2 refused this user
+  kOpList = 1,  // buf: kListEntrySize records; result: entries written
+  kOpOpen = 2,  // result 1 opened, 0 refused, 2 refused this user
   kOpClose = 3,
-  kOpSetFeature = 4,   // buf[0] is the report ID; result 1 ok / 0 with error
-  kOpGetFeature = 5,   // the same; buf filled from offset 0 with the report ID
-  kOpReadInput = 6,    // result: bytes, 0 nothing within timeout
+  kOpSetFeature = 4,  // buf[0] is the report ID; result 1 ok / 0 with error
+  kOpGetFeature = 5,  // the same; buf filled from offset 0 with the report ID
+  kOpReadInput = 6,   // result: bytes, 0 nothing within timeout
 };
 
 // What a failed transfer was, as the page tells it: the WebHID exception's

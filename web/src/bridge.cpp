@@ -23,11 +23,11 @@ namespace {
 
 // One call of an export, shared with web/js/library.js.
 struct Job {
-  int32_t done;     // 0: the page waits for the library thread's notice
-  int32_t index;    // 4: the export's index (orvin_web_find)
-  int32_t result;   // 8
-  int32_t reserved; // 12
-  int32_t args[8];  // 16
+  int32_t done;      // 0: the page waits for the library thread's notice
+  int32_t index;     // 4: the export's index (orvin_web_find)
+  int32_t result;    // 8
+  int32_t reserved;  // 12
+  int32_t args[8];   // 16
 };
 static_assert(sizeof(Job) == 48, "Job is 48 bytes");
 static_assert(offsetof(Job, args) == 16, "Job.args at 16");
