@@ -20,7 +20,7 @@ cmake --build "$build" --target orvin_web -j"$jobs"
 site=$build/site
 rm -rf "$site"
 mkdir -p "$site/js"
-cp "$here"/index.html "$here"/app.css "$site/"
+cp "$here"/index.html "$here"/app.css "$here"/sw.js "$site/"
 cp "$here"/js/*.js "$site/js/"
 cp "$build"/web/orvin_web.js "$build"/web/orvin_web.wasm "$build"/web/orvin_web.worker.js "$site/"
 echo "site: $site"

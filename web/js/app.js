@@ -413,6 +413,8 @@ async function connectMouse() {
 }
 
 async function main() {
+  // Offline once loaded (sw.js); a page without it still works online.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
   setupTabs();
   fillProfilePickers();
   try {

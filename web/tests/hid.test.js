@@ -59,3 +59,17 @@ test('event reports reach the capture callback; Close_device ends the capture at
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('once loaded, the page loads and runs without a network', async () => {
+  const page = await b.page('?simulate');
+  // The worker takes over the page at once (clients.claim).
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await until(page, () => navigator.serviceWorker.controller !== null);
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForSelector('body[data-ready=true]', { timeout: 20000 });
+  assert.equal(await page.$eval('#dev-fw', (e) => e.textContent), '0.105 (105)');
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+  await page.setOfflineMode(false);
+  await page.close();
+});
