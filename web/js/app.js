@@ -418,7 +418,10 @@ async function main() {
   setupTabs();
   fillProfilePickers();
   try {
-    lib = await Library.load({ simulate, pace: Number(params.get('pace') || (simulate ? 0 : 0)) });
+    // ?reportid=0: the stand-in hands feature reports back without their
+    // ID, as the browser does on some systems.
+    lib = await Library.load({ simulate, pace: Number(params.get('pace') || 0),
+      reportsWithId: params.get('reportid') !== '0' });
   } catch (e) {
     say(e.message, 'bad');
     return;

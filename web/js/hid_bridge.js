@@ -154,7 +154,9 @@ export function installHidBridge(Module, hid) {
     }
   }
 
-  // The browser hands the report back with its ID in byte 0.
+  // The report comes back with its ID in byte 0 or without it, depending
+  // on the system under the browser: a report one byte shorter than the
+  // buffer (which counts the ID) lacks it.
   async function getFeature(ptr, entry) {
     const buf = field(ptr, F.buf);
     const len = field(ptr, F.len);
@@ -162,8 +164,9 @@ export function installHidBridge(Module, hid) {
     try {
       const dv = await entry.device.receiveFeatureReport(reportId);
       const got = new Uint8Array(dv.buffer, dv.byteOffset, dv.byteLength);
+      const withId = !(got.length === len - 1 || (got.length < len && got[0] !== reportId));
       const out = new Uint8Array(len);
-      out.set(got.subarray(0, Math.min(len, got.length)));
+      out.set(withId ? got.subarray(0, Math.min(len, got.length)) : got.subarray(0, len - 1), withId ? 0 : 1);
       out[0] = reportId;
       heapu8().set(out, buf);
       finish(ptr, 1);

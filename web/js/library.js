@@ -10,7 +10,7 @@ const JOB_SIZE = 48;
 const JOB = { done: 0, index: 1, result: 2, args: 4 };
 
 export class Library extends EventTarget {
-  static async load({ simulate = false, pace = 0 } = {}) {
+  static async load({ simulate = false, pace = 0, reportsWithId = true } = {}) {
     if (!self.crossOriginIsolated) {
       throw new Error('This page needs cross-origin isolation (COOP/COEP headers): see web/README.md.');
     }
@@ -22,7 +22,7 @@ export class Library extends EventTarget {
     lib.Module = M;
     lib.simulated = simulate;
     if (simulate) {
-      lib.sim = new SimHid(M, { pace });
+      lib.sim = new SimHid(M, { pace, reportsWithId });
       lib.hid = lib.sim;
     } else {
       if (!navigator.hid) throw new Error('This browser has no WebHID (navigator.hid).');

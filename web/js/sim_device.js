@@ -81,12 +81,15 @@ class SimHidDevice extends EventTarget {
     this._transfer(true, reportId, bytes);
   }
 
+  // With the report ID in byte 0, or without it, as browsers differ by
+  // the system under them.
   async receiveFeatureReport(reportId) {
     const size = REPORT_SIZE[reportId];
     if (!size) throw new TypeError('No such feature report.');
     const bytes = new Uint8Array(size);
     bytes[0] = reportId;
-    return new DataView(this._transfer(false, reportId, bytes).buffer);
+    const got = this._transfer(false, reportId, bytes);
+    return new DataView(this._sim.reportsWithId ? got.buffer : got.slice(1).buffer);
   }
 
   async sendReport() {
@@ -95,9 +98,10 @@ class SimHidDevice extends EventTarget {
 }
 
 export class SimHid extends EventTarget {
-  constructor(Module, { pace = 0 } = {}) {
+  constructor(Module, { pace = 0, reportsWithId = true } = {}) {
     super();
     this.Module = Module;
+    this.reportsWithId = reportsWithId;
     this._devices = [];
     this._generation = -1;
     Module.orvinSimChanged = (n) => {

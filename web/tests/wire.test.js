@@ -53,21 +53,24 @@ function runInPage(script) {
   })();
 }
 
-test('every command family puts the native library\'s bytes, times and pauses on the wire', async () => {
-  const script = JSON.parse(readFileSync(scriptPath, 'utf8'));
-  const native = execFileSync(tool, [scriptPath], { encoding: 'utf8' });
-  const page = await b.page('?simulate&passive');
-  const web = await page.evaluate(runInPage, script);
-  // Every step did something, and the firmware update ran to its end.
-  assert.match(native, /# Update_firmware -> 1\nset 0 a13a/);
-  assert.ok(native.split('\n').filter((l) => l.startsWith('set ')).length > 30);
-  const nl = native.split('\n');
-  const wl = web.split('\n');
-  for (let i = 0; i < Math.max(nl.length, wl.length); i++) {
-    if (nl[i] !== wl[i]) {
-      const step = nl.slice(0, i + 1).reverse().find((l) => l.startsWith('#'));
-      assert.fail(`line ${i + 1} differs (in ${step}):\n native: ${String(nl[i]).slice(0, 160)}\n page:   ${String(wl[i]).slice(0, 160)}`);
+// Feature reports handed back with their ID in byte 0 and without it.
+for (const query of ['?simulate&passive', '?simulate&passive&reportid=0']) {
+  test(`every command family puts the native library's bytes, times and pauses on the wire (${query})`, async () => {
+    const script = JSON.parse(readFileSync(scriptPath, 'utf8'));
+    const native = execFileSync(tool, [scriptPath], { encoding: 'utf8' });
+    const page = await b.page(query);
+    const web = await page.evaluate(runInPage, script);
+    // Every step did something, and the firmware update ran to its end.
+    assert.match(native, /# Update_firmware -> 1\nset 0 a13a/);
+    assert.ok(native.split('\n').filter((l) => l.startsWith('set ')).length > 30);
+    const nl = native.split('\n');
+    const wl = web.split('\n');
+    for (let i = 0; i < Math.max(nl.length, wl.length); i++) {
+      if (nl[i] !== wl[i]) {
+        const step = nl.slice(0, i + 1).reverse().find((l) => l.startsWith('#'));
+        assert.fail(`line ${i + 1} differs (in ${step}):\n native: ${String(nl[i]).slice(0, 160)}\n page:   ${String(wl[i]).slice(0, 160)}`);
+      }
     }
-  }
-  assert.deepEqual(page.errors, []);
-});
+    assert.deepEqual(page.errors, []);
+  });
+}
