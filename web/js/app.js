@@ -119,12 +119,14 @@ async function readDevice() {
   const status = await lib.out('Get_device_status', 2);
   $('dev-state').textContent = status.result === RESULT.ok ? 'connected' : 'no mouse';
   if (status.result !== RESULT.ok) {
-    for (const id of ['dev-fw', 'dev-profile', 'dev-count']) $(id).textContent = '–';
+    for (const id of ['dev-fw', 'dev-bl', 'dev-profile', 'dev-count']) $(id).textContent = '–';
     say(simulate ? 'The simulated mouse is unplugged.' : 'No mouse: connect one.', 'bad');
     return;
   }
   const fw = await lib.out('Get_fw_version', 2);
   $('dev-fw').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
+  const bl = await lib.out('Get_bl_version', 2);
+  $('dev-bl').textContent = bl.result === RESULT.ok ? formatVersion(bl.value) : 'not read';
   const cur = await lib.out('Get_current_profile_id', 1);
   $('dev-profile').textContent = cur.result === RESULT.ok ? cur.value : describe(cur.result);
   const count = await lib.out('Get_number_of_profiles_in_mouse', 1);
@@ -133,8 +135,9 @@ async function readDevice() {
   say('Mouse connected.', 'good');
 }
 
+// Versions as the mouse reports them, one number, as the other hosts show them.
 function formatVersion(v) {
-  return `${v >> 8}.${String(v & 0xff).padStart(2, '0')} (${v})`;
+  return String(v);
 }
 
 // ---- profiles -------------------------------------------------------------

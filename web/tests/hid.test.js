@@ -68,7 +68,7 @@ test('once loaded, the page loads and runs without a network', async () => {
   await page.setOfflineMode(true);
   await page.reload();
   await page.waitForSelector('body[data-ready=true]', { timeout: 20000 });
-  assert.equal(await page.$eval('#dev-fw', (e) => e.textContent), '0.105 (105)');
+  assert.equal(await page.$eval('#dev-fw', (e) => e.textContent), '105');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
   await page.setOfflineMode(false);
   await page.close();

@@ -36,7 +36,7 @@ const setsSince = (page, prefix) => page.evaluate((p) => window.orvin.sim.wireLo
 test('device page shows the mouse, its versions and profiles', async () => {
   const page = await b.page('?simulate');
   assert.equal(await text(page, '#dev-state'), 'connected');
-  assert.equal(await text(page, '#dev-fw'), '0.105 (105)');
+  assert.equal(await text(page, '#dev-fw'), '105');
   assert.equal(await text(page, '#dev-dll'), '50');
   assert.equal(await text(page, '#dev-count'), '3');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
@@ -54,7 +54,7 @@ test('unplug and replug reach the page as device changes, and the link comes bac
   await page.click('#sim-plug');
   await until(page, () => document.getElementById('dev-state').textContent === 'connected');
   assert.match(await text(page, '#events'), /mouse arrived/);
-  assert.equal(await text(page, '#dev-fw'), '0.105 (105)');
+  assert.equal(await text(page, '#dev-fw'), '105');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -196,7 +196,7 @@ test('firmware: progress to 100 %, the new version, and no leaving the page mean
   assert.equal(await page.$eval('#fw-progress', (e) => e.value), 100);
   assert.equal(seen.at(-1), 100);
   assert.deepEqual(seen, [...seen].sort((x, y) => x - y));
-  assert.match(await text(page, '#fw-state'), /Updated: firmware \d+\.\d+/);
+  assert.match(await text(page, '#fw-state'), /Updated: firmware \d+$/);
   const after = await page.evaluate(() => {
     const e = new Event('beforeunload', { cancelable: true });
     window.dispatchEvent(e);
@@ -259,7 +259,20 @@ test('screenshots at phone and desktop width, light and dark', async () => {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: v.scheme },
       { name: 'prefers-reduced-motion', value: 'reduce' }]);
     await until(page, (t) => !document.getElementById(`page-${t}`).hidden, v.tab);
-    await new Promise((r) => setTimeout(r, 300));
+    if (v.tab === 'lighting') {
+      // A colour in the live preview, so the picture shows one.
+      await until(page, () => document.getElementById('light-bright').value !== '');
+      await page.$eval('#light-color', (e) => { e.value = '#3366ff'; e.dispatchEvent(new Event('input')); });
+      await page.$eval('#light-bright', (e) => { e.value = '255'; e.dispatchEvent(new Event('input')); });
+    }
+    // Every call the page made has come back, nothing has the focus or
+    // the pointer, no caret blinks, and the page has painted.
+    await until(page, () => window.orvin._pending.size === 0);
+    await page.addStyleTag({ content: '* { caret-color: transparent !important; }' });
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    await page.mouse.move(v.width - 1, v.height - 1);
+    await new Promise((r) => setTimeout(r, 500));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     await page.screenshot({ path: join(shots, `web-${v.name}.png`) });
     await page.close();
   }
