@@ -12,6 +12,14 @@ start=$SECONDS
 jobs=${ORVIN_JOBS:-2}
 export NODE_PATH=/usr/share/nodejs
 
+# npm comes with this machine's Node.js; Debian's own nodejs leaves it to
+# a package of its own.
+if ! command -v npm >/dev/null; then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends npm >/dev/null
+fi
 for tool in emcmake node npm /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "web stage: $tool is missing (scripts/packages.txt)"; exit 1; }
 done
