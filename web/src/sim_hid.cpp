@@ -59,8 +59,19 @@ void Settle() {
   }
 }
 
+// The mouse logs every transfer and pause; a page may stay open for
+// hours (a capture pauses 12 times a second), so a log grown past any
+// test's length is dropped now and then.
+constexpr uint32_t kLogCheckEvery = 4096;
+constexpr size_t kLogLimit = 50000;
+std::atomic<uint32_t> g_sleeps{0};
+
 void VirtualSleep(uint32_t ms, bool settle) {
   SimMouse& mouse = TheMouse();
+  if (g_sleeps.fetch_add(1) % kLogCheckEvery == kLogCheckEvery - 1 &&
+      (mouse.Sleeps().size() > kLogLimit || mouse.Transfers().size() > kLogLimit)) {
+    mouse.ClearLog();
+  }
   mouse.clock().Sleep(ms);
   mouse.TryDeliverDeviceChanges();
   if (settle) Settle();
