@@ -253,6 +253,16 @@ function lightingRecord() {
   return bytes;
 }
 
+// The mouse takes options 1 to 7 for effect 1 and 1 to 2 for effect 19.
+function limitOption() {
+  const e = Number($('light-effect').value);
+  const o = $('light-option');
+  o.min = e === 1 || e === 19 ? 1 : 0;
+  o.max = e === 1 ? 7 : e === 19 ? 2 : 255;
+  const v = Number(o.value);
+  if (v < Number(o.min) || v > Number(o.max)) o.value = o.min;
+}
+
 function showSwatch() {
   const [r, g, b] = rgb($('light-color').value);
   const k = Number($('light-bright').value) / 255;
@@ -272,6 +282,7 @@ async function readLighting() {
   $('light-option').value = view.getUint8(o + 43);
   $('light-speed').value = view.getUint8(o + 44);
   $('light-bright').value = view.getUint8(o + 45);
+  limitOption();
   showSwatch();
 }
 
@@ -291,6 +302,7 @@ function preview() {
 
 function setupLighting() {
   $('light-profile').addEventListener('change', readLighting);
+  $('light-effect').addEventListener('input', limitOption);
   for (const id of ['light-effect', 'light-option', 'light-speed', 'light-bright', 'light-color']) {
     $(id).addEventListener('input', preview);
   }
