@@ -27,7 +27,8 @@ done
 rm -rf build-web build-web-native
 ORVIN_JOBS=$jobs bash web/build.sh build-web
 cmake -S . -B build-web-native -DORVIN_BUILD_WEB_TOOLS=ON -DORVIN_BUILD_TESTS=OFF \
-  -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_APP=OFF > build-web-native.log 2>&1 ||
+  -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_E2E=OFF \
+  -DCMAKE_BUILD_TYPE=Release > build-web-native.log 2>&1 ||
   { cat build-web-native.log; exit 1; }
 rm -f build-web-native.log
 cmake --build build-web-native --target orvin_wire_log -j"$jobs"

@@ -3,6 +3,8 @@
 # exceptions caught (emscripten ignores them by default), only the
 # library, the simulated mouse and the forms; web/build.sh uses it.
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")
 set(CMAKE_C_FLAGS "-pthread" CACHE STRING "")
 set(CMAKE_CXX_FLAGS "-pthread -fexceptions" CACHE STRING "")
 set(ORVIN_BUILD_TESTS OFF CACHE BOOL "")
