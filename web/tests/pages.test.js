@@ -245,6 +245,19 @@ test('the tabs work from the keyboard', async () => {
   await page.close();
 });
 
+test('at phone width no page is wider than the screen', async () => {
+  const page = await b.page('?simulate', { width: 360, height: 740 });
+  const wide = [];
+  for (const name of ['device', 'profiles', 'performance', 'lighting', 'buttons', 'firmware', 'backup']) {
+    await tab(page, name);
+    await until(page, () => window.orvin._pending.size === 0);
+    const w = await page.evaluate(() => document.documentElement.scrollWidth);
+    if (w > 360) wide.push(`${name}: ${w}px`);
+  }
+  assert.deepEqual(wide, []);
+  await page.close();
+});
+
 test('screenshots at phone and desktop width, light and dark', async () => {
   mkdirSync(shots, { recursive: true });
   const views = [
