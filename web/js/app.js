@@ -345,6 +345,12 @@ function setupFirmware() {
     setFirmwareImage(f ? new Uint8Array(await f.arrayBuffer()) : null, f ? f.name : '');
   });
   $('fw-demo').addEventListener('click', () => setFirmwareImage(testImage(), 'test image'));
+  // A browser grants a page each device separately, and the mouse is a
+  // new device in its boot loader and again when it is back.
+  $('fw-allow').addEventListener('click', () => {
+    navigator.hid.requestDevice({ filters: PRODUCTS.map((productId) => ({ vendorId: VENDOR_ID, productId })) })
+      .catch(() => {});
+  });
   $('fw-start').addEventListener('click', async () => {
     if (!firmwareImage || updating) return;
     updating = true;
@@ -352,6 +358,7 @@ function setupFirmware() {
     $('fw-progress').value = 0;
     $('fw-state').textContent = 'Updating: keep the mouse plugged in and this page open.';
     window.addEventListener('beforeunload', refuseLeaving);
+    $('fw-allow-row').hidden = simulate;
     const p = lib.alloc(firmwareImage.length);
     lib.put(p, firmwareImage);
     const result = await lib.call('Update_firmware', firmwareImage.length, p);
@@ -374,6 +381,7 @@ function setupFirmware() {
 
 function finishUpdate(text, ok) {
   updating = false;
+  $('fw-allow-row').hidden = true;
   window.removeEventListener('beforeunload', refuseLeaving);
   $('fw-state').textContent = text;
   $('fw-state').className = ok ? 'good' : 'bad';
