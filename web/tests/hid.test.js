@@ -27,6 +27,10 @@ test('with no mouse granted the library finds none and says why', async () => {
   assert.equal(r.capture, 255);  // no event collection to open
   assert.equal(await page.$eval('#status', (e) => e.textContent), 'No mouse: connect one.');
   assert.equal(await page.$eval('#connect', (e) => e.hidden), false);
+  // The simulated mouse's controls are not shown, nor is anything hidden.
+  const shown = await page.$$eval('[hidden]', (els) => els.filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.className));
+  assert.deepEqual(shown, []);
+  assert.equal(await page.$eval('#sim-unplug', (e) => e.getClientRects().length), 0);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
