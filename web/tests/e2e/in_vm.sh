@@ -6,7 +6,10 @@ set -u
 build=$1
 site=$2
 here=$(cd "$(dirname "$0")" && pwd)
-modprobe uhid && modprobe hid-generic || { echo "in_vm: cannot load uhid and hid-generic"; exit 1; }
+if ! { modprobe uhid && modprobe hid-generic; }; then
+  echo "in_vm: cannot load uhid and hid-generic"
+  exit 1
+fi
 /lib/systemd/systemd-udevd --daemon >/dev/null 2>&1 || { echo "in_vm: systemd-udevd does not start"; exit 1; }
 ip link set lo up 2>/dev/null || ifconfig lo 127.0.0.1 up 2>/dev/null || true
 # The host's tree is read-only here: the policy folder gets a tmpfs.
