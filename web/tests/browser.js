@@ -17,6 +17,7 @@ export async function start() {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-dev-shm-usage', '--hide-scrollbars', '--font-render-hinting=none',
+    '--num-raster-threads=1', '--disable-partial-raster', '--force-device-scale-factor=1',
     `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
