@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: MIT
+# The web build's nlohmann_json: the target is made by web/CMakeLists.txt.
+set(nlohmann_json_FOUND TRUE)
