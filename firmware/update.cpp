@@ -79,10 +79,9 @@ bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
   return false;
 }
 
-// Set as the running update's final report (any code but FW_PROGRESS) is
-// handed over: from then on the thread only finishes that callback and
-// returns, so a host that saw that report may close, or start the next
-// update, and have the thread joined.
+// Set once the running update's final report (any code but FW_PROGRESS)
+// has been handed over: from then on the thread only returns, so a host
+// that saw that report may close and have the thread joined.
 std::atomic<bool> g_final_reported{false};
 
 // The thread's code and value, handed to the callback by address. A report
@@ -91,12 +90,9 @@ class Progress {
  public:
   void Report(uint8_t code) {
     code_ = code;
-    // Marked before the callback runs: a host that sees the final report
-    // may close or start the next update from another thread at once, and
-    // those wait for this thread to return instead of finding it busy.
-    if (code != FW_PROGRESS) g_final_reported.store(true);
     FirmwareProgressCallback callback = core::g_firmware_progress_callback.load();
     if (callback != nullptr) callback(&code_, &value_);
+    if (code != FW_PROGRESS) g_final_reported.store(true);
   }
   void Report(uint8_t code, int32_t value) {
     value_ = value;
@@ -207,7 +203,6 @@ class UpdateSlot {
   // or the thread cannot be started (the slot is then free again).
   uint8_t Start(std::unique_ptr<FirmwareImage> image) {
     MutexLock lock(mutex_);
-    AwaitEnding(lock);
     if (running_) return RESULT_FAILED;
     // The previous thread gave the slot back as its last act: this join
     // only waits for it to exit.
@@ -226,15 +221,6 @@ class UpdateSlot {
 
   bool Running() const {
     MutexLock lock(mutex_);
-    return running_;
-  }
-
-  // Whether an update runs and a new one must be refused. One that has made
-  // its final report only returns: it is waited for, not refused (except on
-  // its own thread: a callback that starts the next update).
-  bool Busy() {
-    MutexLock lock(mutex_);
-    AwaitEnding(lock);
     return running_;
   }
 
@@ -265,12 +251,6 @@ class UpdateSlot {
   }
 
  private:
-  void AwaitEnding(MutexLock& lock) ORVIN_REQUIRES(mutex_) {
-    if (running_ && g_final_reported.load() && thread_.get_id() != std::this_thread::get_id()) {
-      while (running_) lock.Wait(ended_);
-    }
-  }
-
   void ThreadMain(std::unique_ptr<FirmwareImage> image) noexcept {
     {
       MutexLock lock(mutex_);
@@ -316,7 +296,7 @@ UpdateSlot& Slot() {
 uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   // Refused before anything is copied: the image must fit the 100 pages.
   if (size > kMaxImageBytes || (data == nullptr && size != 0)) return RESULT_INVALID_ARGUMENT;
-  if (Slot().Busy()) return RESULT_FAILED;
+  if (Slot().Running()) return RESULT_FAILED;
   std::unique_ptr<FirmwareImage> image = MakeFirmwareImage(size, data);
   if (!image) return RESULT_FAILED;
   // The update thread runs on after Close_device and reports through the

@@ -651,8 +651,7 @@ ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
  * callback. Every update that was started ends with exactly one report
  * whose code is not FW_PROGRESS (FW_DONE_VERSION or an FW_ERR_ code): that
  * final report is its end, and a host waits for it instead of polling
- * anything else: a next update started once that report is seen waits for
- * the thread to return instead of being refused. While an update runs, device commands on other
+ * anything else. While an update runs, device commands on other
  * threads may fail with 20. The update thread is joined by the next update or by Close_device,
  * never left detached. A started update outlives Close_device: the progress callback goes on until
  * its last report, and the library keeps itself loaded for the rest of the process (unloading it no

@@ -535,34 +535,6 @@ TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
 }
 
-// A host that has seen an update's final report may start the next one at
-// once, even while that report's callback is still returning.
-std::atomic<bool> g_final_seen{false};
-void ORVIN_CALL StallOnFinalReport(uint8_t* code, int32_t*) {
-  if (*code == FW_PROGRESS) return;
-  g_final_seen.store(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
-bool AwaitFinalSeen() {
-  for (int i = 0; i < 10000 && !g_final_seen.load(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return g_final_seen.exchange(false);
-}
-
-TEST_F(FirmwareUpdateTest, TheNextUpdateMayStartAsSoonAsTheFinalReportIsSeen) {
-  ASSERT_EQ(Firmware_update_progress(StallOnFinalReport), RESULT_OK);
-  const std::vector<uint8_t> image = Image(2048);
-  g_final_seen.store(false);
-  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-  ASSERT_TRUE(AwaitFinalSeen());
-  EXPECT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
-  EXPECT_TRUE(AwaitFinalSeen());
-  ASSERT_EQ(Firmware_update_progress(RecordProgress), RESULT_OK);
-  EXPECT_TRUE(AwaitUpdateEnd(log_));
-  EXPECT_EQ(boot_loader().finished_updates(), 2);
-}
-
 // The slot is given back on every way out: without a callback to report
 // to, and when the link is closed under a running update.
 TEST_F(FirmwareUpdateTest, TheSlotIsFreeAfterAnUpdateWithoutCallback) {
