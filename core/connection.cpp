@@ -50,9 +50,10 @@ int32_t CloseConfigurationLink() noexcept {
 // One Close_device at a time. A second one waits for the end of the one
 // in progress, so that when either returns the capture has ended and no
 // capture callback runs any more. A Close_device on a capture reader's
-// thread (the capture callback) or inside a Close_device of the same
-// thread does not wait: the Close_device in progress may be waiting for
-// that very thread.
+// thread (the capture callback), on the firmware update's thread (its
+// callback, or the listener's removal handling inside one of its pauses)
+// or inside a Close_device of the same thread does not wait: the
+// Close_device in progress may be waiting for that very thread.
 orvin::Mutex g_close_mutex;
 bool g_closing ORVIN_GUARDED_BY(g_close_mutex) = false;
 std::thread::id g_closer ORVIN_GUARDED_BY(g_close_mutex);
@@ -62,7 +63,7 @@ orvin::NeverDestroyed<std::condition_variable> g_close_ended;
 class CloseTurn {
  public:
   CloseTurn() {
-    if (orvin::notify::OnCaptureReaderThread()) return;
+    if (orvin::notify::OnCaptureReaderThread() || orvin::firmware::OnFirmwareUpdateThread()) return;
     orvin::MutexLock lock(g_close_mutex);
     if (g_closing && g_closer == std::this_thread::get_id()) return;
     while (g_closing) lock.Wait(g_close_ended.get());

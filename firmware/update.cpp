@@ -224,6 +224,11 @@ class UpdateSlot {
     return running_;
   }
 
+  bool IsOwnThread() const {
+    MutexLock lock(mutex_);
+    return thread_.joinable() && thread_.get_id() == std::this_thread::get_id();
+  }
+
   UpdateSlotState State() const {
     MutexLock lock(mutex_);
     return UpdateSlotState{running_, entered_, thread_.joinable()};
@@ -368,6 +373,8 @@ UpdateSlotState FirmwareUpdateSlotState() { return Slot().State(); }
 bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound) { return Slot().WaitForEnd(bound); }
 
 void JoinEndedFirmwareUpdate() { Slot().JoinIfEnded(); }
+
+bool OnFirmwareUpdateThread() { return Slot().IsOwnThread(); }
 
 }  // namespace orvin::firmware
 

@@ -95,4 +95,9 @@ bool WaitForFirmwareUpdateEnd(std::chrono::milliseconds bound);
 // Close_device calls it.
 void JoinEndedFirmwareUpdate();
 
+// Whether the calling thread is the firmware update's own thread (its
+// progress callback, or the listener's removal handling inside one of its
+// pauses).
+bool OnFirmwareUpdateThread();
+
 }  // namespace orvin::firmware
