@@ -60,7 +60,7 @@ Json PerformanceRecord(int64_t profile, int64_t rate, int64_t responseTime, int6
 
 Json LightingRecord(int64_t profile, const std::string& action, const LightingSettings& l) {
   Json colors = Json::array();
-  for (int k = 0; k < 13; ++k) {
+  for (size_t k = 0; k < 13; ++k) {
     colors.push_back(ColourText(Rgb{l.colors[3 * k], l.colors[3 * k + 1], l.colors[3 * k + 2]}));
   }
   return Json{{"profile", profile},
