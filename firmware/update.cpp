@@ -83,6 +83,8 @@ bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
 // has been handed over: from then on the thread only returns, so a host
 // that saw that report may close and have the thread joined.
 std::atomic<bool> g_final_reported{false};
+// Set as the final report is handed to the host's callback, before it runs.
+std::atomic<bool> g_final_started{false};
 
 // The thread's code and value, handed to the callback by address. A report
 // that sets no value repeats the previous one.
@@ -90,6 +92,9 @@ class Progress {
  public:
   void Report(uint8_t code) {
     code_ = code;
+    // A host that sees the final report may close from another thread at
+    // once: Close_device then waits, bounded, for this callback to return.
+    if (code != FW_PROGRESS) g_final_started.store(true);
     FirmwareProgressCallback callback = core::g_firmware_progress_callback.load();
     if (callback != nullptr) callback(&code_, &value_);
     if (code != FW_PROGRESS) g_final_reported.store(true);
@@ -208,6 +213,7 @@ class UpdateSlot {
     // only waits for it to exit.
     if (thread_.joinable()) thread_.join();
     g_final_reported.store(false);
+    g_final_started.store(false);
     running_ = true;
     auto owned = std::make_shared<std::unique_ptr<FirmwareImage>>(std::move(image));
     if (!device::CurrentPlatform().StartThread(&thread_,
@@ -249,6 +255,12 @@ class UpdateSlot {
   void JoinIfEnded() {
     MutexLock lock(mutex_);
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+    // While the final report's callback still runs the wait is bounded: the
+    // callback is the host's and may wait for this caller.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (running_ && g_final_started.load() && !g_final_reported.load()) {
+      if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout) break;
+    }
     if (running_ && g_final_reported.load()) {
       while (running_) lock.Wait(ended_);
     }
