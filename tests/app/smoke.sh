@@ -35,7 +35,7 @@ read -r -t 10 display <&3 || fail "Xvfb did not start"
 export DISPLAY=":$display"
 
 # A session of its own: settings in the work folder, English, 200 %.
-export XDG_CONFIG_HOME="$work/config" LANG=C.UTF-8 LC_ALL="" LANGUAGE="" QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" LANG=C.UTF-8 LC_ALL="" LANGUAGE="" QT_QPA_PLATFORM=xcb
 export QT_SCALE_FACTOR=2
 "$build/app/orvin-config" --simulate >"$work/app.log" 2>&1 &
 app=$!
