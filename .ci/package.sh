@@ -264,7 +264,7 @@ for tool in /usr/bin/orvinctl /usr/bin/orvin-config; do
   fi
   note "$tool: defines no exported name, links no library of ours ($(stat -c %s "$tool") bytes)"
 done
-dpkg-query -W -f='${Depends}' orvinctl | grep -q 'liborvin-dll0 (= ' ||
+dpkg-query -W -f='${Depends}' orvinctl | grep -q 'liborvin-dll0 (>= ' ||
   fail "the orvinctl package does not depend on liborvin-dll0"
 run orvinctl --simulate status || fail "orvinctl --simulate status"
 rc=0
