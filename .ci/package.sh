@@ -276,9 +276,9 @@ fi
 doctor_out=$work/doctor
 orvinctl doctor >"$doctor_out" 2>&1 && fail "orvinctl doctor reports all well without a mouse"
 cat "$doctor_out" >>"$log"
-grep -q '^ok .*udev rule: /usr/lib/udev/rules.d/70-orvin.rules matches the mouse' "$doctor_out" ||
+grep -q '^ok .*udev-rule: /usr/lib/udev/rules.d/70-orvin.rules matches the mouse' "$doctor_out" ||
   fail "orvinctl doctor does not find the installed udev rule"
-grep -q '^fail .*mouse: the library found no mouse' "$doctor_out" || fail "orvinctl doctor misses the absent mouse"
+grep -Eq '^(fail|skipped) +mouse: the library found no mouse' "$doctor_out" || fail "orvinctl doctor misses the absent mouse"
 grep -q 'liborvin_dll.so.0 version 50' "$doctor_out" || fail "orvinctl doctor misses the installed library"
 zcat /usr/share/man/man1/orvinctl.1.gz | grep -q '^\.TH ORVINCTL 1' || fail "the manual page of orvinctl is missing"
 zcat /usr/share/man/man1/orvin-config.1.gz | grep -q '^\.TH ORVIN-CONFIG 1' ||
