@@ -21,8 +21,13 @@ trap 'rm -f "$log"' EXIT
 # The desktop application, the benchmarks and the end-to-end suite (which
 # runs only in the VM) are left out: what is measured is the library, the
 # forms, the loader and orvinctl under the suite.
+# The counters are updated atomically: the suite's threads (the firmware
+# update, the capture reader, the listener) otherwise lose increments, and
+# gcov then prints counts that do not add up (a call "returned -8"), which
+# gcovr cannot read.
 { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORVIN_SANITIZE="${ORVIN_SANITIZE:-}" \
-    -DCMAKE_C_FLAGS="--coverage" -DCMAKE_CXX_FLAGS="--coverage" \
+    -DCMAKE_C_FLAGS="--coverage -fprofile-update=atomic" \
+    -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" \
     -DCMAKE_EXE_LINKER_FLAGS="--coverage" -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
     -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_E2E=OFF -DORVIN_BUILD_DOCS=OFF &&
   cmake --build "$build" -j"$build_jobs"; } >"$log" 2>&1 || { cat "$log"; exit 1; }
@@ -32,7 +37,10 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" >"$log" 2>&1 || { cat "$
 grep -E "tests passed|tests failed" "$log"
 
 mkdir -p "$build/coverage"
-gcovr --root . --object-directory "$build" -j"$jobs" \
+# A line gcov writes that gcovr cannot parse is skipped (and named on
+# stderr), not fatal: the figure is a reading. gcovr's worker threads hang
+# when one of them fails, so it is given a time limit all the same.
+timeout 600 gcovr --root . --object-directory "$build" -j"$jobs" --gcov-ignore-parse-errors \
   --filter 'core/' --filter 'device/' --filter 'settings/' --filter 'profile/' \
   --filter 'buttons/' --filter 'firmware/' --filter 'notify/' --filter 'forms/' \
   --filter 'hosts/' --filter 'tools/' --filter 'sim/' \
