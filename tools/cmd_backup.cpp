@@ -99,7 +99,7 @@ void Restore(const BackupArgs& args) {
   }
 }
 
-void Install(CLI::App& app) {
+void InstallBackup(CLI::App& app) {
   static BackupArgs backup_args, restore_args;
   CLI::App* backup = app.add_subcommand(
       "backup", "Write the whole mouse (3 profiles, active profile, profile count) to a JSON file");
@@ -117,7 +117,7 @@ void Install(CLI::App& app) {
   restore->callback([] { Restore(restore_args); });
 }
 
-const CommandRegistrar registrar("backup", Install);
+const CommandRegistrar backup_registrar("backup", InstallBackup);
 
 }  // namespace
 }  // namespace orvin::tools

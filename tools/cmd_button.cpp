@@ -167,7 +167,7 @@ void Launch(const LaunchArgs& a) {
   }
 }
 
-void Install(CLI::App& app) {
+void InstallButton(CLI::App& app) {
   CLI::App* button = app.add_subcommand("button", "Assign actions to the mouse's buttons");
   button->require_subcommand(1);
   static SetArgs set_args;
@@ -210,7 +210,7 @@ void Install(CLI::App& app) {
   launch->callback([] { Launch(launch_args); });
 }
 
-const CommandRegistrar registrar("button", Install);
+const CommandRegistrar button_registrar("button", InstallButton);
 
 }  // namespace
 }  // namespace orvin::tools

@@ -755,7 +755,7 @@ void Doctor(const DoctorOptions& options) {
     throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
 }
 
-void Install(CLI::App& app) {
+void InstallDoctor(CLI::App& app) {
   static DoctorOptions options;
   CLI::App* doctor = app.add_subcommand(
       "doctor",
@@ -766,7 +766,7 @@ void Install(CLI::App& app) {
   doctor->callback([] { Doctor(options); });
 }
 
-const CommandRegistrar registrar("doctor", Install);
+const CommandRegistrar doctor_registrar("doctor", InstallDoctor);
 
 }  // namespace
 }  // namespace orvin::tools

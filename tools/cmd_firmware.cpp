@@ -292,7 +292,7 @@ void Update(const UpdateArgs& args) {
                           " %): " + FailureMessage(g_watch.code)};
 }
 
-void Version() {
+void FirmwareVersion() {
   uint16_t status = 0;
   if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) {
     NoMouse();
@@ -308,7 +308,7 @@ void Version() {
   }
 }
 
-void Install(CLI::App& app) {
+void InstallFirmware(CLI::App& app) {
   CLI::App* firmware = app.add_subcommand("firmware", "Update the firmware or show its version");
   firmware->require_subcommand(1);
   static UpdateArgs args;
@@ -320,10 +320,10 @@ void Install(CLI::App& app) {
   update->add_option("FILE", args.file, "The firmware image; - for standard input")->required();
   update->add_flag("--force", args.force, "Send an empty image all the same");
   update->callback([] { Update(args); });
-  firmware->add_subcommand("version", "Show the mouse's firmware version")->callback(Version);
+  firmware->add_subcommand("version", "Show the mouse's firmware version")->callback(FirmwareVersion);
 }
 
-const CommandRegistrar registrar("firmware", Install);
+const CommandRegistrar firmware_registrar("firmware", InstallFirmware);
 
 }  // namespace
 }  // namespace orvin::tools

@@ -145,7 +145,7 @@ void Diff(const ProfileArgs& args) {
   if (!differences.empty()) throw CommandFailed{kExitFailed, ""};
 }
 
-void Install(CLI::App& app) {
+void InstallProfile(CLI::App& app) {
   CLI::App* profile = FindOrAddSubcommand(app, "profile", "Manage the on-board profiles");
   profile->require_subcommand(1);
   static ProfileArgs show_args, export_args, import_args, diff_args;
@@ -180,7 +180,7 @@ void Install(CLI::App& app) {
   diff->callback([] { Diff(diff_args); });
 }
 
-const CommandRegistrar registrar("profile-data", Install);
+const CommandRegistrar profile_registrar("profile-data", InstallProfile);
 
 }  // namespace
 }  // namespace orvin::tools

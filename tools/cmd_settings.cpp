@@ -466,7 +466,7 @@ void InstallLighting(CLI::App& app) {
   }
 }
 
-void Install(CLI::App& app) {
+void InstallSettings(CLI::App& app) {
   app.add_subcommand("info", "Show firmware and boot-loader version, active profile and count")
       ->callback(Info);
   InstallSet(app);
@@ -478,7 +478,7 @@ void Install(CLI::App& app) {
   InstallLighting(app);
 }
 
-const CommandRegistrar registrar("settings", Install);
+const CommandRegistrar settings_registrar("settings", InstallSettings);
 
 }  // namespace
 }  // namespace orvin::tools

@@ -75,7 +75,7 @@ std::string Plural(int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void Status() {
+void SimStatus() {
   const host::Api& dll = Sim();
   int32_t refusals = 0, unresponsive = 0, failures = 0, kind = 0;
   dll.Sim_pending_faults(&refusals, &unresponsive, &failures, &kind);
@@ -105,7 +105,7 @@ void Status() {
   }
 }
 
-void Install(CLI::App& app) {
+void InstallSim(CLI::App& app) {
   app.add_option("--simulate-state", StateFlag(),
                  "With --simulate: keep the simulated mouse's state in FILE (default: the user's "
                  "state folder; ORVIN_SIM_STATE names another)")
@@ -191,10 +191,10 @@ void Install(CLI::App& app) {
   });
 
   sim->add_subcommand("status", "Show the simulated mouse's mode, state file and faults to come")
-      ->callback(Status);
+      ->callback(SimStatus);
 }
 
-const CommandRegistrar registrar("sim", Install);
+const CommandRegistrar sim_registrar("sim", InstallSim);
 
 }  // namespace
 

@@ -54,13 +54,13 @@ void Version() {
   }
 }
 
-void Install(CLI::App& app) {
+void InstallStatus(CLI::App& app) {
   app.add_subcommand("status", "Show whether the mouse is there and which mode it is in")
       ->callback(Status);
   app.add_subcommand("version", "Show the library version")->callback(Version);
 }
 
-const CommandRegistrar registrar("status", Install);
+const CommandRegistrar status_registrar("status", InstallStatus);
 
 }  // namespace
 }  // namespace orvin::tools

@@ -217,14 +217,14 @@ void Watch() {
   std::fflush(stdout);
 }
 
-void Install(CLI::App& app) {
+void InstallWatch(CLI::App& app) {
   app.add_subcommand("watch",
                      "Print the mouse's arrivals, removals and events until Ctrl-C "
                      "(--simulate: a scripted demonstration)")
       ->callback(Watch);
 }
 
-const CommandRegistrar registrar("watch", Install);
+const CommandRegistrar watch_registrar("watch", InstallWatch);
 
 }  // namespace
 }  // namespace orvin::tools
