@@ -85,7 +85,7 @@ QString FunctionName(const Function (&functions)[N], int number) {
   return QObject::tr("function %1").arg(number);
 }
 
-struct ReadBack {
+struct ButtonsReadBack {
   uint8_t result = 0;
   std::shared_ptr<ProfileData> data;
   std::array<QByteArray, kLaunchButtons> targets;
@@ -337,7 +337,7 @@ void ButtonsPage::refresh() {
   worker().call(
       this, tr("Reading the buttons of profile %1").arg(profile),
       [profile] {
-        ReadBack r;
+        ButtonsReadBack r;
         r.data = std::make_shared<ProfileData>();
         auto paths = std::make_unique<ProfilePathArea>();
         r.result = orvin::host::Dll().Read_profile_data_path(profile, r.data.get(), paths.get());
@@ -346,7 +346,7 @@ void ButtonsPage::refresh() {
         }
         return r;
       },
-      [this, profile](const ReadBack& r) {
+      [this, profile](const ButtonsReadBack& r) {
         if (!check(r.result, tr("Reading the buttons"))) return;
         profile_ = profile;
         data_ = r.data;

@@ -20,7 +20,7 @@ namespace {
 // by the mouse as effect 6.
 constexpr int kEffects[] = {0, 1, 2, 4, 5, 6, 7, 9, 15, 19};
 
-struct ReadBack {
+struct LightingReadBack {
   uint8_t result = 0;
   LightingSettings lighting{};
 };
@@ -197,13 +197,13 @@ void LightingPage::refresh() {
   worker().call(
       this, tr("Reading the lighting of profile %1").arg(profile),
       [profile] {
-        ReadBack r;
+        LightingReadBack r;
         auto data = std::make_unique<ProfileData>();
         r.result = orvin::host::Dll().Read_profile_data(profile, data.get());
         if (r.result == RESULT_OK) r.lighting = data->lighting;
         return r;
       },
-      [this, profile](const ReadBack& r) {
+      [this, profile](const LightingReadBack& r) {
         if (!check(r.result, tr("Reading the lighting"))) return;
         profile_ = profile;
         stored_ = r.lighting;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMaxDpi = 26000;
 
-struct ReadBack {
+struct PerformanceReadBack {
   uint8_t result = 0;
   std::shared_ptr<ProfileData> data;
 };
@@ -249,12 +249,12 @@ void PerformancePage::refresh() {
   worker().call(
       this, tr("Reading profile %1").arg(profile),
       [profile] {
-        ReadBack r;
+        PerformanceReadBack r;
         r.data = std::make_shared<ProfileData>();
         r.result = orvin::host::Dll().Read_profile_data(profile, r.data.get());
         return r;
       },
-      [this, profile](const ReadBack& r) {
+      [this, profile](const PerformanceReadBack& r) {
         if (!check(r.result, tr("Reading the profile"))) return;
         // Edits still here (their write failed, or the mouse left and came
         // back) stay on the page rather than give way to what it holds.
