@@ -24,10 +24,13 @@ trap 'rm -f "$log"' EXIT
 # The counters are updated atomically: the suite's threads (the firmware
 # update, the capture reader, the listener) otherwise lose increments, and
 # gcov then prints counts that do not add up (a call "returned -8"), which
-# gcovr cannot read.
+# gcovr cannot read. The system's headers (the standard library, the JSON
+# and command-line libraries, GoogleTest) are not instrumented: the figure
+# is of our files, and their counters made each orvinctl process the suite
+# starts twice as slow to run and to end.
+flags="--coverage -fprofile-update=atomic -fprofile-exclude-files=^/usr/"
 { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORVIN_SANITIZE="${ORVIN_SANITIZE:-}" \
-    -DCMAKE_C_FLAGS="--coverage -fprofile-update=atomic" \
-    -DCMAKE_CXX_FLAGS="--coverage -fprofile-update=atomic" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="--coverage" -DCMAKE_SHARED_LINKER_FLAGS="--coverage" \
     -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_E2E=OFF -DORVIN_BUILD_DOCS=OFF &&
   cmake --build "$build" -j"$build_jobs"; } >"$log" 2>&1 || { cat "$log"; exit 1; }
