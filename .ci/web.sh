@@ -3,7 +3,9 @@
 # CI stage of the web page: the library, the simulated mouse and the JSON
 # forms built with Debian's emscripten into the static site
 # (build-web/site), the native program that prints the native simulated
-# mouse's wire log (build-web-native), puppeteer-core from the committed
+# mouse's wire log (build-web-native, unless ORVIN_WIRE_LOG names one
+# already built: CI builds it in build/ with ORVIN_BUILD_WEB_TOOLS, so the
+# library is not compiled natively a second time), puppeteer-core from the committed
 # lock file (no browser downloaded: Debian's chromium runs the tests),
 # and the headless-browser suite (web/tests/). Every build dir is made
 # afresh; nothing is kept outside them and web/node_modules.
@@ -27,12 +29,16 @@ done
 
 rm -rf build-web build-web-native
 ORVIN_JOBS=$jobs bash web/build.sh build-web
-cmake -S . -B build-web-native -DORVIN_BUILD_WEB_TOOLS=ON -DORVIN_BUILD_TESTS=OFF \
-  -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_E2E=OFF \
-  -DCMAKE_BUILD_TYPE=Release > build-web-native.log 2>&1 ||
-  { cat build-web-native.log; exit 1; }
-rm -f build-web-native.log
-cmake --build build-web-native --target orvin_wire_log -j"$jobs"
+if [[ -n ${ORVIN_WIRE_LOG:-} ]]; then
+  [[ -x $ORVIN_WIRE_LOG ]] || { echo "web stage: ORVIN_WIRE_LOG=$ORVIN_WIRE_LOG is not a program"; exit 1; }
+else
+  cmake -S . -B build-web-native -DORVIN_BUILD_WEB_TOOLS=ON -DORVIN_BUILD_TESTS=OFF \
+    -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_E2E=OFF \
+    -DCMAKE_BUILD_TYPE=Release > build-web-native.log 2>&1 ||
+    { cat build-web-native.log; exit 1; }
+  rm -f build-web-native.log
+  cmake --build build-web-native --target orvin_wire_log -j"$jobs"
+fi
 
 (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 # The screenshots go to the build dir in CI; the committed ones in
