@@ -320,7 +320,8 @@ void InstallFirmware(CLI::App& app) {
   update->add_option("FILE", args.file, "The firmware image; - for standard input")->required();
   update->add_flag("--force", args.force, "Send an empty image all the same");
   update->callback([] { Update(args); });
-  firmware->add_subcommand("version", "Show the mouse's firmware version")->callback(FirmwareVersion);
+  firmware->add_subcommand("version", "Show the mouse's firmware version")
+      ->callback(FirmwareVersion);
 }
 
 const CommandRegistrar firmware_registrar("firmware", InstallFirmware);
