@@ -11,6 +11,7 @@
 #include "profile/profile_image.h"
 #include "profile/profile_record.h"
 #include "sim/profile_store.h"
+#include "support/records.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
@@ -18,8 +19,6 @@ namespace {
 
 using Image = sim::ProfileStore::Image;
 using Bytes = std::vector<uint8_t>;
-
-size_t ButtonPosition(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10); }
 
 ButtonSetting Key(uint32_t number, uint16_t vk) {
   ButtonSetting b{};

@@ -118,7 +118,7 @@ bool AwaitUpdateEnd(const ProgressLog& log) {
   return false;
 }
 
-std::vector<uint8_t> Image(size_t size) {
+std::vector<uint8_t> FirmwareImage(size_t size) {
   std::vector<uint8_t> image(size);
   for (size_t i = 0; i < size; ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 1024 + 1);
   return image;
@@ -180,7 +180,7 @@ class FirmwareUpdateTest : public SimTest {
 };
 
 TEST_F(FirmwareUpdateTest, FromApplicationModeEveryStepReportsAndTheNewVersionComesLast) {
-  const std::vector<uint8_t> image = Image(2048);
+  const std::vector<uint8_t> image = FirmwareImage(2048);
   EXPECT_EQ(
       Update(image),
       (Reports{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 54}, {1, 100}, {96, kNewVersion}}));
@@ -193,7 +193,7 @@ TEST_F(FirmwareUpdateTest, FromApplicationModeEveryStepReportsAndTheNewVersionCo
 TEST_F(FirmwareUpdateTest, InBootLoaderModeTheSwitchIsSkipped) {
   mouse().Plug(SimMouse::Mode::kBootLoader);
   mouse().ClearLog();
-  const std::vector<uint8_t> image = Image(1024);
+  const std::vector<uint8_t> image = FirmwareImage(1024);
   EXPECT_EQ(Update(image), (Reports{{1, 1}, {1, 4}, {1, 4}, {1, 100}, {96, kNewVersion}}));
   EXPECT_EQ(sleeps(), Join({{500, 20, 70, 200}, kFinishPauses}));
   EXPECT_EQ(boot_loader().installed_image(), image);
@@ -202,7 +202,7 @@ TEST_F(FirmwareUpdateTest, InBootLoaderModeTheSwitchIsSkipped) {
 TEST_F(FirmwareUpdateTest, WithTheMouseAbsentTheSearchGivesUpAfter48Seconds) {
   mouse().Unplug();
   mouse().ClearLog();
-  EXPECT_EQ(Update(Image(10)), (Reports{{1, 1}, {86, 2}}));
+  EXPECT_EQ(Update(FirmwareImage(10)), (Reports{{1, 1}, {86, 2}}));
   EXPECT_EQ(sleeps(), Join({Repeat(500, 3), Repeat(1500, 31)}));
   const auto times = log_.times();
   EXPECT_EQ(times[1] - times[0], 48000u);
@@ -249,7 +249,7 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
     ProgressLog log;
     g_log = &log;
     mouse().ClearLog();
-    const std::vector<uint8_t> image = Image(c.pages * firmware::kPageSize);
+    const std::vector<uint8_t> image = FirmwareImage(c.pages * firmware::kPageSize);
     ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
     ASSERT_TRUE(AwaitUpdateEnd(log));
     const Reports reports = log.reports();
@@ -279,7 +279,7 @@ TEST_F(FirmwareUpdateTest, PageReportsRiseWithThePageAndPassOneHundredForLargeIm
 
 TEST_F(FirmwareUpdateTest, AHundredPageUpdateOpensTheMouseOncePerMode) {
   platform().ClearOpened();
-  const std::vector<uint8_t> image = Image(100 * firmware::kPageSize);
+  const std::vector<uint8_t> image = FirmwareImage(100 * firmware::kPageSize);
   const Reports reports = Update(image);
   ASSERT_EQ(reports.size(), 100u + 6u);
   EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
@@ -296,7 +296,7 @@ TEST_F(FirmwareUpdateTest, AHundredPageUpdateOpensTheMouseOncePerMode) {
 }
 
 TEST_F(FirmwareUpdateTest, AShortLastPageIsFilledWithZeros) {
-  const std::vector<uint8_t> image = Image(1280);
+  const std::vector<uint8_t> image = FirmwareImage(1280);
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
   const std::vector<uint8_t> installed = boot_loader().installed_image();
   ASSERT_EQ(installed.size(), 2048u);
@@ -390,7 +390,7 @@ TEST_F(FirmwareUpdateTest, EachFailureEndsWithItsCodeAfterItsRetryWindow) {
     c.fault(boot_loader());
     Close_device();
     mouse().ClearLog();
-    const std::vector<uint8_t> image = Image(c.pages * firmware::kPageSize);
+    const std::vector<uint8_t> image = FirmwareImage(c.pages * firmware::kPageSize);
     ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
     ASSERT_TRUE(AwaitUpdateEnd(log));
     EXPECT_EQ(log.reports(), c.expect_reports);
@@ -426,7 +426,7 @@ TEST_F(FirmwareUpdateTest, CalledUpFaultsEndTheUpdateWithTheirCodes) {
     boot_loader().Reset();
     c.fault(mouse());
     Close_device();
-    const std::vector<uint8_t> image = Image(firmware::kPageSize);
+    const std::vector<uint8_t> image = FirmwareImage(firmware::kPageSize);
     ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
     ASSERT_TRUE(AwaitUpdateEnd(log));
     ASSERT_FALSE(log.reports().empty());
@@ -509,14 +509,14 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
   EXPECT_TRUE(log_.reports().empty());
   EXPECT_TRUE(mouse().Transfers().empty());
   // The largest image still fits.
-  const std::vector<uint8_t> largest = Image(firmware::kMaxImageBytes);
+  const std::vector<uint8_t> largest = FirmwareImage(firmware::kMaxImageBytes);
   mouse().Plug(SimMouse::Mode::kBootLoader);
   EXPECT_EQ(Update(largest).back(), std::make_pair(96, kNewVersion));
 }
 
 TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   uint8_t second = 0;
-  const std::vector<uint8_t> image = Image(3000);
+  const std::vector<uint8_t> image = FirmwareImage(3000);
   log_.OnReport(
       0, [&] { second = Update_firmware(static_cast<uint32_t>(image.size()), image.data()); });
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
@@ -539,7 +539,7 @@ TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
 // to, and when the link is closed under a running update.
 TEST_F(FirmwareUpdateTest, TheSlotIsFreeAfterAnUpdateWithoutCallback) {
   core::ClearCallbacksForTests();
-  const std::vector<uint8_t> image = Image(2048);
+  const std::vector<uint8_t> image = FirmwareImage(2048);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
@@ -567,13 +567,13 @@ TEST_F(FirmwareUpdateTest, ACloseDuringTheWriteEndsTheUpdateWithThePageError) {
   mouse().ClearLog();
   // Inside the report of the accepted begin, as a host thread could.
   log_.OnReport(1, [] { Close_device(); });
-  EXPECT_EQ(Update(Image(2048)), (Reports{{1, 1}, {1, 4}, {84, 4}}));
+  EXPECT_EQ(Update(FirmwareImage(2048)), (Reports{{1, 1}, {1, 4}, {84, 4}}));
   EXPECT_EQ(boot_loader().finished_updates(), 0);
   EXPECT_FALSE(firmware::FirmwareUpdateRunning());
   // The next update finds the boot loader again and completes.
   ProgressLog log;
   g_log = &log;
-  const std::vector<uint8_t> image = Image(1024);
+  const std::vector<uint8_t> image = FirmwareImage(1024);
   ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
   ASSERT_TRUE(AwaitUpdateEnd(log));
   const Reports reports = log.reports();
@@ -605,7 +605,7 @@ TEST_F(FirmwareUpdateTest, TheListenerSeesTheMouseLeaveAndReturnInEachMode) {
   }
   ASSERT_EQ(Device_change_message(RecordDeviceChange), RESULT_OK);
   ASSERT_EQ(Start_device_listener(), RESULT_OK);
-  const std::vector<uint8_t> image = Image(4096);
+  const std::vector<uint8_t> image = FirmwareImage(4096);
   // Each removal closes the link under the update; the update reopens it
   // in the new mode and carries on.
   EXPECT_EQ(Update(image).back(), std::make_pair(96, kNewVersion));
@@ -628,13 +628,13 @@ TEST_F(FirmwareUpdateTest, AVersionQueryCutOffUnderTheReturnedMouseIsAskedAgain)
     }
   };
   log_.OnReport(0, arm);
-  EXPECT_EQ(Update(Image(1024)).back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(Update(FirmwareImage(1024)).back(), std::make_pair(96, kNewVersion));
 }
 
 // A host thread issues commands all through an update. They may fail, but
 // the update's exchanges stay whole and the image arrives intact.
 TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
-  const std::vector<uint8_t> image = Image(20 * 1024);
+  const std::vector<uint8_t> image = FirmwareImage(20 * 1024);
   std::atomic<bool> stop{false};
   std::vector<int> results;
   std::thread host([&] {

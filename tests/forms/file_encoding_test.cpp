@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string ByteString(std::initializer_list<int> bytes) {
   std::string s;
   for (int b : bytes) s.push_back(static_cast<char>(b));
   return s;
@@ -27,7 +27,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 // "{"n":"Ω😀"}" in UTF-16 with its byte order mark.
 std::string Utf16(bool big_endian, const std::vector<uint16_t>& units) {
-  std::string s = big_endian ? Bytes({0xFE, 0xFF}) : Bytes({0xFF, 0xFE});
+  std::string s = big_endian ? ByteString({0xFE, 0xFF}) : ByteString({0xFF, 0xFE});
   for (uint16_t u : units) {
     const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
     s += big_endian ? std::string{hi, lo} : std::string{lo, hi};
@@ -61,7 +61,7 @@ TEST_F(FileEncodingTest, ReadsUtf8WithOrWithoutMarkCrLfAndUtf16WithMark) {
     std::string bytes;
   } cases[] = {
       {"plain", "{\"n\":\"" + want + "\"}"},
-      {"mark", Bytes({0xEF, 0xBB, 0xBF}) + "{\"n\":\"" + want + "\"}"},
+      {"mark", ByteString({0xEF, 0xBB, 0xBF}) + "{\"n\":\"" + want + "\"}"},
       {"crlf", "{\r\n  \"n\": \"" + want + "\"\r\n}\r\n"},
       {"utf16le", Utf16(false, kUnits)},
       {"utf16be", Utf16(true, kUnits)},

@@ -13,6 +13,7 @@
 #include "sim/profile_store.h"
 #include "support/records.h"
 #include "support/sim_fixture.h"
+#include "support/tool_run.h"
 
 namespace orvin::test {
 namespace {
@@ -228,34 +229,28 @@ TEST(KeyNames, EveryCodeOfAByteRoundTripsAndNamesReadInAnyCase) {
 #ifdef ORVINCTL_PATH
 // Runs orvinctl with the simulated mouse; returns the exit code and the
 // output (stdout and stderr).
-int Orvinctl(const std::string& args, std::string* output) {
-  const std::string command = std::string(ORVINCTL_PATH) + " --simulate " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buf[4096];
-  size_t n;
-  output->clear();
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output->append(buf, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunProfileCli(const std::string& args, std::string* output) {
+  const ToolResult run = RunToolShell("@ --simulate " + args, ToolStderr::kWithStdout);
+  *output = run.out;
+  return run.exit_code;
 }
 
 TEST(OrvinctlProfileCommands, ShowExportImportAndErrors) {
   std::string out;
-  ASSERT_EQ(Orvinctl("profile show 1", &out), 0) << out;
+  ASSERT_EQ(RunProfileCli("profile show 1", &out), 0) << out;
   EXPECT_NE(out.find("report rate         1000 Hz"), std::string::npos) << out;
   EXPECT_NE(out.find("left"), std::string::npos);
 
   const std::string file = ::testing::TempDir() + "orvin_profile_test.json";
-  ASSERT_EQ(Orvinctl("profile export 3 " + file, &out), 0) << out;
-  ASSERT_EQ(Orvinctl("profile import 1 " + file, &out), 0) << out;
+  ASSERT_EQ(RunProfileCli("profile export 3 " + file, &out), 0) << out;
+  ASSERT_EQ(RunProfileCli("profile import 1 " + file, &out), 0) << out;
 
   std::ofstream(file) << R"({"reportRate": 1000, "buttonResponseTime": 10)";
-  EXPECT_EQ(Orvinctl("profile import 1 " + file, &out), 2);
+  EXPECT_EQ(RunProfileCli("profile import 1 " + file, &out), 2);
   EXPECT_NE(out.find("is not valid JSON"), std::string::npos) << out;
   std::remove(file.c_str());
 
-  EXPECT_EQ(Orvinctl("profile show 4", &out), 2);
+  EXPECT_EQ(RunProfileCli("profile show 4", &out), 2);
   EXPECT_NE(out.find("PROFILE must be 1 to 3"), std::string::npos) << out;
 }
 
@@ -277,7 +272,7 @@ TEST(OrvinctlButtonCommands, SetAndLaunchCheckTheirArguments) {
       {"button launch 1 2 program 0g --hex", 2, "hex"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Orvinctl(c.args, &out), c.code) << c.args << "\n" << out;
+    EXPECT_EQ(RunProfileCli(c.args, &out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.text), std::string::npos) << c.args << "\n" << out;
   }
 }

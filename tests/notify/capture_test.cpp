@@ -19,11 +19,11 @@
 namespace orvin::test {
 namespace {
 
-using Event = std::pair<int, int>;  // code, value
+using CapturedEvent = std::pair<int, int>;  // code, value
 
 std::mutex g_mutex;
 std::condition_variable g_cv;
-std::vector<Event> g_events;
+std::vector<CapturedEvent> g_events;
 bool g_close_from_callback = false;
 
 void RecordEvent(uint8_t* code, uint8_t* value) {
@@ -57,12 +57,12 @@ class CaptureTest : public SimTest {
   }
 
   // Waits (a bounded real time) until the callback has seen n events.
-  std::vector<Event> WaitForEvents(size_t n) {
+  std::vector<CapturedEvent> WaitForEvents(size_t n) {
     std::unique_lock<std::mutex> lock(g_mutex);
     g_cv.wait_for(lock, std::chrono::seconds(5), [n] { return g_events.size() >= n; });
     return g_events;
   }
-  std::vector<Event> Events() {
+  std::vector<CapturedEvent> Events() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_events;
   }
@@ -86,8 +86,8 @@ TEST_F(CaptureTest, PassesOnlyTheMouseEventCodesWithTheirValues) {
       EventReport(34, 1),  EventReport(35, 2),    EventReport(36, 3),      EventReport(37, 4),
       EventReport(255, 5), EventReport(36, 99, 0)};
   for (const auto& r : reports) mouse().PushInputReport(r);
-  const std::vector<Event> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40}, {5, 50},
-                                       {6, 60}, {35, 2}, {36, 3}, {36, 99}};
+  const std::vector<CapturedEvent> expected = {{1, 10}, {2, 7},  {3, 30}, {4, 40}, {5, 50},
+                                               {6, 60}, {35, 2}, {36, 3}, {36, 99}};
   EXPECT_EQ(WaitForEvents(expected.size()), expected);
   // Every read, passed on or not, is followed by the 80 ms pause; only the
   // last one may be cut short by the end.
@@ -100,13 +100,13 @@ TEST_F(CaptureTest, PassesOnlyTheMouseEventCodesWithTheirValues) {
 TEST_F(CaptureTest, FailedAndEmptyReadsDoNotRepeatThePreviousEvent) {
   ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
   mouse().PushInputReport(EventReport(5, 9));
-  ASSERT_EQ(WaitForEvents(1), (std::vector<Event>{{5, 9}}));
+  ASSERT_EQ(WaitForEvents(1), (std::vector<CapturedEvent>{{5, 9}}));
   WaitForPasses(2);                 // reads that time out with nothing
   mouse().PushInputReport({3, 6});  // too short to carry a code and a value
   WaitForPasses(2);
   mouse().Unplug();  // every read fails now
   WaitForPasses(3);
-  EXPECT_EQ(Events(), (std::vector<Event>{{5, 9}}));
+  EXPECT_EQ(Events(), (std::vector<CapturedEvent>{{5, 9}}));
 }
 
 TEST_F(CaptureTest, MouseAbsentGives255AndTheCallbackStaysRegistered) {
@@ -123,7 +123,7 @@ TEST_F(CaptureTest, NullCallbackIsRefusedAndChangesNothing) {
   EXPECT_EQ(Capture_cb_data(nullptr), RESULT_FAILED);
   EXPECT_EQ(core::g_capture_callback.load(), &RecordEvent);
   mouse().PushInputReport(EventReport(1, 1));
-  EXPECT_EQ(WaitForEvents(1), (std::vector<Event>{{1, 1}}));
+  EXPECT_EQ(WaitForEvents(1), (std::vector<CapturedEvent>{{1, 1}}));
 }
 
 TEST_F(CaptureTest, SecondCaptureEndsTheFirstAndKeepsOneReader) {
@@ -132,7 +132,7 @@ TEST_F(CaptureTest, SecondCaptureEndsTheFirstAndKeepsOneReader) {
   EXPECT_EQ(platform().open_handles(), 1);  // the first capture's device is closed
   for (uint8_t v = 1; v <= 3; ++v) mouse().PushInputReport(EventReport(2, v));
   // One reader: every report reaches the callback exactly once.
-  EXPECT_EQ(WaitForEvents(3), (std::vector<Event>{{2, 1}, {2, 2}, {2, 3}}));
+  EXPECT_EQ(WaitForEvents(3), (std::vector<CapturedEvent>{{2, 1}, {2, 2}, {2, 3}}));
 }
 
 TEST_F(CaptureTest, CloseDeviceDuringAReadWithNoReportReturnsPromptly) {
@@ -160,7 +160,7 @@ TEST_F(CaptureTest, CloseDeviceFromInsideTheCallbackEndsTheCapture) {
   ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
   mouse().PushInputReport(EventReport(3, 1));
   mouse().PushInputReport(EventReport(4, 2));
-  ASSERT_EQ(WaitForEvents(1), (std::vector<Event>{{3, 1}}));
+  ASSERT_EQ(WaitForEvents(1), (std::vector<CapturedEvent>{{3, 1}}));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (platform().open_handles() != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -173,7 +173,7 @@ TEST_F(CaptureTest, CloseDeviceFromInsideTheCallbackEndsTheCapture) {
   EXPECT_EQ(mouse().ReadInputReport(report, sizeof report, 0),
             static_cast<int>(protocol::kEventReportSize));
   EXPECT_EQ(report[protocol::kEventCodeOffset], 4);
-  EXPECT_EQ(Events(), (std::vector<Event>{{3, 1}}));
+  EXPECT_EQ(Events(), (std::vector<CapturedEvent>{{3, 1}}));
 }
 
 TEST_F(CaptureTest, ListenerRemovalDuringCaptureEndsItAndClosesTheLink) {

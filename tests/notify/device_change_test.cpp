@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,27 +9,13 @@
 #include "device/protocol.h"
 #include "notify/device_change.h"
 #include "orvin_dll.h"
+#include "support/device_changes.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
 namespace {
 
 using Kind = device::DeviceChangeEvent::Kind;
-
-std::mutex g_codes_mutex;
-std::vector<int> g_codes;
-
-void RecordCode(uint8_t* code) {
-  std::lock_guard<std::mutex> lock(g_codes_mutex);
-  g_codes.push_back(*code);
-}
-
-std::vector<int> TakeCodes() {
-  std::lock_guard<std::mutex> lock(g_codes_mutex);
-  std::vector<int> out;
-  out.swap(g_codes);
-  return out;
-}
 
 class DeviceChangeTest : public SimTest {
  protected:
@@ -40,20 +25,8 @@ class DeviceChangeTest : public SimTest {
   }
 };
 
-// Device-interface paths as the system spells them.
-const std::string kAppInterface0 =
-    "\\\\?\\HID#VID_3F1C&PID_2A17&MI_00&Col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
-    "001111000030}";
-const std::string kAppInterface1 =
-    "\\\\?\\HID#VID_3F1C&PID_2A17&MI_01&Col01#7&1c0e2d1&0&0000#{4d1e55b2-f16f-11cf-88cb-"
-    "001111000030}";
-const std::string kBootLoader =
-    "\\\\?\\HID#VID_3F1C&PID_2A16#6&3a7b9c1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-const std::string kOtherVendorBootLoaderPid =
-    "\\\\?\\HID#VID_045E&PID_2A16#6&11aa22b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-const std::string kLowerCase =
-    "\\\\?\\hid#vid_3f1c&pid_2a17&mi_00&col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
-    "001111000030}";
+// The mouse's device-interface path without an interface number (MI_),
+// as a device that is not composite has it.
 const std::string kNotComposite =
     "\\\\?\\HID#VID_3F1C&PID_2A17#6&2b2b2b2&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 

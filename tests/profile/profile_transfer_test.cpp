@@ -76,8 +76,6 @@ Image ExpectedImage(const ProfileData& data) {
   return image;
 }
 
-size_t ButtonPosition(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10); }
-
 class ProfileTransferTest : public SimTest {
  protected:
   std::vector<std::vector<uint8_t>> SetsWithCode(uint8_t code) const {

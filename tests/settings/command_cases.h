@@ -93,6 +93,10 @@ struct CommandCase {
   std::vector<uint32_t> failed_send_sleeps;  // every sleep when each send try fails
 };
 
+// failed_send_sleeps of a command with one pause per exchange: three send
+// tries, each followed by its 50 ms pause.
+inline const std::vector<uint32_t> kSendFailed{50, 50, 50};
+
 class SettingsCommandTest : public SimTest {
  protected:
   void SetUp() override {

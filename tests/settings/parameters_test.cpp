@@ -15,8 +15,6 @@
 namespace orvin::test {
 namespace {
 
-const std::vector<uint32_t> kSendFailed{50, 50, 50};
-
 std::vector<CommandCase> ParameterCommands() {
   static uint16_t version = 0;
   return {

@@ -8,8 +8,6 @@
 namespace orvin::test {
 namespace {
 
-const std::vector<uint32_t> kSendFailed{50, 50, 50};
-
 std::vector<CommandCase> SlotCommands() {
   static uint8_t out = 0;
   return {

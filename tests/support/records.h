@@ -2,6 +2,7 @@
 // Builders of the host records that the profile and forms tests fill in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "orvin_dll.h"
@@ -28,5 +29,9 @@ inline MacroEvent Event(uint8_t kind, uint16_t key, uint8_t attribute = 0, uint3
   e.eventValue = value;
   return e;
 }
+
+// Where button k's seven bytes start in the mouse's profile image: buttons
+// 1 to 9 from byte 55, the others from byte 300.
+inline size_t ButtonPosition(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10); }
 
 }  // namespace orvin::test

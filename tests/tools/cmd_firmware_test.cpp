@@ -1,35 +1,17 @@
 // SPDX-License-Identifier: MIT
 // orvinctl firmware, run as a program against the simulated mouse.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/tool_run.h"
 
 #ifdef ORVINCTL_PATH
 
 namespace orvin::test {
 namespace {
-
-struct ToolRun {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr
-};
-
-ToolRun Orvinctl(const std::string& args) {
-  ToolRun run;
-  const std::string command = std::string(ORVINCTL_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buf[512];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
-  const int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 std::string WriteFile(const std::string& name, size_t size) {
   const std::string path = ::testing::TempDir() + name;
@@ -62,25 +44,26 @@ TEST(OrvinctlFirmware, UpdatesTheSimulatedMouseAndShowsTheNewVersion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const ToolRun run = Orvinctl(c.args);
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
-    EXPECT_EQ(run.output.rfind(c.first_line_part, 0), 0u) << run.output;
-    EXPECT_EQ(LastLine(run.output), c.last_line) << run.output;
+    const ToolResult run = RunToolShell("@ " + c.args, ToolStderr::kWithStdout);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
+    EXPECT_EQ(run.out.rfind(c.first_line_part, 0), 0u) << run.out;
+    EXPECT_EQ(LastLine(run.out), c.last_line) << run.out;
   }
   // Plain progress lines when the output is not a terminal.
-  const ToolRun run = Orvinctl("--simulate firmware update " + image);
-  EXPECT_NE(run.output.find("\nprogress 67% (writing the firmware)\n"), std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find('\r'), std::string::npos);
+  const ToolResult run =
+      RunToolShell("@ --simulate firmware update " + image, ToolStderr::kWithStdout);
+  EXPECT_NE(run.out.find("\nprogress 67% (writing the firmware)\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\r'), std::string::npos);
 }
 
 TEST(OrvinctlFirmware, ATooLargeImageIsRefusedWithItsLimit) {
   const std::string image = WriteFile("orvinctl_fw_big.bin", 102401);
-  const ToolRun run = Orvinctl("--simulate firmware update " + image);
+  const ToolResult run =
+      RunToolShell("@ --simulate firmware update " + image, ToolStderr::kWithStdout);
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_NE(run.output.find("is 102401 bytes; a firmware image holds at most 102400 bytes"),
+  EXPECT_NE(run.out.find("is 102401 bytes; a firmware image holds at most 102400 bytes"),
             std::string::npos)
-      << run.output;
+      << run.out;
 }
 
 }  // namespace

@@ -2,37 +2,24 @@
 #ifdef ORVINCTL_PATH
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/tool_run.h"
+
+namespace orvin::test {
 namespace {
 
-struct CliRun {
-  int exit_code;
-  std::string output;  // stdout and stderr
-};
-
 // Runs orvinctl with these arguments (and stdin text), as a shell would.
-CliRun Orvinctl(const std::string& args, const std::string& input = "") {
-  const std::string command =
-      "printf '" + input + "' | " + std::string(ORVINCTL_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  std::string out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+ToolResult RunSettingsCli(const std::string& args, const std::string& input = "") {
+  return RunToolShell("printf '" + input + "' | @ " + args, ToolStderr::kWithStdout);
 }
 
 TEST(SettingsCliTest, InfoReportsTheSimulatedMouse) {
-  const CliRun r = Orvinctl("--simulate --json info");
-  ASSERT_EQ(r.exit_code, 0) << r.output;
-  const auto doc = nlohmann::json::parse(r.output);
+  const ToolResult r = RunSettingsCli("--simulate --json info");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const auto doc = nlohmann::json::parse(r.out);
   EXPECT_EQ(doc["firmwareVersion"], 105);
   EXPECT_EQ(doc["bootLoaderVersion"], 102);
   EXPECT_EQ(doc["activeProfile"], 1);
@@ -46,8 +33,8 @@ TEST(SettingsCliTest, SettersSucceedOnTheSimulatedMouse) {
         "performance 1 --rate 250 --stage 6:10000@00ffff",
         "lighting save 1 --effect 1 --color ff0000 --option 7",
         "lighting preview 2 --effect 19 --option 2"}) {
-    const CliRun r = Orvinctl(std::string("--simulate ") + args);
-    EXPECT_EQ(r.exit_code, 0) << args << "\n" << r.output;
+    const ToolResult r = RunSettingsCli(std::string("--simulate ") + args);
+    EXPECT_EQ(r.exit_code, 0) << args << "\n" << r.out;
   }
 }
 
@@ -68,20 +55,21 @@ TEST(SettingsCliTest, OutOfRangeValuesNameTheAllowedRange) {
       {"lighting preview 1 --effect 19 --option 3", "1 to 2"},
   };
   for (const auto& [args, message] : cases) {
-    const CliRun r = Orvinctl(args);
-    EXPECT_EQ(r.exit_code, 2) << args << "\n" << r.output;
-    EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+    const ToolResult r = RunSettingsCli(args);
+    EXPECT_EQ(r.exit_code, 2) << args << "\n" << r.out;
+    EXPECT_NE(r.out.find(message), std::string::npos) << args << "\n" << r.out;
   }
 }
 
 TEST(SettingsCliTest, FactoryResetAsksFirst) {
-  CliRun r = Orvinctl("--simulate factory-reset", "n\\n");
+  ToolResult r = RunSettingsCli("--simulate factory-reset", "n\\n");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.output.find("cancelled"), std::string::npos) << r.output;
-  r = Orvinctl("--simulate factory-reset", "y\\n");
-  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.out.find("cancelled"), std::string::npos) << r.out;
+  r = RunSettingsCli("--simulate factory-reset", "y\\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 
 }  // namespace
+}  // namespace orvin::test
 
 #endif  // ORVINCTL_PATH

@@ -16,16 +16,10 @@
 #include <string>
 
 #include "orvin_dll.h"
+#include "support/win_library.h"
 
 namespace orvin::test {
 namespace {
-
-// Paths of the build tree; under wine a Unix path is reached through Z:.
-std::string HostPath(const char* path) {
-  std::string p = path;
-  if (!p.empty() && p[0] == '/') p = "Z:" + p;
-  return p;
-}
 
 int ThreadsOfThisProcess() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "orvin_dll.h"
+#include "support/win_library.h"
 
 namespace orvin::test {
 namespace {
@@ -48,21 +49,14 @@ HWND OwnListenerWindow(HMODULE dll) {
   return nullptr;
 }
 
-template <typename Fn>
-Fn Export(HMODULE module, const char* name) {
-  // Through void*: FARPROC has no arguments of its own.
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 TEST(DllUnloadTest, TheListenerOutlivesFreeLibraryAndStillHandlesAnArrival) {
-  std::string dll = ORVIN_DLL_PATH;
-  if (!dll.empty() && dll[0] == '/') dll = "Z:" + dll;  // a Unix path under wine
+  const std::string dll = HostPath(ORVIN_DLL_PATH);
   HMODULE module = LoadLibraryA(dll.c_str());
   ASSERT_NE(module, nullptr) << dll << " error " << GetLastError();
   auto on_change =
-      Export<int32_t(ORVIN_CALL*)(DeviceChangeCallback)>(module, "Device_change_message");
-  auto start = Export<int32_t(ORVIN_CALL*)()>(module, "Start_device_listener");
-  auto close_device = Export<uint8_t(ORVIN_CALL*)()>(module, "Close_device");
+      LibraryExport<int32_t(ORVIN_CALL*)(DeviceChangeCallback)>(module, "Device_change_message");
+  auto start = LibraryExport<int32_t(ORVIN_CALL*)()>(module, "Start_device_listener");
+  auto close_device = LibraryExport<uint8_t(ORVIN_CALL*)()>(module, "Close_device");
   ASSERT_TRUE(on_change && start && close_device);
   ASSERT_EQ(on_change(&CountArrival), RESULT_OK);
   ASSERT_EQ(start(), RESULT_OK);

@@ -21,6 +21,7 @@
 
 #include "orvin_diag.h"
 #include "orvin_dll.h"
+#include "support/win_library.h"
 
 namespace orvin::test {
 namespace {
@@ -40,20 +41,15 @@ void ORVIN_CALL HoldingProgress(uint8_t*, int32_t*) {
   g_watch.cv.wait(lock, [] { return g_watch.freed; });
 }
 
-template <typename Fn>
-Fn Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 TEST(DllUpdateUnloadTest, StartCloseFreeLibraryLeavesTheUpdateRunningInTheLibrary) {
-  std::string dll = ORVIN_DLL_PATH;
-  if (!dll.empty() && dll[0] == '/') dll = "Z:" + dll;  // a Unix path under wine
+  const std::string dll = HostPath(ORVIN_DLL_PATH);
   HMODULE module = LoadLibraryA(dll.c_str());
   ASSERT_NE(module, nullptr) << dll << " error " << GetLastError();
-  auto progress = Export<decltype(&Firmware_update_progress)>(module, "Firmware_update_progress");
-  auto update = Export<decltype(&Update_firmware)>(module, "Update_firmware");
-  auto close_device = Export<decltype(&Close_device)>(module, "Close_device");
-  auto reason = Export<decltype(&Get_last_search_reason)>(module, "Get_last_search_reason");
+  auto progress =
+      LibraryExport<decltype(&Firmware_update_progress)>(module, "Firmware_update_progress");
+  auto update = LibraryExport<decltype(&Update_firmware)>(module, "Update_firmware");
+  auto close_device = LibraryExport<decltype(&Close_device)>(module, "Close_device");
+  auto reason = LibraryExport<decltype(&Get_last_search_reason)>(module, "Get_last_search_reason");
   ASSERT_TRUE(progress && update && close_device && reason);
   ASSERT_EQ(reason(), ORVIN_SEARCH_NOT_YET);
   ASSERT_EQ(progress(&HoldingProgress), RESULT_OK);

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,25 +23,11 @@
 #include "notify/win/listener_win.h"
 #include "orvin_dll.h"
 #include "sim/sim_mouse.h"
+#include "support/device_changes.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
 namespace {
-
-std::mutex g_codes_mutex;
-std::vector<int> g_codes;
-
-void ORVIN_CALL RecordCode(uint8_t* code) {
-  std::lock_guard<std::mutex> lock(g_codes_mutex);
-  g_codes.push_back(*code);
-}
-
-std::vector<int> TakeCodes() {
-  std::lock_guard<std::mutex> lock(g_codes_mutex);
-  std::vector<int> out;
-  out.swap(g_codes);
-  return out;
-}
 
 // The simulated mouse behind the link, the Windows listener window for
 // the device changes.
@@ -71,10 +56,12 @@ class WindowsListenerTest : public SimTest {
     ASSERT_NE(window_, before) << "the listener window was not created";
   }
 
-  // Sends WM_DEVICECHANGE with a broadcast record carrying path; size_cut
-  // shortens the record's stated size by that many bytes.
-  LRESULT Send(WPARAM event, const std::wstring& path,
+  // Sends WM_DEVICECHANGE with a broadcast record carrying path (ASCII, as
+  // wide characters); size_cut shortens the record's stated size by that
+  // many bytes.
+  LRESULT Send(WPARAM event, const std::string& ascii_path,
                DWORD device_type = DBT_DEVTYP_DEVICEINTERFACE, size_t size_cut = 0) {
+    const std::wstring path(ascii_path.begin(), ascii_path.end());
     const size_t size =
         offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (path.size() + 1) * sizeof(wchar_t);
     std::vector<DWORD> storage((size + sizeof(DWORD) - 1) / sizeof(DWORD) + 1, 0);
@@ -88,20 +75,6 @@ class WindowsListenerTest : public SimTest {
   WindowListenerPlatform listener_platform_{mouse_};
   HWND window_ = nullptr;
 };
-
-const std::wstring kAppInterface0 =
-    L"\\\\?\\HID#VID_3F1C&PID_2A17&MI_00&Col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
-    L"001111000030}";
-const std::wstring kAppInterface1 =
-    L"\\\\?\\HID#VID_3F1C&PID_2A17&MI_01&Col01#7&1c0e2d1&0&0000#{4d1e55b2-f16f-11cf-88cb-"
-    L"001111000030}";
-const std::wstring kBootLoader =
-    L"\\\\?\\HID#VID_3F1C&PID_2A16#6&3a7b9c1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-const std::wstring kOtherVendorBootLoaderPid =
-    L"\\\\?\\HID#VID_045E&PID_2A16#6&11aa22b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-const std::wstring kLowerCase =
-    L"\\\\?\\hid#vid_3f1c&pid_2a17&mi_00&col01#7&2f1a0c3&0&0000#{4d1e55b2-f16f-11cf-88cb-"
-    L"001111000030}";
 
 TEST_F(WindowsListenerTest, HiddenWindowOfItsOwnThread) {
   wchar_t class_name[128] = {};
@@ -123,7 +96,7 @@ TEST_F(WindowsListenerTest, ArrivalsAndRemovalsReachTheCallbackAndRemovalClosesT
   struct Case {
     const char* what;
     WPARAM event;
-    const std::wstring& path;
+    const std::string& path;
     DWORD device_type;
     size_t size_cut;
     std::vector<int> codes;
@@ -131,7 +104,7 @@ TEST_F(WindowsListenerTest, ArrivalsAndRemovalsReachTheCallbackAndRemovalClosesT
   };
   // Cuts the stated size just before "&MI_00&Col01#..." ends the record.
   const size_t cut_before_mi =
-      (kAppInterface0.size() + 1 - kAppInterface0.find(L"&MI_00")) * sizeof(wchar_t);
+      (kAppInterface0.size() + 1 - kAppInterface0.find("&MI_00")) * sizeof(wchar_t);
   const Case cases[] = {
       {"application interface 0 arrives",
        DBT_DEVICEARRIVAL,

@@ -33,9 +33,9 @@ int Entries(const char* dir) {
   return n;
 }
 
-std::atomic<int> g_events{0};
+std::atomic<int> g_captured_events{0};
 void ORVIN_CALL CountEvent(uint8_t* code, uint8_t* value) {
-  if (*code == 1 && *value == 7) ++g_events;
+  if (*code == 1 && *value == 7) ++g_captured_events;
 }
 
 TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
@@ -87,14 +87,14 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
 
     ASSERT_EQ(open(), 1);
     ASSERT_EQ(command(1, 1), RESULT_OK);
-    g_events = 0;
+    g_captured_events = 0;
     ASSERT_EQ(capture(&CountEvent), RESULT_CAPTURE_STARTED);
     push(report, sizeof report);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (g_events.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (g_captured_events.load() == 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_EQ(g_events.load(), 1);
+    ASSERT_EQ(g_captured_events.load(), 1);
     ASSERT_EQ(close_device(), RESULT_OK);
     ASSERT_EQ(dlclose(lib), 0);
 

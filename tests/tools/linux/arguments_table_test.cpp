@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #ifdef ORVINCTL_PATH
 
@@ -25,9 +25,6 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-// Each run starts from a fresh simulated mouse and keeps no state.
-const std::vector<std::string> kFresh = {"ORVIN_SIM_STATE="};
 
 json Table() {
   std::ifstream in(ORVIN_SOURCE_DIR "/tests/cases/arguments.json");
@@ -116,7 +113,7 @@ TEST_F(ArgumentsTable, EveryRangeCaseOfEveryFamily) {
       std::map<std::string, std::string> files;
       const std::vector<std::string> args = Arguments(family, values, {}, folder_, &files);
       SCOPED_TRACE(Line(args));
-      const ToolResult r = RunTool(args, "", kFresh);
+      const ToolResult r = RunTool(args, "", kFreshSimState);
       if (!c.contains("refused")) {
         EXPECT_EQ(r.exit_code, 0) << r.err;
         continue;
@@ -196,13 +193,13 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
   constexpr size_t kAtOnce = 4;
 #endif
   for (size_t first = 0; kAtOnce == 1 && first < runs.size(); ++first) {
-    runs[first].result = RunTool(runs[first].args, "", kFresh);
+    runs[first].result = RunTool(runs[first].args, "", kFreshSimState);
   }
   for (size_t first = 0; kAtOnce > 1 && first < runs.size(); first += kAtOnce) {
     std::vector<std::future<ToolResult>> running;
     for (size_t i = first; i < std::min(first + kAtOnce, runs.size()); ++i) {
-      running.push_back(
-          std::async(std::launch::async, [&runs, i] { return RunTool(runs[i].args, "", kFresh); }));
+      running.push_back(std::async(
+          std::launch::async, [&runs, i] { return RunTool(runs[i].args, "", kFreshSimState); }));
     }
     for (size_t i = first; i < first + running.size(); ++i)
       runs[i].result = running[i - first].get();
@@ -238,10 +235,11 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
 
 TEST_F(ArgumentsTable, ALeadingZeroSetsTheDecimalValue) {
   const ToolResult r =
-      RunTool({"--simulate", "--json", "set", "response-time", "1", "010"}, "", kFresh);
+      RunTool({"--simulate", "--json", "set", "response-time", "1", "010"}, "", kFreshSimState);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), json::parse(R"({"profile":1,"buttonResponseTime":10})"));
-  const ToolResult text = RunTool({"--simulate", "set", "response-time", "1", "010"}, "", kFresh);
+  const ToolResult text =
+      RunTool({"--simulate", "set", "response-time", "1", "010"}, "", kFreshSimState);
   EXPECT_EQ(text.out, "profile 1: button response time set to 10\n");
 }
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #ifdef ORVINCTL_PATH
 
@@ -20,9 +20,6 @@ namespace orvin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh simulated mouse that keeps no state.
-const std::vector<std::string> kFresh = {"ORVIN_SIM_STATE="};
 
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -77,7 +74,7 @@ TEST_F(CliSafetyTest, AFullStandardOutputExits4) {
 }
 
 TEST_F(CliSafetyTest, DebugPrintsEveryReportSentAndReadWithTimes) {
-  const ToolResult r = RunTool({"--simulate", "--debug", "info"}, "", kFresh);
+  const ToolResult r = RunTool({"--simulate", "--debug", "info"}, "", kFreshSimState);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("firmware version:"), std::string::npos);
   EXPECT_NE(r.err.find("] search for 3F1C:2A17: opened\n"), std::string::npos) << r.err;
@@ -87,11 +84,11 @@ TEST_F(CliSafetyTest, DebugPrintsEveryReportSentAndReadWithTimes) {
       << r.err;
   EXPECT_EQ(r.err.rfind("orvinctl: [", 0), 0u) << r.err;
   // --verbose: the searches and retries, no reports.
-  const ToolResult verbose = RunTool({"--simulate", "-v", "info"}, "", kFresh);
+  const ToolResult verbose = RunTool({"--simulate", "-v", "info"}, "", kFreshSimState);
   EXPECT_NE(verbose.err.find("search for 3F1C:2A17: opened"), std::string::npos) << verbose.err;
   EXPECT_EQ(verbose.err.find("] sent "), std::string::npos) << verbose.err;
   // Without either, stderr stays quiet.
-  EXPECT_EQ(RunTool({"--simulate", "info"}, "", kFresh).err, "");
+  EXPECT_EQ(RunTool({"--simulate", "info"}, "", kFreshSimState).err, "");
 }
 
 TEST_F(CliSafetyTest, AMouseLeftInItsBootLoaderIsNamedWithTheCommandThatRecoversIt) {
@@ -156,7 +153,7 @@ TEST_F(CliSafetyTest, AFirmwareUpdateAsksOnATerminalAndNotInAScript) {
   EXPECT_EQ(yes.out.find("Continue?"), std::string::npos) << yes.out;
   EXPECT_NE(yes.out.find("firmware updated"), std::string::npos) << yes.out;
   const ToolResult piped =
-      RunTool({"--simulate", "firmware", "update", image.string()}, "", kFresh);
+      RunTool({"--simulate", "firmware", "update", image.string()}, "", kFreshSimState);
   EXPECT_EQ(piped.exit_code, 0) << piped.err;
   EXPECT_EQ(piped.err.find("Continue?"), std::string::npos);
 }

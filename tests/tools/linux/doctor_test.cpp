@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "support/tool_run.h"
 
 #ifdef ORVINCTL_PATH
 
@@ -22,26 +21,6 @@ namespace orvin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;  // stdout only
-};
-
-// command: a shell command in which @ stands for orvinctl.
-ToolRun Shell(std::string command) {
-  const size_t at = command.find('@');
-  if (at != std::string::npos) command.replace(at, 1, ORVINCTL_PATH);
-  command += " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 512> buf;
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 // The checks of one JSON run by name.
 nlohmann::json CheckNamed(const nlohmann::json& doc, const std::string& name) {
@@ -93,7 +72,8 @@ class DoctorTest : public ::testing::Test {
   }
 
   nlohmann::json Doctor(const std::string& prefix = "") {
-    const ToolRun run = Shell(prefix + "@ --json doctor --root " + root_.string());
+    const ToolResult run =
+        RunToolShell(prefix + "@ --json doctor --root " + root_.string(), ToolStderr::kDiscarded);
     EXPECT_EQ(run.exit_code, 1) << run.out;  // never well here: no real mouse
     return nlohmann::json::parse(run.out, nullptr, false);
   }
@@ -152,7 +132,7 @@ TEST_F(DoctorTest, RuleMissingOrNotMatchingIsAFailureWithWhatToDo) {
 TEST_F(DoctorTest, NoNodeOfTheVendorSaysPlugTheMouseIn) {
   AddNode("hidraw0", "0003:046D:C077.0001", 0666);
   InstallProjectRule();
-  const ToolRun run = Shell("@ doctor --root " + root_.string());
+  const ToolResult run = RunToolShell("@ doctor --root " + root_.string(), ToolStderr::kDiscarded);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("fail     usb-device: no USB device of vendor 0x3F1C: the mouse is not "
                          "plugged in\n         -> plug the mouse in"),
@@ -191,7 +171,9 @@ TEST_F(DoctorTest, APluggedInMouseWithoutHidrawNodesIsNamedApartFromAnAbsentOne)
 }
 
 TEST_F(DoctorTest, NodeThisUserMayNotOpenSaysWhyAndWhatToDo) {
-  if (geteuid() != 0 || Shell("setpriv --version >/dev/null 2>&1 && echo yes").out != "yes\n") {
+  if (geteuid() != 0 ||
+      RunToolShell("setpriv --version >/dev/null 2>&1 && echo yes", ToolStderr::kDiscarded).out !=
+          "yes\n") {
     GTEST_SKIP() << "needs root and setpriv to run as another user";
   }
   AddNode("hidraw3", "0003:3F1C:2A16.0004", 0600);
@@ -222,15 +204,17 @@ TEST_F(DoctorTest, HidapiUnusableOrMissing) {
   EXPECT_NE(check["detail"].get<std::string>().find(" lacks hid_"), std::string::npos) << check;
 
   // Hidden from this process only, in a mount namespace of its own.
-  if (geteuid() != 0 || Shell("unshare -m true && echo yes").out != "yes\n") {
+  if (geteuid() != 0 ||
+      RunToolShell("unshare -m true && echo yes", ToolStderr::kDiscarded).out != "yes\n") {
     GTEST_SKIP() << "needs root and mount namespaces to hide hidapi";
   }
-  const ToolRun hidden = Shell(
+  const ToolResult hidden = RunToolShell(
       "unshare -m sh -c 'for f in /lib/*/libhidapi-hidraw.so.0 /usr/lib/*/libhidapi-hidraw.so.0; "
       "do "
       "[ -e \"$f\" ] && mount --bind /dev/null \"$(readlink -f \"$f\")\"; done; "
       "exec @ --json doctor --root " +
-      root_.string() + "'");
+          root_.string() + "'",
+      ToolStderr::kDiscarded);
   const nlohmann::json doc = nlohmann::json::parse(hidden.out, nullptr, false);
   ASSERT_TRUE(doc.is_object()) << hidden.out;
   EXPECT_EQ(CheckNamed(doc, "hidapi")["detail"], "libhidapi-hidraw.so.0 not found");
@@ -242,7 +226,7 @@ TEST_F(DoctorTest, HidapiUnusableOrMissing) {
 }
 
 TEST(DoctorSimulatedTest, AllIsWellOnTheSimulatedMouse) {
-  const ToolRun run = Shell("@ --simulate --json doctor");
+  const ToolResult run = RunToolShell("@ --simulate --json doctor", ToolStderr::kDiscarded);
   EXPECT_EQ(run.exit_code, 0) << run.out;
   const nlohmann::json doc = nlohmann::json::parse(run.out, nullptr, false);
   ASSERT_TRUE(doc.is_object()) << run.out;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_run.h"
+#include "support/tool_run.h"
 
 #ifdef ORVINCTL_PATH
 

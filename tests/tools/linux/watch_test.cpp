@@ -2,63 +2,19 @@
 // orvinctl watch, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/tool_run.h"
+
 namespace orvin::test {
 namespace {
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-};
-
-// Runs orvinctl with args; sends SIGINT once its output shows interrupt_at
-// (if given).
-ToolRun RunOrvinctl(const std::vector<std::string>& args, const char* interrupt_at = nullptr) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ORVINCTL_PATH));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ORVINCTL_PATH, argv.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  ToolRun run;
-  bool interrupted = false;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) {
-    run.out.append(buf, static_cast<size_t>(n));
-    if (interrupt_at != nullptr && !interrupted &&
-        run.out.find(interrupt_at) != std::string::npos) {
-      kill(pid, SIGINT);
-      interrupted = true;
-    }
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 TEST(OrvinctlWatch, SimulatedDemoPrintsChangesAndEventsInOrder) {
-  const ToolRun run = RunOrvinctl({"--simulate", "watch"});
+  const ToolResult run = RunTool({"--simulate", "watch"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out,
             "device: arrived in application mode (1)\n"
@@ -74,7 +30,7 @@ TEST(OrvinctlWatch, SimulatedDemoPrintsChangesAndEventsInOrder) {
 }
 
 TEST(OrvinctlWatch, JsonIsOneObjectPerLine) {
-  const ToolRun run = RunOrvinctl({"--simulate", "--json", "watch"});
+  const ToolResult run = RunTool({"--simulate", "--json", "watch"});
   EXPECT_EQ(run.exit_code, 0);
   std::istringstream lines(run.out);
   std::string line;
@@ -94,7 +50,7 @@ TEST(OrvinctlWatch, JsonIsOneObjectPerLine) {
 
 TEST(OrvinctlWatch, CtrlCEndsTheWatchCleanly) {
   // Real HID layer, no mouse: it waits for one until interrupted.
-  const ToolRun run = RunOrvinctl({"watch"}, "(Ctrl-C to stop)\n");
+  const ToolResult run = RunTool({"watch"}, "", {}, "(Ctrl-C to stop)\n");
   EXPECT_EQ(run.exit_code, 0);
   // (A real mouse on this machine may add lines in between.)
   EXPECT_EQ(run.out.rfind("stopped\n"), run.out.size() - 8) << run.out;
@@ -104,7 +60,7 @@ TEST(OrvinctlWatch, CtrlCEndsTheSimulatedDemonstrationWithAStopRecord) {
   // Interrupted after the first arrival: the rest of the demonstration is
   // not played, the tool ends normally (not by the signal) and the link is
   // closed before the stop record is printed.
-  const ToolRun run = RunOrvinctl({"--simulate", "--json", "watch"}, "\"arrived\"");
+  const ToolResult run = RunTool({"--simulate", "--json", "watch"}, "", {}, "\"arrived\"");
   EXPECT_EQ(run.exit_code, 0) << run.out;
   std::istringstream lines(run.out);
   std::string line;
@@ -115,7 +71,7 @@ TEST(OrvinctlWatch, CtrlCEndsTheSimulatedDemonstrationWithAStopRecord) {
   EXPECT_EQ(objects.front()["type"], "start");
   EXPECT_EQ(objects.back(), (nlohmann::json{{"type", "stop"}, {"reason", "interrupted"}}));
 
-  const ToolRun text = RunOrvinctl({"--simulate", "watch"}, "arrived");
+  const ToolResult text = RunTool({"--simulate", "watch"}, "", {}, "arrived");
   EXPECT_EQ(text.exit_code, 0);
   EXPECT_EQ(text.out.rfind("stopped\n"), text.out.size() - 8) << text.out;
 }

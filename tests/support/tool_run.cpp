@@ -1,31 +1,30 @@
 // SPDX-License-Identifier: MIT
-// Runs orvinctl as a child process, as a shell would: standard input
-// given, standard output and standard error kept apart.
-#pragma once
+#include "support/tool_run.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
-#include <string>
-#include <vector>
 
 namespace orvin::test {
 
-struct ToolResult {
-  int exit_code = -1;  // -1 when it did not exit normally
-  int signal = 0;      // the signal that ended it, if one did
-  std::string out;     // standard output
-  std::string err;     // standard error
-};
+std::string TempFile(const std::string& name, const std::string& text) {
+  const std::string path = std::string(::testing::TempDir()) + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
 
-// args are the arguments after the program name; input is written to its
-// standard input, which is then closed; env holds NAME=VALUE settings.
-inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
-                          const std::vector<std::string>& env = {}) {
+#ifdef ORVINCTL_PATH
+
+const std::vector<std::string> kFreshSimState = {"ORVIN_SIM_STATE="};
+
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& input,
+                   const std::vector<std::string>& env, const char* interrupt_at) {
   ToolResult result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -55,6 +54,7 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const std::strin
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
+  bool interrupted = false;
   while (open_fds > 0 && poll(fds, 2, -1) > 0) {
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
@@ -68,6 +68,11 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const std::strin
         --open_fds;
       }
     }
+    if (interrupt_at != nullptr && !interrupted &&
+        result.out.find(interrupt_at) != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -76,11 +81,22 @@ inline ToolResult RunTool(const std::vector<std::string>& args, const std::strin
   return result;
 }
 
-// A file in the test's temporary directory holding text.
-inline std::string TempFile(const std::string& name, const std::string& text) {
-  const std::string path = std::string(::testing::TempDir()) + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+ToolResult RunToolShell(std::string command, ToolStderr stderr_to) {
+  const size_t at = command.find('@');
+  if (at != std::string::npos) command.replace(at, 1, ORVINCTL_PATH);
+  command += stderr_to == ToolStderr::kDiscarded ? " 2>/dev/null" : " 2>&1";
+  ToolResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buf;
+  while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) result.out.append(buf.data(), n);
+  const int status = pclose(pipe);
+  if (status == -1) return result;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
 }
+
+#endif
 
 }  // namespace orvin::test
