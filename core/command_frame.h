@@ -34,6 +34,9 @@ std::invoke_result_t<F&> NoThrow(std::invoke_result_t<F&> on_error, F&& f) noexc
   }
 }
 
+// The argument check of a command that takes no arguments.
+inline bool NoArguments() noexcept { return true; }
+
 // args_ok() -> bool, body() -> uint8_t result.
 template <typename Check, typename Body>
 uint8_t LockedCommand(Check&& args_ok, Body&& body) noexcept {

@@ -56,15 +56,9 @@ const char* NameOf(const Named (&table)[N], int number) {
   return nullptr;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 template <size_t N>
 std::optional<int> NumberOf(const Named (&table)[N], const std::string& name) {
-  const std::string wanted = Lower(name);
+  const std::string wanted = LowerCase(name);
   for (const Named& n : table) {
     if (wanted == n.name) return n.number;
   }
@@ -377,12 +371,12 @@ std::optional<uint16_t> KeyFromName(const std::string& name) {
     const int c = std::toupper(static_cast<unsigned char>(name[0]));
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return static_cast<uint16_t>(c);
   }
-  const std::string lower = Lower(name);
+  const std::string lower = LowerCase(name);
   for (uint16_t vk = kVkNumpad0; vk <= kVkF24; ++vk) {
-    if ((vk <= kVkNumpad9 || vk >= kVkF1) && Lower(KeyName(vk)) == lower) return vk;
+    if ((vk <= kVkNumpad9 || vk >= kVkF1) && LowerCase(KeyName(vk)) == lower) return vk;
   }
   for (const KeyNamed& k : kKeyNames) {
-    if (Lower(k.name) == lower) return k.vk;
+    if (LowerCase(k.name) == lower) return k.vk;
   }
   auto number = ParseInteger(name);
   if (number && *number <= 0xFFFF) return static_cast<uint16_t>(*number);

@@ -21,12 +21,6 @@ std::string AllowedList(const std::vector<long long>& values) {
   return text;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -35,6 +29,12 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
 
 std::optional<uint64_t> TryParseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -118,7 +118,7 @@ const std::vector<NamedColour>& ColourNames() {
 }
 
 Rgb ParseColour(const std::string& text) {
-  const std::string lower = Lower(text);
+  const std::string lower = LowerCase(text);
   for (const NamedColour& named : ColourNames()) {
     if (lower == named.name) return named.rgb;
   }

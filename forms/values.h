@@ -73,6 +73,12 @@ const std::vector<long long>& Effects();
 std::string EffectText(long long effect);         // "effect 7"
 std::string EffectOptionRange(long long effect);  // "1 to 7"
 
+// ---- names ----------------------------------------------------------------
+
+// The text with its ASCII letters in lower case: names (colours, keys) are
+// matched without regard to case.
+std::string LowerCase(std::string text);
+
 // ---- colours --------------------------------------------------------------
 
 using Rgb = std::array<uint8_t, 3>;  // red, green, blue: the bytes of a colour entry

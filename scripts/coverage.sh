@@ -36,10 +36,21 @@ flags="--coverage -fprofile-update=atomic -fprofile-exclude-files=^/usr/"
   cmake --build "$build" -j"$build_jobs"; } >"$log" 2>&1 || { cat "$log"; exit 1; }
 # Counts of an earlier run would add up with this one's.
 find "$build" -name '*.gcda' -delete
-ctest --test-dir "$build" --output-on-failure -j"$jobs" >"$log" 2>&1 || { cat "$log"; exit 1; }
-grep -E "tests passed|tests failed" "$log"
-
+# What libgcov says when a program ends (a counts file it cannot write or
+# merge) goes to a file of its own, not to the program's standard error,
+# which the suite's tests read: a test that limits orvinctl's file size
+# (a backup that fails half way) also stops its counts files being written,
+# and the next program to merge them complains.
 mkdir -p "$build/coverage"
+gcov_errors=$(realpath -m "$build/coverage/libgcov-errors.log")
+rm -f "$gcov_errors"
+GCOV_ERROR_FILE="$gcov_errors" ctest --test-dir "$build" --output-on-failure -j"$jobs" \
+  >"$log" 2>&1 || { cat "$log"; exit 1; }
+grep -E "tests passed|tests failed" "$log"
+if [[ -s $gcov_errors ]]; then
+  echo "coverage: libgcov could not write or merge counts $(wc -l <"$gcov_errors") times (programs stopped by a limit; $gcov_errors)"
+fi
+
 # A line gcov writes that gcovr cannot parse is skipped (and named on
 # stderr), not fatal: the figure is a reading. gcovr's worker threads hang
 # when one of them fails, so it is given a time limit all the same.

@@ -30,12 +30,10 @@ namespace sub = protocol::sub;
 namespace steps = device::command_steps;
 using settings::CommandFields;
 
-bool Always() { return true; }
-
 // Both versions come in one answer: firmware word at byte 16, boot loader
 // word at byte 18.
 uint8_t QueryVersion(uint16_t* out, const device::ExchangeSteps& steps, size_t word_offset) {
-  return core::LockedCommand(Always, [&]() -> uint8_t {
+  return core::LockedCommand(core::NoArguments, [&]() -> uint8_t {
     device::CommandReport ack{};
     if (!settings::RunCommand(CommandFields{cmd::kVersionQuery}, steps, ack)) return RESULT_FAILED;
     *out = settings::VersionToDecimal(device::GetLe16(&ack[word_offset]));
@@ -55,7 +53,7 @@ uint8_t SetProfileValue(uint32_t profile, bool value_ok, uint8_t which, uint8_t 
 }
 
 uint8_t SwitchLeds(uint8_t which) {
-  return core::LockedCommand(Always, [&] {
+  return core::LockedCommand(core::NoArguments, [&] {
     return settings::Result(settings::RunCommand({cmd::kLed, which}, steps::kLed));
   });
 }

@@ -35,8 +35,6 @@ bool QueryByte(uint8_t which, const device::ExchangeSteps& steps, uint8_t* out) 
   return true;
 }
 
-bool Always() { return true; }
-
 }  // namespace
 
 ORVIN_API(uint8_t) Reset_profile_default(uint32_t profile) {
@@ -62,7 +60,7 @@ ORVIN_API(uint8_t) Delete_profile(uint32_t profile) {
 }
 
 ORVIN_API(uint8_t) Get_current_profile_id(uint8_t* profile) {
-  return core::LockedCommand(Always, [&] {
+  return core::LockedCommand(core::NoArguments, [&] {
     return settings::Result(
         QueryByte(sub::kGetCurrentProfile, device::command_steps::kProfileSlot, profile));
   });
@@ -70,7 +68,7 @@ ORVIN_API(uint8_t) Get_current_profile_id(uint8_t* profile) {
 
 // The count is written even when it is outside 1..5; the result is 20 then.
 ORVIN_API(uint8_t) Get_number_of_profiles_in_mouse(uint8_t* count) {
-  return core::LockedCommand(Always, [&] {
+  return core::LockedCommand(core::NoArguments, [&] {
     return settings::Result(
         QueryByte(sub::kProfileCount, device::command_steps::kProfileCount, count) &&
         *count >= kFewestProfiles && *count <= kMostProfiles);
@@ -89,7 +87,7 @@ ORVIN_API(uint8_t) Copy_profile_data(uint32_t first, uint32_t second) {
 }
 
 ORVIN_API(uint8_t) Reset_factory_default(void) {
-  return core::LockedCommand(Always, [&] {
+  return core::LockedCommand(core::NoArguments, [&] {
     return settings::Result(
         settings::RunCommand({cmd::kFactoryReset}, device::command_steps::kFactoryReset));
   });

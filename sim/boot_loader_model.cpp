@@ -20,7 +20,6 @@ constexpr uint16_t kDefaultNextVersion = 0x0110;
 // The mouse answers a restart or the finish before it leaves the bus.
 constexpr uint32_t kLeaveAfterMs = 20;
 
-constexpr uint8_t kRefused = 0;
 constexpr uint8_t kAccepted = protocol::kStatusAccepted;
 
 Reply Status(uint8_t status) {
@@ -154,12 +153,13 @@ void BootLoaderModel::LeaveLater(SimMouse::Mode next, uint32_t delay_ms) {
 }
 
 Reply BootLoaderModel::OnEnter(const uint8_t* frame, size_t len) {
-  if (len != protocol::kCommandReportSize) return Status(kRefused);
+  if (len != protocol::kCommandReportSize) return Status(kStatusRefused);
   const uint8_t* guard = frame + bl::kGuardOffset;
-  if (!std::equal(std::begin(bl::kGuard), std::end(bl::kGuard), guard)) return Status(kRefused);
+  if (!std::equal(std::begin(bl::kGuard), std::end(bl::kGuard), guard))
+    return Status(kStatusRefused);
   if (refuse_enter_ > 0) {
     --refuse_enter_;
-    return Status(kRefused);
+    return Status(kStatusRefused);
   }
   const SimMouse::Mode next = never_appear_ ? SimMouse::Mode::kAbsent : SimMouse::Mode::kBootLoader;
   const uint32_t delay = appear_delay_ms_;
@@ -170,13 +170,13 @@ Reply BootLoaderModel::OnEnter(const uint8_t* frame, size_t len) {
 
 Reply BootLoaderModel::OnBootLoaderFrame(const uint8_t* frame, size_t len) {
   if (len != protocol::kDataReportSize || frame[0] != protocol::kDataReportId) {
-    return Status(kRefused);
+    return Status(kStatusRefused);
   }
   switch (frame[protocol::kCodeOffset]) {
     case protocol::cmd::kFirmwareBegin: return OnBegin(frame);
     case protocol::cmd::kFirmwarePage: return OnPage(frame);
     case protocol::cmd::kFirmwareFinish: return OnFinish(frame);
-    default: return Status(kRefused);
+    default: return Status(kStatusRefused);
   }
 }
 
@@ -185,10 +185,10 @@ Reply BootLoaderModel::OnBegin(const uint8_t* frame) {
   const bool well_formed =
       AllZero(frame + 2, frame + bl::kPageCountOffset) && count <= bl::kMaxPages &&
       AllZero(frame + bl::kImageChecksumOffset + 4, frame + protocol::kDataReportSize);
-  if (!well_formed) return Status(kRefused);
+  if (!well_formed) return Status(kStatusRefused);
   if (refuse_begin_ > 0) {
     --refuse_begin_;
-    return Status(kRefused);
+    return Status(kStatusRefused);
   }
   begun_ = true;
   announced_pages_ = count;
@@ -199,7 +199,7 @@ Reply BootLoaderModel::OnBegin(const uint8_t* frame) {
 
 Reply BootLoaderModel::OnPage(const uint8_t* frame) {
   const uint8_t number = frame[bl::kPageNumberOffset];
-  if (!begun_ || number < protocol::kFirmwareFirstPageNumber) return Status(kRefused);
+  if (!begun_ || number < protocol::kFirmwareFirstPageNumber) return Status(kStatusRefused);
   const size_t index = number - protocol::kFirmwareFirstPageNumber;
   const uint8_t* payload = frame + protocol::kPayloadOffset;
   const uint8_t* payload_end = payload + bl::kPageSize;
@@ -208,25 +208,26 @@ Reply BootLoaderModel::OnPage(const uint8_t* frame) {
                                static_cast<uint16_t>(Sum(payload, payload_end)) &&
                            AllZero(frame + bl::kPageChecksumOffset + 2, payload) &&
                            AllZero(payload_end, frame + protocol::kDataReportSize);
-  if (!well_formed) return Status(kRefused);
+  if (!well_formed) return Status(kStatusRefused);
   auto refusal = refuse_page_.find(index);
   if (refusal != refuse_page_.end() && refusal->second > 0) {
     --refusal->second;
-    return Status(kRefused);
+    return Status(kStatusRefused);
   }
   pages_[index].assign(payload, payload_end);
   return Status(kAccepted);
 }
 
 Reply BootLoaderModel::OnFinish(const uint8_t* frame) {
-  if (!AllZero(frame + 2, frame + protocol::kDataReportSize) || !begun_) return Status(kRefused);
+  if (!AllZero(frame + 2, frame + protocol::kDataReportSize) || !begun_)
+    return Status(kStatusRefused);
   std::vector<uint8_t> image;
   for (const std::vector<uint8_t>& page : pages_) {
-    if (page.empty()) return Status(kRefused);  // a page never arrived
+    if (page.empty()) return Status(kStatusRefused);  // a page never arrived
     image.insert(image.end(), page.begin(), page.end());
   }
   if (Sum(image.data(), image.data() + image.size()) != announced_checksum_) {
-    return Status(kRefused);
+    return Status(kStatusRefused);
   }
   if (refuse_finish_) return Status(finish_status_);
   installed_ = std::move(image);

@@ -19,8 +19,6 @@ namespace {
 
 namespace protocol = orvin::protocol;
 
-constexpr uint8_t kRefused = 0;
-
 // A data-report answer carrying 1024 bytes of payload.
 Reply PayloadReply(const std::array<uint8_t, 1024>& payload) {
   Reply reply;
@@ -31,7 +29,7 @@ Reply PayloadReply(const std::array<uint8_t, 1024>& payload) {
 
 Reply Refusal() {
   Reply reply;
-  reply.status = kRefused;
+  reply.status = kStatusRefused;
   return reply;
 }
 

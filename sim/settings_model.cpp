@@ -19,7 +19,6 @@ namespace cmd = orvin::protocol::cmd;
 namespace sub = orvin::protocol::sub;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-constexpr uint8_t kRefused = 0;
 constexpr int kHighestSyncProfile = 6;
 
 // Where the firmware reads the performance report (a data report).
@@ -43,7 +42,7 @@ constexpr size_t kLightOption = 60;
 Reply Accepted() { return Reply{}; }
 Reply Refused() {
   Reply r;
-  r.status = kRefused;
+  r.status = kStatusRefused;
   return r;
 }
 // An accepted answer whose bytes start at the answer offset.

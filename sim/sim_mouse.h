@@ -41,6 +41,11 @@ class SettingsModel;
 class ProfileStore;
 class BootLoaderModel;
 
+// The status the simulated mouse answers a command it refuses with: the
+// host counts every value but 1 (accepted), 3 and 4 (busy) as a refusal,
+// and 0 is what a failed read leaves in the buffer as well.
+constexpr uint8_t kStatusRefused = 0;
+
 // The mouse's answer to a written frame, handed out by the next get-feature.
 struct Reply {
   uint8_t status = 1;
