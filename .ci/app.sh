@@ -16,6 +16,10 @@
 #     metainfo that appstreamcli validates, the icons and the manual page
 #     where desktops look for them.
 set -euo pipefail
+# grep -q on a pipe that reads all of it first: grep -q stops at the first
+# match, and the program still writing into the pipe then fails with
+# SIGPIPE, which pipefail makes the pipeline's status.
+matches() { grep "$@" <<<"$(cat)"; }
 cd "$(dirname "$0")/.."
 start=$SECONDS
 log=$(mktemp)
@@ -95,7 +99,7 @@ desktop-file-validate "$root/usr/share/applications/org.orvin.Config.desktop" >>
 # The network is closed to CI: the screenshot addresses are not fetched.
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvin.Config.metainfo.xml" >>"$log" 2>&1 ||
   fail "appstreamcli does not validate the metainfo"
-zcat "$root/usr/share/man/man1/orvin-config.1.gz" | grep -q "^\.SH NAME" || fail "the manual page has no NAME"
+zcat "$root/usr/share/man/man1/orvin-config.1.gz" | matches -q "^\.SH NAME" || fail "the manual page has no NAME"
 
 echo "orvin-config: starts (--help), $nshots screenshots the same from run to run, German complete," \
   "Xvfb smoke at 200 % (keyboard pages, apply, unsaved question), xcb tests, installs binary," \

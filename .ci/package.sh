@@ -20,6 +20,10 @@
 #   7. The packages are purged; no file that dpkg -L listed is left.
 # Prints a few lines on success and the whole log on failure.
 set -euo pipefail
+# grep -q on a pipe that reads all of it first: grep -q stops at the first
+# match, and the program still writing into the pipe then fails with
+# SIGPIPE, which pipefail makes the pipeline's status.
+matches() { grep "$@" <<<"$(cat)"; }
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 start=$SECONDS
@@ -88,7 +92,7 @@ build_hosts() {
   # shellcheck disable=SC2086
   run cc -Wall -Werror packaging/hosts/pkgconfig_host.c $flags "${rpath[@]}" -o "$dir/pkgconfig_host" ||
     fail "$where: building the pkg-config host"
-  readelf -d "$dir/pkgconfig_host" | grep -q 'NEEDED.*\[liborvin_dll\.so\.0\]' ||
+  readelf -d "$dir/pkgconfig_host" | matches -q 'NEEDED.*\[liborvin_dll\.so\.0\]' ||
     fail "$where: the host does not record the soname liborvin_dll.so.0"
   run "$dir/pkgconfig_host" || fail "$where: running the pkg-config host"
   run cmake -S packaging/hosts/cmake_host -B "$dir/cmake" ${prefix_path:+-DCMAKE_PREFIX_PATH=$prefix_path} ||
@@ -248,7 +252,7 @@ note "alone in an empty root, Qt only with orvin-config ($((SECONDS - alone_star
 run "${apt_get[@]}" install -y -qq --no-install-recommends "${files[@]}" || fail "installing the packages"
 : >"$work/listed"
 for p in "${packages[@]}"; do dpkg -L "$p" >>"$work/listed"; done
-if readelf -S /usr/bin/orvinctl | grep -q '\.debug_info'; then fail "/usr/bin/orvinctl is not stripped"; fi
+if readelf -S /usr/bin/orvinctl | matches -q '\.debug_info'; then fail "/usr/bin/orvinctl is not stripped"; fi
 build_hosts installed
 # The tools load the library at run time: they define none of its names,
 # do not link it and carry no run path.
@@ -256,15 +260,15 @@ for tool in /usr/bin/orvinctl /usr/bin/orvin-config; do
   [[ -x $tool ]] || { [[ $tool == */orvin-config ]] && continue; fail "$tool is not installed"; }
   defined=$(nm -D --defined-only "$tool" | awk '{print $NF}' | grep -xFf core/exports.txt || true)
   [[ -z $defined ]] || fail "$tool defines names of the library: $(echo "$defined" | paste -sd' ')"
-  if nm --defined-only "$tool" 2>/dev/null | awk '{print $NF}' | grep -qxFf core/exports.txt; then
+  if nm --defined-only "$tool" 2>/dev/null | awk '{print $NF}' | matches -qxFf core/exports.txt; then
     fail "$tool carries a copy of the library"
   fi
-  if readelf -d "$tool" | grep -qE 'NEEDED.*liborvin|RPATH|RUNPATH'; then
+  if readelf -d "$tool" | matches -qE 'NEEDED.*liborvin|RPATH|RUNPATH'; then
     fail "$tool links the library or carries a run path"
   fi
   note "$tool: defines no exported name, links no library of ours ($(stat -c %s "$tool") bytes)"
 done
-dpkg-query -W -f='${Depends}' orvinctl | grep -q 'liborvin-dll0 (>= ' ||
+dpkg-query -W -f='${Depends}' orvinctl | matches -q 'liborvin-dll0 (>= ' ||
   fail "the orvinctl package does not depend on liborvin-dll0"
 run orvinctl --simulate status || fail "orvinctl --simulate status"
 rc=0
@@ -280,8 +284,8 @@ grep -q '^ok .*udev-rule: /usr/lib/udev/rules.d/70-orvin.rules matches the mouse
   fail "orvinctl doctor does not find the installed udev rule"
 grep -Eq '^(fail|skipped) +mouse: the library found no mouse' "$doctor_out" || fail "orvinctl doctor misses the absent mouse"
 grep -q 'liborvin_dll.so.0 version 50' "$doctor_out" || fail "orvinctl doctor misses the installed library"
-zcat /usr/share/man/man1/orvinctl.1.gz | grep -q '^\.TH ORVINCTL 1' || fail "the manual page of orvinctl is missing"
-zcat /usr/share/man/man1/orvin-config.1.gz | grep -q '^\.TH ORVIN-CONFIG 1' ||
+zcat /usr/share/man/man1/orvinctl.1.gz | matches -q '^\.TH ORVINCTL 1' || fail "the manual page of orvinctl is missing"
+zcat /usr/share/man/man1/orvin-config.1.gz | matches -q '^\.TH ORVIN-CONFIG 1' ||
   fail "the manual page of orvin-config is missing"
 (cd / && run /usr/bin/python3 -c 'import orvin') || fail "python3 -c 'import orvin'"
 if command -v appstreamcli >/dev/null; then

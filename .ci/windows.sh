@@ -24,6 +24,10 @@
 # long); the whole log ($ROOT/build-win-logs/windows.log) is printed when
 # the stage fails.
 set -euo pipefail
+# grep -q on a pipe that reads all of it first: grep -q stops at the first
+# match, and the program still writing into the pipe then fails with
+# SIGPIPE, which pipefail makes the pipeline's status.
+matches() { grep "$@" <<<"$(cat)"; }
 
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
@@ -317,8 +321,8 @@ build_and_test() {
 # A version resource with the project's version (its strings are UTF-16).
 check_version_resource() {
   local binary=$1 version=$2
-  strings -el "$binary" | grep -qx FileVersion || fail "$binary has no version resource"
-  strings -el "$binary" | grep -qx "$version" || fail "$binary: version resource without $version"
+  strings -el "$binary" | matches -qx FileVersion || fail "$binary has no version resource"
+  strings -el "$binary" | matches -qx "$version" || fail "$binary: version resource without $version"
 }
 
 # The host of .ci/windows-linkhost.c, linked against the installed import
@@ -406,7 +410,7 @@ test_installer() {
     <(cd "$dir" && find . -type f ! -name uninstall.exe | sort) ||
     fail "$triple: the installed files differ from the staged ones"
   [ -f "$dir/uninstall.exe" ] || fail "$triple: no uninstall.exe"
-  wine reg query "$key" /v UninstallString "$view" </dev/null | grep -qi 'uninstall.exe' ||
+  wine reg query "$key" /v UninstallString "$view" </dev/null | matches -qi 'uninstall.exe' ||
     fail "$triple: no uninstall entry in the registry"
 
   local ctl="$dir/bin/orvinctl.exe" text rc
@@ -469,10 +473,10 @@ release_and_install() {
   check_imports "$triple-objdump" "$ctl"
   # orvinctl.exe loads the DLL at run time: it neither imports it nor
   # carries a copy (it exports nothing).
-  if "$triple-objdump" -p "$ctl" | grep -qi 'DLL Name: orvin_dll'; then
+  if "$triple-objdump" -p "$ctl" | matches -qi 'DLL Name: orvin_dll'; then
     fail "$triple: orvinctl.exe imports orvin_dll instead of loading it"
   fi
-  if "$triple-objdump" -p "$ctl" | grep -q '^\[Ordinal/Name Pointer\] Table'; then
+  if "$triple-objdump" -p "$ctl" | matches -q '^\[Ordinal/Name Pointer\] Table'; then
     fail "$triple: orvinctl.exe exports names (a copy of the library?)"
   fi
   log "$triple: orvinctl.exe"

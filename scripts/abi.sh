@@ -14,6 +14,10 @@
 # are shown and pass; the baseline is refreshed with --update after a merge
 # that adds some (the rule is in docs/abi.md).
 set -euo pipefail
+# grep -q on a pipe that reads all of it first: grep -q stops at the first
+# match, and the program still writing into the pipe then fails with
+# SIGPIPE, which pipefail makes the pipeline's status.
+matches() { grep "$@" <<<"$(cat)"; }
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
@@ -39,7 +43,7 @@ for lib in orvin_dll orvin_dll_sim; do
     echo "abi: $so is not built" >&2
     exit 2
   fi
-  if ! readelf -S "$so" | grep -q '\.debug_info'; then
+  if ! readelf -S "$so" | matches -q '\.debug_info'; then
     echo "abi: $so has no debug information; build it with -DCMAKE_BUILD_TYPE=RelWithDebInfo" >&2
     exit 2
   fi
