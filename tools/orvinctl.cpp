@@ -10,7 +10,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -97,6 +96,26 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A choice the parser refused, "NAME: TEXT not in {a,b}": the name, the
+// text and the choices (the text runs to the last " not in {").
+struct NotMember {
+  std::string name, text, choices;
+};
+bool ReadNotMember(const std::string& what, NotMember* out) {
+  static const std::string kNotIn = " not in {";
+  const size_t colon = what.find(':');
+  const size_t not_in = what.rfind(kNotIn);
+  if (colon == 0 || colon == std::string::npos || what.compare(colon, 2, ": ") != 0 ||
+      not_in == std::string::npos || not_in < colon + 2 || what.back() != '}' ||
+      what.find('\n') != std::string::npos) {
+    return false;
+  }
+  out->name = what.substr(0, colon);
+  out->text = what.substr(colon + 2, not_in - colon - 2);
+  out->choices = what.substr(not_in + kNotIn.size(), what.size() - 1 - not_in - kNotIn.size());
+  return true;
+}
+
 // The parser's message in the tool's words, naming the command it is about.
 std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   CLI::App* at = Deepest(&app);
@@ -118,20 +137,19 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
     return (path.empty() ? std::string("a command is required") : path + " needs a command") +
            " (commands: " + SubcommandNames(at) + ")";
   }
-  static const std::regex not_member("([^:]+): (.*) not in \\{(.*)\\}");
-  std::smatch match;
+  NotMember choice;
   const std::string at_most = ": At Most 1 required but received";
   const size_t pos = what.find(at_most);
   if (pos != std::string::npos) {
     what = what.substr(0, pos) + " is given more than once";
   } else if (unexpected) {
     what = "unexpected argument" + what.substr(what.find(':'));
-  } else if (std::regex_match(what, match, not_member)) {
-    // "NAME: TEXT not in {a,b}", worded as every other range error
-    std::string names = match[3].str();
+  } else if (ReadNotMember(what, &choice)) {
+    // worded as every other range error
+    std::string names = choice.choices;
     for (size_t comma; (comma = names.find(',')) != std::string::npos;)
       names.replace(comma, 1, " or ");
-    what = match[1].str() + " must be " + names + " (got " + match[2].str() + ")";
+    what = choice.name + " must be " + names + " (got " + choice.text + ")";
   } else if (StartsWith(what, "Could not convert: ")) {
     // "Could not convert: NAME = TEXT"
     const std::string rest = what.substr(19);

@@ -12,7 +12,6 @@
 #include <future>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,6 +43,42 @@ std::string Format(std::string text, const std::map<std::string, std::string>& f
   return text;
 }
 
+// A placeholder of the table's argument lists: {name}, {name?word} (the
+// word when the value is true) or {name:kind} (a file or a text of the
+// value's size).
+struct Placeholder {
+  size_t at = 0, size = 0;       // where it starts in the word, and its length
+  std::string name, mark, word;  // mark: "", "?" or ":"
+};
+
+// The first placeholder in text at or after `from`.
+bool FindPlaceholder(const std::string& text, size_t from, Placeholder* p) {
+  const auto run = [&text](size_t i, bool (*in)(char)) {
+    while (i < text.size() && in(text[i])) ++i;
+    return i;
+  };
+  for (size_t open; (open = text.find('{', from)) != std::string::npos; from = open + 1) {
+    const size_t name_end =
+        run(open + 1, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+    if (name_end == open + 1 || name_end == text.size()) continue;
+    size_t end = name_end;
+    std::string mark, word;
+    if (text[end] == '?' || text[end] == ':') {
+      const size_t word_end = run(end + 1, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+      });
+      if (word_end == end + 1) continue;
+      mark = text.substr(end, 1);
+      word = text.substr(end + 1, word_end - end - 1);
+      end = word_end;
+    }
+    if (end == text.size() || text[end] != '}') continue;
+    *p = {open, end + 1 - open, text.substr(open + 1, name_end - open - 1), mark, word};
+    return true;
+  }
+  return false;
+}
+
 // The family's argument list with values put in; `texts` gives some
 // arguments as literal text instead. Files named by {arg:file} are made
 // in folder.
@@ -51,37 +86,36 @@ std::vector<std::string> Arguments(const json& family, const json& values,
                                    const std::map<std::string, std::string>& texts,
                                    const fs::path& folder,
                                    std::map<std::string, std::string>* names) {
-  static const std::regex placeholder(R"(\{([a-z_]+)(?:(\?|:)([A-Za-z-]+))?\})");
   std::vector<std::string> args = {"--simulate", "--json"};
   for (const json& item : family["cli"]) {
     const std::string word = item;
     std::string out;
-    std::smatch m;
-    std::string rest = word;
+    Placeholder m;
+    size_t done = 0;
     bool drop = false;
-    while (std::regex_search(rest, m, placeholder)) {
-      out += m.prefix();
-      const std::string arg = m[1];
+    while (FindPlaceholder(word, done, &m)) {
+      out += word.substr(done, m.at - done);
+      const std::string& arg = m.name;
       const json& value = values[arg];
-      if (m[2] == "?") {
+      if (m.mark == "?") {
         if (value.get<bool>())
-          out += m[3].str();
+          out += m.word;
         else
-          drop = word == m[0].str();
-      } else if (m[3] == "file") {
+          drop = m.size == word.size();
+      } else if (m.mark == ":" && m.word == "file") {
         const fs::path file = folder / (arg + ".bin");
         std::ofstream(file, std::ios::binary) << std::string(value.get<size_t>(), '\0');
         out += file.string();
         (*names)[arg] = file.string();
-      } else if (m[3] == "text") {
+      } else if (m.mark == ":" && m.word == "text") {
         out += std::string(value.get<size_t>(), 'a');
       } else {
         auto literal = texts.find(arg);
         out += literal != texts.end() ? literal->second : Text(value);
       }
-      rest = m.suffix();
+      done = m.at + m.size;
     }
-    out += rest;
+    out += word.substr(done);
     if (!drop) args.push_back(out);
   }
   return args;
