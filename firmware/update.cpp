@@ -204,10 +204,27 @@ void WriteImage(const FirmwareImage& image, Progress& progress) {
 // waits, and the thread ends on its own.
 class UpdateSlot {
  public:
+  // How long a caller waits for a final report's callback to return.
+  static constexpr std::chrono::seconds kFinalReportBound{2};
+
   // RESULT_OK with the thread started; RESULT_FAILED when an update runs
   // or the thread cannot be started (the slot is then free again).
+  //
+  // An update that has made its final report has ended for the host, which
+  // may start the next one at once (from its callback's other thread): the
+  // previous thread is waited for while it returns, bounded as in
+  // JoinIfEnded, since the callback is the host's and may wait for this
+  // caller. From the callback itself (the update's own thread) the start
+  // is refused without waiting.
   uint8_t Start(std::unique_ptr<FirmwareImage> image) {
     MutexLock lock(mutex_);
+    if (running_ && thread_.joinable() && thread_.get_id() != std::this_thread::get_id() &&
+        g_final_started.load()) {
+      const auto deadline = std::chrono::steady_clock::now() + kFinalReportBound;
+      while (running_) {
+        if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout) break;
+      }
+    }
     if (running_) return RESULT_FAILED;
     // The previous thread gave the slot back as its last act: this join
     // only waits for it to exit.
@@ -257,7 +274,7 @@ class UpdateSlot {
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
     // While the final report's callback still runs the wait is bounded: the
     // callback is the host's and may wait for this caller.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + kFinalReportBound;
     while (running_ && g_final_started.load() && !g_final_reported.load()) {
       if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout) break;
     }
@@ -313,7 +330,9 @@ UpdateSlot& Slot() {
 uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   // Refused before anything is copied: the image must fit the 100 pages.
   if (size > kMaxImageBytes || (data == nullptr && size != 0)) return RESULT_INVALID_ARGUMENT;
-  if (Slot().Running()) return RESULT_FAILED;
+  // An update that runs refuses at once, before anything is copied, unless
+  // it has made its final report (Start then waits for it to return).
+  if (Slot().Running() && !g_final_started.load()) return RESULT_FAILED;
   std::unique_ptr<FirmwareImage> image = MakeFirmwareImage(size, data);
   if (!image) return RESULT_FAILED;
   // The update thread runs on after Close_device and reports through the

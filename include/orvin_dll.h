@@ -661,7 +661,10 @@ ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
  * @return 1 started (at once); 2 for an image over 102400 bytes or a null
  * data pointer with a non-zero size; 20 while another update runs, or when
  * the image copy cannot be allocated or the update thread cannot be
- * started (nothing is reported then). */
+ * started (nothing is reported then). An update that has made its final
+ * report has ended: a call from another thread waits for its thread to
+ * return (at most 2 s, while that report's callback still runs) and
+ * starts the next; a call from inside that callback returns 20. */
 ORVIN_API(uint8_t) Update_firmware(uint32_t size, const uint8_t *data);
 
 /* ------------------------------------------------------------------ */

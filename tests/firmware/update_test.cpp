@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -39,13 +41,16 @@ class ProgressLog {
     std::function<void()> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (reports_.size() == hook_at_) hook = std::exchange(hook_, nullptr);
+      if (reports_.size() == hook_at_ || (hook_at_ == kFinalReport && code != FW_PROGRESS))
+        hook = std::exchange(hook_, nullptr);
       reports_.emplace_back(code, value);
       times_.push_back(at_ms);
     }
     if (hook) hook();  // on the update thread, as the host's callback would run
   }
-  // Runs once, inside the callback of report number index (0: the first).
+  // Runs once, inside the callback of report number index (0: the first;
+  // kFinalReport: the report that ends the update).
+  static constexpr size_t kFinalReport = SIZE_MAX;
   void OnReport(size_t index, std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     hook_at_ = index;
@@ -533,6 +538,42 @@ TEST_F(FirmwareUpdateTest, ASecondUpdateIsRefusedWhileOneRuns) {
   ASSERT_TRUE(ended);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+}
+
+// A host that has seen the final report may start the next update at once
+// from its own thread, while that report's callback is still returning;
+// from inside the callback (the update's own thread) the start is refused,
+// without waiting for itself.
+TEST_F(FirmwareUpdateTest, TheNextUpdateMayStartAsSoonAsTheLastHasReportedItsEnd) {
+  const std::vector<uint8_t> image = FirmwareImage(3000);
+  const auto size = static_cast<uint32_t>(image.size());
+  std::promise<void> final_report;
+  uint8_t from_callback = 0;
+  std::chrono::steady_clock::duration refused_in{};
+  log_.OnReport(ProgressLog::kFinalReport, [&] {
+    const auto before = std::chrono::steady_clock::now();
+    from_callback = Update_firmware(size, image.data());
+    refused_in = std::chrono::steady_clock::now() - before;
+    final_report.set_value();
+    // The host's callback is still running when the next update starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  ASSERT_EQ(Update_firmware(size, image.data()), RESULT_OK);
+  ASSERT_EQ(final_report.get_future().wait_for(kUpdateBound), std::future_status::ready);
+  ProgressLog log;
+  g_log = &log;
+  const uint8_t next = Update_firmware(size, image.data());
+  const bool ended = next == RESULT_OK && AwaitUpdateEnd(log);
+  const Reports reports = log.reports();
+  g_log = &log_;
+  EXPECT_EQ(from_callback, RESULT_FAILED);
+  EXPECT_LT(refused_in, std::chrono::seconds(1));
+  ASSERT_EQ(next, RESULT_OK);
+  ASSERT_TRUE(ended);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(log_.reports().back(), std::make_pair(96, kNewVersion));
+  EXPECT_EQ(boot_loader().finished_updates(), 2);
 }
 
 // The slot is given back on every way out: without a callback to report
