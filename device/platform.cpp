@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "device/thread_signals.h"
 namespace orvin::device {
 namespace {
 std::atomic<Platform*> g_platform{nullptr};
@@ -34,6 +35,7 @@ std::unique_ptr<uint8_t[]> Platform::AllocateBuffer(size_t size) {
 
 bool Platform::StartThread(std::thread* thread, std::function<void()> body) {
   try {
+    const ThreadSignalsBlocked blocked;
     *thread = std::thread(std::move(body));
   } catch (const std::system_error&) {
     return false;

@@ -18,6 +18,7 @@
 #include "device/never_destroyed.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
+#include "device/thread_signals.h"
 #include "orvin_dll.h"
 
 namespace orvin::notify {
@@ -170,6 +171,7 @@ void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
 bool StartReader(const std::shared_ptr<CaptureSession>& session) {
   MutexLock gate(session->reader_mutex);
   try {
+    const device::ThreadSignalsBlocked blocked;
     session->reader = std::thread(CaptureThread, session);
   } catch (const std::system_error&) {
     return false;

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+
+extern char** environ;
 
 namespace orvin::test {
 
@@ -28,18 +33,44 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
   ToolResult result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
+  // The tool's environment: this process's, with env's settings in place
+  // of the variables they name; a setting without "=" removes its
+  // variable (as putenv does).
+  const auto name_of = [](const char* setting) {
+    return std::string(setting, std::strcspn(setting, "="));
+  };
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const std::string& setting : env)
+      replaced = replaced || name_of(setting.c_str()) == name_of(*e);
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& setting : env) {
+    if (setting.find('=') != std::string::npos) envp.push_back(const_cast<char*>(setting.c_str()));
+  }
+  envp.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(ORVINCTL_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // posix_spawn, not fork: it does not copy this process's page tables,
+  // which under the sanitizers (their shadow memory, ASan's quarantine) cost
+  // more than the tool's whole run, and it starts the tool from any thread,
+  // which a fork under ThreadSanitizer may not.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+    posix_spawn_file_actions_addclose(&actions, fd);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, ORVINCTL_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(ORVINCTL_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ORVINCTL_PATH, argv.data());
-    _exit(127);
+    result.exit_code = 127;
+    return result;
   }
   close(in[0]);
   close(out[1]);
@@ -55,7 +86,18 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
   bool interrupted = false;
-  while (open_fds > 0 && poll(fds, 2, -1) > 0) {
+  while (open_fds > 0) {
+    // Once interrupted, the tool is interrupted again every 2 s until it
+    // ends, as a user presses Ctrl-C again: under ThreadSanitizer the
+    // first SIGINT was seen lost, about once in 40 runs, with the tool's
+    // handler installed and the signal neither blocked nor pending.
+    const int ready = poll(fds, 2, interrupted ? 2000 : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) {
+      kill(pid, SIGINT);
+      continue;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
       char buf[4096];
