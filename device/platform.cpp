@@ -7,7 +7,6 @@
 #include <system_error>
 #include <utility>
 
-#include "device/thread_signals.h"
 namespace orvin::device {
 namespace {
 std::atomic<Platform*> g_platform{nullptr};
@@ -35,7 +34,6 @@ std::unique_ptr<uint8_t[]> Platform::AllocateBuffer(size_t size) {
 
 bool Platform::StartThread(std::thread* thread, std::function<void()> body) {
   try {
-    const ThreadSignalsBlocked blocked;
     *thread = std::thread(std::move(body));
   } catch (const std::system_error&) {
     return false;

@@ -18,7 +18,6 @@
 #include "device/never_destroyed.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
-#include "device/thread_signals.h"
 #include "orvin_dll.h"
 
 namespace orvin::notify {
@@ -171,7 +170,6 @@ void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
 bool StartReader(const std::shared_ptr<CaptureSession>& session) {
   MutexLock gate(session->reader_mutex);
   try {
-    const device::ThreadSignalsBlocked blocked;
     session->reader = std::thread(CaptureThread, session);
   } catch (const std::system_error&) {
     return false;

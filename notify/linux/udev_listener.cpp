@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/log.h"
-#include "device/thread_signals.h"
 #include "notify/linux/uevent_facts.h"
 #include "notify/linux/uevent_merger.h"
 #include "notify/system_listener.h"
@@ -170,7 +169,6 @@ bool StartUdevListener(DeviceChangeSink sink) {
     // both listed and announced, which does no harm.
     RememberPresentNodes(l->context.get(), &l->translator);
     l->sink = std::move(sink);
-    const device::ThreadSignalsBlocked blocked;
     std::thread(ListenerThread, std::move(l)).detach();
     return true;
   } catch (...) {
