@@ -55,8 +55,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const std::string& inpu
   argv.push_back(nullptr);
   // posix_spawn, not fork: it does not copy this process's page tables,
   // which under the sanitizers (their shadow memory, ASan's quarantine) cost
-  // more than the tool's whole run, and it starts the tool from any thread,
-  // which a fork under ThreadSanitizer may not.
+  // more than the tool's whole run.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);

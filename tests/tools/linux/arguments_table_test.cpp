@@ -213,8 +213,10 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
     }
   }
   ASSERT_GT(runs.size(), 200u);
-  // A few at a time: each run is a process of its own. ThreadSanitizer
-  // does not follow a fork from a second thread: there, one by one.
+  // A few at a time: each run is a process of its own. Under
+  // ThreadSanitizer one by one: the runs were started with fork, which it
+  // does not follow from a second thread; started with posix_spawn now,
+  // they have not been tried at once there.
 #if defined(__SANITIZE_THREAD__)
   constexpr size_t kAtOnce = 1;
 #elif defined(__has_feature)
