@@ -54,7 +54,7 @@ void Done(const std::string& what) {
   }
 }
 
-void Check(int32_t result, const char* what) {
+void RequireSimOk(int32_t result, const char* what) {
   if (result == RESULT_INVALID_ARGUMENT) {
     throw CommandFailed{kExitUsage, std::string("the simulated library refused ") + what};
   }
@@ -117,7 +117,7 @@ void InstallSim(CLI::App& app) {
 
   sim->add_subcommand("reset", "Start the simulated mouse fresh from the factory, with no faults")
       ->callback([] {
-        Check(Sim().Sim_reset(), "reset the mouse");
+        RequireSimOk(Sim().Sim_reset(), "reset the mouse");
         Done("fresh from the factory");
       });
 
@@ -127,14 +127,14 @@ void InstallSim(CLI::App& app) {
   AddNumber(refuse, "N", refusals, "Commands to refuse")->required();
   refuse->callback([] {
     const int32_t n = Count(refusals);
-    Check(Sim().Sim_refuse_commands(n), "refuse commands");
+    RequireSimOk(Sim().Sim_refuse_commands(n), "refuse commands");
     Done("refuses the next " + Plural(n, "command", "commands"));
   });
 
   sim->add_subcommand("hang", "The mouse stops answering, until plug or reset")
       ->alias("unresponsive")
       ->callback([] {
-        Check(Sim().Sim_set_unresponsive(1), "stop the mouse answering");
+        RequireSimOk(Sim().Sim_set_unresponsive(1), "stop the mouse answering");
         Done("stopped answering");
       });
 
@@ -148,24 +148,25 @@ void InstallSim(CLI::App& app) {
       ->check(CLI::IsMember({"retryable", "final"}));
   fail->callback([] {
     const int32_t n = Count(failures);
-    Check(Sim().Sim_fail_transfers(n, kind == "retryable" ? SIM_FAIL_RETRYABLE : SIM_FAIL_FINAL),
-          "fail transfers");
+    RequireSimOk(
+        Sim().Sim_fail_transfers(n, kind == "retryable" ? SIM_FAIL_RETRYABLE : SIM_FAIL_FINAL),
+        "fail transfers");
     Done("fails the next " + Plural(n, "transfer", "transfers") + " with a " + kind + " error");
   });
 
   sim->add_subcommand("unplug", "Unplug the mouse")->callback([] {
-    Check(Sim().Sim_unplug(), "unplug the mouse");
+    RequireSimOk(Sim().Sim_unplug(), "unplug the mouse");
     Done("unplugged");
   });
   sim->add_subcommand("plug", "Plug the mouse in, in application mode (answering again)")
       ->callback([] {
-        Check(Sim().Sim_plug(MODE_APPLICATION), "plug the mouse in");
+        RequireSimOk(Sim().Sim_plug(MODE_APPLICATION), "plug the mouse in");
         Done("plugged in");
       });
   sim->add_subcommand("boot-loader",
                       "Plug the mouse in in its boot loader, as after an interrupted update")
       ->callback([] {
-        Check(Sim().Sim_plug(MODE_BOOT_LOADER), "plug the mouse in in its boot loader");
+        RequireSimOk(Sim().Sim_plug(MODE_BOOT_LOADER), "plug the mouse in in its boot loader");
         Done("in its boot loader");
       });
 
