@@ -27,7 +27,8 @@ class ProcessTempDir {
     // A folder set by whoever started the suite (or by the test process
     // that started this one) holds ours.
     const char* outer = std::getenv("TEST_TMPDIR");
-    const fs::path base = outer != nullptr && *outer != '\0' ? fs::path(outer) : fs::temp_directory_path(ec);
+    const fs::path base =
+        outer != nullptr && *outer != '\0' ? fs::path(outer) : fs::temp_directory_path(ec);
     if (ec) return;
 #ifdef _WIN32
     const long pid = _getpid();
