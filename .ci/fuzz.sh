@@ -37,15 +37,20 @@ export ORVIN_FUZZ_BUILD=$build
 printf '%s\n' "${targets[@]}" |
   xargs -P2 -I{} sh -c "./scripts/fuzz.sh {} $seconds >'$log/{}' 2>&1 && echo ok >'$log/{}.ok'" || true
 failed=0
+found=()
 for t in "${targets[@]}"; do
   if [[ -f $log/$t.ok ]]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log/$t")
-    echo "fuzz $t: ${seconds} s, ${runs:-?} runs, nothing found"
+    found+=("$t ${runs:-?}")
   else
     echo "fuzz $t FAILED:"
     cat "$log/$t"
     failed=1
   fi
 done
+# One line for the targets that found nothing, with the inputs each ran.
+if ((${#found[@]})); then
+  echo "fuzz: ${#found[@]} targets, ${seconds} s each, nothing found (runs: $(printf '%s\n' "${found[@]}" | paste -sd ',' | sed 's/,/, /g'))"
+fi
 echo "fuzz stage: $((SECONDS - start)) s"
 exit $failed

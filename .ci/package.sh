@@ -125,12 +125,15 @@ lintian --tag-display-limit 0 "${files[@]}" >"$work/lintian" 2>&1 || true
 cat "$work/lintian" >>"$log"
 unexpected=$(grep -E '^[EW]: ' "$work/lintian" | grep -v ': initial-upload-closes-no-bugs ' || true)
 [[ -z $unexpected ]] || fail "lintian reports more than initial-upload-closes-no-bugs: $unexpected"
+# Each package's relations go to the log; the summary names the packages.
+built=()
 for f in "${files[@]}"; do
-  note "package $(dpkg-deb -f "$f" Package) ($(du -k "$f" | cut -f1) kB): Depends: $(dpkg-deb -f "$f" Depends)$(
+  built+=("$(dpkg-deb -f "$f" Package) $(du -k "$f" | cut -f1) kB")
+  echo "package $(dpkg-deb -f "$f" Package): Depends: $(dpkg-deb -f "$f" Depends)$(
     r=$(dpkg-deb -f "$f" Recommends); [[ -n $r ]] && echo "; Recommends: $r")$(
-    s=$(dpkg-deb -f "$f" Suggests); [[ -n $s ]] && echo "; Suggests: $s")"
+    s=$(dpkg-deb -f "$f" Suggests); [[ -n $s ]] && echo "; Suggests: $s")" >>"$log"
 done
-note "lintian: $(grep -cE '^[EW]: ' "$work/lintian" || true) tags, all initial-upload-closes-no-bugs"
+note "packages: $(printf '%s\n' "${built[@]}" | paste -sd ',' | sed 's/,/, /g'); lintian: $(grep -cE '^[EW]: ' "$work/lintian" || true) tags, all initial-upload-closes-no-bugs"
 declare -A deb_of
 for f in "${files[@]}"; do deb_of[$(dpkg-deb -f "$f" Package)]=$f; done
 
@@ -309,6 +312,4 @@ done <"$work/listed"
 note "removed: none of the $(wc -l <"$work/listed") listed paths left"
 
 printf '%s\n' "${summary[@]}"
-echo "lintian:"
-sed 's/^/  /' "$work/lintian"
 echo "package stage passed in $((SECONDS - start)) s"

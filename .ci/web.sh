@@ -43,5 +43,10 @@ fi
 (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 # The screenshots go to the build dir in CI; the committed ones in
 # docs/screenshots are made by `cd web && npm test`.
-ORVIN_WEB_SHOTS=$PWD/build-web/screenshots node --test --test-concurrency=1 web/tests/
-echo "web stage: $((SECONDS - start)) s"
+# The node test runner's report in full when a test fails, its count when
+# none does.
+report=build-web/page-tests.log
+ORVIN_WEB_SHOTS=$PWD/build-web/screenshots node --test --test-concurrency=1 web/tests/ >"$report" 2>&1 ||
+  { cat "$report"; exit 1; }
+count() { sed -n "s/^# $1 //p" "$report"; }
+echo "web stage: $(count tests) page tests in headless Chromium, $(count pass) passed, $(count fail) failed ($((SECONDS - start)) s)"

@@ -126,7 +126,7 @@ wine_ready() {
     WINE_BOOT_PID=""
     cat "$WINE_BASE/boot-steps.log"
     [ "$rc" -eq 0 ] || fail "the wine prefix could not be set up (see above and $WINE_BASE/boot.log)"
-    say "wine prefix ready"
+    printf 'wine prefix ready\n'
   fi
 }
 
@@ -250,7 +250,7 @@ run_sim_state() {
   fi
   sim sim reset >/dev/null || fail "$triple: orvinctl --simulate sim reset failed"
   [ "$(rate)" = 1000 ] || fail "$triple: sim reset did not start the mouse fresh"
-  say "$triple: orvinctl.exe --simulate keeps the mouse in $file, a called-up refusal fails the next command, sim reset starts over"
+  printf '%s: orvinctl.exe --simulate kept the mouse in %s\n' "$triple" "$file"
 }
 
 build_and_test() {
@@ -265,7 +265,7 @@ build_and_test() {
   # (.ci/windows-release.sh configure).
   bash "$SRC/.ci/windows-release.sh" configure "$triple" "$build" || fail "$triple: configure failed"
   cmake --build "$build" -j"$JOBS" || fail "$triple: build failed"
-  say "$triple: built the DLLs, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
+  local built="built the DLLs, orvinctl.exe and the test suite ($((SECONDS - started)) s)"
 
   log "$triple: exports and imports"
   check_exports "$objdump" "$build/orvin_dll.dll"
@@ -276,7 +276,7 @@ build_and_test() {
   if [ ! -f "$build/orvin_dll.lib" ] || [ ! -f "$build/liborvin_dll.dll.a" ]; then
     fail "$triple: no import library (MSVC orvin_dll.lib, MinGW liborvin_dll.dll.a)"
   fi
-  say "$triple: exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported"
+  say "$triple: $built; exports match core/exports.txt (the simulated DLL's with the Sim_ controls), only system DLLs imported"
 
   log "$triple: test suite under wine"
   step=$SECONDS
@@ -302,7 +302,8 @@ build_and_test() {
     --gtest_filter='DllUpdateUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
     { cat "$out"; fail "$triple: update unload test failed"; }
   cat "$out"
-  say "$triple: suite under wine: $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
+  local suite
+  suite="suite $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
 
   log "$triple: thread-heavy tests repeated under wine"
   # Into a file, not a pipe: a wine process started on the way may outlive
@@ -311,11 +312,10 @@ build_and_test() {
   bash "$SRC/.ci/repeat.sh" "$build/tests/orvin_tests.exe" "$SRC/cmake/wine-run.sh" \
     >"$repeat_out" 2>&1 3>&- || { cat "$repeat_out"; fail "$triple: repeated thread tests failed"; }
   cat "$repeat_out"
-  while IFS= read -r line; do say "$triple: $line"; done <"$repeat_out"
 
   log "$triple: C host"
   run_c_host "$triple" "$build"
-  say "$triple: the C host of docs/windows.md ran under wine ($((SECONDS - started)) s in all)"
+  say "$triple: under wine: $suite; $(paste -sd ';' "$repeat_out" | sed 's/;/; /g'); the C host of docs/windows.md ran ($((SECONDS - started)) s in all)"
 }
 
 # A version resource with the project's version (its strings are UTF-16).
@@ -483,7 +483,7 @@ release_and_install() {
   run_orvinctl "$triple" "$build"
   local setup
   setup=$(ls "$build/out/"orvin-*-setup.exe)
-  say "$triple: release:${sizes} setup $(($(stat -c %s "$setup") / 1024)) KB, each with version $version ($((SECONDS - started)) s)"
+  say "$triple: release:${sizes} setup $(($(stat -c %s "$setup") / 1024)) KB, each with version $version; orvinctl.exe runs, --simulate keeps its mouse in a state file, a called-up refusal fails the next command, sim reset starts over ($((SECONDS - started)) s)"
   log "$triple: installer under wine"
   test_installer "$triple" "$build/out"
 }
