@@ -28,7 +28,7 @@ TEST_F(CaptureThreadTest, OneReaderWhileCapturingAndNoneAfterCloseDevice) {
   const auto start = std::chrono::steady_clock::now();
   Close_device();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  EXPECT_EQ(ThreadsOfThisProcess(), capturing - 1);
+  EXPECT_EQ(ThreadsOfThisProcessOnceAt(capturing - 1), capturing - 1);
 }
 
 }  // namespace

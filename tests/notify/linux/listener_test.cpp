@@ -2,8 +2,6 @@
 // The production listener (udev monitors), started through the export.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "device/platform.h"
 #include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
@@ -13,9 +11,7 @@ namespace {
 
 TEST(ProductionListener, StartsOneListenerThreadPerProcess) {
   device::SetPlatform(nullptr);
-  // A runtime that adds a helper thread with the first thread it sees
-  // (a sanitizer's) has done so before the count.
-  std::thread([] {}).join();
+  StartAndEndAThread();
   const int before = ThreadsOfThisProcess();
   const int32_t first = Start_device_listener();
   if (first == RESULT_FAILED) GTEST_SKIP() << "no hotplug event source can be opened here";

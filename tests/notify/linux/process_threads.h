@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The number of threads of this process, from /proc/self/task; -1 when
-// unreadable.
+// unreadable. A thread that has been joined is still listed for a moment
+// after pthread_join returns, while the kernel finishes its exit: counts
+// taken after a thread ends wait for it to leave the list.
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 
 namespace orvin::test {
 
@@ -16,6 +25,34 @@ inline int ThreadsOfThisProcess() {
   }
   closedir(dir);
   return n;
+}
+
+// The count once it equals `expected`, or after 2 s the count as it is
+// then: a thread that ended leaves the list within microseconds, one that
+// is still running never does.
+inline int ThreadsOfThisProcessOnceAt(int expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int n = ThreadsOfThisProcess();
+  while (n != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    n = ThreadsOfThisProcess();
+  }
+  return n;
+}
+
+// Starts and joins a thread that does nothing, and waits until it has
+// left the list: a runtime that adds a helper thread with the first thread
+// it sees (a sanitizer's) has then done so, and a count taken next is of
+// the threads that stay.
+inline void StartAndEndAThread() {
+  long tid = 0;
+  std::thread([&tid] { tid = syscall(SYS_gettid); }).join();
+  const std::string entry = "/proc/self/task/" + std::to_string(tid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  struct stat st {};
+  while (stat(entry.c_str(), &st) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace orvin::test

@@ -127,7 +127,7 @@ long QueuedEventBytes() {
 void IgnoreChange(uint8_t*) {}
 
 TEST(UnloadTest, TheListenerOutlivesTheHostsUnloadAndHandlesTheNextEvent) {
-  std::thread([] {}).join();  // a sanitizer's helper thread, if any, exists now
+  StartAndEndAThread();
   const int threads = ThreadsOfThisProcess();
   void* lib = dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
