@@ -127,15 +127,16 @@ unexpected=$(grep -E '^[EW]: ' "$work/lintian" | grep -v ': initial-upload-close
 [[ -z $unexpected ]] || fail "lintian reports more than initial-upload-closes-no-bugs: $unexpected"
 # Each package's relations go to the log; the summary names the packages.
 built=()
+declare -A deb_of
 for f in "${files[@]}"; do
-  built+=("$(dpkg-deb -f "$f" Package) $(du -k "$f" | cut -f1) kB")
-  echo "package $(dpkg-deb -f "$f" Package): Depends: $(dpkg-deb -f "$f" Depends)$(
+  name=$(dpkg-deb -f "$f" Package)
+  deb_of[$name]=$f
+  built+=("$name $(du -k "$f" | cut -f1) kB")
+  echo "package $name: Depends: $(dpkg-deb -f "$f" Depends)$(
     r=$(dpkg-deb -f "$f" Recommends); [[ -n $r ]] && echo "; Recommends: $r")$(
     s=$(dpkg-deb -f "$f" Suggests); [[ -n $s ]] && echo "; Suggests: $s")" >>"$log"
 done
 note "packages: $(printf '%s\n' "${built[@]}" | paste -sd ',' | sed 's/,/, /g'); lintian: $(grep -cE '^[EW]: ' "$work/lintian" || true) tags, all initial-upload-closes-no-bugs"
-declare -A deb_of
-for f in "${files[@]}"; do deb_of[$(dpkg-deb -f "$f" Package)]=$f; done
 
 # 5. Each package alone. apt resolves what the package needs as on a system
 #    with nothing installed (an empty package database); those packages

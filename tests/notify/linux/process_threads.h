@@ -27,16 +27,22 @@ inline int ThreadsOfThisProcess() {
   return n;
 }
 
-// The count once it equals `expected`, or after 2 s the count as it is
-// then: a thread that ended leaves the list within microseconds, one that
-// is still running never does.
-inline int ThreadsOfThisProcessOnceAt(int expected) {
+// Polls `done` every millisecond until it holds, for at most 2 s: a
+// thread that ended leaves the list within microseconds, one that is still
+// running never does.
+template <typename Done>
+void UntilThreadsSettle(Done done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  int n = ThreadsOfThisProcess();
-  while (n != expected && std::chrono::steady_clock::now() < deadline) {
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    n = ThreadsOfThisProcess();
   }
+}
+
+// The count once it equals `expected`, or after 2 s the count as it is
+// then.
+inline int ThreadsOfThisProcessOnceAt(int expected) {
+  int n = -1;
+  UntilThreadsSettle([&n, expected] { return (n = ThreadsOfThisProcess()) == expected; });
   return n;
 }
 
@@ -48,11 +54,10 @@ inline void StartAndEndAThread() {
   long tid = 0;
   std::thread([&tid] { tid = syscall(SYS_gettid); }).join();
   const std::string entry = "/proc/self/task/" + std::to_string(tid);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  struct stat st {};
-  while (stat(entry.c_str(), &st) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  UntilThreadsSettle([&entry] {
+    struct stat st {};
+    return stat(entry.c_str(), &st) != 0;
+  });
 }
 
 }  // namespace orvin::test
