@@ -171,12 +171,16 @@ TEST(UnloadTest, TheListenerOutlivesTheHostsUnloadAndHandlesTheNextEvent) {
   udev_unref(context);
 
   // The listener takes the event off its socket, runs its handling, and
-  // the process lives on with the listener still there.
+  // the process lives on with the listener still there. The queue is judged
+  // as the wait last read it: events are system-wide, and another process
+  // sending one a moment later would fill it again.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (QueuedEventBytes() != 0 && std::chrono::steady_clock::now() < deadline) {
+  long queued = QueuedEventBytes();
+  while (queued != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    queued = QueuedEventBytes();
   }
-  EXPECT_EQ(QueuedEventBytes(), 0);
+  EXPECT_EQ(queued, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ThreadsOfThisProcess(), threads + 1);
 }
