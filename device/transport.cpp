@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/log.h"
+#include "device/log.h"
 #include "device/link.h"
 #include "device/platform.h"
 #include "device/protocol.h"

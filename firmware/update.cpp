@@ -15,7 +15,7 @@
 
 #include "core/api_lock.h"
 #include "core/lifetime.h"
-#include "core/log.h"
+#include "device/log.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/platform.h"

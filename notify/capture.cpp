@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
+#include "device/log.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/never_destroyed.h"
