@@ -42,9 +42,9 @@ std::string HexBytes(const uint8_t* bytes, size_t len);
 
 // A trace point: the arguments are evaluated and formatted only when a
 // hook hears the level.
-#define ORVIN_LOG(level, ...)                       \
-  do {                                              \
+#define ORVIN_LOG(level, ...)                         \
+  do {                                                \
     if (::orvin::device::LogOn(level)) {              \
       ::orvin::device::LogFormat(level, __VA_ARGS__); \
-    }                                               \
+    }                                                 \
   } while (0)

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "device/log.h"
 #include "device/link.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "device/protocol.h"
 
