@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "device/link.h"
-#include "notify/win/listener_win.h"
+#include "platform/win/listener_win.h"
 #include "orvin_dll.h"
 #include "sim/sim_mouse.h"
 #include "support/device_changes.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "notify/linux/process_threads.h"
+#include "platform/linux/process_threads.h"
 #include "orvin_dll.h"
 #include "orvin_sim.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "notify/linux/process_threads.h"
+#include "platform/linux/process_threads.h"
 #include "orvin_dll.h"
 #include "support/sim_fixture.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "notify/linux/process_threads.h"
+#include "platform/linux/process_threads.h"
 #include "orvin_dll.h"
 
 namespace orvin::test {

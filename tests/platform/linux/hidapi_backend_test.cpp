@@ -22,7 +22,7 @@
 #include "device/frames.h"
 #include "device/hid_api.h"
 #include "device/link.h"
-#include "device/linux/platform_hidapi.h"
+#include "platform/linux/platform_hidapi.h"
 #include "device/platform.h"
 #include "device/protocol.h"
 #include "device/transport.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/platform.h"
-#include "notify/linux/process_threads.h"
+#include "platform/linux/process_threads.h"
 #include "orvin_dll.h"
 
 namespace orvin::test {

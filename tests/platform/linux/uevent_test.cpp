@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "notify/device_change.h"
-#include "notify/linux/uevent_facts.h"
-#include "notify/linux/uevent_merger.h"
+#include "platform/linux/uevent_facts.h"
+#include "platform/linux/uevent_merger.h"
 #include "orvin_dll.h"
 
 namespace orvin::notify::udev {

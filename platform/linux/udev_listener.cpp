@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "device/log.h"
-#include "notify/linux/uevent_facts.h"
-#include "notify/linux/uevent_merger.h"
+#include "platform/linux/uevent_facts.h"
+#include "platform/linux/uevent_merger.h"
 #include "notify/system_listener.h"
 
 namespace orvin::device {
