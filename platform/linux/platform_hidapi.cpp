@@ -25,9 +25,9 @@
 #include <thread>
 #include <utility>
 
-#include "platform/linux/hidapi_loader.h"
 #include "device/never_destroyed.h"
 #include "device/platform.h"
+#include "platform/linux/hidapi_loader.h"
 
 namespace orvin::device {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/win/hid_class.h"
 #include "notify/system_listener.h"
+#include "platform/win/hid_class.h"
 
 namespace orvin::notify::win {
 namespace {
