@@ -27,6 +27,7 @@
 
 #include "device/never_destroyed.h"
 #include "device/platform.h"
+#include "notify/system_listener.h"
 #include "platform/linux/hidapi_loader.h"
 
 namespace orvin::device {
@@ -313,9 +314,10 @@ class HidapiPlatform : public Platform {
     return device;
   }
 
+  // The system's listener of this build (a udev monitor, or the hidden
+  // window) delivers the arrivals and removals.
   bool StartDeviceNotifications(DeviceChangeSink sink) override {
-    DeviceChangeSource source = SystemDeviceChangeSource();
-    return source != nullptr && source(std::move(sink));
+    return notify::StartSystemListener(std::move(sink));
   }
 
   void SleepMs(uint32_t ms) override {
