@@ -36,6 +36,7 @@
 #include "hosts/library.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
+#include "tools/docgen.h"
 
 #if __has_include("orvin_diag.h")
 #include "orvin_diag.h"
@@ -761,8 +762,10 @@ void InstallDoctor(CLI::App& app) {
       "doctor",
       "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
       "mouse's mode and versions; exit 0 when all is well");
-  doctor->add_option("--root", options.root,
-                     "Check the system files under this directory instead of / (a system image)");
+  CompleteFiles(doctor->add_option(
+                    "--root", options.root,
+                    "Check the system files under this directory instead of / (a system image)"),
+                Completion::Names::kFolders);
   doctor->callback([] { Doctor(options); });
 }
 

@@ -159,7 +159,9 @@ void InstallSet(CLI::App& app) {
 void InstallLed(CLI::App& app) {
   static std::string state;
   CLI::App* led = app.add_subcommand("led", "Switch the mouse's LEDs on or off");
-  led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+  CompleteWith(led->add_option("STATE", state, "on or off"), {"on", "off"})
+      ->required()
+      ->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
     CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(),
