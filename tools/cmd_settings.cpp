@@ -378,7 +378,8 @@ void InstallPerformance(CLI::App& app) {
       AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)"),
       Numbers(1, 6));
   perf->add_option("--stage", a.stages,
-                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)");
+                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)")
+      ->type_name("STAGE");
   perf->callback([] { Performance(a); });
 }
 
@@ -459,7 +460,8 @@ void InstallLighting(CLI::App& app) {
     CompleteWith(sub->add_option("--color", a.colours,
                                  "RRGGBB, #RRGGBB or a colour name, repeatable, up to 13 entries "
                                  "in order"),
-                 colours);
+                 colours)
+        ->type_name("COLOUR");
     AddNumber(sub, "--option", a.option, "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (1)");
     AddNumber(sub, "--value-a", a.value_a, "First effect value, 0 to 255 (100)");
     AddNumber(sub, "--value-b", a.value_b, "Second effect value, 0 to 255 (60)");

@@ -174,16 +174,25 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
     }
     OptionItems(man, c.options);
   }
+  // One item per code: "  3  text" starts one, a line indented further
+  // goes on with the text before it.
   man << ".SH EXIT STATUS\n";
+  std::vector<std::pair<std::string, std::string>> items;
   std::istringstream codes(manual.exit_codes);
   for (std::string line; std::getline(codes, line);) {
     const size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) continue;
     const size_t gap = line.find(' ', start);
-    if (gap == std::string::npos) continue;
-    man << ".TP\n.B " << line.substr(start, gap - start) << "\n"
-        << Roff(line.substr(line.find_first_not_of(' ', gap))) << "\n";
+    const std::string word = line.substr(start, gap - start);
+    const bool code = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    if (code && gap != std::string::npos) {
+      items.emplace_back(word, line.substr(line.find_first_not_of(' ', gap)));
+    } else if (!items.empty()) {
+      items.back().second += " " + line.substr(start);
+    }
   }
+  for (const auto& item : items)
+    man << ".TP\n.B " << item.first << "\n" << Roff(item.second) << "\n";
   if (!manual.environment.empty()) {
     man << ".SH ENVIRONMENT\n";
     for (const auto& e : manual.environment)

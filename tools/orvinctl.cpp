@@ -280,7 +280,20 @@ ManualText Manual() {
       {ORVIN_DOC_DIR "/backup-json.md", "the backup form and what a restore does"},
       {ORVIN_DOC_DIR "/json-style.md", "the names and rules every JSON document follows"},
   };
-  m.environment = {{"ORVIN_DLL", "the file of the library to load instead of the standard one"}};
+  m.environment = {
+      {"ORVIN_DLL",
+       "the file of the library to load instead of the standard one (with --simulate, instead "
+       "of the simulated library)"},
+      {"ORVIN_SIM_STATE",
+       "with --simulate and no --simulate-state: the file that keeps the simulated mouse's "
+       "state; set but empty, none (a mouse fresh from the factory on every run)"},
+      {"XDG_STATE_HOME",
+       "the user's state folder (an absolute path): with --simulate, the state is kept in "
+       "$XDG_STATE_HOME/orvin/sim-mouse.state"},
+      {"HOME",
+       "without XDG_STATE_HOME: the simulated mouse's state is kept in "
+       "~/.local/state/orvin/sim-mouse.state"},
+  };
   m.see_also = "orvin-config(1), udevadm(8)";
   return m;
 }

@@ -85,6 +85,20 @@ for word in backup restore 'profile diff' doctor 'firmware update' '\-\-json' '\
 done
 grep -q '^\.SH EXIT STATUS' "$dir/orvinctl.1" || fail "the manual page has no exit status"
 grep -q '^\.B 4$' "$dir/orvinctl.1" || fail "the manual page lacks exit code 4"
+# The exit status as a list of the five codes, each one item (a text that
+# runs on to a second line stays in its item).
+codes=$(awk '/^\.SH /{on = ($0 == ".SH EXIT STATUS")} on && prev == ".TP" {print} {prev = $0}' \
+  "$dir/orvinctl.1" | tr '\n' ' ')
+[[ $codes == ".B 0 .B 1 .B 2 .B 3 .B 4 " ]] || fail "the exit status items are '$codes'"
+# Every variable the tools read, and placeholders named by their kind.
+for variable in ORVIN_DLL ORVIN_SIM_STATE XDG_STATE_HOME HOME; do
+  grep -qx "\.B $variable" "$dir/orvinctl.1" || fail "the manual page lacks $variable"
+done
+for placeholder in '\-\-root \fIDIR\fR' '\-\-simulate\-state \fIFILE\fR' '\-\-stage \fISTAGE\fR' \
+  '\-\-color \fICOLOUR\fR'; do
+  grep -qF -- "$placeholder" "$dir/orvinctl.1" || fail "the manual page lacks $placeholder"
+done
+grep -q 'fIVALUE' "$dir/orvinctl.1" && fail "the manual page has an option whose value is only VALUE"
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$dir/orvinctl.1" 2>&1 >/dev/null | grep -q . && fail "man warns about orvinctl.1"
 fi
