@@ -163,6 +163,7 @@ with tempfile.TemporaryDirectory() as tmp:
     run(["restore", "--dry-run", backup_file], "restore")
     run(["restore", backup_file], "restore")
     run(["doctor"], "doctor")
+    run(["doctor", "--report", os.path.join(tmp, "report.txt")], "doctorReport")
     # A mouse left in its boot loader, in a state file of this run's.
     kept = dict(os.environ, ORVIN_SIM_STATE=os.path.join(tmp, "sim.state"))
     subprocess.run([ORVINCTL, "--simulate", "sim", "boot-loader"], env=kept, check=True,
