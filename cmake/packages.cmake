@@ -9,8 +9,9 @@ if(WIN32)
 endif()
 
 # Who makes the packages and where the project lives: one place for the
-# Maintainer field, the changelog's trailer, the copyright file's contact
-# and the Homepage and Vcs-* fields.
+# Maintainer and Homepage fields, the changelog's trailer and the copyright
+# file's contact and source (the repository: binary packages have no
+# Vcs-* fields).
 set(ORVIN_MAINTAINER "orvin developers <orvin-dev@orvin.example.org>" CACHE STRING
   "The packages' maintainer, as Debian writes it: NAME <ADDRESS>")
 set(ORVIN_HOMEPAGE "https://orvin.example.org/" CACHE STRING "The project's home page")
@@ -104,9 +105,9 @@ file(CHMOD ${dir}/postinst ${dir}/prerm PERMISSIONS OWNER_READ OWNER_WRITE OWNER
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA ${dir}/postinst ${dir}/prerm)
 
-# Fields CPack does not write: Multi-Arch on the library packages (each
-# architecture's library installs beside the others'), and Vcs-*; added to
-# the control file of each package once CPack has built it.
+# A field CPack does not write: Multi-Arch on the library packages (each
+# architecture's library installs beside the others'), added to their
+# control files once CPack has built them.
 set(ORVIN_DEB_MULTIARCH_SAME ${ORVIN_DEB_runtime} ${ORVIN_DEB_sim})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_deb_fields.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/cpack_deb_fields.cmake @ONLY)

@@ -109,6 +109,15 @@ void Set(const SetArgs& a) {
   RequireMouse();
   CheckResult(orvin::host::Dll().Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
               "the assignment of button " + std::to_string(a.button));
+  // The mouse keeps the macro, but reads back its events for buttons 1 to
+  // 6 only: said now rather than when a backup of it is refused.
+  constexpr int64_t kButtonsWithMacroEvents = 6;
+  if (a.action == "macro" && a.button > kButtonsWithMacroEvents) {
+    Note("the mouse keeps this macro, but reports a macro's events for buttons 1 to " +
+         std::to_string(kButtonsWithMacroEvents) + " only: a backup or export of profile " +
+         std::to_string(a.profile) + " holds no events for button " + std::to_string(a.button) +
+         ", and restoring or importing it is refused until they are listed");
+  }
   if (Options().json) {
     Json echo = ButtonToJson(setting, nullptr);
     if (a.action == "macro") echo["events"] = MacroEventsToJson(setting);

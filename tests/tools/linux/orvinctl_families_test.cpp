@@ -257,6 +257,14 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    R"({"profile":1,"button":2,"action":"macro","mode":1,"param":2,...)",
                    "",
                    R"({"mode":1,"param":2,"events":[]})"});
+  // A macro on a button whose events the mouse does not report back is
+  // kept, with a note of what a backup of it will lack.
+  table.push_back({{"--simulate", "button", "set", "3", "9", "macro", macro},
+                   0,
+                   "profile 3 button 9 set\n",
+                   "orvinctl: note: the mouse keeps this macro, but reports a macro's events for "
+                   "buttons 1 to 6 only: a backup or export of profile 3 holds no events for "
+                   "button 9, and restoring or importing it is refused until they are listed\n"});
   table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"},
                    2,
                    "",
