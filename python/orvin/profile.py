@@ -481,6 +481,22 @@ class _Object:
                 raise JsonFieldError(self.name(key), "unknown field")
 
 
+# The kinds of macro event a file may name instead of giving the number,
+# as orvinctl reads them: a key pressed (18) and released (17).
+EVENT_KINDS = {"down": 18, "up": 17}
+
+
+def _event_kind(e: "_Object") -> int:
+    kind = e.value.get("kind")
+    if isinstance(kind, str):
+        e.seen.add("kind")
+        if kind not in EVENT_KINDS:
+            raise JsonFieldError(e.name("kind"), 'unknown kind "%s" (down, up, or a number 0 to 255)'
+                                 % kind)
+        return EVENT_KINDS[kind]
+    return e.integer("kind", 0, 255)
+
+
 def _integer(value: Any, name: str, low: int, high: int) -> int:
     if isinstance(value, bool) or not isinstance(value, int):
         raise JsonFieldError(name, "must be a whole number, not " + _describe(value))
@@ -554,7 +570,7 @@ def button_from_json(value: Any, number: int, path: str) -> Button:
         button.events = macro
         for i, event in enumerate(events):
             e = _Object(event, "%s[%d]" % (o.name("events"), i))
-            macro.append(MacroEvent(e.integer("kind", 0, 255), _key(e, "key"),
+            macro.append(MacroEvent(_event_kind(e), _key(e, "key"),
                                     e.integer("attribute", 0, 255, 0),
                                     e.integer("value", 0, 0xFFFFFF, 0)))
             e.no_others()

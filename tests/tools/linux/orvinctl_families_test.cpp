@@ -257,6 +257,25 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    R"({"profile":1,"button":2,"action":"macro","mode":1,"param":2,...)",
                    "",
                    R"({"mode":1,"param":2,"events":[]})"});
+  // Event kinds by name (down, up) or number; another name is refused.
+  const std::string named =
+      TempFile("orvinctl_named.json",
+               R"([{"kind":"down","key":"A"},{"kind":"up","key":"A"},{"kind":16,"key":"B"}])");
+  const std::string unknown = TempFile("orvinctl_press.json", R"([{"kind":"press","key":"A"}])");
+  table.push_back({{"--simulate", "--json", "button", "set", "1", "3", "macro", named},
+                   0,
+                   R"({"profile":1,"button":3,"action":"macro","mode":0,"param":0,"events":[)"
+                   R"({"kind":18,"key":"A","attribute":0,"value":0},)"
+                   R"({"kind":17,"key":"A","attribute":0,"value":0},)"
+                   R"({"kind":16,"key":"B","attribute":0,"value":0}]})"
+                   "\n",
+                   ""});
+  table.push_back(
+      {{"--simulate", "button", "set", "1", "3", "macro", unknown},
+       2,
+       "",
+       "orvinctl: button set: " + unknown +
+           ": events[0].kind: unknown kind \"press\" (down, up, or a number 0 to 255)\n"});
   // A macro on a button whose events the mouse does not report back is
   // kept, with a note of what a backup of it will lack.
   table.push_back({{"--simulate", "button", "set", "3", "9", "macro", macro},
