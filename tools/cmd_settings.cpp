@@ -254,7 +254,11 @@ void ApplyColour(const std::string& name, const std::string& text, uint8_t* rgb)
   try {
     colour = forms::ParseColour(text);
   } catch (const forms::ValueError& e) {
-    throw CommandFailed{kExitUsage, name + " " + e.reason()};
+    // "the colour of stage 2 must be RRGGBB, ...", not "must be a colour".
+    std::string reason = e.reason();
+    const std::string kind = "must be a colour: ";
+    if (reason.rfind(kind, 0) == 0) reason = "must be " + reason.substr(kind.size());
+    throw CommandFailed{kExitUsage, name + " " + reason};
   }
   std::copy(colour.begin(), colour.end(), rgb);
 }
@@ -296,7 +300,7 @@ int ApplyStage(const std::string& stage_text, DpiStages& stages) {
   stage.dpiY = static_cast<uint16_t>(y);
   if (at != std::string::npos) {
     uint8_t rgb[3];
-    ApplyColour("a colour", colour, rgb);
+    ApplyColour("the colour of stage " + std::to_string(n), colour, rgb);
     stage.red = rgb[0];
     stage.green = rgb[1];
     stage.blue = rgb[2];
@@ -409,7 +413,7 @@ LightingSettings BuildLighting(const LightingArgs& a) {
   LightingSettings s{};
   s.effect = static_cast<int32_t>(a.effect);
   for (size_t k = 0; k < a.colours.size(); ++k)
-    ApplyColour("a colour", a.colours[k], &s.colors[3 * k]);
+    ApplyColour("--color " + std::to_string(k + 1), a.colours[k], &s.colors[3 * k]);
   s.effectOption = U8(a.option);
   s.effectValueA = U8(a.value_a);
   s.effectValueB = U8(a.value_b);

@@ -284,6 +284,17 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    "orvinctl: note: the mouse keeps this macro, but reports a macro's events for "
                    "buttons 1 to 6 only: a backup or export of profile 3 holds no events for "
                    "button 9, and restoring or importing it is refused until they are listed\n"});
+  table.push_back(
+      {{"--simulate", "lighting", "save", "1", "--effect", "1", "--color", "red", "--color", "zzz"},
+       2,
+       "",
+       "orvinctl: lighting save: --color 2 must be RRGGBB, #RRGGBB or a name such as "
+       "red (got 'zzz')\n"});
+  table.push_back({{"--simulate", "performance", "1", "--stage", "2:400@zz"},
+                   2,
+                   "",
+                   "orvinctl: performance: the colour of stage 2 must be RRGGBB, #RRGGBB or a "
+                   "name such as red (got 'zz')\n"});
   table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"},
                    2,
                    "",
