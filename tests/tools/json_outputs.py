@@ -164,6 +164,26 @@ with tempfile.TemporaryDirectory() as tmp:
     run(["restore", backup_file], "restore")
     run(["doctor"], "doctor")
     run(["doctor", "--report", os.path.join(tmp, "report.txt")], "doctorReport")
+    # doctor on a system tree with one hidraw node of the mouse (the device
+    # library, which finds no mouse here: exit 1), for the nodes' form.
+    root = os.path.join(tmp, "system")
+    device = os.path.join(root, "sys/devices/usb1/1-1/0003:3F1C:2A17.0004")
+    os.makedirs(device)
+    os.makedirs(os.path.join(root, "sys/class/hidraw/hidraw3"))
+    os.makedirs(os.path.join(root, "dev"))
+    with open(os.path.join(device, "report_descriptor"), "wb") as f:
+        f.write(bytes([0x06, 0x02, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0xC0,
+                       0xC0, 0x06, 0x01, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0xC0]))
+    os.symlink(device, os.path.join(root, "sys/class/hidraw/hidraw3/device"))
+    with open(os.path.join(root, "dev/hidraw3"), "wb") as f:
+        f.write(b"\0")
+    proc = subprocess.run([ORVINCTL, "--json", "doctor", "--root", root], capture_output=True,
+                          text=True, timeout=60, env=FRESH)
+    doc = json.loads(proc.stdout)
+    if proc.returncode != 1 or len(doc.get("nodes", [])) != 1:
+        failures.append(f"doctor --root: exit {proc.returncode}, nodes {doc.get('nodes')}")
+    check(doc, OUT, "#/definitions/doctor", "orvinctl doctor --root (a node)")
+    check(doc, OUT, "", "orvinctl doctor --root (a node; the whole output schema)")
     # A mouse left in its boot loader, in a state file of this run's.
     kept = dict(os.environ, ORVIN_SIM_STATE=os.path.join(tmp, "sim.state"))
     subprocess.run([ORVINCTL, "--simulate", "sim", "boot-loader"], env=kept, check=True,
