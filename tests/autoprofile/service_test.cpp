@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -377,7 +378,10 @@ class FakeKWin {
     if (thread_.joinable()) thread_.join();
     sd_bus_flush_close_unref(bus_);
   }
-  std::string script_path;
+  std::string script_path() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return script_path_;
+  }
   std::atomic<int> runs{0};
   std::atomic<int> unloads{0};
 
@@ -385,7 +389,9 @@ class FakeKWin {
   static int OnLoad(sd_bus_message* m, void* self, sd_bus_error*) {
     const char *path = nullptr, *plugin = nullptr;
     sd_bus_message_read(m, "ss", &path, &plugin);
-    static_cast<FakeKWin*>(self)->script_path = path;
+    auto* kwin = static_cast<FakeKWin*>(self);
+    std::lock_guard<std::mutex> lock(kwin->mutex_);
+    kwin->script_path_ = path;
     return sd_bus_reply_method_return(m, "i", 7);
   }
   static int OnUnload(sd_bus_message* m, void* self, sd_bus_error*) {
@@ -396,6 +402,8 @@ class FakeKWin {
     ++static_cast<FakeKWin*>(self)->runs;
     return sd_bus_reply_method_return(m, "");
   }
+  std::mutex mutex_;
+  std::string script_path_;  // guarded by mutex_
   sd_bus* bus_ = nullptr;
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -427,9 +435,9 @@ TEST_F(ServiceTest, KWinScriptCallsSwitchTheProfile) {
   unsetenv("ORVIN_AUTOPROFILE_STATUS");
   EXPECT_TRUE(StatusShows("source", "kwin"));
   // The script was written beside the status file, loaded and run.
-  EXPECT_EQ(kwin.script_path, (dir_ / "autoprofile-kwin.js").string());
+  EXPECT_EQ(kwin.script_path(), (dir_ / "autoprofile-kwin.js").string());
   EXPECT_EQ(kwin.runs.load(), 1);
-  std::ifstream script(kwin.script_path);
+  std::ifstream script(kwin.script_path());
   std::stringstream text;
   text << script.rdbuf();
   EXPECT_EQ(text.str(), KWinScript());
