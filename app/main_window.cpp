@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/artwork.h"
+#include "app/applications_page.h"
 #include "app/buttons_page.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
@@ -37,6 +38,7 @@ QIcon PageIcon(int index) {
   static const char* const kTheme[][1] = {
       {"input-mouse"},      {"view-list-details"}, {"speedometer"},
       {"color-management"}, {"input-keyboard"},    {"system-software-update"},
+      {"preferences-desktop-default-applications"},
   };
   return QIcon::fromTheme(QString::fromLatin1(kTheme[index][0]), DrawPageIcon(index));
 }
@@ -122,7 +124,8 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
             performance_,
             new LightingPage(context_),
             new ButtonsPage(context_),
-            firmware_};
+            firmware_,
+            new ApplicationsPage(context_)};
   int navWidth = 0;
   for (size_t i = 0; i < pages_.size(); ++i) {
     Page* p = pages_[i];

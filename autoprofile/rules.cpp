@@ -464,6 +464,36 @@ std::string DefaultRulesPath() {
 #endif
 }
 
+std::string AutoSource(std::string* note) {
+#ifdef _WIN32
+  *note = "Windows: the foreground window";
+  return "windows";
+#else
+  const std::string wayland = Environment("WAYLAND_DISPLAY");
+  const std::string session = Environment("XDG_SESSION_TYPE");
+  const std::string desktop = Environment("XDG_CURRENT_DESKTOP");
+  if (!wayland.empty() || session == "wayland") {
+    if (desktop.find("KDE") != std::string::npos) {
+      *note =
+          "KDE Plasma on Wayland: KWin tells the service through a script which window has "
+          "the focus";
+      return "kwin";
+    }
+    *note =
+        "this Wayland desktop tells no program which window has the focus, so only rules "
+        "by running process apply here (window class, title and program rules need X11, "
+        "KDE Plasma or Windows)";
+    return "none";
+  }
+  if (!Environment("DISPLAY").empty()) {
+    *note = "X11: the window manager's active window";
+    return "x11";
+  }
+  *note = "no desktop session (no display): only rules by running process apply";
+  return "none";
+#endif
+}
+
 std::string StatusPath() {
   const std::string chosen = Environment("ORVIN_AUTOPROFILE_STATUS");
   if (!chosen.empty()) return chosen;

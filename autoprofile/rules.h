@@ -129,6 +129,11 @@ Json ReadRulesDocument(const std::string& path);
 // it was on any failure.
 void WriteRulesDocument(const std::string& path, const Json& doc);
 
+// Which focus source the service picks in this session ("x11", "kwin",
+// "windows" or "none"), and in words what works here and why (for the
+// status, orvinctl and the application).
+std::string AutoSource(std::string* note);
+
 // Where the running service says what it sees and applies:
 // $XDG_RUNTIME_DIR/orvin/autoprofile.json (the user's state folder where
 // there is no runtime folder, %LOCALAPPDATA%\orvin on Windows).

@@ -46,8 +46,4 @@ class Service {
   ServiceOptions options_;
 };
 
-// Which source "auto" picks here, and why in words (for the status and
-// the application).
-std::string AutoSource(std::string* note);
-
 }  // namespace orvin::autoprofile

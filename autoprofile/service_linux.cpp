@@ -55,10 +55,6 @@ void ORVIN_CALL OnEvent(uint8_t*, uint8_t*) {
   Wake();
 }
 
-bool Contains(const char* text, const char* part) {
-  return text != nullptr && std::strstr(text, part) != nullptr;
-}
-
 int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count() + 1;
@@ -66,33 +62,6 @@ int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
 }
 
 }  // namespace
-
-std::string AutoSource(std::string* note) {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* session = std::getenv("XDG_SESSION_TYPE");
-  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-  const char* display = std::getenv("DISPLAY");
-  if ((wayland != nullptr && wayland[0] != '\0') ||
-      (session && std::strcmp(session, "wayland") == 0)) {
-    if (Contains(desktop, "KDE")) {
-      *note =
-          "KDE Plasma on Wayland: KWin tells the service through a script which window has "
-          "the focus";
-      return "kwin";
-    }
-    *note =
-        "this Wayland desktop tells no program which window has the focus, so only rules "
-        "by running process apply here (window class, title and program rules need X11, "
-        "KDE Plasma or Windows)";
-    return "none";
-  }
-  if (display != nullptr && display[0] != '\0') {
-    *note = "X11: the window manager's active window";
-    return "x11";
-  }
-  *note = "no desktop session (no display): only rules by running process apply";
-  return "none";
-}
 
 Service::Service(ServiceOptions options) : options_(std::move(options)) {}
 
