@@ -89,7 +89,8 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
       rulesPath_(QFile::decodeName(ap::DefaultRulesPath().c_str())),
       statusPath_(QFile::decodeName(ap::StatusPath().c_str())) {
   // Nothing here needs the mouse: the controls sit beside body(), which
-  // the window disables while the mouse is away.
+  // the window disables while the mouse is away, and which stays empty.
+  body()->hide();
   auto* serviceBox = new QGroupBox(tr("Profile by application"), this);
   auto* serviceColumn = new QVBoxLayout(serviceBox);
   service_ =
@@ -115,6 +116,7 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   table_->setObjectName(QStringLiteral("rulesTable"));
   table_->setAccessibleName(tr("Rules"));
   table_->setHorizontalHeaderLabels({tr("Matches"), tr("Pattern"), tr("Profile"), tr("Stage")});
+  table_->horizontalHeader()->setSectionResizeMode(kMatch, QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(kPattern, QHeaderView::Stretch);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -156,6 +158,7 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   });
 
   auto* form = new QFormLayout();
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   defaultProfile_ = new QSpinBox(rulesBox);
   defaultProfile_->setObjectName(QStringLiteral("defaultProfile"));
   defaultProfile_->setRange(1, 3);

@@ -46,6 +46,16 @@ void Engine::SetSource(const std::string& name, const std::string& note) {
 }
 
 void Engine::OnFocus(const Window& window, Clock::time_point now) {
+  // No window has the focus (the desktop, or a window manager that keeps
+  // none): no window rule can match.
+  if (window.id == 0 && window.window_class.empty() && window.title.empty()) {
+    if (!window_) return;
+    window_.reset();
+    owner_chose_ = false;
+    Log("focus: no window");
+    due_ = now + std::chrono::milliseconds(rules_.settle_ms);
+    return;
+  }
   const bool moved = !window_ || window_->id != window.id;
   if (!moved && window_->title == window.title && window_->window_class == window.window_class) {
     return;
