@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "autoprofile/rules.h"
@@ -13,16 +13,22 @@
 namespace orvin::autoprofile {
 
 // How often the running programs are read while a process rule exists.
-constexpr int kDefaultScanMs = 1000;
+constexpr int kDefaultScanMs = 2000;
 
 class ProcessScanner {
  public:
-  // The programs that run now. A process seen before is not read again
-  // (its name is kept from the scan that first saw it), so a scan costs
-  // one read of the process list plus a few reads per new process.
-  std::vector<Process> Scan();
+  // Reads the process list; true when a process started or ended since
+  // the last scan (then processes() has the new list). A process seen
+  // before is not read again (its program is kept from the scans that
+  // first saw it), so a scan in which nothing started costs one read of
+  // the list.
+  bool Scan();
+  const std::vector<Process>& processes() const { return list_; }
   // Forgets what was seen (when the process rules go away).
-  void Clear() { known_.clear(); }
+  void Clear() {
+    known_.clear();
+    list_.clear();
+  }
 
  private:
   // A process is read again on the scan after the one that first saw it:
@@ -31,8 +37,11 @@ class ProcessScanner {
   struct Known {
     Process process;
     int scans = 0;
+    uint64_t seen = 0;  // the scan that last saw it
   };
-  std::map<int64_t, Known> known_;
+  std::unordered_map<int64_t, Known> known_;
+  std::vector<Process> list_;
+  uint64_t scan_ = 0;
 };
 
 }  // namespace orvin::autoprofile

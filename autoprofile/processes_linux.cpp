@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "autoprofile/focus_source.h"
 #include "autoprofile/processes.h"
@@ -45,38 +46,48 @@ std::string ExecutableOfPid(int64_t pid) {
   return path;
 }
 
-std::vector<Process> ProcessScanner::Scan() {
-  std::vector<Process> now;
+bool ProcessScanner::Scan() {
   DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return now;
-  std::map<int64_t, Known> seen;
+  if (proc == nullptr) return false;
+  ++scan_;
+  bool changed = false;
   while (const dirent* entry = ::readdir(proc)) {
     const char* name = entry->d_name;
     if (name[0] < '1' || name[0] > '9') continue;
     char* end = nullptr;
     const long long pid = std::strtoll(name, &end, 10);
     if (end == nullptr || *end != '\0') continue;
-    auto known = known_.find(pid);
-    if (known != known_.end() && known->second.scans >= 2) {
-      seen.emplace(pid, std::move(known->second));
-      continue;
-    }
-    const int scans = known != known_.end() ? known->second.scans + 1 : 1;
+    Known& known = known_[pid];
+    known.seen = scan_;
+    if (known.scans >= 2) continue;
+    ++known.scans;
     Process p;
     p.pid = pid;
     p.executable = ExecutableOfPid(pid);
     const size_t slash = p.executable.rfind('/');
     p.name = p.executable.empty() ? ReadSmall("/proc/" + std::string(name) + "/comm")
                                   : p.executable.substr(slash + 1);
-    // Kernel threads have neither a program nor (for our purpose) a name.
-    if (p.executable.empty() && p.name.empty()) continue;
-    seen.emplace(pid, Known{std::move(p), scans});
+    if (known.scans == 1 || p.executable != known.process.executable ||
+        p.name != known.process.name) {
+      changed = true;
+    }
+    known.process = std::move(p);
   }
   ::closedir(proc);
-  known_ = std::move(seen);
-  now.reserve(known_.size());
-  for (const auto& entry : known_) now.push_back(entry.second.process);
-  return now;
+  for (auto it = known_.begin(); it != known_.end();) {
+    if (it->second.seen != scan_) {
+      it = known_.erase(it);
+      changed = true;
+    } else {
+      ++it;
+    }
+  }
+  if (changed) {
+    list_.clear();
+    list_.reserve(known_.size());
+    for (const auto& entry : known_) list_.push_back(entry.second.process);
+  }
+  return changed;
 }
 
 }  // namespace orvin::autoprofile

@@ -22,7 +22,7 @@ struct ServiceOptions {
   std::string source = "auto";
   bool load_kwin_script = true;   // false: wait for the script's calls only (tests)
   const char* display = nullptr;  // the X display, null for $DISPLAY
-  int scan_ms = 1000;             // the scan of the running programs
+  int scan_ms = 2000;             // the scan of the running programs (kDefaultScanMs)
   // Lines about what the service does; important says whether it is shown
   // without --debug (a refused rules file, a source that failed).
   std::function<void(bool important, const std::string& line)> log;

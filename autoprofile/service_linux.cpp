@@ -182,7 +182,7 @@ int Service::Run() {
     Clock::time_point now = Clock::now();
     const bool scanning = engine.rules().HasProcessRules();
     if (scanning && now >= next_scan) {
-      engine.OnProcesses(scanner.Scan(), now);
+      if (scanner.Scan()) engine.OnProcesses(scanner.processes(), now);
       next_scan = now + std::chrono::milliseconds(options_.scan_ms);
     } else if (!scanning && !engine.processes().empty()) {
       scanner.Clear();

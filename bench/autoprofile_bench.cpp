@@ -9,8 +9,9 @@
 //   AutoprofileIdle/focus and /process: the service as its own process
 //     (the built orvin-autoprofile --simulate), idle for 20 s with focus
 //     rules only, then with a process rule: the CPU it used (every thread,
-//     from /proc/PID/task/*/schedstat, in nanoseconds) as a share of one
-//     core, and its resident memory (VmRSS, VmHWM).
+//     and its main thread alone, from /proc/PID/task/*/schedstat, in
+//     nanoseconds) as a share of one core, and its resident memory (VmRSS,
+//     VmHWM).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -190,11 +191,13 @@ void AutoprofileFocusToWire(benchmark::State& state) {
 }
 BENCHMARK(AutoprofileFocusToWire)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// CPU time of every thread of a process, in seconds.
-double CpuSeconds(pid_t pid) {
+// CPU time of every thread of a process (or only its main thread, which
+// runs the service's loop), in seconds.
+double CpuSeconds(pid_t pid, bool main_thread_only = false) {
   double total = 0;
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    if (main_thread_only && task.path().filename() != std::to_string(pid)) continue;
     std::ifstream in(task.path() / "schedstat");
     unsigned long long ns = 0;
     if (in >> ns) total += static_cast<double>(ns) / 1e9;
@@ -214,7 +217,7 @@ double StatusKb(pid_t pid, const char* key) {
 }
 
 void AutoprofileIdle(benchmark::State& state) {
-  const bool process_rule = state.range(0) == 1;
+  const bool process_rule = state.range(0) >= 1;
   Xvfb x;
   if (x.display.empty()) {
     state.SkipWithError("Xvfb did not start");
@@ -231,28 +234,57 @@ void AutoprofileIdle(benchmark::State& state) {
                           : R"({"rules": [{"match": "class", "pattern": "Game", "profile": 2}]})");
   setenv("DISPLAY", x.display.c_str(), 1);
   setenv("ORVIN_AUTOPROFILE_STATUS", (dir / "status.json").string().c_str(), 1);
-  const pid_t service =
-      Spawn({ORVIN_AUTOPROFILE_PATH, "--simulate", "--source", "x11", "--rules", rules});
+  const std::string command =
+      std::string("exec ") + ORVIN_AUTOPROFILE_PATH + " --simulate --source x11 --rules " + rules;
+  pid_t service = -1, outer = -1;
+  if (state.range(0) == 2) {
+    // A desktop without this machine's builds around it: a process
+    // namespace of its own with 300 programs that stay (the machine this
+    // runs on starts some 20 processes a second, each read once or twice).
+    outer = Spawn({"unshare", "--pid", "--fork", "--mount-proc", "sh", "-c",
+                   "for i in $(seq 300); do sleep 600 & done; " + command});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::ifstream children("/proc/" + std::to_string(outer) + "/task/" + std::to_string(outer) +
+                           "/children");
+    children >> service;
+  } else {
+    service = Spawn({"sh", "-c", command});
+  }
+  if (service <= 0) {
+    End(outer);
+    state.SkipWithError("the service did not start");
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::seconds(1));  // started, rules read, first scan done
-  double cpu = 0, seconds = 0;
+  double cpu = 0, loop_cpu = 0, seconds = 0;
   for (auto _ : state) {
     const double before = CpuSeconds(service);
+    const double loop_before = CpuSeconds(service, true);
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     cpu = CpuSeconds(service) - before;
+    loop_cpu = CpuSeconds(service, true) - loop_before;
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
   }
   state.counters["cpu_pct"] = 100.0 * cpu / seconds;
+  // The service's own loop, without the library's capture thread (which
+  // in the simulated library reads every 80 ms; the production backend's
+  // idle capture is the CaptureIdle figure of orvin_bench).
+  state.counters["loop_cpu_pct"] = 100.0 * loop_cpu / seconds;
   state.counters["rss_kb"] = StatusKb(service, "VmRSS:");
   state.counters["peak_rss_kb"] = StatusKb(service, "VmHWM:");
   End(service);
+  End(outer);
   fs::remove_all(dir);
 }
+// 0: focus rules only; 1: and a process rule; 2: the same in a quiet
+// process namespace (needs root, for unshare).
 BENCHMARK(AutoprofileIdle)
     ->ArgName("process_rule")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
