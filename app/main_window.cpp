@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "app/artwork.h"
 #include "app/applications_page.h"
+#include "app/artwork.h"
 #include "app/buttons_page.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
@@ -36,9 +36,8 @@ struct LiveState {
 QIcon PageIcon(int index) {
   // Theme names first (the desktop's own look), the bundled drawing after.
   static const char* const kTheme[][1] = {
-      {"input-mouse"},      {"view-list-details"}, {"speedometer"},
-      {"color-management"}, {"input-keyboard"},    {"system-software-update"},
-      {"preferences-desktop-default-applications"},
+      {"input-mouse"},    {"view-list-details"},      {"speedometer"},        {"color-management"},
+      {"input-keyboard"}, {"system-software-update"}, {"applications-other"},
   };
   return QIcon::fromTheme(QString::fromLatin1(kTheme[index][0]), DrawPageIcon(index));
 }
