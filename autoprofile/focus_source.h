@@ -28,7 +28,16 @@ class FocusSource {
   virtual bool Dispatch() = 0;
 };
 
-#ifndef _WIN32
+// The executable of a process (the target of /proc/PID/exe on Linux,
+// QueryFullProcessImageNameW on Windows), empty when it cannot be read
+// (another user's process, a process that ended).
+std::string ExecutableOfPid(int64_t pid);
+
+#ifdef _WIN32
+// Windows: the foreground window, through SetWinEventHook; its events
+// arrive through the calling thread's message loop.
+std::unique_ptr<FocusSource> OpenWindowsSource(FocusSink sink, std::string* why);
+#else
 // X11: _NET_ACTIVE_WINDOW on the root window, woken by property changes.
 // display: null for $DISPLAY. Null with *why set when there is no X server
 // or no window manager that keeps _NET_ACTIVE_WINDOW.
@@ -39,10 +48,6 @@ std::unique_ptr<FocusSource> OpenX11Source(const char* display, FocusSink sink, 
 // name is taken by another instance. load_script: ask KWin to load the
 // script (false: only wait for the calls, as the tests do).
 std::unique_ptr<FocusSource> OpenKWinSource(FocusSink sink, bool load_script, std::string* why);
-
-// The executable of a process (the target of /proc/PID/exe), empty when
-// it cannot be read (another user's process, a process that ended).
-std::string ExecutableOfPid(int64_t pid);
 #endif
 
 // The bus name, object and interface that the KWin script calls.

@@ -5,6 +5,9 @@
 // through the host loader, as every host does; --simulate loads the
 // simulated library.
 #include <signal.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +36,8 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  --rules FILE  read the rules from FILE instead of the standard rules file\n"
-    "  --source NAME  where the focus comes from: auto, x11, kwin or none (process rules only)\n"
+    "  --source NAME  where the focus comes from: auto, x11, kwin, windows or none (process rules "
+    "only)\n"
     "  --scan-ms N  read the running programs every N milliseconds while a process rule exists\n"
     "  --simulate  drive the built-in simulated mouse instead of a real one\n"
     "  -v, --verbose  print what the service sees and does, and the library's trace\n"
@@ -58,8 +62,15 @@ void Line(const char* text) {
 
 void ORVIN_CALL LibraryLine(int32_t, const char* line) { Line(line); }
 
+#ifdef _WIN32
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  Service::Stop();
+  return TRUE;
+}
+#else
 extern "C" void OnStop(int) { Service::Stop(); }
 extern "C" void OnHangUp(int) { Service::Reload(); }
+#endif
 
 bool ReadNumber(const char* text, int* out) {
   if (text == nullptr || *text == '\0') return false;
@@ -111,8 +122,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--source") {
       const char* v = value("--source");
       if (v == nullptr || (std::strcmp(v, "auto") != 0 && std::strcmp(v, "x11") != 0 &&
-                           std::strcmp(v, "kwin") != 0 && std::strcmp(v, "none") != 0)) {
-        return Usage("--source must be auto, x11, kwin or none");
+                           std::strcmp(v, "kwin") != 0 && std::strcmp(v, "windows") != 0 &&
+                           std::strcmp(v, "none") != 0)) {
+        return Usage("--source must be auto, x11, kwin, windows or none");
       }
       options.source = v;
     } else if (arg == "--scan-ms") {
@@ -154,6 +166,9 @@ int main(int argc, char** argv) {
   options.log = [](bool important, const std::string& line) {
     if (important || g_verbose > 0) Line(line.c_str());
   };
+#ifdef _WIN32
+  SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+#else
   struct sigaction stop {};
   stop.sa_handler = OnStop;
   sigaction(SIGINT, &stop, nullptr);
@@ -163,6 +178,7 @@ int main(int argc, char** argv) {
   sigaction(SIGHUP, &hang_up, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+#endif
   Service service(options);
   const int code = service.Run();
   orvin::host::Dll().Close_device();
