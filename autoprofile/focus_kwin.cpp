@@ -22,7 +22,9 @@ namespace {
 
 constexpr const char* kPluginName = "orvin-autoprofile";
 
-std::string BusError(int r) { return std::strerror(r < 0 ? -r : r); }
+// strerror's buffer is shared between threads; the category's message is
+// the same text without it.
+std::string BusError(int r) { return std::generic_category().message(r < 0 ? -r : r); }
 
 class KWinSource : public FocusSource {
  public:

@@ -451,7 +451,7 @@ std::string Home() {
 }  // namespace
 
 std::string DefaultRulesPath() {
-  const std::string chosen = Environment("ORVIN_RULES");
+  std::string chosen = Environment("ORVIN_RULES");
   if (!chosen.empty()) return chosen;
 #ifdef _WIN32
   std::string base = Environment("APPDATA");
@@ -495,7 +495,7 @@ std::string AutoSource(std::string* note) {
 }
 
 std::string StatusPath() {
-  const std::string chosen = Environment("ORVIN_AUTOPROFILE_STATUS");
+  std::string chosen = Environment("ORVIN_AUTOPROFILE_STATUS");
   if (!chosen.empty()) return chosen;
 #ifdef _WIN32
   std::string base = Environment("LOCALAPPDATA");

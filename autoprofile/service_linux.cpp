@@ -55,6 +55,9 @@ void ORVIN_CALL OnEvent(uint8_t*, uint8_t*) {
   Wake();
 }
 
+// strerror's buffer is shared between threads.
+std::string Reason(int error) { return std::generic_category().message(error); }
+
 int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count() + 1;
@@ -83,7 +86,7 @@ int Service::Run() {
   };
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    log(true, std::string("cannot make the wake pipe: ") + std::strerror(errno));
+    log(true, std::string("cannot make the wake pipe: ") + Reason(errno));
     return 1;
   }
   g_stop.store(false);
@@ -105,7 +108,7 @@ int Service::Run() {
   if (inotify >= 0 && ::inotify_add_watch(inotify, rules_file.parent_path().c_str(),
                                           IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
                                               IN_CREATE) < 0) {
-    log(true, "cannot watch " + rules_file.parent_path().string() + ": " + std::strerror(errno) +
+    log(true, "cannot watch " + rules_file.parent_path().string() + ": " + Reason(errno) +
                   "; changes to the rules are read on SIGHUP only");
   }
   std::string rules_error;
@@ -201,7 +204,7 @@ int Service::Run() {
         {pipe_fds[0], POLLIN, 0}, {inotify, POLLIN, 0}, {source ? source->Fd() : -1, POLLIN, 0}};
     const int n = ::poll(fds, 3, timeout);
     if (n < 0 && errno != EINTR) {
-      log(true, std::string("poll: ") + std::strerror(errno));
+      log(true, std::string("poll: ") + Reason(errno));
       break;
     }
     now = Clock::now();
