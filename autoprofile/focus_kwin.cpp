@@ -36,6 +36,7 @@ class KWinSource : public FocusSource {
                          "unloadScript", &error, nullptr, "s", kPluginName);
       sd_bus_error_free(&error);
     }
+    sd_bus_slot_unref(owner_slot_);
     sd_bus_slot_unref(slot_);
     sd_bus_flush_close_unref(bus_);
   }
@@ -48,6 +49,13 @@ class KWinSource : public FocusSource {
       const int r = sd_bus_process(bus_, nullptr);
       if (r < 0) return false;
       if (r == 0) break;
+    }
+    // KWin came back (a restart of the compositor): its scripts are gone,
+    // ours is loaded again.
+    if (kwin_returned_ && load_script_) {
+      kwin_returned_ = false;
+      std::string why;
+      LoadScript(&why);  // a KWin that refuses it leaves the focus where it was
     }
     sd_bus_flush(bus_);
     return true;
@@ -64,6 +72,14 @@ class KWinSource : public FocusSource {
       *why = "cannot offer " + std::string(kBusPath) + " on the session bus: " + BusError(r);
       return false;
     }
+    // KWin's name gaining an owner again means a new KWin.
+    r = sd_bus_match_signal(bus_, &owner_slot_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus", "NameOwnerChanged", &KWinSource::OnOwnerChanged,
+                            this);
+    if (r < 0) {
+      *why = "cannot follow KWin on the session bus: " + BusError(r);
+      return false;
+    }
     r = sd_bus_request_name(bus_, kBusName, 0);
     if (r < 0) {
       *why = r == -EEXIST
@@ -77,6 +93,7 @@ class KWinSource : public FocusSource {
   // Writes the script beside the status file and has KWin load and run
   // it (a script of ours loaded before, by an earlier run, is replaced).
   bool LoadScript(std::string* why) {
+    load_script_ = true;
     const std::filesystem::path file =
         std::filesystem::path(StatusPath()).parent_path() / "autoprofile-kwin.js";
     std::error_code ec;
@@ -127,6 +144,15 @@ class KWinSource : public FocusSource {
   }
 
  private:
+  static int OnOwnerChanged(sd_bus_message* m, void* data, sd_bus_error*) {
+    const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
+    if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
+    if (std::strcmp(name, "org.kde.KWin") == 0 && new_owner[0] != '\0') {
+      static_cast<KWinSource*>(data)->kwin_returned_ = true;
+    }
+    return 0;
+  }
+
   static int OnActivated(sd_bus_message* m, void* data, sd_bus_error*) {
     auto* self = static_cast<KWinSource*>(data);
     const char *window_class = nullptr, *pid = nullptr, *caption = nullptr, *id = nullptr;
@@ -146,7 +172,10 @@ class KWinSource : public FocusSource {
   sd_bus* bus_;
   FocusSink sink_;
   sd_bus_slot* slot_ = nullptr;
+  sd_bus_slot* owner_slot_ = nullptr;
   bool loaded_ = false;
+  bool load_script_ = false;    // the script is ours to load (not the tests' calls only)
+  bool kwin_returned_ = false;  // KWin's name has a new owner since the last Dispatch
 };
 
 }  // namespace

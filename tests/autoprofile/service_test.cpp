@@ -369,6 +369,12 @@ class FakeKWin {
     sd_bus_request_name(bus_, "org.kde.KWin", 0);
     thread_ = std::thread([this] {
       while (!stop_) {
+        if (restart_.exchange(false)) {
+          // As a KWin that ended and started again: the name is given up
+          // and taken anew.
+          sd_bus_release_name(bus_, "org.kde.KWin");
+          sd_bus_request_name(bus_, "org.kde.KWin", 0);
+        }
         if (sd_bus_process(bus_, nullptr) == 0) sd_bus_wait(bus_, 20000);
       }
     });
@@ -382,6 +388,8 @@ class FakeKWin {
     std::lock_guard<std::mutex> lock(mutex_);
     return script_path_;
   }
+  void Restart() { restart_ = true; }
+  std::atomic<int> loads{0};
   std::atomic<int> runs{0};
   std::atomic<int> unloads{0};
 
@@ -390,6 +398,7 @@ class FakeKWin {
     const char *path = nullptr, *plugin = nullptr;
     sd_bus_message_read(m, "ss", &path, &plugin);
     auto* kwin = static_cast<FakeKWin*>(self);
+    ++kwin->loads;
     std::lock_guard<std::mutex> lock(kwin->mutex_);
     kwin->script_path_ = path;
     return sd_bus_reply_method_return(m, "i", 7);
@@ -406,6 +415,7 @@ class FakeKWin {
   std::string script_path_;  // guarded by mutex_
   sd_bus* bus_ = nullptr;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> restart_{false};
   std::thread thread_;
 };
 
@@ -451,8 +461,12 @@ TEST_F(ServiceTest, KWinScriptCallsSwitchTheProfile) {
   EXPECT_TRUE(WaitFor([] { return MouseProfile() == 2; }));
   ASSERT_GE(Activated("", "0", "", ""), 0);  // no window has the focus
   EXPECT_TRUE(WaitFor([] { return MouseProfile() == 1; }));
+  // KWin starts again: the script is loaded into the new one.
+  kwin.Restart();
+  EXPECT_TRUE(WaitFor([&kwin] { return kwin.loads.load() == 2 && kwin.runs.load() == 2; }));
   Stop();
-  EXPECT_EQ(kwin.unloads.load(), 2) << "the script is replaced at start and unloaded at the end";
+  EXPECT_EQ(kwin.unloads.load(), 3)
+      << "the script is replaced at each load and unloaded at the end";
 }
 
 }  // namespace
