@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <set>
 
+#include "autoprofile/focus_source.h"
 #include "autoprofile/rules.h"
 #include "forms/file_io.h"
 
@@ -134,20 +135,26 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
                             tr("Add a rule for a program that runs now"));
   addWindow_ = button(tr("Add the &window in front"), QStringLiteral("addWindow"),
                       tr("Add a rule for the window the service saw in front last"));
+  auto* openWindow = button(tr("Add an open w&indow…"), QStringLiteral("addOpenWindow"),
+                            tr("Add a rule for one of the open windows"));
   auto* browse = button(tr("&Browse for a program…"), QStringLiteral("browseRuleProgram"),
                         tr("Add a rule for a program file"));
   auto* up = button(tr("Move &up"), QStringLiteral("ruleUp"), tr("Move the rule up"));
   auto* down = button(tr("Move d&own"), QStringLiteral("ruleDown"), tr("Move the rule down"));
   auto* remove =
-      button(tr("&Remove"), QStringLiteral("ruleRemove"), tr("Remove the selected rule"));
+      button(tr("Re&move"), QStringLiteral("ruleRemove"), tr("Remove the selected rule"));
   auto* row = new QHBoxLayout();
-  for (QPushButton* b : {addRunning, addWindow_, browse}) row->addWidget(b);
+  for (QPushButton* b : {addRunning, openWindow, addWindow_, browse}) row->addWidget(b);
   row->addStretch();
   for (QPushButton* b : {up, down, remove}) row->addWidget(b);
   rulesColumn->addLayout(row);
   connect(addRunning, &QPushButton::clicked, this, &ApplicationsPage::addRunningProgram);
   connect(addWindow_, &QPushButton::clicked, this, &ApplicationsPage::addFrontWindow);
   connect(browse, &QPushButton::clicked, this, &ApplicationsPage::browseProgram);
+  connect(openWindow, &QPushButton::clicked, this, &ApplicationsPage::addOpenWindow);
+  // The open windows are known on X11 only (the window manager's list).
+  std::string here;
+  openWindow->setEnabled(ap::AutoSource(&here) == "x11");
   connect(up, &QPushButton::clicked, this, [this] { moveRow(-1); });
   connect(down, &QPushButton::clicked, this, [this] { moveRow(1); });
   connect(remove, &QPushButton::clicked, this, [this] {
@@ -375,6 +382,30 @@ void ApplicationsPage::addFrontWindow() {
   if (!status_.is_object() || !status_["window"].is_object()) return;
   const std::string cls = status_["window"].value("class", "");
   if (!cls.empty()) addRule(QStringLiteral("class"), QString::fromStdString(cls));
+}
+
+void ApplicationsPage::addOpenWindow() {
+  QDialog dialog(this);
+  dialog.setWindowTitle(tr("Add an open window"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName(QStringLiteral("openWindows"));
+  list->setAccessibleName(tr("Open windows"));
+  for (const ap::Window& w : ap::ListX11Windows(nullptr)) {
+    if (w.window_class.empty()) continue;
+    auto* item = new QListWidgetItem(
+        tr("%1 (%2)").arg(QString::fromStdString(w.title), QString::fromStdString(w.window_class)),
+        list);
+    item->setData(Qt::UserRole, QString::fromStdString(w.window_class));
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted || list->currentItem() == nullptr) return;
+  addRule(QStringLiteral("class"), list->currentItem()->data(Qt::UserRole).toString());
 }
 
 void ApplicationsPage::browseProgram() {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Applications: the rules of orvin-autoprofile, which set the mouse's
 // on-board profile by the application in front or running. The rules in
-// order, added from the running programs, the window in front or a
-// program file; their profile and stage; the default profile; whether the
+// order, added from the running programs, the open windows (X11), the
+// window in front or a program file; their profile and stage; the default profile; whether the
 // service runs, with a switch that starts it and starts it at login; and
 // the rule in force now, as the service reports it. The page edits the
 // file that orvinctl rules edits and the service reads; it needs no mouse.
@@ -45,6 +45,7 @@ class ApplicationsPage : public Page {
   void moveRow(int by);
   void addRunningProgram();
   void addFrontWindow();
+  void addOpenWindow();
   void browseProgram();
   void setServiceRunning(bool on);
   void edited();

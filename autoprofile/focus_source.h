@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "autoprofile/rules.h"
 
@@ -42,6 +43,11 @@ std::unique_ptr<FocusSource> OpenWindowsSource(FocusSink sink, std::string* why)
 // display: null for $DISPLAY. Null with *why set when there is no X server
 // or no window manager that keeps _NET_ACTIVE_WINDOW.
 std::unique_ptr<FocusSource> OpenX11Source(const char* display, FocusSink sink, std::string* why);
+
+// The windows the X11 window manager lists (_NET_CLIENT_LIST), with their
+// class, title and program, for choosing a rule from them. Empty when
+// there is no X server or no such list; display: null for $DISPLAY.
+std::vector<Window> ListX11Windows(const char* display);
 
 // KDE Plasma on Wayland: a KWin script that calls the service back on the
 // session bus. Null with *why set when the bus cannot be reached or its

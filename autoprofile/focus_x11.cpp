@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "autoprofile/focus_source.h"
 
@@ -142,7 +143,72 @@ class X11Source : public FocusSource {
   xcb_window_t focused_ = XCB_WINDOW_NONE;
 };
 
+// One window's class, title and program, as Report reads them.
+Window Describe(xcb_connection_t* c, xcb_window_t id, xcb_atom_t net_name, xcb_atom_t utf8,
+                xcb_atom_t pid_atom) {
+  const auto property = [c](xcb_window_t w, xcb_atom_t atom, xcb_atom_t type) {
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, type, 0, 16384), nullptr));
+    if (!reply || reply->format != 8) return std::string();
+    const int length = xcb_get_property_value_length(reply.get());
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<size_t>(length > 0 ? length : 0));
+  };
+  Window w;
+  w.id = id;
+  const std::string wm_class = property(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  const size_t nul = wm_class.find('\0');
+  w.instance = wm_class.substr(0, nul);
+  if (nul != std::string::npos) {
+    w.window_class = wm_class.substr(nul + 1);
+    const size_t end = w.window_class.find('\0');
+    if (end != std::string::npos) w.window_class.resize(end);
+  }
+  w.title = property(id, net_name, utf8);
+  if (w.title.empty()) w.title = property(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, pid_atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+  if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+    w.pid = *static_cast<const uint32_t*>(xcb_get_property_value(pid.get()));
+    w.executable = ExecutableOfPid(w.pid);
+  }
+  return w;
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
 }  // namespace
+
+std::vector<Window> ListX11Windows(const char* display) {
+  std::vector<Window> windows;
+  int screen_number = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen_number);
+  if (c == nullptr || xcb_connection_has_error(c)) {
+    if (c != nullptr) xcb_disconnect(c);
+    return windows;
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen_number && it.rem > 0; ++i) xcb_screen_next(&it);
+  if (it.rem > 0) {
+    const xcb_atom_t list = InternAtom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t net_name = InternAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = InternAtom(c, "UTF8_STRING");
+    const xcb_atom_t pid = InternAtom(c, "_NET_WM_PID");
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, it.data->root, list, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (reply && reply->format == 32) {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+      const int count = xcb_get_property_value_length(reply.get()) / 4;
+      for (int i = 0; i < count; ++i) windows.push_back(Describe(c, ids[i], net_name, utf8, pid));
+    }
+  }
+  xcb_disconnect(c);
+  return windows;
+}
 
 std::unique_ptr<FocusSource> OpenX11Source(const char* display, FocusSink sink, std::string* why) {
   int screen_number = 0;

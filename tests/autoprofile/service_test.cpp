@@ -215,6 +215,11 @@ class FakeWindowManager {
                         static_cast<uint32_t>(title.size()), title.data());
     xcb_flush(connection_);
   }
+  void List(const std::vector<xcb_window_t>& windows) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, Atom("_NET_CLIENT_LIST"),
+                        XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(windows.size()), windows.data());
+    xcb_flush(connection_);
+  }
   void Focus(xcb_window_t w) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, active_, XCB_ATOM_WINDOW,
                         32, 1, &w);
@@ -246,6 +251,15 @@ TEST_F(ServiceTest, X11FocusSwitchesTheProfileAndTheOwnerComesFirst) {
   const xcb_window_t game = wm.Window("orvin-game", "OrvinGame", "The game", getpid());
   const xcb_window_t editor = wm.Window("editor", "Editor", "notes.txt", 1);
   wm.Focus(editor);
+  // The window manager's list, as orvin-config offers it to choose from.
+  wm.List({game, editor});
+  const std::vector<Window> open = ListX11Windows(x.display().c_str());
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[0].window_class, "OrvinGame");
+  EXPECT_EQ(open[0].instance, "orvin-game");
+  EXPECT_EQ(open[0].title, "The game");
+  EXPECT_EQ(open[0].executable, ExecutableOfPid(getpid()));
+  EXPECT_EQ(open[1].window_class, "Editor");
   Start("x11", x.display().c_str());
   EXPECT_TRUE(StatusShows("source", "x11"));
   EXPECT_EQ(Status()["switchCount"], 0) << "profile 1 was already right: nothing sent";
