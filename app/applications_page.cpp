@@ -122,7 +122,13 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setMinimumHeight(200);
-  rulesColumn->addWidget(table_);
+  // The table with the buttons that move and remove the selected rule
+  // beside it; the buttons that add one below.
+  auto* tableRow = new QHBoxLayout();
+  tableRow->addWidget(table_, 1);
+  auto* side = new QVBoxLayout();
+  tableRow->addLayout(side);
+  rulesColumn->addLayout(tableRow);
 
   const auto button = [rulesBox](const QString& text, const QString& name,
                                  const QString& accessible) {
@@ -146,7 +152,8 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   auto* row = new QHBoxLayout();
   for (QPushButton* b : {addRunning, openWindow, addWindow_, browse}) row->addWidget(b);
   row->addStretch();
-  for (QPushButton* b : {up, down, remove}) row->addWidget(b);
+  for (QPushButton* b : {up, down, remove}) side->addWidget(b);
+  side->addStretch();
   rulesColumn->addLayout(row);
   connect(addRunning, &QPushButton::clicked, this, &ApplicationsPage::addRunningProgram);
   connect(addWindow_, &QPushButton::clicked, this, &ApplicationsPage::addFrontWindow);
