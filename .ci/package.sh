@@ -8,7 +8,7 @@
 #   2. cmake --install into a temporary prefix; a host built with pkg-config
 #      and one built with find_package, both run.
 #   3. The library's exports match its symbols file (dpkg-gensymbols).
-#   4. CPack builds the six packages; lintian reports nothing but
+#   4. CPack builds the seven packages; lintian reports nothing but
 #      initial-upload-closes-no-bugs (printed).
 #   5. Each package alone, as on a system with nothing installed: its
 #      dependencies resolved by apt from an empty package database, it and
@@ -29,7 +29,8 @@ export DEBIAN_FRONTEND=noninteractive
 start=$SECONDS
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
-packages=(liborvin-dll0 liborvin-dll-sim0 liborvin-dll-dev orvinctl orvin-config python3-orvin)
+packages=(liborvin-dll0 liborvin-dll-sim0 liborvin-dll-dev orvinctl orvin-config python3-orvin
+  orvin-autoprofile)
 apt_get=(apt-get -o DPkg::Lock::Timeout=900)
 [[ -n $sudo ]] && apt_get=("$sudo" "${apt_get[@]}")
 
@@ -242,6 +243,12 @@ for p in "${packages[@]}"; do
       in_root "$root" QT_QPA_PLATFORM=offscreen chroot "$root" orvin-config --help ||
         fail "$p: orvin-config --help in an empty root"
       ;;
+    orvin-autoprofile)
+      no_qt "$root" "$p"
+      in_root "$root" chroot "$root" orvin-autoprofile --version ||
+        fail "$p: orvin-autoprofile --version in an empty root"
+      [[ -f $root/usr/lib/systemd/user/orvin-autoprofile.service ]] || fail "$p: no user unit"
+      ;;
     python3-orvin)
       no_qt "$root" "$p"
       in_root "$root" chroot "$root" python3 -c \
@@ -293,6 +300,8 @@ grep -q 'liborvin_dll.so.0 version 50' "$doctor_out" || fail "orvinctl doctor mi
 zcat /usr/share/man/man1/orvinctl.1.gz | matches -q '^\.TH ORVINCTL 1' || fail "the manual page of orvinctl is missing"
 zcat /usr/share/man/man1/orvin-config.1.gz | matches -q '^\.TH ORVIN-CONFIG 1' ||
   fail "the manual page of orvin-config is missing"
+zcat /usr/share/man/man1/orvin-autoprofile.1.gz | matches -q '^\.TH ORVIN-AUTOPROFILE 1' ||
+  fail "the manual page of orvin-autoprofile is missing"
 (cd / && run /usr/bin/python3 -c 'import orvin') || fail "python3 -c 'import orvin'"
 if command -v appstreamcli >/dev/null; then
   run appstreamcli validate --no-net /usr/share/metainfo/org.orvin.Config.metainfo.xml ||

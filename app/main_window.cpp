@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "app/applications_page.h"
 #include "app/artwork.h"
 #include "app/buttons_page.h"
 #include "app/firmware_page.h"
@@ -35,8 +36,8 @@ struct LiveState {
 QIcon PageIcon(int index) {
   // Theme names first (the desktop's own look), the bundled drawing after.
   static const char* const kTheme[][1] = {
-      {"input-mouse"},      {"view-list-details"}, {"speedometer"},
-      {"color-management"}, {"input-keyboard"},    {"system-software-update"},
+      {"input-mouse"},    {"view-list-details"},      {"speedometer"},        {"color-management"},
+      {"input-keyboard"}, {"system-software-update"}, {"applications-other"},
   };
   return QIcon::fromTheme(QString::fromLatin1(kTheme[index][0]), DrawPageIcon(index));
 }
@@ -122,7 +123,8 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
             performance_,
             new LightingPage(context_),
             new ButtonsPage(context_),
-            firmware_};
+            firmware_,
+            new ApplicationsPage(context_)};
   int navWidth = 0;
   for (size_t i = 0; i < pages_.size(); ++i) {
     Page* p = pages_[i];

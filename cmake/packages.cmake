@@ -27,12 +27,16 @@ set(ORVIN_DEB_dev liborvin-dll-dev)
 set(ORVIN_DEB_tool orvinctl)
 set(ORVIN_DEB_app orvin-config)
 set(ORVIN_DEB_python python3-orvin)
+set(ORVIN_DEB_autoprofile orvin-autoprofile)
 set(ORVIN_DEB_COMPONENTS runtime sim dev tool python)
 if(ORVIN_BUILD_APP)
   list(APPEND ORVIN_DEB_COMPONENTS app)
 endif()
 if(NOT ORVIN_BUILD_TOOLS)
   list(REMOVE_ITEM ORVIN_DEB_COMPONENTS tool)
+endif()
+if(TARGET orvin-autoprofile)
+  list(APPEND ORVIN_DEB_COMPONENTS autoprofile)
 endif()
 
 # Every package carries the copyright file and a compressed changelog in
@@ -211,5 +215,9 @@ set(CPACK_COMPONENT_PYTHON_DESCRIPTION
 The orvin module calls the orvin_dll library from Python: settings,
 profiles, buttons, firmware updates and events of the orvin mouse, with
 every argument checked before the library is called.")
+
+if(TARGET orvin-autoprofile)
+  include(${PROJECT_SOURCE_DIR}/autoprofile/package.cmake)
+endif()
 
 include(CPack)

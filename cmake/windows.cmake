@@ -102,13 +102,15 @@ else()
 endif()
 
 # ORVIN_WIN_SHIPPED_FLAGS: compile options for what ships (the library's
-# objects, the simulated library, the loader, the forms, orvinctl), given
-# after the build type's, so one build tree holds optimised shipped
-# binaries and a test suite compiled without optimisation that links the
-# very objects that ship (.ci/windows-release.sh sets it).
+# objects, the simulated library, the loader, the forms, the rules,
+# orvinctl, orvin-autoprofile), given after the build type's, so one build
+# tree holds optimised shipped binaries and a test suite compiled without
+# optimisation that links the very objects that ship
+# (.ci/windows-release.sh sets it).
 set(ORVIN_WIN_SHIPPED_FLAGS "" CACHE STRING "Compile options for the shipped targets")
 function(orvin_windows_shipped_flags)
-  foreach(target orvin_objs orvin_dll orvin_dll_sim orvin_host orvin_forms orvinctl)
+  foreach(target orvin_objs orvin_dll orvin_dll_sim orvin_host orvin_forms orvin_rules orvinctl
+      orvin-autoprofile)
     if(TARGET ${target})
       target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_FLAGS})
     endif()

@@ -41,7 +41,10 @@ COLUMNS = {
     "hosts": [
         ("hosts", "include"),
         ("forms", "include hosts"),
-        ("tools app autoprofile", "include hosts forms"),
+        # orvin-autoprofile, whose rules (their file and their matcher)
+        # orvinctl and orvin-config edit too.
+        ("autoprofile", "include hosts forms"),
+        ("tools app", "include hosts forms autoprofile"),
     ],
 }
 # Rooms above every column: they may include anything.

@@ -142,6 +142,8 @@ if [[ -n $orvinctl ]]; then
     [backup]=$work/out.json [restore]=$work/backup.json ['profile export']=$work/out.json
     ['profile import']=$work/profile.json ['profile diff']=$work/profile.json
     ['firmware update']=$work/firmware.bin ['button set|macro']=$work/macro.json)
+  # A free-text argument that the completion cannot offer, by its position.
+  declare -A text_for=(['rules add|1']=x)
   declare -A extra_for=(['button launch']=x ['lighting save']='--effect 1'
     ['lighting preview']='--effect 1')
   declare -A extra_after=(['dpi set']=1600)
@@ -161,6 +163,8 @@ if [[ -n $orvinctl ]]; then
       file=${file_for["$path|$last"]-${file_for[$path]-}}
       if [[ -n $offered ]]; then
         args+=("${offered%% *}")
+      elif [[ -n ${text_for["$path|${#args[@]}"]-} ]]; then
+        args+=("${text_for["$path|${#args[@]}"]}")
       elif [[ -n $file && ${#args[@]} -lt 4 && ( -n ${_orvinctl_names["$path|${#args[@]}"]-} || \
         -n ${_orvinctl_names["$path|${#args[@]}|$last"]-} ) ]]; then
         args+=("$file")

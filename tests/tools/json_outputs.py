@@ -202,6 +202,19 @@ with tempfile.TemporaryDirectory() as tmp:
     error_line(["set", "rate", "4", "500"], 2)
     error_line(["stat"], 2)
     error_line(["profile", "import", "1", os.path.join(tmp, "none.json")], 4)
+    # orvin-autoprofile's rules: the file they write and every line.
+    rules_file = os.path.join(tmp, "orvin", "rules.json")
+    status_file = os.path.join(tmp, "autoprofile.json")
+    ruled = dict(FRESH, ORVIN_RULES=rules_file, ORVIN_AUTOPROFILE_STATUS=status_file)
+    run(["rules", "add", "class", "steam_app_*", "2", "--stage", "3"], "rules", env=ruled)
+    run(["rules", "add", "process", "obs", "3", "--at", "1"], "rules", env=ruled)
+    run(["rules", "default", "2", "--settle-ms", "100"], "rules", env=ruled)
+    run(["rules", "list"], "rules", env=ruled)
+    run(["rules", "test", "--class", "steam_app_1"], "rules", env=ruled)
+    run(["rules", "remove", "1"], "rules", env=ruled)
+    run(["rules", "now"], "rules", env=ruled)
+    with open(rules_file, encoding="utf-8") as f:
+        check(json.load(f), uri("rules.schema.json"), "", "the rules file")
 
 if failures:
     print("\n".join(failures))

@@ -77,10 +77,12 @@ std::string RunInShell(const std::string& dir, const std::string& command) {
   const std::string tools = std::filesystem::path(ORVINCTL_PATH).parent_path().string();
   // One simulated mouse per page, kept in the page's directory as a user's
   // would be kept in their state folder: an example sees what the ones
-  // before it set.
+  // before it set. The configuration and runtime folders are the page's
+  // too (orvinctl rules edits a file there).
   const std::string shell = "cd '" + dir + "' && PATH='" + tools + "':\"$PATH\" && unset " +
-                            "ORVIN_SIM_STATE && export XDG_STATE_HOME='" + dir + "/state' && { " +
-                            command + "; } 2>&1";
+                            "ORVIN_SIM_STATE && export XDG_STATE_HOME='" + dir +
+                            "/state' XDG_CONFIG_HOME='" + dir + "/config' XDG_RUNTIME_DIR='" + dir +
+                            "/run' && { " + command + "; } 2>&1";
   FILE* pipe = popen(shell.c_str(), "r");
   if (pipe == nullptr) return "(could not run)";
   std::string out;
