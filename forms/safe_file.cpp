@@ -58,7 +58,7 @@ bool FailWith(WriteFailure* failure, WriteFailure::Kind kind, std::string reason
 bool FailWithErrno(WriteFailure* failure, int error) {
   const bool denied = error == EACCES || error == EPERM || error == EROFS;
   return FailWith(failure, denied ? WriteFailure::Kind::kPermission : WriteFailure::Kind::kIo,
-              (denied ? "is not writable: " : "cannot be written: ") + ErrnoReason(error));
+                  (denied ? "is not writable: " : "cannot be written: ") + ErrnoReason(error));
 }
 
 #ifdef _WIN32
@@ -69,7 +69,7 @@ bool FailWithWindowsError(WriteFailure* failure, DWORD error) {
   switch (error) {
     case ERROR_ACCESS_DENIED:
       return FailWith(failure, Kind::kPermission,
-                  "is not writable: permission denied (or the file is read-only)");
+                      "is not writable: permission denied (or the file is read-only)");
     case ERROR_WRITE_PROTECT:
       return FailWith(failure, Kind::kPermission, "is not writable: the disk is write-protected");
     case ERROR_SHARING_VIOLATION:
@@ -84,7 +84,7 @@ bool FailWithWindowsError(WriteFailure* failure, DWORD error) {
       return FailWith(failure, Kind::kMissing, "cannot be written: its folder does not exist");
     case ERROR_NOT_SAME_DEVICE:
       return FailWith(failure, Kind::kIo,
-                  "cannot be written: the file and its temporary copy are on different drives");
+                      "cannot be written: the file and its temporary copy are on different drives");
     case ERROR_FILENAME_EXCED_RANGE:
       return FailWith(failure, Kind::kIo, "cannot be written: its name is too long");
     case ERROR_INVALID_NAME:
@@ -94,8 +94,9 @@ bool FailWithWindowsError(WriteFailure* failure, DWORD error) {
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       return FailWith(failure, Kind::kIo, "cannot be written: the old file could not be replaced");
     default:
-      return FailWith(failure, Kind::kIo,
-                  "cannot be written: Windows error " + std::to_string(static_cast<long>(error)));
+      return FailWith(
+          failure, Kind::kIo,
+          "cannot be written: Windows error " + std::to_string(static_cast<long>(error)));
   }
 }
 #endif
@@ -174,9 +175,9 @@ int CreateExclusiveTemporary(const fs::path& target, fs::path* created) {
     name += kTemporaryMark + std::to_string(OwnProcessId()) + "." + RandomNameWord();
     *created = folder / name;
 #ifdef _WIN32
-    const int fd = ::_wopen(created->wstring().c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(created->wstring().c_str(),
+                 _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 #else
     const int fd =
         ::open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -189,7 +190,8 @@ int CreateExclusiveTemporary(const fs::path& target, fs::path* created) {
 
 // A target that is not a regular file (a pipe, a device, a terminal): its
 // bytes are written to it as it is.
-bool WriteToNonRegularFile(const fs::path& target, const std::string& bytes, WriteFailure* failure) {
+bool WriteToNonRegularFile(const fs::path& target, const std::string& bytes,
+                           WriteFailure* failure) {
 #ifdef _WIN32
   const int fd = ::_wopen(target.wstring().c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 #else
@@ -257,13 +259,14 @@ bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteF
   }
   const fs::file_status status = fs::status(target, ec);
   const bool exists = fs::exists(status);
-  if (fs::is_directory(status)) return FailWith(failure, WriteFailure::Kind::kDirectory, "is a directory");
+  if (fs::is_directory(status))
+    return FailWith(failure, WriteFailure::Kind::kDirectory, "is a directory");
   if (exists && !fs::is_regular_file(status)) return WriteToNonRegularFile(target, bytes, failure);
 
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec)) {
     return FailWith(failure, WriteFailure::Kind::kMissing,
-                "cannot be written: its directory does not exist");
+                    "cannot be written: its directory does not exist");
   }
   RemoveStaleTemporaries(folder);
 

@@ -36,6 +36,10 @@ bool Simulated();
 // the user chose (--simulate-state, ORVIN_SIM_STATE, the user's state
 // folder; tools/cmd_sim.cpp), noting what went wrong with the file.
 void FollowSimulatedState();
+// With the simulated library: why the last change of the mouse's state
+// could not be written to its file ("" when none failed). A command whose
+// change was not kept ends with kExitFile and this reason.
+std::string SimulatedStateWriteFailure();
 
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);

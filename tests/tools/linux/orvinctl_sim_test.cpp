@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -180,6 +181,80 @@ TEST_F(OrvinctlSim, ADamagedStateFileIsNotedAndTheMouseStartsFresh) {
   const ToolResult again = Run({"info"});
   EXPECT_EQ(again.err, "");  // the fresh state replaced it
   EXPECT_EQ(ReportRate(1), 500);
+}
+
+TEST_F(OrvinctlSim, ParallelProcessesLoseNoWrite) {
+  // 8 processes at once, each 50 sets of a setting of its own; at the end
+  // each setting holds the last value its process wrote.
+  struct Writer {
+    const char* setting;
+    int profile;
+    std::vector<int> values;  // cycled through
+    const char* field;
+  };
+  const std::vector<int> rates = {125, 250, 500, 1000};
+  const std::vector<int> times = {0, 2, 4, 6, 8, 12, 14, 16, 2};
+  const Writer writers[] = {
+      {"rate", 1, rates, "reportRate"},
+      {"rate", 2, rates, "reportRate"},
+      {"rate", 3, rates, "reportRate"},
+      {"response-time", 1, times, "buttonResponseTime"},
+      {"response-time", 2, times, "buttonResponseTime"},
+      {"response-time", 3, times, "buttonResponseTime"},
+      {"lod", 1, {0, 1}, "liftOffDistance"},
+      {"lod", 2, {0, 1}, "liftOffDistance"},
+  };
+  constexpr int kRounds = 50;
+  std::string script = "export ORVIN_SIM_STATE='" + file_ + "'; tool=@; failed=0; ";
+  for (const Writer& w : writers) {
+    script += "(for v in";
+    for (int i = 0; i < kRounds; ++i) script += " " + std::to_string(w.values[i % w.values.size()]);
+    script += std::string("; do \"$tool\" --simulate set ") + w.setting + " " +
+              std::to_string(w.profile) + " $v >/dev/null || exit 1; done) & ";
+  }
+  script += "for job in $(jobs -p); do wait $job || failed=1; done; exit $failed";
+  const ToolResult r = RunToolShell(script, ToolStderr::kWithStdout);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  int lost = 0;
+  for (const Writer& w : writers) {
+    const ToolResult show = Run({"--json", "profile", "export", std::to_string(w.profile), "-"});
+    ASSERT_EQ(show.exit_code, 0) << show.err;
+    const int last = w.values[(kRounds - 1) % w.values.size()];
+    const int now = nlohmann::json::parse(show.out, nullptr, false).value(w.field, -1);
+    if (now != last) ++lost;
+    EXPECT_EQ(now, last) << w.setting << " of profile " << w.profile;
+  }
+  EXPECT_EQ(lost, 0);
+}
+
+TEST_F(OrvinctlSim, AReadWritesNothingAndAFailedSaveFailsTheCommand) {
+  ASSERT_EQ(Run({"set", "rate", "1", "500"}).exit_code, 0);
+  const auto stamp = fs::last_write_time(file_);
+  const auto text = [&] {
+    std::ifstream in(file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = text();
+  ASSERT_EQ(Run({"profile", "show", "1"}).exit_code, 0);
+  ASSERT_EQ(Run({"info"}).exit_code, 0);
+  EXPECT_EQ(fs::last_write_time(file_), stamp);
+
+  // The file may not grow past 1 KiB: the state (several KiB) cannot be
+  // written, as on a full disk.
+  const ToolResult r = RunToolShell(
+      "export ORVIN_SIM_STATE='" + file_ + "'; ulimit -f 2; @ --simulate set rate 1 250",
+      ToolStderr::kWithStdout);
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  EXPECT_NE(r.out.find("the simulated mouse's state could not be written to " + file_),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(ReportRate(1), 500);
+  // Nothing of the failed write is left beside the file.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".orvin-tmp."), std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(OrvinctlSim, SimCommandsNeedTheSimulatedMouse) {
