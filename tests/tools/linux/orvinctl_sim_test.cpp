@@ -2,6 +2,8 @@
 // orvinctl --simulate keeps the simulated mouse between runs, and its sim
 // commands call up failures that give each documented exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -254,6 +256,41 @@ TEST_F(OrvinctlSim, AReadWritesNothingAndAFailedSaveFailsTheCommand) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".orvin-tmp."), std::string::npos)
         << entry.path();
+  }
+}
+
+TEST_F(OrvinctlSim, AnExportToAPipeOrADeviceIsWrittenThereNeverReplaced) {
+  // A named pipe's reader gets the whole profile, and the pipe stays a pipe.
+  const std::string pipe = (dir_ / "profile.pipe").string();
+  const std::string got = (dir_ / "got.json").string();
+  const ToolResult r = RunToolShell(
+      "export ORVIN_SIM_STATE='" + file_ + "'; mkfifo '" + pipe + "' && { cat '" + pipe + "' >'" +
+          got + "' & @ --simulate profile export 1 '" + pipe + "' && wait $!; }",
+      ToolStderr::kWithStdout);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  std::ifstream in(got);
+  const nlohmann::json profile = nlohmann::json::parse(in, nullptr, false);
+  EXPECT_EQ(profile.value("reportRate", -1), 1000) << profile;
+
+  // Character devices of our own, made beside the test's files: one that
+  // takes everything (as /dev/null), one that is always full (as
+  // /dev/full). Making them needs root.
+  const std::string null_node = (dir_ / "null").string(), full_node = (dir_ / "full").string();
+  if (mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      mknod(full_node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no character devices can be made here (not root)";
+  }
+  const ToolResult to_null = Run({"profile", "export", "1", null_node});
+  EXPECT_EQ(to_null.exit_code, 0) << to_null.err;
+  const ToolResult to_full = Run({"profile", "export", "1", full_node});
+  EXPECT_EQ(to_full.exit_code, 4);
+  EXPECT_NE(to_full.err.find(full_node + ": cannot be written: No space left on device"),
+            std::string::npos)
+      << to_full.err;
+  EXPECT_EQ(to_full.out.find("written to"), std::string::npos) << to_full.out;
+  for (const std::string& node : {null_node, full_node}) {
+    EXPECT_EQ(fs::status(node).type(), fs::file_type::character) << node;
   }
 }
 
