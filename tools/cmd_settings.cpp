@@ -230,16 +230,9 @@ void InstallProfileSlots(CLI::App& app) {
 // ---- factory reset ------------------------------------------------------
 
 void FactoryReset() {
-  if (!Options().yes) {
-    std::fprintf(stderr,
-                 "This resets every profile of the mouse to its factory settings. "
-                 "Continue? [y/N] ");
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer != "y" && answer != "Y" && answer != "yes") {
-      throw CommandFailed{kExitFailed, "factory reset cancelled"};
-    }
-  }
+  Confirm("the factory reset",
+          "This resets every profile of the mouse to its factory settings. Continue? [y/N] ",
+          "factory reset cancelled");
   CheckResult(orvin::host::Dll().Reset_factory_default(), "the factory reset");
   Report({{"action", "factory-reset"}}, "mouse reset to its factory settings");
 }

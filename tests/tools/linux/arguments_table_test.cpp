@@ -104,7 +104,11 @@ std::vector<std::string> Arguments(const json& family, const json& values,
           drop = m.size == word.size();
       } else if (m.mark == ":" && m.word == "file") {
         const fs::path file = folder / (arg + ".bin");
-        std::ofstream(file, std::ios::binary) << std::string(value.get<size_t>(), '\0');
+        // Bytes as a program image has them: neither text nor one byte
+        // over and over (what is plainly not firmware is refused).
+        std::string bytes(value.get<size_t>(), '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 8));
+        std::ofstream(file, std::ios::binary) << bytes;
         out += file.string();
         (*names)[arg] = file.string();
       } else if (m.mark == ":" && m.word == "text") {
