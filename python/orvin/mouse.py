@@ -437,19 +437,20 @@ class Mouse:
                         timeout: Optional[float] = None, force: bool = False) -> int:
         """Writes a firmware image (1 to 102400 bytes) through the boot
         loader and waits for the end; progress(code, value) sees every
-        report. An empty image writes no firmware at all and is refused
-        unless force is True. Returns the new firmware version; raises
+        report. A file that is plainly not firmware (empty, JSON, other
+        text, one byte over and over) is refused unless force is True, as
+        orvinctl refuses it. Returns the new firmware version; raises
         FirmwareError on a failed update, TimeoutError when it has not
         ended within timeout seconds."""
         image = _checks.data("image", image)
-        if not image and not force:
-            raise _checks.ArgumentError("image", "image is empty; an empty image writes no "
-                                        "firmware at all (give force=True to send it all the "
-                                        "same)")
         if len(image) > FIRMWARE_IMAGE_CAP:
             raise _checks.ArgumentError("image", "image is %d bytes; a firmware image holds at "
                                         "most %d bytes (100 pages)"
                                         % (len(image), FIRMWARE_IMAGE_CAP))
+        plainly_not = _checks.plainly_not_firmware(image)
+        if plainly_not and not force:
+            raise _checks.ArgumentError("image", "image %s (give force=True to send it all the "
+                                        "same)" % plainly_not)
         if progress is not None and not callable(progress):
             raise _checks.ArgumentTypeError("progress", "progress must be callable or None "
                                             "(got %r)" % (progress,))

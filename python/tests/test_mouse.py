@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
 """The Pythonic layer against the simulated library."""
 import gc
+import json
 import logging
 import queue
+from pathlib import Path
 
 import pytest
 
 import orvin
-from orvin import sim
+from orvin import _checks, sim
 
 
 def test_results_other_than_ok_raise_with_the_code(mouse):
@@ -91,5 +93,28 @@ def test_firmware_update_without_a_mouse_fails_with_its_code(mouse):
     sim.unplug()
     orvin.close()
     with pytest.raises(orvin.FirmwareError) as error:
-        mouse.update_firmware(bytes(1024), timeout=20)
+        mouse.update_firmware(bytes(range(256)) * 4, timeout=20)
     assert error.value.code == 86
+
+
+NOT_FIRMWARE = json.loads((Path(__file__).resolve().parents[2] / "tests" / "cases"
+                           / "not_firmware.json").read_text(encoding="utf-8"))
+
+
+@pytest.mark.parametrize("case", NOT_FIRMWARE["cases"], ids=lambda c: c["name"])
+def test_what_is_plainly_not_firmware_is_refused_unless_forced(case):
+    image = bytes.fromhex(case.get("hex", ""))
+    if "text" in case:
+        image = case["text"].encode("utf-8")
+    if "repeat" in case:
+        image = bytes.fromhex(case["repeat"][0]) * case["repeat"][1]
+    assert _checks.plainly_not_firmware(image) == case["reason"]
+
+
+def test_a_profile_is_not_flashed_as_firmware(mouse):
+    before = mouse.firmware_version()
+    with pytest.raises(orvin.ArgumentError) as error:
+        mouse.update_firmware(b'{"formatVersion": 1}\n', timeout=20)
+    assert str(error.value) == ("image is plainly not firmware: it is JSON text (a profile or a "
+                                "backup?) (give force=True to send it all the same)")
+    assert mouse.firmware_version() == before
