@@ -16,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "forms/field_error.h"
 #include "forms/safe_file.h"
@@ -122,6 +124,51 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   return bytes;
 }
 
+namespace {
+
+// The first key that one object of text (valid JSON) holds twice, with the
+// line (from 1) of its second occurrence; false when there is none. The
+// parser keeps the last of two and says nothing, so what the user wrote
+// first would be lost without a word.
+bool FindDuplicateKey(const std::string& text, std::string* key, size_t* line_of) {
+  struct Frame {
+    bool object;
+    bool expect_key;
+    std::set<std::string> keys;
+  };
+  std::vector<Frame> frames;
+  size_t line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      if (!frames.empty() && frames.back().object && frames.back().expect_key) {
+        // The key as the parser reads it, escapes decoded.
+        const std::string name = Json::parse(text.substr(i, end + 1 - i)).get<std::string>();
+        if (!frames.back().keys.insert(name).second) {
+          *key = name;
+          *line_of = line;
+          return true;
+        }
+        frames.back().expect_key = false;
+      }
+      i = end;
+    } else if (c == '{' || c == '[') {
+      frames.push_back(Frame{c == '{', c == '{', {}});
+    } else if (c == '}' || c == ']') {
+      if (!frames.empty()) frames.pop_back();
+    } else if (c == ',' && !frames.empty() && frames.back().object) {
+      frames.back().expect_key = true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Json ReadJsonFileCapped(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileCapped(path, kJsonFileCap);
   std::string text, encoding_error;
@@ -129,7 +176,17 @@ Json ReadJsonFileCapped(const std::string& path) {
     throw FileError(FileError::Kind::kNotJson, DisplayName(path), encoding_error);
   }
   try {
-    return Json::parse(text);
+    Json doc = Json::parse(text);
+    std::string key;
+    size_t line = 0;
+    if (FindDuplicateKey(text, &key, &line)) {
+      throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+                      "has the key " + Json(key).dump() + " twice in one object (again at line " +
+                          std::to_string(line) +
+                          "); which one is meant is not clear, so the file "
+                          "is not used");
+    }
+    return doc;
   } catch (const Json::parse_error& e) {
     size_t line = 0, column = 0;
     // byte is the 1-based position of the character the parser stopped at.

@@ -59,7 +59,10 @@ std::string DisplayName(const std::string& path, bool writing = false);
 std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap);
 
 // Reads and parses a JSON file of at most kJsonFileCap bytes. Throws
-// FileError (kNotJson with the line and column of a syntax error).
+// FileError (kNotJson with the line and column of a syntax error, or with
+// the key and line of a key one object holds twice:
+//   "mine.json: has the key "reportRate" twice in one object (again at
+//   line 4); which one is meant is not clear, so the file is not used").
 Json ReadJsonFileCapped(const std::string& path);
 
 // Writes text to a file or, for "-", to standard output, as

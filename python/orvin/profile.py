@@ -644,10 +644,47 @@ def dumps(profile: Profile) -> str:
     return json.dumps(profile_to_json(profile), indent=2) + "\n"
 
 
+def _duplicate_key(text: str) -> Optional[Tuple[str, int]]:
+    """The first key one object of text (valid JSON) holds twice and the
+    line (from 1) where it comes again; None when there is none."""
+    frames: List[List[Any]] = []  # [is an object, a key is next, keys seen]
+    line, i = 1, 0
+    while i < len(text):
+        c = text[i]
+        if c == "\n":
+            line += 1
+        elif c == '"':
+            end = i + 1
+            while end < len(text) and text[end] != '"':
+                end += 2 if text[end] == "\\" else 1
+            if frames and frames[-1][0] and frames[-1][1]:
+                key = json.loads(text[i:end + 1])
+                if key in frames[-1][2]:
+                    return key, line
+                frames[-1][2].add(key)
+                frames[-1][1] = False
+            i = end
+        elif c in "{[":
+            frames.append([c == "{", c == "{", set()])
+        elif c in "}]":
+            if frames:
+                frames.pop()
+        elif c == "," and frames and frames[-1][0]:
+            frames[-1][1] = True
+        i += 1
+    return None
+
+
 def loads(text: str) -> Profile:
-    """Reads a profile from JSON text; raises JsonFieldError."""
+    """Reads a profile from JSON text; raises JsonFieldError (also for a
+    key that one object holds twice, as orvinctl refuses it)."""
     try:
         doc = json.loads(text)
     except json.JSONDecodeError as error:
         raise JsonFieldError("document", "is not valid JSON (%s)" % error) from None
+    twice = _duplicate_key(text)
+    if twice is not None:
+        raise JsonFieldError("document", "has the key %s twice in one object (again at line %d); "
+                             "which one is meant is not clear, so the text is not used"
+                             % (json.dumps(twice[0]), twice[1]))
     return profile_from_json(doc)

@@ -294,6 +294,21 @@ TEST_F(OrvinctlSim, AnExportToAPipeOrADeviceIsWrittenThereNeverReplaced) {
   }
 }
 
+TEST_F(OrvinctlSim, AFileWithAKeyTwiceIsRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(Run({"set", "rate", "1", "500"}).exit_code, 0);
+  const std::string file = (dir_ / "twice.json").string();
+  { std::ofstream(file) << "{\n  \"reportRate\": 250,\n  \"reportRate\": 125\n}\n"; }
+  for (const Args& command : {Args{"profile", "import", "1", file}, Args{"restore", file}}) {
+    const ToolResult r = Run(command);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(
+        r.err.find(file + ": has the key \"reportRate\" twice in one object (again at line 3)"),
+        std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(ReportRate(1), 500);
+}
+
 TEST_F(OrvinctlSim, SimCommandsNeedTheSimulatedMouse) {
   const ToolResult r = RunTool({"sim", "reset"});
   EXPECT_EQ(r.exit_code, 2);
