@@ -3,7 +3,8 @@
 """Every program the CI scripts run comes from a package CI installs.
 
 Lists the external commands used by the shell scripts under .ci/ and
-scripts/ (and .ci/run), finds the package of each (dpkg -S), and fails
+scripts/ (and .ci/run, the commands of the stage table .ci/stages.txt),
+finds the package of each (dpkg -S), and fails
 when a command belongs to no package named in scripts/packages.txt and
 is not part of Debian's base system (a package of priority required or
 important), or when a command is not on this machine at all. Run after
@@ -63,7 +64,7 @@ def shell_files():
     files = []
     for f in out:
         path = os.path.join(ROOT, f)
-        if f.endswith(".sh") or f == ".ci/run":
+        if f.endswith(".sh") or f in (".ci/run", ".ci/stages.txt"):
             files.append(path)
             continue
         with open(path, "rb") as handle:
@@ -73,12 +74,28 @@ def shell_files():
     return files
 
 
+def stage_commands(path):
+    """The commands of the stage table .ci/stages.txt: its lines' COMMAND
+    column (the fifth field on), as a script of one line each."""
+    lines = []
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            if line.strip() and not line.lstrip().startswith("#"):
+                fields = line.split(None, 4)
+                if len(fields) == 5:
+                    lines.append(fields[4].rstrip("\n"))
+    return "\n".join(lines) + "\n"
+
+
 def code_lines(path):
     """The script's code, line by line: comments, here-documents, quoted
     text, ${...} expansions, arithmetic and case patterns blanked (to "@"),
     continued lines joined."""
-    with open(path, encoding="utf-8") as handle:
-        text = handle.read()
+    if os.path.basename(path) == "stages.txt":
+        text = stage_commands(path)
+    else:
+        with open(path, encoding="utf-8") as handle:
+            text = handle.read()
     lines = blank(text).split("\n")
     # Case patterns ("a | b)") are not commands.
     result, in_case = [], 0
@@ -235,6 +252,11 @@ def commands_of(path):
             if i >= len(words):
                 continue
             first = words[i]
+            if first in functions or ("/" in first and os.path.exists(os.path.join(ROOT, first))):
+                # The scripts' own wrappers (functions, .ci/quiet) run one
+                # of their arguments.
+                maybe.update(w for w in words[i + 1:] if WORD.match(w))
+                continue
             if first in functions:
                 # The scripts' own wrappers run one of their arguments.
                 maybe.update(w for w in words[i + 1:] if WORD.match(w))
