@@ -247,6 +247,14 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    0,
                    R"({"profile":1,"button":2,"action":"macro","mode":1,"param":2,...)",
                    "",
+                   R"({"mode":1,"param":2,"events":[{"kind":18,"key":"B"}]})"});
+  // No host stores a macro that does nothing; nothing is written.
+  table.push_back({{"--simulate", "button", "set", "1", "2", "macro", "-"},
+                   2,
+                   "",
+                   "orvinctl: standard input: events: holds no event: a macro of 0 events does "
+                   "nothing, and the button would be lost without a word; give the macro at "
+                   "least one event\n",
                    R"({"mode":1,"param":2,"events":[]})"});
   table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"},
                    2,

@@ -309,6 +309,30 @@ TEST_F(OrvinctlSim, AFileWithAKeyTwiceIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReportRate(1), 500);
 }
 
+TEST_F(OrvinctlSim, TheLastLeftClickIsKeptUnlessForced) {
+  // Button 1 is the fixture's only left click.
+  ASSERT_EQ(Run({"profile", "import", "1", ORVIN_SOURCE_DIR "/tests/fidelity/full_profile.json"})
+                .exit_code,
+            0);
+  const std::string refused =
+      "orvinctl: profile 1: button 1 is the only left click of the profile: after this the mouse "
+      "has no left click (no primary button to click with); nothing was written. Give --force to "
+      "leave the mouse without a left click all the same\n";
+  for (const Args& command : {Args{"button", "set", "1", "1", "key", "A"},
+                              Args{"button", "launch", "1", "1", "program", "x.exe"}}) {
+    const ToolResult r = Run(command);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, refused);
+  }
+  // Another button may change; button 1 may become another left click's
+  // twin; with --force the user has said so.
+  EXPECT_EQ(Run({"button", "set", "1", "2", "key", "A"}).exit_code, 0);
+  EXPECT_EQ(Run({"button", "set", "1", "2", "mouse", "left"}).exit_code, 0);
+  EXPECT_EQ(Run({"button", "set", "1", "1", "key", "A"}).exit_code, 0);  // 2 is a left click now
+  EXPECT_EQ(Run({"button", "set", "1", "2", "key", "B"}).exit_code, 2);
+  EXPECT_EQ(Run({"button", "set", "1", "2", "key", "B", "--force"}).exit_code, 0);
+}
+
 TEST_F(OrvinctlSim, SimCommandsNeedTheSimulatedMouse) {
   const ToolResult r = RunTool({"sim", "reset"});
   EXPECT_EQ(r.exit_code, 2);
