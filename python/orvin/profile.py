@@ -180,6 +180,28 @@ def _no_events() -> Optional[List[MacroEvent]]:
     return []
 
 
+# Why a macro of no events is never stored, in orvinctl's words.
+_EMPTY_MACRO_REASON = ("holds no event: a macro of 0 events does nothing, and the button would be "
+                      "lost without a word; give the macro at least one event")
+
+
+def _takes_the_last_left_click(buttons: "List[Button]", number: int, next_is_left: bool) -> bool:
+    """True when a button number that is not a left click any more takes
+    away the last left click of a profile whose buttons are given."""
+    if next_is_left:
+        return False
+    others = [b for b in buttons if b.number != number and b.is_left_click()]
+    mine = [b for b in buttons if b.number == number and b.is_left_click()]
+    return bool(mine) and not others
+
+
+def _last_left_click_warning(profile: int, number: int) -> str:
+    """Why a button keeps the profile's last left click, in orvinctl's words."""
+    return ("profile %d: button %d is the only left click of the profile: after this the mouse "
+            "has no left click (no primary button to click with); nothing was written. Give "
+            "force=True to leave the mouse without a left click all the same" % (profile, number))
+
+
 @dataclass
 class Button:
     """One button's assignment. action_byte and action_value mean what the
@@ -530,6 +552,8 @@ def button_from_json(value: Any, number: int, path: str) -> Button:
                                  "write it")
         if not isinstance(events, list):
             raise JsonFieldError(o.name("events"), "must be a list of events")
+        if not events:
+            raise JsonFieldError(o.name("events"), _EMPTY_MACRO_REASON)
         if len(events) > _raw.MAX_MACRO_EVENTS:
             raise JsonFieldError(o.name("events"), "%d events; a macro holds at most 72"
                                  % len(events))

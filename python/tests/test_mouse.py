@@ -118,3 +118,24 @@ def test_a_profile_is_not_flashed_as_firmware(mouse):
     assert str(error.value) == ("image is plainly not firmware: it is JSON text (a profile or a "
                                 "backup?) (give force=True to send it all the same)")
     assert mouse.firmware_version() == before
+
+
+FIXTURE = json.loads((Path(__file__).resolve().parents[2] / "tests" / "fidelity"
+                      / "full_profile.json").read_text(encoding="utf-8"))
+
+
+def test_no_empty_macro_and_the_last_left_click_kept_unless_forced(mouse):
+    mouse.import_profile(1, FIXTURE)  # button 1 is its only left click
+    with pytest.raises(orvin.ArgumentError) as error:
+        mouse.set_button(1, orvin.Button(5, orvin.Action.MACRO, events=[]))
+    assert "a macro of 0 events does nothing" in str(error.value)
+    key_a = orvin.Button(1, orvin.Action.KEY, 0, 0x41)
+    for attempt in (lambda: mouse.set_button(1, key_a),
+                    lambda: mouse.set_launch(1, 1, b"x.exe")):
+        with pytest.raises(orvin.ArgumentError) as error:
+            attempt()
+        assert str(error.value).startswith("profile 1: button 1 is the only left click of the "
+                                           "profile: after this the mouse has no left click")
+    assert mouse.read_profile(1).buttons[0].is_left_click()
+    mouse.set_button(1, key_a, force=True)
+    assert not mouse.read_profile(1).buttons[0].is_left_click()
