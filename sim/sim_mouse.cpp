@@ -82,6 +82,7 @@ std::string SimMouse::InterfacePath(Mode mode, int interface_number, int collect
 void SimMouse::Plug(Mode mode) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ChangeScope change(this);
     if (mode_ != Mode::kAbsent)
       EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = mode;
@@ -99,6 +100,7 @@ void SimMouse::Unplug() { Plug(Mode::kAbsent); }
 void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ChangeScope change(this);
     if (mode_ != Mode::kAbsent)
       EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = Mode::kAbsent;
@@ -109,6 +111,7 @@ void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
       const uint64_t expected = generation_;
       clock_.Schedule(delay_ms, [this, mode, expected] {
         std::lock_guard<std::recursive_mutex> l(mutex_);
+        ChangeScope change(this);
         if (generation_ != expected) return;  // plugged or switched again meanwhile
         mode_ = mode;
         ++generation_;
@@ -357,11 +360,7 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   // A command is one change of a state shared with other processes: read
   // again before, written after (a state file's lock held in between).
-  BeginChange();
-  struct Ender {
-    SimMouse* mouse;
-    ~Ender() { mouse->EndChange(); }
-  } ender{this};
+  ChangeScope change(this);
   Transfer t;
   t.kind = Transfer::Kind::kSet;
   t.time_ms = clock_.NowMs();
@@ -476,6 +475,7 @@ void SimMouse::NoteList() {
 void SimMouse::PushInputReport(std::vector<uint8_t> report) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ChangeScope change(this);
     input_.push_back(std::move(report));
     NoteChange();
   }
@@ -503,6 +503,9 @@ int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms,
     return -1;
   }
   if (input_.empty()) return 0;
+  // Taking a report is a change of the state (its queue).
+  ChangeScope change(this);
+  if (input_.empty()) return 0;  // another process took it meanwhile
   std::vector<uint8_t> report = std::move(input_.front());
   input_.pop_front();
   NoteChange();

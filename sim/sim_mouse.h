@@ -159,6 +159,14 @@ class SimMouse {
   // library's controls); nests. Each BeginChange needs its EndChange.
   void BeginChange();
   void EndChange();
+  // BeginChange for as long as it lives.
+  struct ChangeScope {
+    explicit ChangeScope(SimMouse* mouse) : mouse(mouse) { mouse->BeginChange(); }
+    ~ChangeScope() { mouse->EndChange(); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    SimMouse* mouse;
+  };
 
   // ---- input reports -----------------------------------------------------
   // Queues one input report for the event collection's reader.
