@@ -333,6 +333,28 @@ TEST_F(OrvinctlSim, TheLastLeftClickIsKeptUnlessForced) {
   EXPECT_EQ(Run({"button", "set", "1", "2", "key", "B", "--force"}).exit_code, 0);
 }
 
+TEST_F(OrvinctlSim, ARestoreOverAMouseWithOtherFirmwareAsksAndNobodyAnswersForTheUser) {
+  const std::string backup = (dir_ / "other.json").string();
+  ASSERT_EQ(Run({"backup", backup}).exit_code, 0);
+  nlohmann::json doc;
+  {
+    std::ifstream in(backup);
+    doc = nlohmann::json::parse(in);
+  }
+  doc["firmwareVersion"] = 261;  // not the simulated mouse's 105
+  { std::ofstream(backup) << doc.dump(2); }
+  ASSERT_EQ(Run({"set", "rate", "1", "250"}).exit_code, 0);
+  const ToolResult r = Run({"restore", backup});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("the restore over a mouse with other firmware asks for confirmation, and "
+                       "standard input is not a terminal"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReportRate(1), 250);  // nothing written
+  EXPECT_EQ(Run({"--yes", "restore", backup}).exit_code, 0);
+  EXPECT_EQ(ReportRate(1), 1000);
+}
+
 TEST_F(OrvinctlSim, SimCommandsNeedTheSimulatedMouse) {
   const ToolResult r = RunTool({"sim", "reset"});
   EXPECT_EQ(r.exit_code, 2);
