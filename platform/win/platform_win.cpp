@@ -9,7 +9,7 @@
 
 #include "device/never_destroyed.h"
 #include "device/platform.h"
-#include "device/win/hid_class.h"
+#include "platform/win/hid_class.h"
 
 namespace orvin::device {
 namespace {
