@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <random>
 #include <system_error>
@@ -205,6 +206,31 @@ bool WriteToNonRegularFile(const fs::path& target, const std::string& bytes,
   return true;
 }
 
+#ifndef _WIN32
+// The descriptor a name of one of this process's own open files stands
+// for (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1. Such
+// a file is written through that descriptor, as the shell opened it (in
+// append mode for >>, at its offset): opened again by its name it would be
+// written from its start, and resolved to a regular file and replaced,
+// the file the shell holds would lose what is written.
+int OwnDescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string start(prefix);
+    if (path.compare(0, start.size(), start) != 0 || path.size() == start.size()) continue;
+    if (path.size() - start.size() > 9) return -1;
+    int fd = 0;
+    for (size_t i = start.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+#endif
+
 }  // namespace
 
 bool IsSafeWriteTemporary(const std::string& name, long* pid) {
@@ -250,6 +276,15 @@ int RemoveStaleTemporaries(const fs::path& folder) {
 
 bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteFailure* failure) {
   *failure = WriteFailure{};
+#ifndef _WIN32
+  const int own = OwnDescriptorNamed(target_in.string());
+  if (own >= 0) {
+    // What this process printed before goes first.
+    std::fflush(own == STDERR_FILENO ? stderr : stdout);
+    if (!WriteAllBytes(own, bytes)) return FailWithErrno(failure, errno);
+    return true;
+  }
+#endif
   std::error_code ec;
   fs::path target = target_in;
   // A link is followed: the file it names is written, the link stays.

@@ -13,8 +13,11 @@
 //     folder is flushed too;
 //   - a symbolic link is followed: the file it names is replaced, the link
 //     stays;
-//   - anything else (a pipe, a character device such as /dev/stdout or a
-//     terminal, a socket) is opened and written as it is, never replaced.
+//   - anything else (a pipe, a character device such as /dev/full or a
+//     terminal, a socket) is opened and written as it is, never replaced;
+//   - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are written
+//     through the process's own descriptor, as the shell opened it (>>
+//     appends), whatever file it is.
 // A temporary file is named ".NAME.orvin-tmp.PID.RANDOM". One left behind
 // by a process that was killed (its PID no longer runs) is removed by the
 // next write into that folder.

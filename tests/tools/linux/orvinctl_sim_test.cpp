@@ -273,6 +273,21 @@ TEST_F(OrvinctlSim, AnExportToAPipeOrADeviceIsWrittenThereNeverReplaced) {
   const nlohmann::json profile = nlohmann::json::parse(in, nullptr, false);
   EXPECT_EQ(profile.value("reportRate", -1), 1000) << profile;
 
+  // /dev/stdout is the descriptor the shell opened: appended to (>>), not
+  // replaced nor written from the start.
+  const std::string log = (dir_ / "log.txt").string();
+  const ToolResult appended =
+      RunToolShell("export ORVIN_SIM_STATE='" + file_ + "'; echo earlier >'" + log +
+                       "' && @ --simulate profile export 1 "
+                       "/dev/stdout >>'" +
+                       log + "'",
+                   ToolStderr::kWithStdout);
+  ASSERT_EQ(appended.exit_code, 0) << appended.out;
+  std::ifstream log_in(log);
+  const std::string log_text((std::istreambuf_iterator<char>(log_in)), {});
+  EXPECT_EQ(log_text.rfind("earlier\n{", 0), 0u) << log_text;
+  EXPECT_NE(log_text.find("\"reportRate\": 1000"), std::string::npos) << log_text;
+
   // Character devices of our own, made beside the test's files: one that
   // takes everything (as /dev/null), one that is always full (as
   // /dev/full). Making them needs root.
