@@ -36,6 +36,7 @@ set_target_properties(orvin_dll PROPERTIES PUBLIC_HEADER "${ORVIN_PUBLIC_HEADERS
 # mouse, plus the Sim_ control functions. Its own name and soname, so it is
 # never mistaken for the production library.
 add_library(orvin_dll_sim SHARED $<TARGET_OBJECTS:orvin_objs> $<TARGET_OBJECTS:orvin_sim_objs>
+  $<TARGET_OBJECTS:orvin_safe_file>
   ${PROJECT_SOURCE_DIR}/sim/dll/sim_library.cpp)
 target_include_directories(orvin_dll_sim
   PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${HIDAPI_HEADERS_INCLUDE_DIRS}

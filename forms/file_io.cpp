@@ -11,16 +11,17 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "forms/field_error.h"
+#include "forms/safe_file.h"
 #include "forms/text_encoding.h"
 #include "forms/utf8_paths.h"
 
@@ -123,6 +124,51 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   return bytes;
 }
 
+namespace {
+
+// The first key that one object of text (valid JSON) holds twice, with the
+// line (from 1) of its second occurrence; false when there is none. The
+// parser keeps the last of two and says nothing, so what the user wrote
+// first would be lost without a word.
+bool FindDuplicateKey(const std::string& text, std::string* key, size_t* line_of) {
+  struct Frame {
+    bool object;
+    bool expect_key;
+    std::set<std::string> keys;
+  };
+  std::vector<Frame> frames;
+  size_t line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      if (!frames.empty() && frames.back().object && frames.back().expect_key) {
+        // The key as the parser reads it, escapes decoded.
+        const std::string name = Json::parse(text.substr(i, end + 1 - i)).get<std::string>();
+        if (!frames.back().keys.insert(name).second) {
+          *key = name;
+          *line_of = line;
+          return true;
+        }
+        frames.back().expect_key = false;
+      }
+      i = end;
+    } else if (c == '{' || c == '[') {
+      frames.push_back(Frame{c == '{', c == '{', {}});
+    } else if (c == '}' || c == ']') {
+      if (!frames.empty()) frames.pop_back();
+    } else if (c == ',' && !frames.empty() && frames.back().object) {
+      frames.back().expect_key = true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Json ReadJsonFileCapped(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileCapped(path, kJsonFileCap);
   std::string text, encoding_error;
@@ -130,7 +176,17 @@ Json ReadJsonFileCapped(const std::string& path) {
     throw FileError(FileError::Kind::kNotJson, DisplayName(path), encoding_error);
   }
   try {
-    return Json::parse(text);
+    Json doc = Json::parse(text);
+    std::string key;
+    size_t line = 0;
+    if (FindDuplicateKey(text, &key, &line)) {
+      throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+                      "has the key " + Json(key).dump() + " twice in one object (again at line " +
+                          std::to_string(line) +
+                          "); which one is meant is not clear, so the file "
+                          "is not used");
+    }
+    return doc;
   } catch (const Json::parse_error& e) {
     size_t line = 0, column = 0;
     // byte is the 1-based position of the character the parser stopped at.
@@ -149,156 +205,31 @@ Json ReadJsonFileCapped(const std::string& path) {
   }
 }
 
-namespace {
-
-// Writes all of text to fd; false with errno set on the first failure.
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const size_t chunk = std::min<size_t>(text.size() - done, 1 << 20);
-#ifdef _WIN32
-    const int n = ::_write(fd, text.data() + done, static_cast<unsigned>(chunk));
-#else
-    const ssize_t n = ::write(fd, text.data() + done, chunk);
-#endif
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool FlushToDisk(int fd) {
-#ifdef _WIN32
-  return ::_commit(fd) == 0;
-#else
-  return ::fsync(fd) == 0;
-#endif
-}
-
-// Renames from over to, replacing a file that is there.
-bool ReplaceFile(const fs::path& from, const fs::path& to) {
-#ifdef _WIN32
-  if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  errno = EACCES;
-  return false;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
-// A new file next to target that no one else has opened; its name is
-// ".NAME.tmp-N". Returns -1 with errno set when none can be created.
-int CreateTemporary(const fs::path& target, fs::path* created) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const unsigned long long stamp =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path name(".");
-    name += target.filename();
-    name += ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
-            std::to_string(counter.fetch_add(1));
-    *created = folder / name;
-#ifdef _WIN32
-    const int fd = ::_wopen(created->wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-#else
-    const int fd = ::open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-int CloseFd(int fd) {
-#ifdef _WIN32
-  return ::_close(fd);
-#else
-  return ::close(fd);
-#endif
-}
-
-[[noreturn]] void WriteFailed(const std::string& name, int error) {
-  const bool denied = error == EACCES || error == EPERM || error == EROFS;
-  throw FileError(denied ? FileError::Kind::kPermission : FileError::Kind::kIo, name,
-                  (denied ? "is not writable: " : "cannot be written: ") + SystemReason(error));
-}
-
-}  // namespace
-
 void WriteTextFile(const std::string& path, const std::string& text) {
   const std::string name = DisplayName(path, true);
   if (path == "-") {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     const int write_error = errno;
     const bool flushed = std::fflush(stdout) == 0;
-    if (!written || !flushed) WriteFailed(name, written ? errno : write_error);
+    if (!written || !flushed) {
+      const int error = written ? errno : write_error;
+      const bool denied = error == EACCES || error == EPERM || error == EROFS;
+      throw FileError(denied ? FileError::Kind::kPermission : FileError::Kind::kIo, name,
+                      (denied ? "is not writable: " : "cannot be written: ") + SystemReason(error));
+    }
     return;
   }
-  std::error_code ec;
-  fs::path target = LocalPath(path);
-  if (fs::is_directory(target, ec)) {
-    throw FileError(FileError::Kind::kDirectory, name, "is a directory");
+  WriteFailure failure;
+  if (WriteFileSafely(LocalPath(path), text, &failure)) return;
+  FileError::Kind kind = FileError::Kind::kIo;
+  switch (failure.kind) {
+    case WriteFailure::Kind::kDirectory: kind = FileError::Kind::kDirectory; break;
+    case WriteFailure::Kind::kMissing: kind = FileError::Kind::kMissing; break;
+    case WriteFailure::Kind::kPermission: kind = FileError::Kind::kPermission; break;
+    case WriteFailure::Kind::kNone:
+    case WriteFailure::Kind::kIo: break;
   }
-  // A link is followed: the file it names is replaced, the link stays.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, ec)) {
-    throw FileError(FileError::Kind::kMissing, name,
-                    "cannot be written: its directory does not exist");
-  }
-  fs::path temporary;
-  const int fd = CreateTemporary(target, &temporary);
-  if (fd < 0) WriteFailed(name, errno);
-  // The file's bytes go to the temporary file, which is flushed to the disk
-  // and only then renamed over the target: a write that fails at any point
-  // leaves the old file as it was.
-  bool ok = WriteAll(fd, text) && FlushToDisk(fd);
-  int error = errno;
-#ifndef _WIN32
-  // A file that is replaced keeps its permissions.
-  struct stat old {};
-  if (ok && ::stat(target.c_str(), &old) == 0) {
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-      ok = false;
-      error = errno;
-    }
-  }
-#endif
-  if (CloseFd(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && !ReplaceFile(temporary, target)) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    fs::remove(temporary, ec);
-    WriteFailed(name, error);
-  }
-#ifndef _WIN32
-  // The rename itself reaches the disk with its folder.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-#endif
+  throw FileError(kind, name, failure.reason);
 }
 
 void CheckFormatVersion(const Json& doc) {

@@ -59,16 +59,19 @@ std::string DisplayName(const std::string& path, bool writing = false);
 std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap);
 
 // Reads and parses a JSON file of at most kJsonFileCap bytes. Throws
-// FileError (kNotJson with the line and column of a syntax error).
+// FileError (kNotJson with the line and column of a syntax error, or with
+// the key and line of a key one object holds twice:
+//   "mine.json: has the key "reportRate" twice in one object (again at
+//   line 4); which one is meant is not clear, so the file is not used").
 Json ReadJsonFileCapped(const std::string& path);
 
-// Writes text to a file or, for "-", to standard output. A file is
-// written safely: into a new temporary file in the same folder, flushed to
-// the disk, then renamed over the target (which keeps its permissions; a
-// link is followed). A write that fails at any point removes the temporary
-// file and leaves the old file byte for byte as it was. Throws FileError
-// (kIo or kPermission; "standard output: cannot be written: ..." when
-// standard output fails, a full disk for example).
+// Writes text to a file or, for "-", to standard output, as
+// forms/safe_file.h describes: a regular file is replaced atomically (a
+// link is followed, the old file's permissions kept), a pipe, device or
+// terminal is written as it is and never replaced. A write that fails at
+// any point leaves the old file byte for byte as it was. Throws FileError
+// (kIo, kPermission, kDirectory or kMissing; "standard output: cannot be
+// written: ..." when standard output fails, a full disk for example).
 void WriteTextFile(const std::string& path, const std::string& text);
 
 // The format version of the files the hosts write, as the top-level field

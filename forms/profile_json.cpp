@@ -324,10 +324,6 @@ Bytes BytesFromHex(const std::string& text, const std::string& field) {
   return out;
 }
 
-bool IsLeftClick(const ButtonSetting& b) {
-  return b.actionType == kMouse && b.actionByte == 1 && b.actionValue == 0;
-}
-
 // ---- macro events -----------------------------------------------------------
 
 Json EventToJson(const MacroEvent& e) {
@@ -370,6 +366,26 @@ MacroEvent EventFromJson(const Json& v, const std::string& field) {
 }
 
 }  // namespace
+
+bool IsLeftClick(const ButtonSetting& b) {
+  return b.actionType == kMouse && b.actionByte == 1 && b.actionValue == 0;
+}
+
+bool TakesTheLastLeftClick(const ProfileData& now, const ButtonSetting& next) {
+  if (IsLeftClick(next) || next.buttonNumber < 1 || next.buttonNumber > ORVIN_BUTTON_COUNT) {
+    return false;
+  }
+  for (int k = 0; k < ORVIN_BUTTON_COUNT; ++k) {
+    if (k + 1 != static_cast<int>(next.buttonNumber) && IsLeftClick(now.buttons[k])) return false;
+  }
+  return IsLeftClick(now.buttons[next.buttonNumber - 1]);
+}
+
+std::string LastLeftClickWarning(uint32_t button) {
+  return "button " + std::to_string(button) +
+         " is the only left click of the profile: after this the mouse has no left click "
+         "(no primary button to click with)";
+}
 
 // ---- key names ----------------------------------------------------------------
 
@@ -512,6 +528,7 @@ ButtonSetting ButtonFromJson(const Json& v, uint32_t number, const std::string& 
                              "only; list this macro's events to write it");
       }
       if (!events.is_array()) throw JsonFieldError(o.Field("events"), "must be a list of events");
+      if (events.empty()) throw JsonFieldError(o.Field("events"), kEmptyMacroReason);
       if (events.size() > ORVIN_MAX_MACRO_EVENTS) {
         throw JsonFieldError(o.Field("events"),
                              std::to_string(events.size()) + " events; a macro holds at most 72");

@@ -68,6 +68,23 @@ ButtonSetting ButtonFromJson(const Json& object, uint32_t buttonNumber, const st
 // The events of a macro button as the "events" list of its object.
 Json MacroEventsToJson(const ButtonSetting& button);
 
+// Why a macro of no events is never stored (ButtonFromJson refuses one):
+// a button that does nothing is lost to its owner without a word.
+inline constexpr const char* kEmptyMacroReason =
+    "holds no event: a macro of 0 events does nothing, and the button would be lost without a "
+    "word; give the macro at least one event";
+// True for a button that does the left click (mouse function left).
+bool IsLeftClick(const ButtonSetting& button);
+// True when storing next over its button (next.buttonNumber) of the
+// profile now takes away the profile's last left click: that button is a
+// left click, no other is, and next is not. A host asks the user first,
+// in words that name the consequence (LastLeftClickWarning; orvinctl's
+// --force).
+bool TakesTheLastLeftClick(const ProfileData& now, const ButtonSetting& next);
+// "button 1 is the only left click of the profile: after this the mouse
+// has no left click (no primary button to click with)"
+std::string LastLeftClickWarning(uint32_t button);
+
 // Reads a JSON file of at most 1 MiB ("-": standard input); a file that
 // cannot be read or parsed throws FileError (file_io.h).
 Json ReadJsonFile(const std::string& path);

@@ -30,7 +30,12 @@
  * library is first used) every process starts with a mouse fresh from the
  * factory. With a state file, the mouse's whole state - settings,
  * profiles, blocks, mode and the faults still to come - is read from it
- * and written back, atomically, after every change.
+ * and written back, atomically, after every change; a read writes
+ * nothing. Processes that share the file each lock it (path.lock) for a
+ * change, read it again and write it back, so none loses another's
+ * change; a change whose state cannot be written fails (the command with
+ * RESULT_FAILED or a transfer error) and is not kept, with
+ * Sim_last_message saying why.
  */
 #ifndef ORVIN_SIM_H
 #define ORVIN_SIM_H
@@ -70,7 +75,7 @@ ORVIN_API(uint64_t) Sim_virtual_time_ms(void);
 ORVIN_API(int32_t) Sim_set_pace(double pace);
 
 /** Follows a state file from now on. A file present is loaded; a missing
- * one is created, with its folders. A damaged file leaves a fresh mouse
+ * one is created, with its folders, by the first change. A damaged file leaves a fresh mouse
  * and is kept beside the new one as path.damaged; a file written by a
  * newer version leaves a fresh mouse and is neither overwritten nor
  * followed.

@@ -47,6 +47,14 @@ COLUMNS = {
         ("tools app", "include hosts forms autoprofile"),
     ],
 }
+# Headers that a room outside their own column may include, with why: each
+# needs nothing but the system, and is one implementation where two would
+# drift apart.
+SHARED = {
+    # The safe file write of the hosts' files and of the simulated mouse's
+    # state file: one way to replace a file atomically, or write a device.
+    "forms/safe_file.h": {"sim"},
+}
 # Rooms above every column: they may include anything.
 TOP = {"tests", "fuzz", "bench", "web", "packaging", "python"}
 # Where the source files live that are checked.
@@ -108,6 +116,8 @@ def main():
                         if not m:
                             continue
                         target = room_of_include(m.group(1), rooms)
+                        if top in SHARED.get(m.group(1), ()):
+                            continue
                         if target is not None and target not in allowed[top]:
                             problems.append(f"{path}:{number}: {top}/ includes {m.group(1)} ({target}/ is not below it)")
     for p in problems:

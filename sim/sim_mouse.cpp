@@ -82,6 +82,7 @@ std::string SimMouse::InterfacePath(Mode mode, int interface_number, int collect
 void SimMouse::Plug(Mode mode) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ChangeScope change(this);
     if (mode_ != Mode::kAbsent)
       EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = mode;
@@ -99,6 +100,7 @@ void SimMouse::Unplug() { Plug(Mode::kAbsent); }
 void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ChangeScope change(this);
     if (mode_ != Mode::kAbsent)
       EmitChanges(device::DeviceChangeEvent::Kind::kRemoveComplete, mode_);
     mode_ = Mode::kAbsent;
@@ -109,6 +111,7 @@ void SimMouse::SwitchMode(Mode mode, uint32_t delay_ms) {
       const uint64_t expected = generation_;
       clock_.Schedule(delay_ms, [this, mode, expected] {
         std::lock_guard<std::recursive_mutex> l(mutex_);
+        ChangeScope change(this);
         if (generation_ != expected) return;  // plugged or switched again meanwhile
         mode_ = mode;
         ++generation_;
@@ -264,21 +267,56 @@ void SimMouse::RestoreFaults(const Faults& f) {
   NoteChange();
 }
 
-void SimMouse::SetChangeHook(std::function<void()> hook) {
+void SimMouse::SetChangeHook(std::function<bool()> hook) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   change_hook_ = std::move(hook);
 }
 
-void SimMouse::NoteChange() {
+bool SimMouse::NoteChange() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!change_hook_ || in_change_hook_) return;
+  if (!change_hook_ || in_change_hook_) return true;
   in_change_hook_ = true;
+  bool kept = true;
   try {
-    change_hook_();
+    kept = change_hook_();
   } catch (...) {
-    // The hook keeps a record of the mouse; the mouse goes on without it.
+    kept = false;
   }
   in_change_hook_ = false;
+  return kept;
+}
+
+void SimMouse::SetChangeScopeHooks(std::function<void()> begin, std::function<void()> end) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  begin_hook_ = std::move(begin);
+  end_hook_ = std::move(end);
+}
+
+void SimMouse::BeginChange() {
+  mutex_.lock();
+  if (change_depth_++ == 0 && begin_hook_ && !in_change_hook_) {
+    // Reading the shared state again may plug the mouse in another mode:
+    // its device changes are delivered after the change, not from here.
+    ++command_depth_;
+    in_change_hook_ = true;
+    try {
+      begin_hook_();
+    } catch (...) {
+      // The mouse goes on with the state it holds.
+    }
+    in_change_hook_ = false;
+    --command_depth_;
+  }
+}
+
+void SimMouse::EndChange() {
+  if (--change_depth_ == 0 && end_hook_) {
+    try {
+      end_hook_();
+    } catch (...) {
+    }
+  }
+  mutex_.unlock();
 }
 
 // ---- the platform's side ------------------------------------------------
@@ -320,6 +358,9 @@ bool SimMouse::Present(const HidInterfaceInfo& info) const {
 
 HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_t len) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // A command is one change of a state shared with other processes: read
+  // again before, written after (a state file's lock held in between).
+  ChangeScope change(this);
   Transfer t;
   t.kind = Transfer::Kind::kSet;
   t.time_ms = clock_.NowMs();
@@ -359,11 +400,17 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
     }
     pending_ = std::move(reply);
   }
+  if (!NoteChange() && r.ok) {
+    // The change could not be kept (its state file was not written): the
+    // mouse is as before it, and the command fails as a transfer does.
+    r.ok = false;
+    r.error = hid_error::kGenFailure;
+    pending_ = Reply{};
+  }
   if (!r.ok && scribble_on_failure_) std::memset(buf, kScribble, len);
   t.ok = r.ok;
   t.error = r.error;
   transfers_.push_back(std::move(t));
-  NoteChange();
   return r;
 }
 
@@ -428,6 +475,7 @@ void SimMouse::NoteList() {
 void SimMouse::PushInputReport(std::vector<uint8_t> report) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ChangeScope change(this);
     input_.push_back(std::move(report));
     NoteChange();
   }
@@ -455,6 +503,9 @@ int SimMouse::ReadInputReport(uint8_t* buf, size_t len, int timeout_ms,
     return -1;
   }
   if (input_.empty()) return 0;
+  // Taking a report is a change of the state (its queue).
+  ChangeScope change(this);
+  if (input_.empty()) return 0;  // another process took it meanwhile
   std::vector<uint8_t> report = std::move(input_.front());
   input_.pop_front();
   NoteChange();

@@ -144,9 +144,29 @@ class SimMouse {
 
   // ---- change hook -------------------------------------------------------
   // Called under the mouse's lock after every transfer, plug, mode change
-  // and input report, and by NoteChange; never from inside itself.
-  void SetChangeHook(std::function<void()> hook);
-  void NoteChange();
+  // and input report, and by NoteChange; never from inside itself. It
+  // returns false when the change could not be kept (a state file that
+  // could not be written); the hook has then put the mouse back as it was,
+  // and a set-feature transfer that made the change fails.
+  void SetChangeHook(std::function<bool()> hook);
+  bool NoteChange();
+  // Called under the mouse's lock when a change begins (a set-feature
+  // transfer, or BeginChange): a state file shared with other processes
+  // is locked and read again. The end hook runs when the outermost change
+  // ends (EndChange) and releases it.
+  void SetChangeScopeHooks(std::function<void()> begin, std::function<void()> end);
+  // Brackets a change made from outside a transfer (the simulated
+  // library's controls); nests. Each BeginChange needs its EndChange.
+  void BeginChange();
+  void EndChange();
+  // BeginChange for as long as it lives.
+  struct ChangeScope {
+    explicit ChangeScope(SimMouse* mouse) : mouse(mouse) { mouse->BeginChange(); }
+    ~ChangeScope() { mouse->EndChange(); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    SimMouse* mouse;
+  };
 
   // ---- input reports -----------------------------------------------------
   // Queues one input report for the event collection's reader.
@@ -210,8 +230,10 @@ class SimMouse {
   bool scribble_on_failure_ = false;
   int refuse_ = 0;
   bool unresponsive_ = false;
-  std::function<void()> change_hook_;
+  std::function<bool()> change_hook_;
   bool in_change_hook_ = false;
+  std::function<void()> begin_hook_, end_hook_;
+  int change_depth_ = 0;
   std::deque<uint32_t> scripted_get_failures_;
   std::vector<Transfer> transfers_;
   int list_count_ = 0;

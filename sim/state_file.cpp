@@ -16,14 +16,15 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <io.h>
-#include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
 #include "device/platform.h"
+#include "forms/safe_file.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
 #include "sim/sim_mouse.h"
@@ -302,7 +303,43 @@ void ResetToFactoryFresh(SimMouse& mouse) {
 
 // ---- the file ---------------------------------------------------------------
 
-StateFile::~StateFile() { mouse_.SetChangeHook(nullptr); }
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the whole state file into *text; false when it is not there
+// (*missing), cannot be read or is far too large (*why says so).
+bool ReadStateText(const fs::path& file, std::string* text, std::string* why, bool* missing) {
+  std::error_code ec;
+  *missing = false;
+  if (!fs::exists(file, ec)) {
+    *missing = true;
+    return false;
+  }
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kLargestFile) {
+    *why = ec ? "it cannot be read (" + ec.message() + ")" : "it is far too large";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (!in && !in.eof()) {
+    *why = "it cannot be read";
+    return false;
+  }
+  *text = buffer.str();
+  return true;
+}
+
+}  // namespace
+
+StateFile::~StateFile() {
+  mouse_.SetChangeHook(nullptr);
+  mouse_.SetChangeScopeHooks(nullptr, nullptr);
+  std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+  CloseLock();
+}
 
 std::string StateFile::path() const {
   std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
@@ -314,129 +351,185 @@ std::string StateFile::message() const {
   return message_;
 }
 
+void StateFile::Say(std::string text) {
+  std::lock_guard<std::mutex> l(message_mutex_);
+  message_ = std::move(text);
+}
+
+// The lock is a file of its own beside the state, path + ".lock": the state
+// file itself is replaced by every write, and a lock on a replaced file
+// would lock nothing.
+bool StateFile::TakeLock() {
+  if (locked_) return true;
+  const fs::path file = fs::u8path(path_ + ".lock");
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+#ifdef _WIN32
+  if (lock_handle_ == INVALID_HANDLE_VALUE) {
+    lock_handle_ = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock_handle_ == INVALID_HANDLE_VALUE) return false;
+  }
+  OVERLAPPED whole{};
+  if (!LockFileEx(lock_handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    return false;
+#else
+  if (lock_fd_ < 0) {
+    lock_fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A folder this user may only read: the lock of a file that exists
+    // still works for reading.
+    if (lock_fd_ < 0) lock_fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock_fd_ < 0) return false;
+  }
+  while (::flock(lock_fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+#endif
+  locked_ = true;
+  return true;
+}
+
+void StateFile::ReleaseLock() {
+  if (!locked_) return;
+#ifdef _WIN32
+  OVERLAPPED whole{};
+  UnlockFileEx(lock_handle_, 0, MAXDWORD, MAXDWORD, &whole);
+#else
+  ::flock(lock_fd_, LOCK_UN);
+#endif
+  locked_ = false;
+}
+
+void StateFile::CloseLock() {
+  ReleaseLock();
+#ifdef _WIN32
+  if (lock_handle_ != INVALID_HANDLE_VALUE) CloseHandle(lock_handle_);
+  lock_handle_ = INVALID_HANDLE_VALUE;
+#else
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
+#endif
+}
+
+// A change begins: the file is locked and, when another process wrote it
+// since this one last read or wrote it, read again.
+void StateFile::BeginChange() {
+  if (!writing_ || path_.empty()) return;
+  TakeLock();
+  std::string text, why;
+  bool missing = false;
+  if (!ReadStateText(fs::u8path(path_), &text, &why, &missing) || text == disk_text_) return;
+  if (DeserializeState(mouse_, text, &why) == LoadResult::kLoaded) {
+    disk_text_ = std::move(text);
+    disk_state_ = SerializeState(mouse_);
+  }
+}
+
+void StateFile::EndChange() { ReleaseLock(); }
+
 // The mouse's lock is held only to switch what is followed: loading plugs
 // the mouse, which may deliver device changes to a listener, and that
 // must not happen under the mouse's lock.
 bool StateFile::Use(const std::string& path) {
-  const auto say = [this](std::string text) {
-    std::lock_guard<std::mutex> l(message_mutex_);
-    message_ = std::move(text);
-  };
-  say("");
+  Say("");
   {
     std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
     // Nothing is written while the file's state is being loaded.
     writing_ = false;
+    CloseLock();
     path_ = path;
-    last_written_.clear();
+    disk_text_.clear();
+    disk_state_.clear();
     if (path.empty()) {
       mouse_.SetChangeHook(nullptr);
+      mouse_.SetChangeScopeHooks(nullptr, nullptr);
       return true;
     }
-    mouse_.SetChangeHook([this] { Save(); });
+    mouse_.SetChangeHook([this] { return Save(); });
+    mouse_.SetChangeScopeHooks([this] { BeginChange(); }, [this] { EndChange(); });
   }
 
-  namespace fs = std::filesystem;
-  std::error_code ec;
   const fs::path file = fs::u8path(path);
   bool ok = true;
-  if (fs::exists(file, ec)) {
-    std::string text;
-    std::string why;
-    LoadResult result = LoadResult::kDamaged;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kLargestFile) {
-      why = ec ? "it cannot be read (" + ec.message() + ")" : "it is far too large";
-    } else {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream buffer;
-      buffer << in.rdbuf();
-      if (!in && !in.eof()) {
-        why = "it cannot be read";
-      } else {
-        text = buffer.str();
-        result = DeserializeState(mouse_, text, &why);
-      }
-    }
-    if (result == LoadResult::kNewer) {
-      ResetToFactoryFresh(mouse_);
-      say("the simulated mouse's state file " + path + " cannot be used: " + why +
-          "; the mouse starts fresh and the file is left as it is");
-      // Follows nothing: the newer state is not overwritten.
-      std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
-      mouse_.SetChangeHook(nullptr);
-      path_.clear();
-      return false;
-    }
-    if (result == LoadResult::kDamaged) {
-      ResetToFactoryFresh(mouse_);
-      const std::string aside = path + ".damaged";
-      fs::rename(file, fs::u8path(aside), ec);
-      say("the simulated mouse's state file " + path + " is damaged: " + why +
-          "; the mouse starts fresh" +
-          (ec ? std::string(" (the file could not be moved aside)")
-              : "; the file was kept as " + aside));
-      ok = false;
-    }
+  std::string text, why;
+  bool missing = false;
+  // Read under the file's lock: a writer in another process is not seen
+  // half-way, nor moved aside as damaged while it writes.
+  {
+    std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+    TakeLock();
+  }
+  const bool read = ReadStateText(file, &text, &why, &missing);
+  LoadResult result = read ? DeserializeState(mouse_, text, &why)
+                           : (missing ? LoadResult::kLoaded : LoadResult::kDamaged);
+  if (result == LoadResult::kNewer) {
+    ResetToFactoryFresh(mouse_);
+    Say("the simulated mouse's state file " + path + " cannot be used: " + why +
+        "; the mouse starts fresh and the file is left as it is");
+    // Follows nothing: the newer state is not overwritten.
+    std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+    CloseLock();
+    mouse_.SetChangeHook(nullptr);
+    mouse_.SetChangeScopeHooks(nullptr, nullptr);
+    path_.clear();
+    return false;
+  }
+  if (result == LoadResult::kDamaged) {
+    ResetToFactoryFresh(mouse_);
+    const std::string aside = path + ".damaged";
+    std::error_code ec;
+    fs::rename(file, fs::u8path(aside), ec);
+    Say("the simulated mouse's state file " + path + " is damaged: " + why +
+        "; the mouse starts fresh" +
+        (ec ? std::string(" (the file could not be moved aside)")
+            : "; the file was kept as " + aside));
+    ok = false;
+    text.clear();
   }
   {
     std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+    // What the file holds now: a read writes nothing, only a change does.
+    disk_text_ = read && result == LoadResult::kLoaded ? text : std::string();
+    disk_state_ = SerializeState(mouse_);
     writing_ = true;
+    ReleaseLock();
   }
-  Save();
   return ok && message().empty();
 }
 
-void StateFile::Save() {
+bool StateFile::Save() {
   std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
-  if (!writing_ || path_.empty()) return;
+  if (!writing_ || path_.empty()) return true;
   std::string text = SerializeState(mouse_);
-  if (text == last_written_) return;
-  if (WriteAtomically(text)) last_written_ = std::move(text);
+  if (text == disk_state_) return true;
+  std::string why;
+  if (WriteState(text, &why)) {
+    disk_text_ = text;
+    disk_state_ = std::move(text);
+    Say("");
+    return true;
+  }
+  Say("the simulated mouse's state could not be written to " + path_ + ": " + why);
+  // The change is not kept: the mouse goes back to what the file holds.
+  std::string ignored;
+  if (disk_text_.empty() || DeserializeState(mouse_, disk_text_, &ignored) != LoadResult::kLoaded) {
+    if (disk_state_.empty() ||
+        DeserializeState(mouse_, disk_state_, &ignored) != LoadResult::kLoaded) {
+      ResetToFactoryFresh(mouse_);
+    }
+  }
+  return false;
 }
 
-bool StateFile::WriteAtomically(const std::string& text) {
-  namespace fs = std::filesystem;
-  const auto fail = [this](const std::string& why) {
-    std::lock_guard<std::mutex> l(message_mutex_);
-    message_ = "the simulated mouse's state could not be written to " + path_ + ": " + why;
-    return false;
-  };
+bool StateFile::WriteState(const std::string& text, std::string* why) {
   const fs::path file = fs::u8path(path_);
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-#ifdef _WIN32
-  const int pid = _getpid();
-#else
-  const int pid = static_cast<int>(getpid());
-#endif
-  const std::string temp = path_ + ".tmp" + std::to_string(pid);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return fail(std::strerror(errno));
-  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  written = std::fflush(f) == 0 && written;
-#ifdef _WIN32
-  written = _commit(_fileno(f)) == 0 && written;
-#else
-  written = fsync(fileno(f)) == 0 && written;
-#endif
-  written = std::fclose(f) == 0 && written;
-  if (!written) {
-    std::remove(temp.c_str());
-    return fail("the disk refused the data");
-  }
-#ifdef _WIN32
-  const bool renamed = MoveFileExA(temp.c_str(), path_.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  const bool renamed = std::rename(temp.c_str(), path_.c_str()) == 0;
-#endif
-  if (!renamed) {
-    const std::string why = std::strerror(errno);
-    std::remove(temp.c_str());
-    return fail(why);
-  }
-  return true;
+  forms::WriteFailure failure;
+  if (forms::WriteFileSafely(file, text, &failure)) return true;
+  *why = failure.reason;
+  return false;
 }
 
 }  // namespace orvin::sim

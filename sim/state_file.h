@@ -23,10 +23,14 @@
 //   fail-transfers 0 0       count, HID error
 //   end
 //
-// StateFile follows a mouse: it loads the file once, then writes the whole
-// state after every change that alters it, atomically (a temporary file in
-// the same folder, flushed, then renamed over the old one), so a reader
-// never sees half a file.
+// StateFile follows a mouse and keeps the file as a small database shared
+// by every process that simulates the mouse: a read never writes; every
+// change is lock, read again, change, write, unlock (an advisory lock on
+// the file path + ".lock": flock, LockFileEx on Windows), so processes
+// working at once lose none of each other's changes. The file is written
+// as forms/safe_file.h writes files (a temporary file flushed and renamed
+// over the old one), so a reader never sees half a file; a write that
+// fails leaves the file and the mouse as they were and fails its change.
 #pragma once
 
 #include <cstdint>
@@ -59,27 +63,44 @@ class StateFile {
   StateFile& operator=(const StateFile&) = delete;
 
   // Follows this file from now on (an empty path: none). A file present is
-  // loaded into the mouse; a missing one starts from the mouse as it is.
-  // A damaged file is moved aside (to path + ".damaged") and the mouse
-  // starts fresh; a file written by a newer version is left alone, the
-  // mouse starts fresh and is not written to it. Returns false, with
-  // message() saying why, when the file could not be used as asked.
+  // loaded into the mouse; a missing one starts from the mouse as it is
+  // and is written, with its folders, by the first change. A damaged file
+  // is moved aside (to path + ".damaged") and the mouse starts fresh; a
+  // file written by a newer version is left alone, the mouse starts fresh
+  // and is not written to it. Returns false, with message() saying why,
+  // when the file could not be used as asked.
   bool Use(const std::string& path);
   std::string path() const;
   // What the last Use or write had to say ("" when all went well).
   std::string message() const;
-  // Writes the mouse's state if it differs from what was last written.
-  void Save();
+  // Writes the mouse's state if it differs from what the file holds.
+  // false when it could not be written: message() says why, and the mouse
+  // is put back as the file holds it.
+  bool Save();
 
  private:
-  bool WriteAtomically(const std::string& text);
+  void BeginChange();
+  void EndChange();
+  bool TakeLock();
+  void ReleaseLock();
+  void CloseLock();
+  bool WriteState(const std::string& text, std::string* why);
+  void Say(std::string text);
 
   SimMouse& mouse_;
   mutable std::mutex message_mutex_;
   std::string message_;
+  // The rest under the mouse's lock.
   std::string path_;
-  bool writing_ = false;  // false: follow nothing, or a newer file left alone
-  std::string last_written_;
+  bool writing_ = false;    // false: follow nothing, or a newer file left alone
+  std::string disk_text_;   // the file's text as this process last read or wrote it
+  std::string disk_state_;  // the mouse's state as that text gave it
+#ifdef _WIN32
+  void* lock_handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
+#else
+  int lock_fd_ = -1;
+#endif
+  bool locked_ = false;
 };
 
 }  // namespace orvin::sim

@@ -2,6 +2,17 @@
 #include "tools/cli.h"
 
 #include <cstdio>
+#include <iostream>
+#include <string>
+#ifdef _WIN32
+#include <io.h>
+#define ORVIN_ISATTY _isatty
+#define ORVIN_FILENO _fileno
+#else
+#include <unistd.h>
+#define ORVIN_ISATTY isatty
+#define ORVIN_FILENO fileno
+#endif
 
 #include "forms/values.h"
 #include "hosts/library.h"
@@ -28,6 +39,22 @@ void LoadLibraryOrFail() {
   const host::Flavour flavour =
       Options().simulate ? host::Flavour::kSimulated : host::Flavour::kDevice;
   if (!host::Load(flavour, &error)) throw CommandFailed{kExitNoDevice, error};
+}
+
+void Confirm(const std::string& what, const std::string& question, const std::string& cancelled) {
+  if (Options().yes) return;
+  if (ORVIN_ISATTY(ORVIN_FILENO(stdin)) != 1) {
+    throw CommandFailed{kExitUsage, what +
+                                        " asks for confirmation, and standard input is not a "
+                                        "terminal that could answer; nothing was written. Add "
+                                        "--yes to go ahead without the question"};
+  }
+  std::fputs(question.c_str(), stderr);
+  std::fflush(stderr);
+  std::string answer;
+  if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+    throw CommandFailed{kExitFailed, cancelled};
+  }
 }
 
 bool Simulated() { return host::IsLoaded() && host::IsSimulated(); }

@@ -36,6 +36,20 @@ bool Simulated();
 // the user chose (--simulate-state, ORVIN_SIM_STATE, the user's state
 // folder; tools/cmd_sim.cpp), noting what went wrong with the file.
 void FollowSimulatedState();
+// With the simulated library: why the last change of the mouse's state
+// could not be written to its file ("" when none failed). A command whose
+// change was not kept ends with kExitFile and this reason.
+std::string SimulatedStateWriteFailure();
+
+// Asks before an action that cannot be taken back. --yes answers yes. On
+// a terminal the question is asked on stderr and answered on stdin; "y"
+// or "yes" goes ahead, anything else ends the command with kExitFailed and
+// `cancelled`. Without a terminal on standard input (a script, a pipe)
+// nobody can answer: the command is refused with kExitUsage and the words
+// to add (--yes), before anything is written.
+//   what: the action, as in "the firmware update"
+//   question: the whole question, ending "Continue? [y/N] "
+void Confirm(const std::string& what, const std::string& question, const std::string& cancelled);
 
 // Adds one family's subcommands to the app.
 using CommandInstaller = void (*)(CLI::App& app);

@@ -7,6 +7,7 @@
 
 #include "forms/backup_json.h"
 #include "forms/records.h"
+#include "hosts/library.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 #include "tools/differences.h"
@@ -76,6 +77,18 @@ void Restore(const BackupArgs& args) {
       std::printf("nothing written (--dry-run)\n");
     }
     return;
+  }
+  // A backup of a mouse with other firmware may not be this mouse's:
+  // writing it over this one is the user's choice.
+  uint16_t firmware = 0;
+  if (backup.firmwareVersion && orvin::host::Dll().Get_fw_version(&firmware) == RESULT_OK &&
+      *backup.firmwareVersion != firmware) {
+    Confirm("the restore over a mouse with other firmware",
+            DisplayName(args.file) + " is the backup of a mouse with firmware version " +
+                std::to_string(*backup.firmwareVersion) + "; this mouse has version " +
+                std::to_string(firmware) +
+                ". Writing it replaces the profiles of this mouse. Continue? [y/N] ",
+            "restore cancelled; nothing was written");
   }
   const bool text = !Options().json;
   const RestoreResult restored = RestoreBackup(backup, [text](const std::string& step) {

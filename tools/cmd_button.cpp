@@ -22,6 +22,7 @@ struct SetArgs {
   int64_t button = 0;
   std::string action;
   std::vector<std::string> values;
+  bool force = false;
 };
 
 struct LaunchArgs {
@@ -30,7 +31,24 @@ struct LaunchArgs {
   std::string kind;
   std::string target;
   bool hex = false;
+  bool force = false;
 };
+
+// Nothing leaves the mouse without a left click unless the user says so
+// (--force): the profile is read, and a button that is its last left
+// click keeps it.
+void KeepTheLastLeftClick(int64_t profile, const ButtonSetting& next, bool force) {
+  if (force) return;
+  ProfileData now{};
+  CheckResult(orvin::host::Dll().Read_profile_data(static_cast<uint32_t>(profile), &now),
+              "reading the profile");
+  if (TakesTheLastLeftClick(now, next)) {
+    throw CommandFailed{kExitUsage, "profile " + std::to_string(profile) + ": " +
+                                        LastLeftClickWarning(next.buttonNumber) +
+                                        "; nothing was written. Give --force to leave the "
+                                        "mouse without a left click all the same"};
+  }
+}
 
 // A name or a number, as the JSON form takes it: digits are a decimal
 // number (leading zeros included), anything else the text (a name).
@@ -107,6 +125,7 @@ void Set(const SetArgs& a) {
     throw CommandFailed{kExitUsage, in + e.what()};
   }
   RequireMouse();
+  KeepTheLastLeftClick(a.profile, setting, a.force);
   CheckResult(orvin::host::Dll().Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
               "the assignment of button " + std::to_string(a.button));
   // The mouse keeps the macro, but reads back its events for buttons 1 to
@@ -152,6 +171,12 @@ void Launch(const LaunchArgs& a) {
                                         " bytes; a button stores at most 1024"};
   }
   RequireMouse();
+  {
+    ButtonSetting next{};
+    next.buttonNumber = static_cast<uint32_t>(a.button);
+    next.actionType = ACTION_APPLICATION;
+    KeepTheLastLeftClick(a.profile, next, a.force);
+  }
   LaunchSetting launch{};
   launch.profileNumber = static_cast<uint32_t>(a.profile);
   launch.buttonNumber = static_cast<int32_t>(a.button);
@@ -236,6 +261,9 @@ void InstallButton(CLI::App& app) {
   CompleteAfter(set->add_option("VALUES", set_args.values,
                                 "What the action needs: a key name, a function name, a number"),
                 ValuesByAction);
+  set->add_flag("--force", set_args.force,
+                "Store it even when it takes away the profile's last left click (the mouse is "
+                "then left without a primary button)");
   set->callback([] { Set(set_args); });
 
   CLI::App* launch =
@@ -253,6 +281,9 @@ void InstallButton(CLI::App& app) {
                    "What the button stores: the text's UTF-8 bytes, or hex bytes with --hex")
       ->required();
   launch->add_flag("--hex", launch_args.hex, "TARGET is given as hex bytes");
+  launch->add_flag("--force", launch_args.force,
+                   "Store it even when it takes away the profile's last left click (the mouse "
+                   "is then left without a primary button)");
   launch->callback([] { Launch(launch_args); });
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "forms/file_io.h"
+#include "forms/firmware_file.h"
 #include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_dll.h"
@@ -215,33 +216,28 @@ const char* FindMouse() {
                       "no mouse found, neither in application nor in boot-loader mode"};
 }
 
-// On a terminal the update asks first: it replaces the mouse's firmware.
-// --yes answers for the user; without a terminal on standard input (a
-// script, a pipe) nobody can answer and the update goes ahead.
-void Confirm(const std::string& name, size_t bytes, const char* mode) {
-  if (Options().yes || isatty(fileno(stdin)) != 1) return;
-  std::fprintf(stderr,
-               "This writes %s (%zu bytes) as the mouse's firmware (the mouse is in %s mode); "
-               "do not unplug it until orvinctl says it is done. Continue? [y/N] ",
-               name.c_str(), bytes, mode);
-  std::fflush(stderr);
-  char answer[16] = {};
-  if (std::fgets(answer, sizeof answer, stdin) == nullptr ||
-      (answer[0] != 'y' && answer[0] != 'Y')) {
-    throw CommandFailed{kExitFailed, "firmware update cancelled; nothing was written"};
-  }
+// The update asks first: it replaces the mouse's firmware. --yes answers
+// for the user; without a terminal nobody can, and the update is refused.
+void ConfirmUpdate(const std::string& name, size_t bytes, const char* mode) {
+  Confirm("the firmware update",
+          "This writes " + name + " (" + std::to_string(bytes) +
+              " bytes) as the mouse's firmware (the mouse is in " + mode +
+              " mode); do not unplug it until orvinctl says it is done. Continue? [y/N] ",
+          "firmware update cancelled; nothing was written");
 }
 
 void Update(const UpdateArgs& args) {
   const std::vector<uint8_t> image = ReadImage(args);
   const std::string name = forms::DisplayName(args.file);
-  if (image.empty() && !args.force) {
-    throw CommandFailed{kExitUsage, name +
-                                        ": is empty; an empty image writes no firmware at all "
-                                        "(give --force to send it all the same)"};
+  // A profile, a backup, a blank or empty file chosen by mistake is
+  // refused before the mouse leaves its firmware.
+  const std::string plainly_not = forms::PlainlyNotFirmware(image.data(), image.size());
+  if (!plainly_not.empty() && !args.force) {
+    throw CommandFailed{kExitUsage,
+                        name + ": " + plainly_not + " (give --force to send it all the same)"};
   }
   const char* mode = FindMouse();
-  Confirm(name, image.size(), mode);
+  ConfirmUpdate(name, image.size(), mode);
   uint16_t before = 0;
   const bool known_before =
       mode[0] == 'a' && orvin::host::Dll().Get_fw_version(&before) == RESULT_OK;
@@ -316,11 +312,13 @@ void InstallFirmware(CLI::App& app) {
   CLI::App* update = firmware->add_subcommand(
       "update",
       "Write a firmware image (1 to 102400 bytes) through the boot loader, also to a mouse left "
-      "in its boot loader; asks first on a terminal (--yes answers); Ctrl-C does not interrupt "
-      "a running update");
+      "in its boot loader; asks first (--yes answers; without a terminal --yes is needed); Ctrl-C "
+      "does not interrupt a running update");
   CompleteFiles(update->add_option("FILE", args.file, "The firmware image; - for standard input"))
       ->required();
-  update->add_flag("--force", args.force, "Send an empty image all the same");
+  update->add_flag("--force", args.force,
+                   "Send a file that is plainly not firmware (empty, text, JSON, every byte the "
+                   "same) all the same");
   update->callback([] { Update(args); });
   firmware->add_subcommand("version", "Show the mouse's firmware version")
       ->callback(FirmwareVersion);

@@ -232,16 +232,9 @@ void InstallProfileSlots(CLI::App& app) {
 // ---- factory reset ------------------------------------------------------
 
 void FactoryReset() {
-  if (!Options().yes) {
-    std::fprintf(stderr,
-                 "This resets every profile of the mouse to its factory settings. "
-                 "Continue? [y/N] ");
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer != "y" && answer != "Y" && answer != "yes") {
-      throw CommandFailed{kExitFailed, "factory reset cancelled"};
-    }
-  }
+  Confirm("the factory reset",
+          "This resets every profile of the mouse to its factory settings. Continue? [y/N] ",
+          "factory reset cancelled");
   CheckResult(orvin::host::Dll().Reset_factory_default(), "the factory reset");
   Report({{"action", "factory-reset"}}, "mouse reset to its factory settings");
 }
@@ -310,35 +303,72 @@ int ApplyStage(const std::string& stage_text, DpiStages& stages) {
 
 struct PerformanceArgs {
   int64_t profile = 0;
-  int64_t rate = 1000;
-  int64_t response_time = 10;
+  int64_t rate = 0;
+  int64_t response_time = 0;
   int64_t lod = 0;
-  int64_t stage_count = 6;
-  int64_t active_stage = 2;
+  int64_t stage_count = 0;
+  int64_t active_stage = 0;
   std::vector<std::string> stages;
 };
 
-void Performance(const PerformanceArgs& a) {
-  RequireProfile(a.profile);
-  Require("--rate", a.rate, forms::CheckReportRate);
-  Require("--response-time", a.response_time, forms::CheckResponseTime);
-  Require("--lod", a.lod, forms::CheckLiftOffDistance);
-  Require("--stage-count", a.stage_count, forms::CheckStageCount);
+// The profile as the mouse holds it now: what an edit starts from.
+ProfileData ReadProfileOrFail(int64_t profile) {
+  ProfileData data{};
+  CheckResult(orvin::host::Dll().Read_profile_data(U32(profile), &data), "reading the profile");
+  return data;
+}
+
+// Every value not given is kept as the profile holds it: the profile is
+// read first, and only what the command line names is changed.
+void Performance(const PerformanceArgs& given, const CLI::App& command) {
+  const auto named = [&command](const char* option) { return command.count(option) > 0; };
+  RequireProfile(given.profile);
+  if (named("--rate")) Require("--rate", given.rate, forms::CheckReportRate);
+  if (named("--response-time")) {
+    Require("--response-time", given.response_time, forms::CheckResponseTime);
+  }
+  if (named("--lod")) Require("--lod", given.lod, forms::CheckLiftOffDistance);
+  if (named("--stage-count")) Require("--stage-count", given.stage_count, forms::CheckStageCount);
+  // Everything that can be judged without the mouse is judged first: the
+  // stages' text, and the active stage against the count given (or 6).
+  if (named("--active-stage")) {
+    const int64_t count = named("--stage-count") ? given.stage_count : 6;
+    Require("--active-stage", given.active_stage,
+            [count](long long n) { forms::CheckActiveStage(n, count); });
+  }
+  {
+    DpiStages scratch = ORVIN_DEFAULT_DPI_STAGES;
+    bool seen[6] = {};
+    for (const std::string& stage_text : given.stages) {
+      const int n = ApplyStage(stage_text, scratch);
+      if (seen[n - 1]) {
+        throw CommandFailed{kExitUsage,
+                            "--stage " + std::to_string(n) + " is given more than once"};
+      }
+      seen[n - 1] = true;
+    }
+  }
+
+  const ProfileData now = ReadProfileOrFail(given.profile);
+  PerformanceArgs a = given;
+  if (!named("--rate")) a.rate = ORVIN_CODE_TO_RATE(now.reportRate);
+  if (!named("--response-time")) a.response_time = now.buttonResponseTime;
+  if (!named("--lod")) a.lod = now.liftOffDistance;
+  if (!named("--stage-count")) a.stage_count = now.stages.stageCount;
+  if (!named("--active-stage")) a.active_stage = now.stages.activeStage;
+  // A count made smaller than the active stage: the active one is the last
+  // in use, unless --active-stage says which.
+  if (!named("--active-stage") && named("--stage-count") && a.active_stage > a.stage_count) {
+    a.active_stage = a.stage_count;
+  }
   Require("--active-stage", a.active_stage,
           [&a](long long n) { forms::CheckActiveStage(n, a.stage_count); });
 
-  // Stages not given keep the default profile's resolution and colour.
-  DpiStages stages = ORVIN_DEFAULT_DPI_STAGES;
+  // Stages not given keep the resolution and colour the profile holds.
+  DpiStages stages = now.stages;
   stages.stageCount = U8(a.stage_count);
   stages.activeStage = U8(a.active_stage);
-  bool given[6] = {};
-  for (const std::string& stage_text : a.stages) {
-    const int n = ApplyStage(stage_text, stages);
-    if (given[n - 1]) {
-      throw CommandFailed{kExitUsage, "--stage " + std::to_string(n) + " is given more than once"};
-    }
-    given[n - 1] = true;
-  }
+  for (const std::string& stage_text : a.stages) ApplyStage(stage_text, stages);
 
   CheckResult(
       orvin::host::Dll().Set_performance_settings(U32(a.profile), static_cast<int32_t>(a.rate),
@@ -350,9 +380,9 @@ void Performance(const PerformanceArgs& a) {
                      std::to_string(a.lod) + ", " + std::to_string(a.stage_count) +
                      " stages, active stage " + std::to_string(a.active_stage);
   for (int n = 0; n < 6; ++n) {
-    const DpiStage& s = stages.stage[n];
-    text += "\n  stage " + std::to_string(n + 1) + ": " + std::to_string(s.dpiX) + "x" +
-            std::to_string(s.dpiY) + " #" + forms::ColourText({s.red, s.green, s.blue});
+    const DpiStage& st = stages.stage[n];
+    text += "\n  stage " + std::to_string(n + 1) + ": " + std::to_string(st.dpiX) + "x" +
+            std::to_string(st.dpiY) + " #" + forms::ColourText({st.red, st.green, st.blue});
   }
   Report(forms::PerformanceRecord(a.profile, a.rate, a.response_time, a.lod, stages), text);
 }
@@ -368,23 +398,22 @@ void InstallPerformance(CLI::App& app) {
   CLI::App* perf = app.add_subcommand(
       "performance",
       "Write rate, response time, lift-off distance and resolution stages of a profile at "
-      "once; values left out are sent as the default profile's");
+      "once; every value left out is kept as the profile holds it");
   AddProfile(perf, a.profile);
-  CompleteWith(AddNumber(perf, "--rate", a.rate, "Report rate in Hz: 125, 250, 500 or 1000 (1000)"),
+  CompleteWith(AddNumber(perf, "--rate", a.rate, "Report rate in Hz: 125, 250, 500 or 1000"),
                {"125", "250", "500", "1000"});
-  CompleteWith(AddNumber(perf, "--response-time", a.response_time, "Even, 0 to 16 (10)"),
+  CompleteWith(AddNumber(perf, "--response-time", a.response_time, "Even, 0 to 16"),
                Numbers(0, 16, 2));
-  CompleteWith(AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1 (0)"),
-               {"0", "1"});
-  CompleteWith(AddNumber(perf, "--stage-count", a.stage_count, "Stages in use, 1 to 6 (6)"),
+  CompleteWith(AddNumber(perf, "--lod", a.lod, "Lift-off distance setting, 0 or 1"), {"0", "1"});
+  CompleteWith(AddNumber(perf, "--stage-count", a.stage_count, "Stages in use, 1 to 6"),
                Numbers(1, 6));
-  CompleteWith(
-      AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)"),
-      Numbers(1, 6));
+  CompleteWith(AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count"),
+               Numbers(1, 6));
   perf->add_option("--stage", a.stages,
-                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)")
+                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red); the "
+                   "stages not named, and the colour of one given without @, are kept")
       ->type_name("STAGE");
-  perf->callback([] { Performance(a); });
+  perf->callback([perf] { Performance(a, *perf); });
 }
 
 // ---- lighting -----------------------------------------------------------
@@ -399,32 +428,49 @@ struct LightingArgs {
 
 constexpr size_t kColourEntries = 13;
 
-LightingSettings BuildLighting(const LightingArgs& a) {
+// The profile's lighting with what the command line names changed: the
+// effect, the colours given (entries 1 to n in order; the others kept),
+// and each value given. An option the new effect does not take goes back
+// to 1 unless --option names one.
+LightingSettings BuildLighting(const LightingArgs& a, const CLI::App& command) {
+  const auto named = [&command](const char* option) { return command.count(option) > 0; };
   RequireProfile(a.profile);
   Require("--effect", a.effect, forms::CheckEffect);
   if (a.colours.size() > kColourEntries) {
     OutOfRange("the number of --color entries", "at most 13", std::to_string(a.colours.size()));
   }
-  Require("--option", a.option, [&a](long long n) { forms::CheckEffectOption(a.effect, n); });
-  Require("--value-a", a.value_a, forms::CheckByte);
-  Require("--value-b", a.value_b, forms::CheckByte);
-  Require("--value-c", a.value_c, forms::CheckByte);
-
-  LightingSettings s{};
-  s.effect = static_cast<int32_t>(a.effect);
+  if (named("--option")) {
+    Require("--option", a.option, [&a](long long n) { forms::CheckEffectOption(a.effect, n); });
+  }
+  if (named("--value-a")) Require("--value-a", a.value_a, forms::CheckByte);
+  if (named("--value-b")) Require("--value-b", a.value_b, forms::CheckByte);
+  if (named("--value-c")) Require("--value-c", a.value_c, forms::CheckByte);
+  uint8_t given_colours[3 * kColourEntries] = {};
   for (size_t k = 0; k < a.colours.size(); ++k)
-    ApplyColour("--color " + std::to_string(k + 1), a.colours[k], &s.colors[3 * k]);
-  s.effectOption = U8(a.option);
-  s.effectValueA = U8(a.value_a);
-  s.effectValueB = U8(a.value_b);
-  s.effectValueC = U8(a.value_c);
+    ApplyColour("--color " + std::to_string(k + 1), a.colours[k], &given_colours[3 * k]);
+
+  LightingSettings s = ReadProfileOrFail(a.profile).lighting;
+  s.effect = static_cast<int32_t>(a.effect);
+  std::copy(given_colours, given_colours + 3 * a.colours.size(), s.colors);
+  if (named("--option")) {
+    s.effectOption = U8(a.option);
+  } else {
+    try {
+      forms::CheckEffectOption(a.effect, s.effectOption);
+    } catch (...) {
+      s.effectOption = 1;
+    }
+  }
+  if (named("--value-a")) s.effectValueA = U8(a.value_a);
+  if (named("--value-b")) s.effectValueB = U8(a.value_b);
+  if (named("--value-c")) s.effectValueC = U8(a.value_c);
   return s;
 }
 
 constexpr size_t kPreviewColourEntries = 8;
 
-void Lighting(const LightingArgs& a, bool save) {
-  const LightingSettings s = BuildLighting(a);
+void Lighting(const LightingArgs& a, bool save, const CLI::App& command) {
+  const LightingSettings s = BuildLighting(a, command);
   if (!save && a.colours.size() > kPreviewColourEntries) {
     const size_t left_out = a.colours.size() - kPreviewColourEntries;
     Note("the preview sends only the first 8 colours; " +
@@ -463,14 +509,16 @@ void InstallLighting(CLI::App& app) {
         ->required();
     CompleteWith(sub->add_option("--color", a.colours,
                                  "RRGGBB, #RRGGBB or a colour name, repeatable, up to 13 entries "
-                                 "in order"),
+                                 "in order; the entries not given are kept"),
                  colours)
         ->type_name("COLOUR");
-    AddNumber(sub, "--option", a.option, "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (1)");
-    AddNumber(sub, "--value-a", a.value_a, "First effect value, 0 to 255 (100)");
-    AddNumber(sub, "--value-b", a.value_b, "Second effect value, 0 to 255 (60)");
-    AddNumber(sub, "--value-c", a.value_c, "Third effect value, 0 to 255 (7)");
-    sub->callback([&a, i] { Lighting(a, i == 0); });
+    AddNumber(sub, "--option", a.option,
+              "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (kept when the effect takes "
+              "it, else 1)");
+    AddNumber(sub, "--value-a", a.value_a, "First effect value, 0 to 255 (kept)");
+    AddNumber(sub, "--value-b", a.value_b, "Second effect value, 0 to 255 (kept)");
+    AddNumber(sub, "--value-c", a.value_c, "Third effect value, 0 to 255 (kept)");
+    sub->callback([&a, i, sub] { Lighting(a, i == 0, *sub); });
   }
 }
 

@@ -200,6 +200,13 @@ const CommandRegistrar sim_registrar("sim", InstallSim);
 
 }  // namespace
 
+std::string SimulatedStateWriteFailure() {
+  if (!Simulated() || host::Dll().Sim_last_message == nullptr) return std::string();
+  const std::string message = host::sim_state_detail::Text(host::Dll().Sim_last_message);
+  return message.rfind("the simulated mouse's state could not be written", 0) == 0 ? message
+                                                                                   : std::string();
+}
+
 void FollowSimulatedState() {
   if (!Simulated()) return;
   const std::string message = host::FollowSimState(StateFlag());

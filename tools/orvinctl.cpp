@@ -419,6 +419,15 @@ int Run(int argc, char** argv) {
                          e.kind() == orvin::forms::FileError::Kind::kTooLarge;
     fail(content ? kExitUsage : kExitFile, content ? NamedIn(path, e.what()) : e.what());
   }
+  // A change the simulated mouse could not keep (its state file was not
+  // written) fails the command, whatever the command made of it.
+  if (orvin::host::IsLoaded()) {
+    const std::string lost = SimulatedStateWriteFailure();
+    if (!lost.empty()) {
+      std::fprintf(stderr, "orvinctl: %s\n", lost.c_str());
+      code = kExitFile;
+    }
+  }
   // Like any host, close everything the library holds before leaving.
   if (orvin::host::IsLoaded()) {
     orvin::host::Dll().Close_device();

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # CI stage: the layout of the sources and the scripts: formatting, the
-# shell scripts' checks, and that every include points down.
+# shell scripts' checks, that every include points down, and that every
+# program the CI scripts run comes from scripts/packages.txt or the base
+# system.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ./scripts/format.sh --check
 ./scripts/shellcheck.sh
 python3 scripts/check_layers.py
+python3 scripts/check_commands.py

@@ -10,6 +10,7 @@ Two kinds of message, as in orvinctl:
   1 to 65535 (got 70000)", as the profile files' checks word it.
 """
 
+import json
 from typing import Any, NoReturn, Sequence, Tuple
 
 
@@ -142,3 +143,41 @@ def count(path: str, items: Any, low: int, high: int, what: str) -> None:
     if not low <= len(items) <= high:
         refuse(path, "%d %s; %s" % (len(items), what, "%d are needed" % low if low == high
                                     else "at most %d fit" % high))
+
+
+# ---- files sent as firmware -----------------------------------------------------
+
+
+def _plain_utf8_text(data: bytes) -> bool:
+    """Valid UTF-8 of printable characters, tabs, line and page ends only."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return all(c in "\t\n\r\f" or (" " <= c and c != "\x7f") for c in text)
+
+
+def plainly_not_firmware(image: bytes) -> str:
+    """"" when image may be a firmware image; else why it is plainly not
+    one, worded to follow its name, as every host says it
+    (forms/firmware_file.h): nothing at all, JSON text, other UTF-8 text,
+    or one byte over and over."""
+    plainly = "is plainly not firmware: "
+    if not image:
+        return "is empty; an empty image writes no firmware at all"
+    body = image[3:] if image[:3] == b"\xef\xbb\xbf" else image
+    if _plain_utf8_text(body):
+        text = body.decode("utf-8")
+        stripped = text.lstrip(" \t\r\n\f")
+        if stripped[:1] in ("{", "["):
+            try:
+                json.loads(text)
+                return plainly + "it is JSON text (a profile or a backup?)"
+            except ValueError:
+                pass
+        return plainly + "it is text (valid UTF-8)"
+    if image.count(image[0]) == len(image):
+        if len(image) == 1:
+            return plainly + "it is one byte, 0x%02X" % image[0]
+        return plainly + "every byte is 0x%02X" % image[0]
+    return ""

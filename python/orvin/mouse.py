@@ -12,8 +12,10 @@ from ctypes import byref, c_uint8, c_uint16
 from typing import Any, Callable, Dict, List, Optional, Sequence
 
 from . import _checks, _raw
-from .profile import (COLOR_ENTRIES, LAUNCH_BUTTONS, MAX_TARGET, REPORT_RATES, RUN_PROGRAM,
-                      Button, DpiStage, Lighting, Profile, profile_from_json, profile_to_json)
+from .profile import (_EMPTY_MACRO_REASON, COLOR_ENTRIES, LAUNCH_BUTTONS, MAX_TARGET,
+                      REPORT_RATES, RUN_PROGRAM, Action, Button, DpiStage, Lighting, Profile,
+                      _last_left_click_warning, profile_from_json, profile_to_json,
+                      _takes_the_last_left_click)
 
 log = logging.getLogger("orvin")
 
@@ -362,35 +364,59 @@ class Mouse:
         _call("Reset_factory_default")
 
     # -- performance and lighting
-    def set_performance(self, profile: int, rate: int = 1000, response_time: int = 10,
-                        lift_off_distance: int = 0, stages: Optional[List[DpiStage]] = None,
-                        stage_count: int = 6, active_stage: int = 2) -> None:
+    def set_performance(self, profile: int, rate: Optional[int] = None,
+                        response_time: Optional[int] = None,
+                        lift_off_distance: Optional[int] = None,
+                        stages: Optional[List[DpiStage]] = None,
+                        stage_count: Optional[int] = None,
+                        active_stage: Optional[int] = None) -> None:
         """Writes rate (125, 250, 500 or 1000 Hz), response time (even, 0 to
         16), lift-off distance (0 or 1), the stages in use (1 to 6), the
         active one (1 to stage_count) and six stages (resolutions 1 to
-        65535) at once; stages left out are the default profile's."""
+        65535) at once. Every value left out (None) is kept as the profile
+        holds it: the profile is read first."""
         profile = _checks.profile(profile)
-        rate = _checks.one_of("rate", rate, REPORT_RATES)
-        response_time = _checks.even("response_time", response_time, 16)
-        lift_off_distance = _checks.in_range("lift_off_distance", lift_off_distance, 0, 1)
-        stage_count = _checks.in_range("stage_count", stage_count, 1, 6)
-        active_stage = _checks.in_range("active_stage", active_stage, 1, stage_count)
-        if stages is None:
-            stages = Profile().stages
-        if not isinstance(stages, (list, tuple)) or len(stages) != 6:
+        if rate is not None:
+            rate = _checks.one_of("rate", rate, REPORT_RATES)
+        if response_time is not None:
+            response_time = _checks.even("response_time", response_time, 16)
+        if lift_off_distance is not None:
+            lift_off_distance = _checks.in_range("lift_off_distance", lift_off_distance, 0, 1)
+        if stage_count is not None:
+            stage_count = _checks.in_range("stage_count", stage_count, 1, 6)
+        if active_stage is not None:
+            active_stage = _checks.in_range("active_stage", active_stage, 1,
+                                            6 if stage_count is None else stage_count)
+        if stages is not None and (not isinstance(stages, (list, tuple)) or len(stages) != 6):
             _checks.out_of_range("stages", "a list of 6 DpiStage",
                                  len(stages) if isinstance(stages, (list, tuple)) else
                                  type(stages).__name__)
-        block = _raw.DpiStages()
-        block.stageCount, block.activeStage = stage_count, active_stage
-        for n, (stage, source) in enumerate(zip(block.stage, stages)):
+        checked = []
+        for n, source in enumerate(stages or []):
             if not isinstance(source, DpiStage):
                 raise _checks.ArgumentTypeError("stages[%d]" % n, "stages[%d] must be a DpiStage "
                                                 "(got %s)" % (n, type(source).__name__))
-            stage.dpiX = _checks.in_range("stages[%d].x" % n, source.x, 1, 0xFFFF)
-            stage.dpiY = _checks.in_range("stages[%d].y" % n, source.y, 1, 0xFFFF)
-            stage.red, stage.green, stage.blue = _checks.color("stages[%d].color" % n,
-                                                               source.color)
+            checked.append((_checks.in_range("stages[%d].x" % n, source.x, 1, 0xFFFF),
+                            _checks.in_range("stages[%d].y" % n, source.y, 1, 0xFFFF),
+                            _checks.color("stages[%d].color" % n, source.color)))
+        now = self.read_profile(profile)
+        rate = now.report_rate if rate is None else rate
+        response_time = now.button_response_time if response_time is None else response_time
+        lift_off_distance = (now.lift_off_distance if lift_off_distance is None
+                             else lift_off_distance)
+        if active_stage is None:
+            active_stage = now.active_stage
+            if stage_count is not None and active_stage > stage_count:
+                active_stage = stage_count
+        stage_count = now.stage_count if stage_count is None else stage_count
+        active_stage = _checks.in_range("active_stage", active_stage, 1, stage_count)
+        if stages is None:
+            checked = [(s.x, s.y, (s.color[0], s.color[1], s.color[2])) for s in now.stages]
+        block = _raw.DpiStages()
+        block.stageCount, block.activeStage = stage_count, active_stage
+        for stage, (x, y, color) in zip(block.stage, checked):
+            stage.dpiX, stage.dpiY = x, y
+            stage.red, stage.green, stage.blue = color
         _call("Set_performance_settings", profile, rate, response_time, lift_off_distance, block)
 
     def set_lighting(self, profile: int, lighting: Lighting, save: bool = True) -> None:
@@ -427,31 +453,47 @@ class Mouse:
         _call("Write_profile_data", profile, byref(record))
         for button in value.buttons[9:]:
             if not button.is_left_click():
-                self.set_button(profile, button)
+                # The whole profile is the caller's: its buttons are as given.
+                self.set_button(profile, button, force=True)
         for button in value.buttons[:LAUNCH_BUTTONS]:
             if button.target is not None:
                 self.set_launch(profile, button.number, button.target,
                                 browser=button.action_byte != RUN_PROGRAM)
 
-    def set_button(self, profile: int, button: Button) -> None:
-        """Assigns one button (button.number 1 to 18)."""
+    def set_button(self, profile: int, button: Button, force: bool = False) -> None:
+        """Assigns one button (button.number 1 to 18). A macro of no events
+        is refused (it would do nothing); so is, unless force is True, an
+        assignment that takes away the profile's last left click."""
         profile = _checks.profile(profile)
         if not isinstance(button, Button):
             raise _checks.ArgumentTypeError("button", "button must be a Button (got %s)"
                                             % type(button).__name__)
         _checks.in_range("button.number", button.number, 1, _raw.BUTTON_COUNT)
         record = button.to_record()
+        if button.action == Action.MACRO and not button.events:
+            raise _checks.ArgumentError("button.events", "button.events " + _EMPTY_MACRO_REASON)
+        self._keep_the_last_left_click(profile, button.number, button.is_left_click(), force)
         _call("Set_button_settings", profile, byref(record))
 
-    def set_launch(self, profile: int, button: int, target: bytes, browser: bool = False) -> None:
+    def _keep_the_last_left_click(self, profile: int, number: int, next_is_left: bool,
+                                  force: bool) -> None:
+        if force:
+            return
+        if _takes_the_last_left_click(self.read_profile(profile).buttons, number, next_is_left):
+            raise _checks.ArgumentError("button", _last_left_click_warning(profile, number))
+
+    def set_launch(self, profile: int, button: int, target: bytes, browser: bool = False,
+                   force: bool = False) -> None:
         """Makes one of buttons 1 to 6 run a program (or a browser); target
-        is stored as given, at most 1024 bytes."""
+        is stored as given, at most 1024 bytes. Taking away the profile's
+        last left click is refused unless force is True."""
         profile = _checks.profile(profile)
         button = _checks.in_range("button", button, 1, LAUNCH_BUTTONS)
         target = _checks.data("target", target)
         if len(target) > MAX_TARGET:
             raise _checks.ArgumentError("target", "target holds %d bytes; a button stores at "
                                         "most %d" % (len(target), MAX_TARGET))
+        self._keep_the_last_left_click(profile, button, False, force)
         data = (c_uint8 * max(len(target), 1)).from_buffer_copy(target or b"\0")
         launch = _raw.LaunchSetting(profile, button, ctypes.cast(data, ctypes.POINTER(c_uint8)),
                                     len(target))
@@ -472,19 +514,20 @@ class Mouse:
                         timeout: Optional[float] = None, force: bool = False) -> int:
         """Writes a firmware image (1 to 102400 bytes) through the boot
         loader and waits for the end; progress(code, value) sees every
-        report. An empty image writes no firmware at all and is refused
-        unless force is True. Returns the new firmware version; raises
+        report. A file that is plainly not firmware (empty, JSON, other
+        text, one byte over and over) is refused unless force is True, as
+        orvinctl refuses it. Returns the new firmware version; raises
         FirmwareError on a failed update, TimeoutError when it has not
         ended within timeout seconds."""
         image = _checks.data("image", image)
-        if not image and not force:
-            raise _checks.ArgumentError("image", "image is empty; an empty image writes no "
-                                        "firmware at all (give force=True to send it all the "
-                                        "same)")
         if len(image) > FIRMWARE_IMAGE_CAP:
             raise _checks.ArgumentError("image", "image is %d bytes; a firmware image holds at "
                                         "most %d bytes (100 pages)"
                                         % (len(image), FIRMWARE_IMAGE_CAP))
+        plainly_not = _checks.plainly_not_firmware(image)
+        if plainly_not and not force:
+            raise _checks.ArgumentError("image", "image %s (give force=True to send it all the "
+                                        "same)" % plainly_not)
         if progress is not None and not callable(progress):
             raise _checks.ArgumentTypeError("progress", "progress must be callable or None "
                                             "(got %r)" % (progress,))

@@ -194,6 +194,28 @@ def _no_events() -> Optional[List[MacroEvent]]:
     return []
 
 
+# Why a macro of no events is never stored, in orvinctl's words.
+_EMPTY_MACRO_REASON = ("holds no event: a macro of 0 events does nothing, and the button would be "
+                      "lost without a word; give the macro at least one event")
+
+
+def _takes_the_last_left_click(buttons: "List[Button]", number: int, next_is_left: bool) -> bool:
+    """True when a button number that is not a left click any more takes
+    away the last left click of a profile whose buttons are given."""
+    if next_is_left:
+        return False
+    others = [b for b in buttons if b.number != number and b.is_left_click()]
+    mine = [b for b in buttons if b.number == number and b.is_left_click()]
+    return bool(mine) and not others
+
+
+def _last_left_click_warning(profile: int, number: int) -> str:
+    """Why a button keeps the profile's last left click, in orvinctl's words."""
+    return ("profile %d: button %d is the only left click of the profile: after this the mouse "
+            "has no left click (no primary button to click with); nothing was written. Give "
+            "force=True to leave the mouse without a left click all the same" % (profile, number))
+
+
 @dataclass
 class Button:
     """One button's assignment. action_byte and action_value mean what the
@@ -563,6 +585,8 @@ def button_from_json(value: Any, number: int, path: str) -> Button:
                                  "write it")
         if not isinstance(events, list):
             raise JsonFieldError(o.name("events"), "must be a list of events")
+        if not events:
+            raise JsonFieldError(o.name("events"), _EMPTY_MACRO_REASON)
         if len(events) > _raw.MAX_MACRO_EVENTS:
             raise JsonFieldError(o.name("events"), "%d events; a macro holds at most 72"
                                  % len(events))
@@ -678,10 +702,47 @@ def dumps(profile: Profile) -> str:
     return json.dumps(profile_to_json(profile), indent=2) + "\n"
 
 
+def _duplicate_key(text: str) -> Optional[Tuple[str, int]]:
+    """The first key one object of text (valid JSON) holds twice and the
+    line (from 1) where it comes again; None when there is none."""
+    frames: List[List[Any]] = []  # [is an object, a key is next, keys seen]
+    line, i = 1, 0
+    while i < len(text):
+        c = text[i]
+        if c == "\n":
+            line += 1
+        elif c == '"':
+            end = i + 1
+            while end < len(text) and text[end] != '"':
+                end += 2 if text[end] == "\\" else 1
+            if frames and frames[-1][0] and frames[-1][1]:
+                key = json.loads(text[i:end + 1])
+                if key in frames[-1][2]:
+                    return key, line
+                frames[-1][2].add(key)
+                frames[-1][1] = False
+            i = end
+        elif c in "{[":
+            frames.append([c == "{", c == "{", set()])
+        elif c in "}]":
+            if frames:
+                frames.pop()
+        elif c == "," and frames and frames[-1][0]:
+            frames[-1][1] = True
+        i += 1
+    return None
+
+
 def loads(text: str) -> Profile:
-    """Reads a profile from JSON text; raises JsonFieldError."""
+    """Reads a profile from JSON text; raises JsonFieldError (also for a
+    key that one object holds twice, as orvinctl refuses it)."""
     try:
         doc = json.loads(text)
     except json.JSONDecodeError as error:
         raise JsonFieldError("document", "is not valid JSON (%s)" % error) from None
+    twice = _duplicate_key(text)
+    if twice is not None:
+        raise JsonFieldError("document", "has the key %s twice in one object (again at line %d); "
+                             "which one is meant is not clear, so the text is not used"
+                             % (json.dumps(twice[0]), twice[1]))
     return profile_from_json(doc)

@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
 """The Pythonic layer against the simulated library."""
 import gc
+import json
 import logging
 import queue
+from pathlib import Path
 
 import pytest
 
 import orvin
-from orvin import sim
+from orvin import _checks, sim
 
 
 def test_results_other_than_ok_raise_with_the_code(mouse):
@@ -112,7 +114,7 @@ def test_firmware_update_without_a_mouse_fails_with_its_code(mouse):
     sim.unplug()
     orvin.close()
     with pytest.raises(orvin.FirmwareError) as error:
-        mouse.update_firmware(bytes(1024), timeout=20)
+        mouse.update_firmware(bytes(range(256)) * 4, timeout=20)
     assert error.value.code == 86
 
 
@@ -130,3 +132,47 @@ def test_a_block_without_the_library_raises_its_error_once(tmp_path):
     assert "During handling" not in done.stderr
     assert done.stderr.rstrip().endswith("missing.so: cannot open shared object file: "
                                          "No such file or directory"), done.stderr
+
+
+NOT_FIRMWARE = json.loads((Path(__file__).resolve().parents[2] / "tests" / "cases"
+                           / "not_firmware.json").read_text(encoding="utf-8"))
+
+
+@pytest.mark.parametrize("case", NOT_FIRMWARE["cases"], ids=lambda c: c["name"])
+def test_what_is_plainly_not_firmware_is_refused_unless_forced(case):
+    image = bytes.fromhex(case.get("hex", ""))
+    if "text" in case:
+        image = case["text"].encode("utf-8")
+    if "repeat" in case:
+        image = bytes.fromhex(case["repeat"][0]) * case["repeat"][1]
+    assert _checks.plainly_not_firmware(image) == case["reason"]
+
+
+def test_a_profile_is_not_flashed_as_firmware(mouse):
+    before = mouse.firmware_version()
+    with pytest.raises(orvin.ArgumentError) as error:
+        mouse.update_firmware(b'{"formatVersion": 1}\n', timeout=20)
+    assert str(error.value) == ("image is plainly not firmware: it is JSON text (a profile or a "
+                                "backup?) (give force=True to send it all the same)")
+    assert mouse.firmware_version() == before
+
+
+FIXTURE = json.loads((Path(__file__).resolve().parents[2] / "tests" / "fidelity"
+                      / "full_profile.json").read_text(encoding="utf-8"))
+
+
+def test_no_empty_macro_and_the_last_left_click_kept_unless_forced(mouse):
+    mouse.import_profile(1, FIXTURE)  # button 1 is its only left click
+    with pytest.raises(orvin.ArgumentError) as error:
+        mouse.set_button(1, orvin.Button(5, orvin.Action.MACRO, events=[]))
+    assert "a macro of 0 events does nothing" in str(error.value)
+    key_a = orvin.Button(1, orvin.Action.KEY, 0, 0x41)
+    for attempt in (lambda: mouse.set_button(1, key_a),
+                    lambda: mouse.set_launch(1, 1, b"x.exe")):
+        with pytest.raises(orvin.ArgumentError) as error:
+            attempt()
+        assert str(error.value).startswith("profile 1: button 1 is the only left click of the "
+                                           "profile: after this the mouse has no left click")
+    assert mouse.read_profile(1).buttons[0].is_left_click()
+    mouse.set_button(1, key_a, force=True)
+    assert not mouse.read_profile(1).buttons[0].is_left_click()

@@ -121,3 +121,14 @@ def test_key_names():
     assert orvin.key_code("229") == 0xE5
     assert orvin.key_code("0x10000") is None
     assert orvin.key_code("Nope") is None
+
+
+@pytest.mark.parametrize("text, key, line", [
+    ('{\n  "reportRate": 500,\n  "reportRate": 1000\n}\n', "reportRate", 3),
+    ('{"buttons": [\n {"button": 1,\n  "button": 2}]}', "button", 3),
+])
+def test_a_key_one_object_holds_twice_is_refused_with_its_line(text, key, line):
+    with pytest.raises(orvin.JsonFieldError) as error:
+        orvin.loads(text)
+    assert ('has the key "%s" twice in one object (again at line %d)' % (key, line)
+            in str(error.value))

@@ -50,8 +50,8 @@ CALLS = {
     "button set": lambda m, a: m.set_button(a["profile"],
                                             orvin.Button(a["button"], orvin.Action.MEDIA, 2)),
     "button launch": lambda m, a: m.set_launch(a["profile"], a["button"], b"a" * a["length"]),
-    "firmware update": lambda m, a: m.update_firmware(bytes(a["size"]), force=a["force"],
-                                                      timeout=20),
+    "firmware update": lambda m, a: m.update_firmware(
+        bytes((i * 13 + (i >> 8)) % 256 for i in range(a["size"])), force=a["force"], timeout=20),
 }
 
 

@@ -207,6 +207,26 @@ uint32_t CopyOut(const std::string& text, char* out, uint32_t size) {
   return static_cast<uint32_t>(text.size());
 }
 
+// One change of the simulated mouse by a control: the state file it
+// follows is locked and read again first and written after (the change
+// applies to what other processes left there); RESULT_FAILED when the
+// file could not be written, the mouse then as it was.
+template <typename Function>
+int32_t Change(Function change) {
+  SimMouse& mouse = TheSimulation().mouse;
+  mouse.BeginChange();
+  bool kept = false;
+  try {
+    change(mouse);
+    kept = mouse.NoteChange();
+  } catch (...) {
+    mouse.EndChange();
+    throw;
+  }
+  mouse.EndChange();
+  return kept ? RESULT_OK : RESULT_FAILED;
+}
+
 }  // namespace
 
 ORVIN_API(int32_t) Sim_use_state_file(const char* path) {
@@ -238,8 +258,7 @@ ORVIN_API(uint32_t) Sim_last_message(char* out, uint32_t size) {
 ORVIN_API(int32_t) Sim_reset(void) {
   try {
     orvin::sim::ResetToFactoryFresh(TheSimulation().mouse);
-    TheSimulation().mouse.NoteChange();
-    return RESULT_OK;
+    return TheSimulation().mouse.NoteChange() ? RESULT_OK : RESULT_FAILED;
   } catch (...) {
     return RESULT_FAILED;
   }
@@ -248,8 +267,7 @@ ORVIN_API(int32_t) Sim_reset(void) {
 ORVIN_API(int32_t) Sim_refuse_commands(int32_t count) {
   if (count < 0) return RESULT_INVALID_ARGUMENT;
   try {
-    TheSimulation().mouse.RefuseNextCommands(count);
-    return RESULT_OK;
+    return Change([count](SimMouse& mouse) { mouse.RefuseNextCommands(count); });
   } catch (...) {
     return RESULT_FAILED;
   }
@@ -258,8 +276,7 @@ ORVIN_API(int32_t) Sim_refuse_commands(int32_t count) {
 ORVIN_API(int32_t) Sim_set_unresponsive(int32_t on) {
   if (on != 0 && on != 1) return RESULT_INVALID_ARGUMENT;
   try {
-    TheSimulation().mouse.SetUnresponsive(on == 1);
-    return RESULT_OK;
+    return Change([on](SimMouse& mouse) { mouse.SetUnresponsive(on == 1); });
   } catch (...) {
     return RESULT_FAILED;
   }
@@ -270,11 +287,10 @@ ORVIN_API(int32_t) Sim_fail_transfers(int32_t count, int32_t kind) {
     return RESULT_INVALID_ARGUMENT;
   }
   try {
-    SimMouse& mouse = TheSimulation().mouse;
-    mouse.FailNextSets(count,
-                       kind == SIM_FAIL_RETRYABLE ? hid_error::kNotReady : hid_error::kGenFailure);
-    mouse.NoteChange();
-    return RESULT_OK;
+    return Change([count, kind](SimMouse& mouse) {
+      mouse.FailNextSets(
+          count, kind == SIM_FAIL_RETRYABLE ? hid_error::kNotReady : hid_error::kGenFailure);
+    });
   } catch (...) {
     return RESULT_FAILED;
   }

@@ -47,19 +47,30 @@ fi
 # ---- the virtual mouse as a process --------------------------------------------
 vmouse_pid=""
 vmouse_out=/tmp/vmouse.out
-# start_mouse [ARGS]: starts orvin_vmouse and waits until it is ready.
+# start_mouse [ARGS]: starts orvin_vmouse and waits until it is ready and
+# udev has handled its nodes (owner, mode and tags applied by the rules in
+# force): the mouse says ready as soon as the kernel made the nodes, before
+# udev has seen them.
 start_mouse() {
   stop_mouse
   "$e2e/orvin_vmouse" "$@" >"$vmouse_out" 2>&1 &
   vmouse_pid=$!
-  wait_for "$vmouse_out" ready 1
+  wait_for "$vmouse_out" ready 1 || return 1
+  udevadm settle
 }
+# stop_mouse: stops it and waits until udev has handled the removal.
 stop_mouse() {
   if [[ -n "$vmouse_pid" ]]; then
     kill "$vmouse_pid" 2>/dev/null
     wait "$vmouse_pid" 2>/dev/null
     vmouse_pid=""
+    udevadm settle
   fi
+}
+# reload_rules: udev reads its rules again; settle waits until it has.
+reload_rules() {
+  udevadm control --reload
+  udevadm settle
 }
 # wait_for FILE TEXT COUNT: until TEXT occurs COUNT times in FILE (10 s at most).
 wait_for() {
@@ -104,9 +115,11 @@ kill -USR2 "$vmouse_pid"
 wait_for /tmp/watch.out "event: code 1, value 2" 1
 kill -USR1 "$vmouse_pid"
 wait_for "$vmouse_out" removed 1
+udevadm settle
 wait_for /tmp/watch.out "device: removed (255)" 1
 kill -USR1 "$vmouse_pid"
 wait_for "$vmouse_out" ready 2
+udevadm settle
 wait_for /tmp/watch.out "device: arrived in application mode (1)" 1
 sleep 0.5
 kill -USR2 "$vmouse_pid"
@@ -139,7 +152,7 @@ expect "no mouse is still 'no mouse found'" 3 "no mouse found" as_nobody "$ctl" 
 # nodes of both products and tagging them for the seat's user.
 mkdir -p /run/udev/rules.d
 cp "$src/udev/70-orvin.rules" /run/udev/rules.d/70-orvin.rules
-udevadm control --reload
+reload_rules
 for mode in "" --boot-loader; do
   start_mouse $mode || bad "orvin_vmouse $mode starts"
   node=$(head -n 1 "$vmouse_out")
@@ -158,7 +171,7 @@ stop_mouse
 # path is checked with the same match giving the node to a group.
 sed 's/TAG+="uaccess"/TAG+="uaccess", GROUP="nogroup", MODE="0660"/' "$src/udev/70-orvin.rules" \
   >/run/udev/rules.d/70-orvin.rules
-udevadm control --reload
+reload_rules
 start_mouse || bad "orvin_vmouse starts"
 node=$(head -n 1 "$vmouse_out")
 check "with the group variant $node is the group's" test "$(stat -c %a:%G "$node")" = 660:nogroup
@@ -166,6 +179,7 @@ expect "a user of that group opens the mouse" 0 "mouse: present" as_nobody "$ctl
 expect "... and reads its firmware version" 0 "firmware version: *105" as_nobody "$ctl" info
 stop_mouse
 rm -f /run/udev/rules.d/70-orvin.rules
+reload_rules
 
 echo "in_vm: $passed passed, $failed failed"
 ((failed == 0))

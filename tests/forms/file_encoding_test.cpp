@@ -77,6 +77,40 @@ TEST_F(FileEncodingTest, ReadsUtf8WithOrWithoutMarkCrLfAndUtf16WithMark) {
   }
 }
 
+TEST_F(FileEncodingTest, AKeyOneObjectHoldsTwiceIsRefusedWithItsLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* key;  // nullptr: the file is read
+    int line;
+  } cases[] = {
+      {"top level", "{\n  \"reportRate\": 500,\n  \"lighting\": {},\n  \"reportRate\": 1000\n}\n",
+       "reportRate", 4},
+      {"nested", "{\"buttons\": [\n {\"button\": 1},\n {\"button\": 2,\n  \"button\": 3}]}",
+       "button", 4},
+      {"written with an escape", "{\"a\": 1, \"\\u0061\": 2}", "a", 1},
+      {"keys of sibling objects", "{\"x\": {\"a\": 1}, \"y\": {\"a\": 1}, \"z\": [{\"a\": 1}]}",
+       nullptr, 0},
+      {"a key's text as a value", "{\"a\": \"a\", \"b\": [\"a\", \"a\"], \"c\": \"{\\\"a\\\"\"}",
+       nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("twice.json", c.text);
+    try {
+      forms::ReadJsonFileCapped(path);
+      EXPECT_EQ(c.key, nullptr) << "read";
+    } catch (const forms::FileError& e) {
+      ASSERT_NE(c.key, nullptr) << e.what();
+      EXPECT_EQ(e.kind(), forms::FileError::Kind::kNotJson);
+      EXPECT_EQ(std::string(e.what()),
+                path + ": has the key \"" + c.key + "\" twice in one object (again at line " +
+                    std::to_string(c.line) +
+                    "); which one is meant is not clear, so the file is not used");
+    }
+  }
+}
+
 TEST_F(FileEncodingTest, BrokenUtf16IsNamedNotGuessed) {
   std::string text, error;
   EXPECT_FALSE(forms::JsonTextAsUtf8({0xFF, 0xFE, '{', 0, '}'}, &text, &error));

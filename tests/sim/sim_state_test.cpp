@@ -4,6 +4,7 @@
 // file; faults called up give the results a real mouse's failures give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -295,12 +296,14 @@ TEST_F(SimStateTest, ASecondMouseLoadingTheFileFindsTheWholeState) {
   EXPECT_EQ(active, 3);
   Use(platform());  // back to the fixture's mouse before other goes
 
-  // Only whole files, no temporary ones, are left in the folder.
+  // Only whole files and the lock, no temporary ones, are left in the
+  // folder.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path())) {
     names.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"sim-mouse.state"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sim-mouse.state", "sim-mouse.state.lock"}));
 }
 
 TEST_F(SimStateTest, TheModeAndAnInterruptedUpdateAreKept) {
@@ -380,8 +383,8 @@ TEST_F(SimStateTest, ADamagedOrNewerFileGivesAMessageAndAFreshMouse) {
     std::stringstream now;
     now << in.rdbuf();
     if (c.moved_aside) {
-      // The fresh mouse was written in the damaged file's place.
-      EXPECT_TRUE(now.str() == sim::SerializeState(m));
+      // Nothing is written in the damaged file's place until a change.
+      EXPECT_FALSE(fs::exists(file_));
     } else {
       // A newer version's file is never overwritten.
       m.Plug(SimMouse::Mode::kApplication);
@@ -401,13 +404,16 @@ TEST_F(SimStateTest, AFileWithCrLfLineEndsOrBlankLinesLoads) {
   EXPECT_FALSE(m.settings().led_on());
 }
 
-TEST_F(SimStateTest, AFileThatCannotBeWrittenIsSaidSo) {
+TEST_F(SimStateTest, AChangeWhoseStateCannotBeWrittenFailsAndIsNotKept) {
   fs::create_directories(dir_);
   { std::ofstream(dir_ / "sub") << "a file where the folder should be"; }
   StateFile state(mouse());
-  EXPECT_FALSE(state.Use(file_));
+  EXPECT_TRUE(state.Use(file_));                 // nothing to read, nothing written yet
+  const auto before = Read(1).data->reportRate;  // a read writes nothing
+  EXPECT_EQ(state.message(), "");
+  EXPECT_NE(Set_polling_rate(1, 250), RESULT_OK);
   EXPECT_NE(state.message().find("could not be written"), std::string::npos) << state.message();
-  EXPECT_EQ(Set_polling_rate(1, 500), RESULT_OK);  // the mouse works on
+  EXPECT_EQ(Read(1).data->reportRate, before);  // the mouse is as it was
 }
 
 // ---- faults on call ---------------------------------------------------------------

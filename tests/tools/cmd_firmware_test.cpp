@@ -35,9 +35,9 @@ TEST(OrvinctlFirmware, UpdatesTheSimulatedMouseAndShowsTheNewVersion) {
     std::string last_line;
   };
   const Case cases[] = {
-      {"--simulate firmware update " + image, 0, "progress 1% (preparing the mouse)",
+      {"--simulate --yes firmware update " + image, 0, "progress 1% (preparing the mouse)",
        "firmware updated; the mouse now reports firmware version 110 (was 105)"},
-      {"--simulate --json firmware update " + image, 0,
+      {"--simulate --yes --json firmware update " + image, 0,
        "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\"}",
        "{\"type\":\"result\",\"result\":\"updated\",\"firmwareVersion\":110}"},
       {"--simulate firmware version", 0, "firmware version 105", "firmware version 105"},
@@ -51,7 +51,7 @@ TEST(OrvinctlFirmware, UpdatesTheSimulatedMouseAndShowsTheNewVersion) {
   }
   // Plain progress lines when the output is not a terminal.
   const ToolResult run =
-      RunToolShell("@ --simulate firmware update " + image, ToolStderr::kWithStdout);
+      RunToolShell("@ --simulate --yes firmware update " + image, ToolStderr::kWithStdout);
   EXPECT_NE(run.out.find("\nprogress 67% (writing the firmware)\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\r'), std::string::npos);
 }

@@ -61,11 +61,19 @@ TEST(SettingsCliTest, OutOfRangeValuesNameTheAllowedRange) {
   }
 }
 
-TEST(SettingsCliTest, FactoryResetAsksFirst) {
-  ToolResult r = RunSettingsCli("--simulate factory-reset", "n\\n");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("cancelled"), std::string::npos) << r.out;
-  r = RunSettingsCli("--simulate factory-reset", "y\\n");
+TEST(SettingsCliTest, FactoryResetAsksFirstAndNobodyAnswersForTheUser) {
+  // A pipe cannot answer: "n" or "y" piped in, the reset is refused with
+  // the words to add, and only --yes goes ahead.
+  for (const char* piped : {"n\\n", "y\\n"}) {
+    const ToolResult r = RunSettingsCli("--simulate factory-reset", piped);
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.out.find("the factory reset asks for confirmation, and standard input is not a "
+                         "terminal"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Add --yes"), std::string::npos) << r.out;
+  }
+  const ToolResult r = RunSettingsCli("--simulate --yes factory-reset");
   EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "forms/file_io.h"
 
@@ -91,6 +93,43 @@ TEST_F(FileWriteTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
   ASSERT_EQ(stat(target_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+TEST_F(FileWriteTest, ALinkPlantedAtATemporaryNameIsNotFollowed) {
+  // Links at the names a temporary file could have had (the old fixed
+  // pattern, and ours with this PID) point at a file of someone else's.
+  const std::string victim = (folder_ / "victim").string();
+  { std::ofstream(victim) << "untouched"; }
+  const std::string pid = std::to_string(getpid());
+  for (const std::string& name : std::vector<std::string>{
+           "backup.json.tmp" + pid, ".backup.json.tmp-0-0", ".backup.json.orvin-tmp." + pid}) {
+    fs::create_symlink(victim, folder_ / name);
+  }
+  forms::WriteTextFile(target_, "new");
+  EXPECT_EQ(Read(target_), "new");
+  EXPECT_EQ(Read(victim), "untouched");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target_)));
+}
+
+TEST_F(FileWriteTest, TemporariesOfWritersThatNoLongerRunAreRemoved) {
+  // A PID that ran and ended: a child made and waited for.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = ".backup.json.orvin-tmp." + std::to_string(child) + ".0123456789abcdef";
+  // PID 1 runs: its temporary is being written.
+  const std::string running = ".other.json.orvin-tmp.1.fedcba9876543210";
+  // Not of the pattern: a file of the user's own.
+  const std::string mine = ".backup.json.orvin-tmp.notes";
+  for (const std::string& name : {dead, running, mine}) {
+    std::ofstream(folder_ / name) << "partial";
+  }
+  forms::WriteTextFile(target_, "new");
+  EXPECT_FALSE(fs::exists(folder_ / dead));
+  EXPECT_TRUE(fs::exists(folder_ / running));
+  EXPECT_TRUE(fs::exists(folder_ / mine));
+  EXPECT_EQ(Read(target_), "new");
 }
 
 TEST_F(FileWriteTest, AFullStandardOutputIsAWriteError) {

@@ -104,7 +104,11 @@ std::vector<std::string> Arguments(const json& family, const json& values,
           drop = m.size == word.size();
       } else if (m.mark == ":" && m.word == "file") {
         const fs::path file = folder / (arg + ".bin");
-        std::ofstream(file, std::ios::binary) << std::string(value.get<size_t>(), '\0');
+        // Bytes as a program image has them: neither text nor one byte
+        // over and over (what is plainly not firmware is refused).
+        std::string bytes(value.get<size_t>(), '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 8));
+        std::ofstream(file, std::ios::binary) << bytes;
         out += file.string();
         (*names)[arg] = file.string();
       } else if (m.mark == ":" && m.word == "text") {
@@ -127,6 +131,8 @@ std::string Command(const json& family) {
   std::string path;
   for (const json& item : family["cli"]) {
     const std::string word = item;
+    // Global options before the command (--yes) are not part of its name.
+    if (path.empty() && word[0] == '-') continue;
     if (word.find('{') != std::string::npos || word[0] == '-') break;
     path += (path.empty() ? "" : " ") + word;
   }

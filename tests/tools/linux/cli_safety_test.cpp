@@ -19,6 +19,14 @@
 namespace orvin::test {
 namespace {
 
+// Bytes that look like a program image: neither text nor one byte over
+// and over.
+std::string SafetyImage(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 8));
+  return bytes;
+}
+
 namespace fs = std::filesystem;
 
 std::string Read(const fs::path& path) {
@@ -132,7 +140,7 @@ TEST_F(CliSafetyTest, AMouseLeftInItsBootLoaderIsNamedWithTheCommandThatRecovers
 
   // And the recovery works from there.
   const fs::path image = folder_ / "firmware.bin";
-  std::ofstream(image, std::ios::binary) << std::string(3000, '\x5a');
+  std::ofstream(image, std::ios::binary) << SafetyImage(3000);
   const ToolResult update =
       RunTool({"--simulate", "--yes", "firmware", "update", image.string()}, "", state);
   EXPECT_EQ(update.exit_code, 0) << update.err;
@@ -146,7 +154,7 @@ TEST_F(CliSafetyTest, AFirmwareUpdateAsksOnATerminalAndNotInAScript) {
     GTEST_SKIP() << "needs script(1) for a terminal";
   }
   const fs::path image = folder_ / "firmware.bin";
-  std::ofstream(image, std::ios::binary) << std::string(3000, '\x5a');
+  std::ofstream(image, std::ios::binary) << SafetyImage(3000);
   // On a terminal, "n" cancels before anything is written.
   const ToolResult no = Shell("echo n | script -qec \"@ --simulate firmware update " +
                               image.string() + "\" /dev/null");
@@ -159,10 +167,52 @@ TEST_F(CliSafetyTest, AFirmwareUpdateAsksOnATerminalAndNotInAScript) {
                                image.string() + "\" /dev/null </dev/null");
   EXPECT_EQ(yes.out.find("Continue?"), std::string::npos) << yes.out;
   EXPECT_NE(yes.out.find("firmware updated"), std::string::npos) << yes.out;
-  const ToolResult piped =
-      RunTool({"--simulate", "firmware", "update", image.string()}, "", kFreshSimState);
-  EXPECT_EQ(piped.exit_code, 0) << piped.err;
-  EXPECT_EQ(piped.err.find("Continue?"), std::string::npos);
+  // Without a terminal nobody can answer: "n" or nothing piped in, the
+  // update is refused with the words to add and the mouse keeps its
+  // firmware.
+  const std::string state = "ORVIN_SIM_STATE=" + (folder_ / "sim.state").string();
+  for (const char* piped : {"n\n", ""}) {
+    const ToolResult r =
+        RunTool({"--simulate", "firmware", "update", image.string()}, piped, {state});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("the firmware update asks for confirmation, and standard input is not a "
+                         "terminal that could answer; nothing was written. Add --yes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("firmware updated"), std::string::npos) << r.out;
+    const ToolResult version = RunTool({"--simulate", "firmware", "version"}, "", {state});
+    EXPECT_EQ(version.out, "firmware version 105\n") << version.err;
+  }
+}
+
+TEST_F(CliSafetyTest, WhatIsPlainlyNotFirmwareIsRefusedUnlessForced) {
+  const std::string state = "ORVIN_SIM_STATE=" + (folder_ / "sim.state").string();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a profile", "{\n  \"formatVersion\": 1,\n  \"reportRate\": 500\n}\n",
+       "is plainly not firmware: it is JSON text"},
+      {"notes", "release notes: the new firmware\n", "is plainly not firmware: it is text"},
+      {"blank", std::string(2048, '\xff'), "is plainly not firmware: every byte is 0xFF"},
+      {"empty", "", "is empty; an empty image writes no firmware at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder_ / "not-firmware";
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const ToolResult r =
+        RunTool({"--simulate", "--yes", "firmware", "update", file.string()}, "", {state});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(file.string() + ": " + c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+  }
+  const ToolResult forced = RunTool(
+      {"--simulate", "--yes", "firmware", "update", "--force", (folder_ / "not-firmware").string()},
+      "", {state});
+  EXPECT_EQ(forced.exit_code, 0) << forced.err;
 }
 
 }  // namespace

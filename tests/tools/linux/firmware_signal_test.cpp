@@ -42,7 +42,9 @@ TEST(OrvinctlFirmwareSignals, AnUpdateRunsToItsEndThroughInterruptTermHangupAndQ
   // 100 pages: far more progress output than the pipe holds, so the child
   // is still in the middle of its update when the test stops reading.
   const std::string image = ::testing::TempDir() + "orvinctl_fw_signal.bin";
-  std::ofstream(image, std::ios::binary) << std::string(102400, '\x33');
+  std::string bytes(102400, '\x33');
+  for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = '\x01';  // no text, no one byte
+  std::ofstream(image, std::ios::binary) << bytes;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     int out[2], err[2];
@@ -54,7 +56,7 @@ TEST(OrvinctlFirmwareSignals, AnUpdateRunsToItsEndThroughInterruptTermHangupAndQ
       dup2(out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
       for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-      execl(ORVINCTL_PATH, ORVINCTL_PATH, "--simulate", "--json", "firmware", "update",
+      execl(ORVINCTL_PATH, ORVINCTL_PATH, "--simulate", "--yes", "--json", "firmware", "update",
             image.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

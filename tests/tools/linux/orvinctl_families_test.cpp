@@ -195,17 +195,15 @@ TEST(OrvinctlFamilies, SettingsAndSlots) {
        0,
        "profile 1: lighting effect 0 shown, not saved\n",
        "orvinctl: note: the preview sends only the first 8 colours; the last 2 are not shown\n"},
+      // Standard input is no terminal: nobody can answer, not even "y".
       {{"--simulate", "factory-reset"},
-       1,
+       2,
        "",
-       "This resets every profile of the mouse to its factory settings. Continue? [y/N] "
-       "orvinctl: factory reset cancelled\n",
-       "n\n"},
-      {{"--simulate", "factory-reset"},
-       0,
-       "mouse reset to its factory settings\n",
-       "This resets every profile of the mouse to its factory settings. Continue? [y/N] ",
+       "orvinctl: factory-reset: the factory reset asks for confirmation, and standard input is not a "
+       "terminal that could answer; nothing was written. Add --yes to go ahead without the "
+       "question\n",
        "y\n"},
+      {{"--simulate", "--yes", "factory-reset"}, 0, "mouse reset to its factory settings\n", ""},
 #ifdef ORVIN_INCOMPLETE_HIDAPI_DIR
       {{"info"}, 3, "", "orvinctl: no mouse found (vendor 0x3F1C, product 0x2A17)\n", "", kNoMouse},
       {{"set", "rate", "1", "300"},
@@ -256,6 +254,14 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    0,
                    R"({"profile":1,"button":2,"action":"macro","mode":1,"param":2,...)",
                    "",
+                   R"({"mode":1,"param":2,"events":[{"kind":18,"key":"B"}]})"});
+  // No host stores a macro that does nothing; nothing is written.
+  table.push_back({{"--simulate", "button", "set", "1", "2", "macro", "-"},
+                   2,
+                   "",
+                   "orvinctl: button set: standard input: events: holds no event: a macro of 0 events does "
+                   "nothing, and the button would be lost without a word; give the macro at "
+                   "least one event\n",
                    R"({"mode":1,"param":2,"events":[]})"});
   // Event kinds by name (down, up) or number; another name is refused.
   const std::string named =
@@ -421,13 +427,14 @@ TEST(OrvinctlFamilies, ProfileFilesAreCappedAndNamedOnce) {
 }
 
 TEST(OrvinctlFamilies, FirmwareUpdate) {
-  const std::string image = TempFile("orvinctl_fw_2048.bin", std::string(2048, '\x5a'));
+  const std::string image =
+      TempFile("orvinctl_fw_2048.bin", std::string(1024, '\x5a') + std::string(1024, '\x01'));
   const std::string empty = TempFile("orvinctl_fw_empty.bin", "");
   const std::string big = TempFile("orvinctl_fw_big.bin", std::string(102401, '\0'));
   const std::string done =
       "firmware updated; the mouse now reports firmware version 110 (was 105)\n";
   RunCases({
-      {{"--simulate", "firmware", "update", image},
+      {{"--simulate", "--yes", "firmware", "update", image},
        0,
        "progress 1% (preparing the mouse)\n"
        "progress 1% (preparing the mouse)\n"
@@ -438,7 +445,7 @@ TEST(OrvinctlFamilies, FirmwareUpdate) {
        "progress 100% (finishing)\n" +
            done,
        ""},
-      {{"--simulate", "--json", "firmware", "update", "-"},
+      {{"--simulate", "--yes", "--json", "firmware", "update", "-"},
        0,
        "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\"}\n"
        "{\"type\":\"progress\",\"percent\":1,\"stage\":\"preparing\"}\n"
@@ -448,25 +455,25 @@ TEST(OrvinctlFamilies, FirmwareUpdate) {
        "{\"type\":\"progress\",\"percent\":100,\"stage\":\"finishing\"}\n"
        "{\"type\":\"result\",\"result\":\"updated\",\"firmwareVersion\":110}\n",
        "",
-       "x"},
-      {{"--simulate", "firmware", "update", empty},
+       "\x01\x02\x03"},
+      {{"--simulate", "--yes", "firmware", "update", empty},
        2,
        "",
        "orvinctl: firmware update: " + empty +
            ": is empty; an empty image writes no firmware at all (give --force "
            "to send it all the same)\n"},
-      {{"--simulate", "firmware", "update", "--force", empty}, 0, "...", ""},
-      {{"--simulate", "firmware", "update", big},
+      {{"--simulate", "--yes", "firmware", "update", "--force", empty}, 0, "...", ""},
+      {{"--simulate", "--yes", "firmware", "update", big},
        2,
        "",
        "orvinctl: firmware update: " + big +
            ": is 102401 bytes; a firmware image holds at most 102400 bytes (100 "
            "pages)\n"},
-      {{"--simulate", "firmware", "update", "/"}, 4, "", "orvinctl: /: is a directory\n"},
+      {{"--simulate", "--yes", "firmware", "update", "/"}, 4, "", "orvinctl: /: is a directory\n"},
       {{"--simulate", "--json", "firmware", "version"}, 0, "{\"firmwareVersion\":105}\n", ""},
 #ifdef ORVIN_INCOMPLETE_HIDAPI_DIR
       // Said at once, not after the update thread's search of 48 s.
-      {{"firmware", "update", image},
+      {{"--yes", "firmware", "update", image},
        3,
        "",
        "orvinctl: no mouse found, neither in application nor in boot-loader mode\n",

@@ -2,10 +2,13 @@
 // orvinctl --simulate keeps the simulated mouse between runs, and its sim
 // commands call up failures that give each documented exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -180,6 +183,191 @@ TEST_F(OrvinctlSim, ADamagedStateFileIsNotedAndTheMouseStartsFresh) {
   const ToolResult again = Run({"info"});
   EXPECT_EQ(again.err, "");  // the fresh state replaced it
   EXPECT_EQ(ReportRate(1), 500);
+}
+
+TEST_F(OrvinctlSim, ParallelProcessesLoseNoWrite) {
+  // 8 processes at once, each 50 sets of a setting of its own; at the end
+  // each setting holds the last value its process wrote.
+  struct Writer {
+    const char* setting;
+    int profile;
+    std::vector<int> values;  // cycled through
+    const char* field;
+  };
+  const std::vector<int> rates = {125, 250, 500, 1000};
+  const std::vector<int> times = {0, 2, 4, 6, 8, 12, 14, 16, 2};
+  const Writer writers[] = {
+      {"rate", 1, rates, "reportRate"},
+      {"rate", 2, rates, "reportRate"},
+      {"rate", 3, rates, "reportRate"},
+      {"response-time", 1, times, "buttonResponseTime"},
+      {"response-time", 2, times, "buttonResponseTime"},
+      {"response-time", 3, times, "buttonResponseTime"},
+      {"lod", 1, {0, 1}, "liftOffDistance"},
+      {"lod", 2, {0, 1}, "liftOffDistance"},
+  };
+  constexpr int kRounds = 50;
+  std::string script = "export ORVIN_SIM_STATE='" + file_ + "'; tool=@; failed=0; ";
+  for (const Writer& w : writers) {
+    script += "(for v in";
+    for (int i = 0; i < kRounds; ++i) script += " " + std::to_string(w.values[i % w.values.size()]);
+    script += std::string("; do \"$tool\" --simulate set ") + w.setting + " " +
+              std::to_string(w.profile) + " $v >/dev/null || exit 1; done) & ";
+  }
+  script += "for job in $(jobs -p); do wait $job || failed=1; done; exit $failed";
+  const ToolResult r = RunToolShell(script, ToolStderr::kWithStdout);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  int lost = 0;
+  for (const Writer& w : writers) {
+    const ToolResult show = Run({"--json", "profile", "export", std::to_string(w.profile), "-"});
+    ASSERT_EQ(show.exit_code, 0) << show.err;
+    const int last = w.values[(kRounds - 1) % w.values.size()];
+    const int now = nlohmann::json::parse(show.out, nullptr, false).value(w.field, -1);
+    if (now != last) ++lost;
+    EXPECT_EQ(now, last) << w.setting << " of profile " << w.profile;
+  }
+  EXPECT_EQ(lost, 0);
+}
+
+TEST_F(OrvinctlSim, AReadWritesNothingAndAFailedSaveFailsTheCommand) {
+  ASSERT_EQ(Run({"set", "rate", "1", "500"}).exit_code, 0);
+  const auto stamp = fs::last_write_time(file_);
+  const auto text = [&] {
+    std::ifstream in(file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = text();
+  ASSERT_EQ(Run({"profile", "show", "1"}).exit_code, 0);
+  ASSERT_EQ(Run({"info"}).exit_code, 0);
+  EXPECT_EQ(fs::last_write_time(file_), stamp);
+
+  // The file may not grow past 1 KiB: the state (several KiB) cannot be
+  // written, as on a full disk.
+  const ToolResult r = RunToolShell(
+      "export ORVIN_SIM_STATE='" + file_ + "'; ulimit -f 2; @ --simulate set rate 1 250",
+      ToolStderr::kWithStdout);
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  EXPECT_NE(r.out.find("the simulated mouse's state could not be written to " + file_),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(ReportRate(1), 500);
+  // Nothing of the failed write is left beside the file.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".orvin-tmp."), std::string::npos)
+        << entry.path();
+  }
+}
+
+TEST_F(OrvinctlSim, AnExportToAPipeOrADeviceIsWrittenThereNeverReplaced) {
+  // A named pipe's reader gets the whole profile, and the pipe stays a pipe.
+  const std::string pipe = (dir_ / "profile.pipe").string();
+  const std::string got = (dir_ / "got.json").string();
+  const ToolResult r = RunToolShell(
+      "export ORVIN_SIM_STATE='" + file_ + "'; mkfifo '" + pipe + "' && { cat '" + pipe + "' >'" +
+          got + "' & @ --simulate profile export 1 '" + pipe + "' && wait $!; }",
+      ToolStderr::kWithStdout);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  std::ifstream in(got);
+  const nlohmann::json profile = nlohmann::json::parse(in, nullptr, false);
+  EXPECT_EQ(profile.value("reportRate", -1), 1000) << profile;
+
+  // /dev/stdout is the descriptor the shell opened: appended to (>>), not
+  // replaced nor written from the start.
+  const std::string log = (dir_ / "log.txt").string();
+  const ToolResult appended =
+      RunToolShell("export ORVIN_SIM_STATE='" + file_ + "'; echo earlier >'" + log +
+                       "' && @ --simulate profile export 1 "
+                       "/dev/stdout >>'" +
+                       log + "'",
+                   ToolStderr::kWithStdout);
+  ASSERT_EQ(appended.exit_code, 0) << appended.out;
+  std::ifstream log_in(log);
+  const std::string log_text((std::istreambuf_iterator<char>(log_in)), {});
+  EXPECT_EQ(log_text.rfind("earlier\n{", 0), 0u) << log_text;
+  EXPECT_NE(log_text.find("\"reportRate\": 1000"), std::string::npos) << log_text;
+
+  // Character devices of our own, made beside the test's files: one that
+  // takes everything (as /dev/null), one that is always full (as
+  // /dev/full). Making them needs root.
+  const std::string null_node = (dir_ / "null").string(), full_node = (dir_ / "full").string();
+  if (mknod(null_node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      mknod(full_node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no character devices can be made here (not root)";
+  }
+  const ToolResult to_null = Run({"profile", "export", "1", null_node});
+  EXPECT_EQ(to_null.exit_code, 0) << to_null.err;
+  const ToolResult to_full = Run({"profile", "export", "1", full_node});
+  EXPECT_EQ(to_full.exit_code, 4);
+  EXPECT_NE(to_full.err.find(full_node + ": cannot be written: No space left on device"),
+            std::string::npos)
+      << to_full.err;
+  EXPECT_EQ(to_full.out.find("written to"), std::string::npos) << to_full.out;
+  for (const std::string& node : {null_node, full_node}) {
+    EXPECT_EQ(fs::status(node).type(), fs::file_type::character) << node;
+  }
+}
+
+TEST_F(OrvinctlSim, AFileWithAKeyTwiceIsRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(Run({"set", "rate", "1", "500"}).exit_code, 0);
+  const std::string file = (dir_ / "twice.json").string();
+  { std::ofstream(file) << "{\n  \"reportRate\": 250,\n  \"reportRate\": 125\n}\n"; }
+  for (const Args& command : {Args{"profile", "import", "1", file}, Args{"restore", file}}) {
+    const ToolResult r = Run(command);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(
+        r.err.find(file + ": has the key \"reportRate\" twice in one object (again at line 3)"),
+        std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(ReportRate(1), 500);
+}
+
+TEST_F(OrvinctlSim, TheLastLeftClickIsKeptUnlessForced) {
+  // Button 1 is the fixture's only left click.
+  ASSERT_EQ(Run({"profile", "import", "1", ORVIN_SOURCE_DIR "/tests/fidelity/full_profile.json"})
+                .exit_code,
+            0);
+  const std::string refused =
+      ": profile 1: button 1 is the only left click of the profile: after this the mouse "
+      "has no left click (no primary button to click with); nothing was written. Give --force to "
+      "leave the mouse without a left click all the same\n";
+  for (const Args& command : {Args{"button", "set", "1", "1", "key", "A"},
+                              Args{"button", "launch", "1", "1", "program", "x.exe"}}) {
+    const ToolResult r = Run(command);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "orvinctl: " + command[0] + " " + command[1] + refused);
+  }
+  // Another button may change; button 1 may become another left click's
+  // twin; with --force the user has said so.
+  EXPECT_EQ(Run({"button", "set", "1", "2", "key", "A"}).exit_code, 0);
+  EXPECT_EQ(Run({"button", "set", "1", "2", "mouse", "left"}).exit_code, 0);
+  EXPECT_EQ(Run({"button", "set", "1", "1", "key", "A"}).exit_code, 0);  // 2 is a left click now
+  EXPECT_EQ(Run({"button", "set", "1", "2", "key", "B"}).exit_code, 2);
+  EXPECT_EQ(Run({"button", "set", "1", "2", "key", "B", "--force"}).exit_code, 0);
+}
+
+TEST_F(OrvinctlSim, ARestoreOverAMouseWithOtherFirmwareAsksAndNobodyAnswersForTheUser) {
+  const std::string backup = (dir_ / "other.json").string();
+  ASSERT_EQ(Run({"backup", backup}).exit_code, 0);
+  nlohmann::json doc;
+  {
+    std::ifstream in(backup);
+    doc = nlohmann::json::parse(in);
+  }
+  doc["firmwareVersion"] = 261;  // not the simulated mouse's 105
+  { std::ofstream(backup) << doc.dump(2); }
+  ASSERT_EQ(Run({"set", "rate", "1", "250"}).exit_code, 0);
+  const ToolResult r = Run({"restore", backup});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("the restore over a mouse with other firmware asks for confirmation, and "
+                       "standard input is not a terminal"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReportRate(1), 250);  // nothing written
+  EXPECT_EQ(Run({"--yes", "restore", backup}).exit_code, 0);
+  EXPECT_EQ(ReportRate(1), 1000);
 }
 
 TEST_F(OrvinctlSim, SimCommandsNeedTheSimulatedMouse) {

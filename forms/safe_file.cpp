@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: MIT
+#include "forms/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+namespace orvin::forms {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTemporaryMark = ".orvin-tmp.";
+
+long OwnProcessId() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// The system's reason for an errno value: "permission denied", "No space
+// left on device", ...
+std::string ErrnoReason(int error) {
+  if (error == EACCES || error == EPERM) return "permission denied";
+  // strerror's buffer is shared between threads; the category's message
+  // is the same text without it.
+  return std::generic_category().message(error);
+}
+
+bool FailWith(WriteFailure* failure, WriteFailure::Kind kind, std::string reason) {
+  failure->kind = kind;
+  failure->reason = std::move(reason);
+  return false;
+}
+
+// A failure of the system while writing: errno says which.
+bool FailWithErrno(WriteFailure* failure, int error) {
+  const bool denied = error == EACCES || error == EPERM || error == EROFS;
+  return FailWith(failure, denied ? WriteFailure::Kind::kPermission : WriteFailure::Kind::kIo,
+                  (denied ? "is not writable: " : "cannot be written: ") + ErrnoReason(error));
+}
+
+#ifdef _WIN32
+// Each Windows error its own words: a file open in another program is not
+// a permission problem, and a full disk is neither.
+bool FailWithWindowsError(WriteFailure* failure, DWORD error) {
+  using Kind = WriteFailure::Kind;
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return FailWith(failure, Kind::kPermission,
+                      "is not writable: permission denied (or the file is read-only)");
+    case ERROR_WRITE_PROTECT:
+      return FailWith(failure, Kind::kPermission, "is not writable: the disk is write-protected");
+    case ERROR_SHARING_VIOLATION:
+      return FailWith(failure, Kind::kIo, "cannot be written: another program has it open");
+    case ERROR_LOCK_VIOLATION:
+      return FailWith(failure, Kind::kIo, "cannot be written: another program has locked it");
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FailWith(failure, Kind::kIo, "cannot be written: the disk is full");
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return FailWith(failure, Kind::kMissing, "cannot be written: its folder does not exist");
+    case ERROR_NOT_SAME_DEVICE:
+      return FailWith(failure, Kind::kIo,
+                      "cannot be written: the file and its temporary copy are on different drives");
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FailWith(failure, Kind::kIo, "cannot be written: its name is too long");
+    case ERROR_INVALID_NAME:
+      return FailWith(failure, Kind::kIo, "cannot be written: its name is not valid");
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      return FailWith(failure, Kind::kIo, "cannot be written: the old file could not be replaced");
+    default:
+      return FailWith(
+          failure, Kind::kIo,
+          "cannot be written: Windows error " + std::to_string(static_cast<long>(error)));
+  }
+}
+#endif
+
+// Writes all of bytes to fd; false with errno set on the first failure.
+bool WriteAllBytes(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
+#ifdef _WIN32
+    const int n = ::_write(fd, bytes.data() + done, static_cast<unsigned>(chunk));
+#else
+    const ssize_t n = ::write(fd, bytes.data() + done, chunk);
+#endif
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int CloseDescriptor(int fd) {
+#ifdef _WIN32
+  return ::_close(fd);
+#else
+  return ::close(fd);
+#endif
+}
+
+bool ProcessStillRuns(long pid) {
+#ifdef _WIN32
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+#else
+  // EPERM: it runs, as another user.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+std::string RandomNameWord() {
+  static std::atomic<uint64_t> counter{0};
+  uint64_t value = 0;
+  try {
+    std::random_device device;
+    value = static_cast<uint64_t>(device()) << 32 ^ device();
+  } catch (...) {
+    // No source of randomness: the clock and a counter still make a name
+    // no other writer of this process uses; O_EXCL settles the rest.
+  }
+  value ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) *
+               0x9E3779B97F4A7C15ull +
+           counter.fetch_add(1);
+  static const char digits[] = "0123456789abcdef";
+  std::string word(16, '0');
+  for (int i = 0; i < 16; ++i) word[i] = digits[(value >> (60 - 4 * i)) & 0xF];
+  return word;
+}
+
+// A new file next to target that no one else has opened, made exclusively
+// and never through a link planted at its name. Returns -1 with errno set
+// when none can be made.
+int CreateExclusiveTemporary(const fs::path& target, fs::path* created) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path name(".");
+    name += target.filename();
+    name += kTemporaryMark + std::to_string(OwnProcessId()) + "." + RandomNameWord();
+    *created = folder / name;
+#ifdef _WIN32
+    const int fd =
+        ::_wopen(created->wstring().c_str(),
+                 _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+#else
+    const int fd =
+        ::open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+#endif
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A target that is not a regular file (a pipe, a device, a terminal): its
+// bytes are written to it as it is.
+bool WriteToNonRegularFile(const fs::path& target, const std::string& bytes,
+                           WriteFailure* failure) {
+#ifdef _WIN32
+  const int fd = ::_wopen(target.wstring().c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+#else
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+#endif
+  if (fd < 0) return FailWithErrno(failure, errno);
+  const bool written = WriteAllBytes(fd, bytes);
+  const int error = errno;
+  if (CloseDescriptor(fd) != 0 && written) return FailWithErrno(failure, errno);
+  if (!written) return FailWithErrno(failure, error);
+  return true;
+}
+
+#ifndef _WIN32
+// The descriptor a name of one of this process's own open files stands
+// for (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1. Such
+// a file is written through that descriptor, as the shell opened it (in
+// append mode for >>, at its offset): opened again by its name it would be
+// written from its start, and resolved to a regular file and replaced,
+// the file the shell holds would lose what is written.
+int OwnDescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string start(prefix);
+    if (path.compare(0, start.size(), start) != 0 || path.size() == start.size()) continue;
+    if (path.size() - start.size() > 9) return -1;
+    int fd = 0;
+    for (size_t i = start.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+#endif
+
+}  // namespace
+
+bool IsSafeWriteTemporary(const std::string& name, long* pid) {
+  if (name.empty() || name[0] != '.') return false;
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark < 2) return false;
+  const size_t digits = mark + std::char_traits<char>::length(kTemporaryMark);
+  const size_t dot = name.find('.', digits);
+  if (dot == std::string::npos || dot == digits || dot - digits > 10) return false;
+  if (name.size() - dot - 1 != 16) return false;
+  long value = 0;
+  for (size_t i = digits; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    value = value * 10 + (name[i] - '0');
+  }
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  *pid = value;
+  return true;
+}
+
+int RemoveStaleTemporaries(const fs::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    long pid = 0;
+    if (!IsSafeWriteTemporary(it->path().filename().string(), &pid)) continue;
+    if (pid == OwnProcessId() || ProcessStillRuns(pid)) continue;
+#ifndef _WIN32
+    // Only this user's own: a shared folder's other files are not ours to
+    // remove.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+#endif
+    std::error_code gone;
+    if (fs::remove(it->path(), gone)) ++removed;
+  }
+  return removed;
+}
+
+bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteFailure* failure) {
+  *failure = WriteFailure{};
+#ifndef _WIN32
+  const int own = OwnDescriptorNamed(target_in.string());
+  if (own >= 0) {
+    // What this process printed before goes first.
+    std::fflush(own == STDERR_FILENO ? stderr : stdout);
+    if (!WriteAllBytes(own, bytes)) return FailWithErrno(failure, errno);
+    return true;
+  }
+#endif
+  std::error_code ec;
+  fs::path target = target_in;
+  // A link is followed: the file it names is written, the link stays.
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    const fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  const fs::file_status status = fs::status(target, ec);
+  const bool exists = fs::exists(status);
+  if (fs::is_directory(status))
+    return FailWith(failure, WriteFailure::Kind::kDirectory, "is a directory");
+  if (exists && !fs::is_regular_file(status)) return WriteToNonRegularFile(target, bytes, failure);
+
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec)) {
+    return FailWith(failure, WriteFailure::Kind::kMissing,
+                    "cannot be written: its directory does not exist");
+  }
+  RemoveStaleTemporaries(folder);
+
+  fs::path temporary;
+  const int fd = CreateExclusiveTemporary(target, &temporary);
+  if (fd < 0) return FailWithErrno(failure, errno);
+  // The bytes go to the temporary file, which is flushed to the disk and
+  // only then renamed over the target: a write that fails at any point
+  // leaves the old file as it was.
+  bool ok = true;
+  int error = 0;
+#ifndef _WIN32
+  // A file that is replaced keeps its permissions.
+  struct stat old {};
+  if (exists && ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    ok = false;
+    error = errno;
+  }
+#endif
+  if (ok && !WriteAllBytes(fd, bytes)) {
+    ok = false;
+    error = errno;
+  }
+#ifdef _WIN32
+  if (ok && ::_commit(fd) != 0) {
+#else
+  if (ok && ::fsync(fd) != 0) {
+#endif
+    ok = false;
+    error = errno;
+  }
+  if (CloseDescriptor(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    fs::remove(temporary, ec);
+    return FailWithErrno(failure, error);
+  }
+#ifdef _WIN32
+  if (!MoveFileExW(temporary.wstring().c_str(), target.wstring().c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD why = GetLastError();
+    fs::remove(temporary, ec);
+    return FailWithWindowsError(failure, why);
+  }
+#else
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = errno;
+    fs::remove(temporary, ec);
+    return FailWithErrno(failure, error);
+  }
+  // The rename itself reaches the disk with its folder.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+#endif
+  return true;
+}
+
+}  // namespace orvin::forms
