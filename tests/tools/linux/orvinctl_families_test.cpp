@@ -199,7 +199,8 @@ TEST(OrvinctlFamilies, SettingsAndSlots) {
       {{"--simulate", "factory-reset"},
        2,
        "",
-       "orvinctl: factory-reset: the factory reset asks for confirmation, and standard input is not a "
+       "orvinctl: factory-reset: the factory reset asks for confirmation, and standard input is "
+       "not a "
        "terminal that could answer; nothing was written. Add --yes to go ahead without the "
        "question\n",
        "y\n"},
@@ -256,13 +257,14 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    "",
                    R"({"mode":1,"param":2,"events":[{"kind":18,"key":"B"}]})"});
   // No host stores a macro that does nothing; nothing is written.
-  table.push_back({{"--simulate", "button", "set", "1", "2", "macro", "-"},
-                   2,
-                   "",
-                   "orvinctl: button set: standard input: events: holds no event: a macro of 0 events does "
-                   "nothing, and the button would be lost without a word; give the macro at "
-                   "least one event\n",
-                   R"({"mode":1,"param":2,"events":[]})"});
+  table.push_back(
+      {{"--simulate", "button", "set", "1", "2", "macro", "-"},
+       2,
+       "",
+       "orvinctl: button set: standard input: events: holds no event: a macro of 0 events does "
+       "nothing, and the button would be lost without a word; give the macro at "
+       "least one event\n",
+       R"({"mode":1,"param":2,"events":[]})"});
   // Event kinds by name (down, up) or number; another name is refused.
   const std::string named =
       TempFile("orvinctl_named.json",
