@@ -48,7 +48,7 @@ WRAPPER_VALUES = {"timeout": 1, "nice": 0}
 
 WORD = re.compile(r"^(?=[A-Za-z0-9_.+-]*[A-Za-z])[A-Za-z0-9_][A-Za-z0-9_.+-]*$")
 # The programs this project builds and its package stage installs.
-OWN = {"orvinctl", "orvin-config"}
+OWN = {"orvinctl", "orvin-config", "orvin-autoprofile"}
 # Where the programs CI installs are: not /usr/local nor a user's own.
 SYSTEM_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
 ASSIGNMENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\[[^]]*\])?\+?=")
