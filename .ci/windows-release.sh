@@ -39,7 +39,8 @@ configure() {
 }
 
 package() {
-  local triple=$1 build=$2 out arch
+  local triple=$1 build out arch
+  build=$(cd "$2" && pwd)
   out=$(mkdir -p "$3" && cd "$3" && pwd)
   case $triple in
     x86_64-w64-mingw32) arch=win64 ;;
@@ -74,8 +75,12 @@ package() {
       printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
     done
   } >"$files"
+  # The application's icon on the installer and the uninstaller, where the
+  # build made it (icotool).
+  local icon=()
+  [ ! -f "$build/orvin.ico" ] || icon=(-DICON="$build/orvin.ico")
   makensis -V2 -DVERSION="$version" -DARCH="$arch" -DSTAGE="$stage" -DFILES="$files" \
-    -DOUTFILE="$out/orvin-$version-$arch-setup.exe" "$SRC/packaging/windows/orvin.nsi"
+    "${icon[@]}" -DOUTFILE="$out/orvin-$version-$arch-setup.exe" "$SRC/packaging/windows/orvin.nsi"
 }
 
 case ${1:-} in
