@@ -9,6 +9,9 @@
 #   .ci/windows-release.sh TRIPLE BUILD OUT   configure, build and package
 #   .ci/windows-release.sh configure TRIPLE BUILD [CMAKE ARGS]
 #   .ci/windows-release.sh package TRIPLE BUILD OUT
+#   .ci/windows-release.sh older TRIPLE BUILD OUT OLDVERSION
+#     (after package: the same installer with a lower version and one more
+#     file, OUT/older/orvin-OLDVERSION-ARCH-setup.exe, for the upgrade test)
 #
 # TRIPLE: x86_64-w64-mingw32 or i686-w64-mingw32; BUILD: the build
 # directory; OUT: where the results go:
@@ -62,9 +65,15 @@ package() {
   done
   tar -C "$out/debug" -cJf "$out/orvin-$version-$arch-debug.tar.xz" .
 
+  installer "$build" "$arch" "$version" "$stage" "$out/orvin-$version-$arch-setup.exe"
+}
+
+# The NSIS setup of a staged tree: installer BUILD ARCH VERSION STAGE EXE.
+installer() {
+  local build=$1 arch=$2 version=$3 stage=$4 exe=$5
   # What the uninstaller removes: every installed file, then every folder,
   # deepest first.
-  local files=$out/files.nsh f d
+  local files=${exe%.exe}-files.nsh f d
   {
     (cd "$stage" && find . -type f | sed 's|^\./||' | sort) | while IFS= read -r f; do
       # shellcheck disable=SC2016 # $INSTDIR is NSIS's, not the shell's
@@ -80,7 +89,26 @@ package() {
   local icon=()
   [ ! -f "$build/orvin.ico" ] || icon=(-DICON="$build/orvin.ico")
   makensis -V2 -DVERSION="$version" -DARCH="$arch" -DSTAGE="$stage" -DFILES="$files" \
-    "${icon[@]}" -DOUTFILE="$out/orvin-$version-$arch-setup.exe" "$SRC/packaging/windows/orvin.nsi"
+    "${icon[@]}" -DOUTFILE="$exe" "$SRC/packaging/windows/orvin.nsi"
+}
+
+# An older release as far as an installer can tell, for the upgrade test:
+# the staged tree of `package` with one more file in a folder of its own,
+# under version OLD: older TRIPLE BUILD OUT OLD (OUT as given to package).
+older() {
+  local triple=$1 build out arch old=$4
+  build=$(cd "$2" && pwd)
+  out=$(cd "$3" && pwd)
+  case $triple in
+    x86_64-w64-mingw32) arch=win64 ;;
+    *) arch=win32 ;;
+  esac
+  rm -rf "$out/older"
+  mkdir -p "$out/older"
+  cp -r "$out/stage" "$out/older/stage"
+  mkdir -p "$out/older/stage/share/orvin-old"
+  printf 'a file only the older release installs\n' >"$out/older/stage/share/orvin-old/retired.txt"
+  installer "$build" "$arch" "$old" "$out/older/stage" "$out/older/orvin-$old-$arch-setup.exe"
 }
 
 case ${1:-} in
@@ -91,6 +119,10 @@ case ${1:-} in
   package)
     shift
     package "$@"
+    ;;
+  older)
+    shift
+    older "$@"
     ;;
   *)
     [ "$#" -eq 3 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d' >&2; exit 2; }

@@ -391,29 +391,94 @@ run_unicode_table() {
   fi
 }
 
-# The installer of the release build, under wine: silent install, the
-# installed programs and libraries in use, silent uninstall leaving no file,
-# folder or registry key.
+# The installer of the release build, under wine: the 64-bit one refuses a
+# 32-bit prefix; an older build of the same installer (a lower version, one
+# more file) installed, then this one over it with the PATH option (the
+# older one's files gone, the simulated mouse's state kept, the entry
+# named, sized and linked, the user's PATH extended), the older one then
+# refused as a downgrade; the installed programs and libraries in use; the
+# 32-bit one beside the 64-bit one as two entries; a silent uninstall
+# leaving no file, folder, registry key, PATH entry, Start-menu entry,
+# temporary copy or (asked for) state file.
+reg_value() {
+  wine reg query "$1" /v "$2" ${3:+"$3"} </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+refuse_32bit_windows() {
+  local setup=$1 prefix="$WINE_BASE/prefix32" rc=0
+  # A prefix of its own, 32-bit, with its own server for the moment.
+  WINEPREFIX=$prefix WINEARCH=win32 wineboot -i >"$WINE_BASE/boot32.log" 2>&1 </dev/null ||
+    fail "cannot set up a 32-bit wine prefix"
+  WINEPREFIX=$prefix timeout 120 wine "$setup" /S </dev/null || rc=$?
+  [ -z "$(find "$prefix/drive_c" -iname 'orvin*' -print -quit)" ] ||
+    fail "the 64-bit installer installed on 32-bit Windows"
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  [ "$rc" -eq 3 ] || fail "the 64-bit installer on 32-bit Windows: exit code $rc, not 3"
+}
+
 test_installer() {
-  local triple=$1 out=$2 started=$SECONDS setup view program_files
+  local triple=$1 out=$2 started=$SECONDS setup older view program_files arch bits
   setup=$(ls "$out"/orvin-*-setup.exe)
+  older=$(ls "$out"/older/orvin-*-setup.exe)
   if [ "$triple" = x86_64-w64-mingw32 ]; then
-    view=/reg:64 program_files='Program Files'
+    view=/reg:64 program_files='Program Files' arch=win64 bits=64-bit
+    refuse_32bit_windows "$setup"
   else
-    view=/reg:32 program_files='Program Files (x86)'
+    view=/reg:32 program_files='Program Files (x86)' arch=win32 bits=32-bit
   fi
+  local version
+  version=$(basename "$setup" | sed 's/^orvin-\([^-]*\)-.*/\1/')
   local dir="$WINEPREFIX/drive_c/$program_files/orvin" windows_dir="C:\\$program_files\\orvin"
-  local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin'
+  local key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\orvin-$arch"
+  local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/orvin ($bits)"
   [ ! -e "$dir" ] || fail "$triple: $dir exists before the install"
-  timeout 120 wine "$setup" /S </dev/null || fail "$triple: silent install failed"
+  wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\keep' /f </dev/null >/dev/null ||
+    fail "$triple: cannot set the user's PATH"
+
+  timeout 120 wine "$older" /S </dev/null || fail "$triple: silent install of the older build failed"
+  [ -f "$dir/share/orvin-old/retired.txt" ] || fail "$triple: the older build did not install"
+  timeout 60 "$SRC/cmake/wine-run.sh" "$dir/bin/orvinctl.exe" --simulate set rate 1 500 </dev/null ||
+    fail "$triple: the older build's orvinctl --simulate set rate failed"
+  local state
+  state=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/orvin/sim-mouse.state')
+  [ -n "$state" ] || fail "$triple: no simulated mouse state under %LOCALAPPDATA%"
+
+  # The Start menu's command prompt: orvinctl on its PATH (before the
+  # user's PATH has it).
+  local text
+  text=$(cd "$WINE_BASE" && timeout 60 wine cmd /c call "$windows_dir\\orvin-prompt.cmd" '&&' \
+    orvinctl --version </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: orvinctl in the Start menu's command prompt: $text"
+  grep -q "^orvinctl " <<<"$text" || fail "$triple: the command prompt: $text"
+
+  timeout 120 wine "$setup" /S /ADDTOPATH </dev/null || fail "$triple: silent upgrade failed"
   diff -u <(cd "$out/stage" && find . -type f | sort) \
     <(cd "$dir" && find . -type f ! -name uninstall.exe | sort) ||
-    fail "$triple: the installed files differ from the staged ones"
+    fail "$triple: after the upgrade the installed files differ from the staged ones"
+  [ -f "$state" ] || fail "$triple: the upgrade removed the simulated mouse's state"
   [ -f "$dir/uninstall.exe" ] || fail "$triple: no uninstall.exe"
-  wine reg query "$key" /v UninstallString "$view" </dev/null | matches -qi 'uninstall.exe' ||
+  [ "$(reg_value "$key" DisplayName "$view")" = "orvin $version ($bits)" ] ||
+    fail "$triple: DisplayName is '$(reg_value "$key" DisplayName "$view")'"
+  [ "$(reg_value "$key" DisplayVersion "$view")" = "$version" ] || fail "$triple: DisplayVersion"
+  local size
+  size=$(reg_value "$key" EstimatedSize "$view")
+  [ "$((size))" -ge "$(($(du -sk "$dir" | cut -f1) / 2))" ] || fail "$triple: EstimatedSize $size"
+  reg_value "$key" URLInfoAbout "$view" | matches -q '^https://' || fail "$triple: no URLInfoAbout"
+  reg_value "$key" HelpLink "$view" | matches -q '^https://' || fail "$triple: no HelpLink"
+  reg_value "$key" UninstallString "$view" | matches -qi 'uninstall.exe' ||
     fail "$triple: no uninstall entry in the registry"
+  [ "$(reg_value 'HKCU\Environment' Path '')" = "C:\\keep;$windows_dir\\bin" ] ||
+    fail "$triple: the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
+  [ -f "$menu/orvin documentation.lnk" ] && [ -f "$menu/orvin command prompt.lnk" ] ||
+    fail "$triple: Start-menu entries: $(ls "$menu" 2>&1 | paste -sd ' ')"
+  local rc=0
+  timeout 120 wine "$older" /S </dev/null || rc=$?
+  [ "$rc" -eq 4 ] || fail "$triple: the older build over this one: exit code $rc, not 4"
+  [ "$(reg_value "$key" DisplayVersion "$view")" = "$version" ] ||
+    fail "$triple: the declined downgrade changed the installed version"
 
-  local ctl="$dir/bin/orvinctl.exe" text rc
+  local ctl="$dir/bin/orvinctl.exe"
   text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: installed orvinctl --simulate status failed: $text"
   printf '%s\n' "$text"
@@ -440,18 +505,48 @@ test_installer() {
   run_link_hosts "$triple" "$out/link-hosts" "$dir/lib" "$windows_dir\\bin"
   run_unicode_table "$triple" "$ctl" "$out/unicode"
 
+  if [ "$triple" = i686-w64-mingw32 ] && [ -n "${OTHER_SETUP:-}" ]; then
+    # Both architectures installed at once: two entries, each named.
+    timeout 120 wine "$OTHER_SETUP" /S </dev/null || fail "the 64-bit installer beside the 32-bit one"
+    local other='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin-win64'
+    [ "$(reg_value "$other" DisplayName /reg:64)" = "orvin $version (64-bit)" ] &&
+      [ -n "$(reg_value "$other" EstimatedSize /reg:64)" ] ||
+      fail "the 64-bit entry beside the 32-bit one: $(reg_value "$other" DisplayName /reg:64)"
+    timeout 60 wine "$WINEPREFIX/drive_c/Program Files/orvin/uninstall.exe" /S </dev/null ||
+      fail "uninstalling the 64-bit install beside the 32-bit one failed"
+    wait_gone "$WINEPREFIX/drive_c/Program Files/orvin"
+    [ "$(reg_value "$key" DisplayName "$view")" = "orvin $version ($bits)" ] ||
+      fail "removing the 64-bit install touched the 32-bit one"
+  fi
+
   # The uninstaller runs a copy of itself from the temporary folder and
-  # returns at once: wait for the copy to finish.
-  timeout 60 wine "$dir/uninstall.exe" /S </dev/null || fail "$triple: silent uninstall failed"
-  for _ in $(seq 100); do
-    [ -e "$dir" ] || break
-    sleep 0.3
+  # returns at once: wait for the copy to finish, and for the console it
+  # leaves to remove the copy's folder.
+  timeout 60 wine "$dir/uninstall.exe" /S /REMOVESTATE </dev/null || fail "$triple: silent uninstall failed"
+  wait_gone "$dir"
+  local temp
+  for _ in $(seq 60); do
+    temp=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -name '~nsu*.tmp')
+    [ -n "$temp" ] || break
+    sleep 0.5
   done
-  [ ! -e "$dir" ] || fail "$triple: the uninstall left $(cd "$dir" && find . | paste -sd ' ')"
+  [ -z "$temp" ] || fail "$triple: the uninstall left its temporary copy: $temp"
+  [ ! -e "$state" ] || fail "$triple: the uninstall (/REMOVESTATE) left $state"
+  [ ! -e "$menu" ] || fail "$triple: the uninstall left the Start-menu folder"
+  [ "$(reg_value 'HKCU\Environment' Path '')" = 'C:\keep' ] ||
+    fail "$triple: after the uninstall the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
   if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
     fail "$triple: the uninstall left the registry key $key"
   fi
-  say "$triple: installer: silent install, installed orvinctl (--simulate status, doctor), lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh') and MinGW hosts on the installed import libraries, 4 scripts of file names, silent uninstall leaving nothing ($((SECONDS - started)) s)"
+  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build (its extra file gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh') and MinGW hosts on the installed import libraries, 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
+}
+
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -e "$1" ] || return 0
+    sleep 0.3
+  done
+  fail "the uninstall left $(cd "$1" && find . | paste -sd ' ')"
 }
 
 # The release build and installer of one target (.ci/windows-release.sh),
@@ -484,8 +579,11 @@ release_and_install() {
   local setup
   setup=$(ls "$build/out/"orvin-*-setup.exe)
   say "$triple: release:${sizes} setup $(($(stat -c %s "$setup") / 1024)) KB, each with version $version; orvinctl.exe runs, --simulate keeps its mouse in a state file, a called-up refusal fails the next command, sim reset starts over ($((SECONDS - started)) s)"
+  bash "$SRC/.ci/windows-release.sh" older "$triple" "$build" "$build/out" 0.1 ||
+    fail "$triple: the older installer failed"
   log "$triple: installer under wine"
   test_installer "$triple" "$build/out"
+  [ "$triple" != x86_64-w64-mingw32 ] || OTHER_SETUP=$setup
 }
 
 main() {
