@@ -470,8 +470,9 @@ test_installer() {
     fail "$triple: no uninstall entry in the registry"
   [ "$(reg_value 'HKCU\Environment' Path '')" = "C:\\keep;$windows_dir\\bin" ] ||
     fail "$triple: the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
-  [ -f "$menu/orvin documentation.lnk" ] && [ -f "$menu/orvin command prompt.lnk" ] ||
-    fail "$triple: Start-menu entries: $(ls "$menu" 2>&1 | paste -sd ' ')"
+  if [ ! -f "$menu/orvin documentation.lnk" ] || [ ! -f "$menu/orvin command prompt.lnk" ]; then
+    fail "$triple: Start-menu entries: $(find "$menu" 2>&1 | paste -sd ' ')"
+  fi
   local rc=0
   timeout 120 wine "$older" /S </dev/null || rc=$?
   [ "$rc" -eq 4 ] || fail "$triple: the older build over this one: exit code $rc, not 4"
@@ -509,9 +510,10 @@ test_installer() {
     # Both architectures installed at once: two entries, each named.
     timeout 120 wine "$OTHER_SETUP" /S </dev/null || fail "the 64-bit installer beside the 32-bit one"
     local other='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin-win64'
-    [ "$(reg_value "$other" DisplayName /reg:64)" = "orvin $version (64-bit)" ] &&
-      [ -n "$(reg_value "$other" EstimatedSize /reg:64)" ] ||
+    if [ "$(reg_value "$other" DisplayName /reg:64)" != "orvin $version (64-bit)" ] ||
+      [ -z "$(reg_value "$other" EstimatedSize /reg:64)" ]; then
       fail "the 64-bit entry beside the 32-bit one: $(reg_value "$other" DisplayName /reg:64)"
+    fi
     timeout 60 wine "$WINEPREFIX/drive_c/Program Files/orvin/uninstall.exe" /S </dev/null ||
       fail "uninstalling the 64-bit install beside the 32-bit one failed"
     wait_gone "$WINEPREFIX/drive_c/Program Files/orvin"
