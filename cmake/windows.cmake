@@ -179,25 +179,98 @@ else()
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 endif()
 
-# ORVIN_WIN_SHIPPED_FLAGS: compile options for what ships (the library's
-# objects, the simulated library, the loader, the forms, orvinctl), given
-# after the build type's, so one build tree holds optimised shipped
-# binaries and a test suite compiled without optimisation that links the
-# very objects that ship (.ci/windows-release.sh sets it). The list is a
-# global property, ORVIN_WIN_SHIPPED_TARGETS, which a test reads.
+# ORVIN_WIN_SHIPPED_FLAGS: compile options for what ships, given after the
+# build type's, so one build tree holds optimised shipped binaries and a
+# test suite compiled without optimisation that links the very objects that
+# ship (.ci/windows-release.sh sets it). They go to every target whose
+# objects end up in a shipped binary: the binaries' own, every target they
+# link and every object library they take objects from (the library's, the
+# simulated mouse's, the loader, the forms), found by walking the targets
+# once all are defined. The list is the global property
+# ORVIN_WIN_SHIPPED_TARGETS, whose compile commands a test reads.
 set(ORVIN_WIN_SHIPPED_FLAGS "" CACHE STRING "Compile options for the shipped targets")
-# Every target whose objects end up in a shipped binary: the simulated
-# mouse's objects are linked into orvin_dll_sim.dll.
-set(ORVIN_WIN_SHIPPED_TARGETS orvin_objs orvin_sim_objs orvin_dll orvin_dll_sim orvin_host
-  orvin_forms orvinctl)
+set(ORVIN_WIN_SHIPPED_LINK_FLAGS "" CACHE STRING "Link options for the shipped binaries")
+set(ORVIN_WIN_SHIPPED_TOOL_FLAGS "" CACHE STRING
+  "Compile options for orvinctl and what only it links (after ORVIN_WIN_SHIPPED_FLAGS)")
+set(ORVIN_WIN_SHIPPED_BINARIES orvin_dll orvin_dll_sim orvinctl)
+
+# The targets with objects in the shipped binaries, into out.
+function(orvin_windows_shipped_targets out)
+  set(found "")
+  set(queue ${ORVIN_WIN_SHIPPED_BINARIES})
+  while(queue)
+    list(POP_FRONT queue target)
+    if(NOT TARGET ${target} OR target IN_LIST found)
+      continue()
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    get_target_property(type ${target} TYPE)
+    if(imported OR type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    list(APPEND found ${target})
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(libraries)
+      foreach(library IN LISTS libraries)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+        list(APPEND queue ${library})
+      endforeach()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    string(REGEX MATCHALL "\\$<TARGET_OBJECTS:[A-Za-z0-9_]+>" objects "${sources}")
+    foreach(object IN LISTS objects)
+      string(REGEX REPLACE "^\\$<TARGET_OBJECTS:(.*)>$" "\\1" object "${object}")
+      list(APPEND queue ${object})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(orvin_windows_shipped_flags)
-  foreach(target IN LISTS ORVIN_WIN_SHIPPED_TARGETS)
+  orvin_windows_shipped_targets(targets)
+  set_property(GLOBAL PROPERTY ORVIN_WIN_SHIPPED_TARGETS ${targets})
+  foreach(target IN LISTS targets)
+    target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_FLAGS})
+  endforeach()
+  foreach(target orvin_host orvin_forms orvinctl)
     if(TARGET ${target})
-      target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_FLAGS})
+      target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_TOOL_FLAGS})
+    endif()
+  endforeach()
+  if(TARGET orvinctl)
+    # CLI11's file checks by stat() instead of std::filesystem, whose code
+    # would otherwise be linked into orvinctl.exe for them alone.
+    target_compile_definitions(orvinctl PRIVATE CLI11_HAS_FILESYSTEM=0)
+  endif()
+  foreach(target IN LISTS ORVIN_WIN_SHIPPED_BINARIES)
+    if(TARGET ${target})
+      target_link_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_LINK_FLAGS})
     endif()
   endforeach()
 endfunction()
 if(ORVIN_WIN_SHIPPED_FLAGS)
   # After every folder is read, when the targets of tools/ and forms/ exist.
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvin_windows_shipped_flags)
+  if(ORVIN_BUILD_TESTS)
+    # Every object of every shipped target compiled with the shipped flags,
+    # as the compile commands of the build show.
+    add_test(NAME windows_shipped_flags
+      COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+        "-DFLAGS=${ORVIN_WIN_SHIPPED_FLAGS}" -DTARGETS_FILE=${CMAKE_BINARY_DIR}/shipped-targets.txt
+        -P ${PROJECT_SOURCE_DIR}/tests/win/shipped_flags.cmake)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvin_windows_write_shipped_targets)
+  endif()
 endif()
+# The shipped targets that compile C or C++ sources of their own (a DLL
+# made only of other targets' objects compiles none but its resources).
+function(orvin_windows_write_shipped_targets)
+  get_property(targets GLOBAL PROPERTY ORVIN_WIN_SHIPPED_TARGETS)
+  set(compiling "")
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    if(sources MATCHES "\\.(c|cc|cpp|cxx)(;|$)")
+      list(APPEND compiling ${target})
+    endif()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/shipped-targets.txt "${compiling}\n")
+endfunction()

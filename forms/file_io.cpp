@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -27,8 +26,6 @@
 namespace orvin::forms {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -83,12 +80,12 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   std::FILE* stream = stdin;
   File owned;
   if (path != "-") {
-    std::error_code ec;
-    const fs::file_status status = fs::status(LocalPath(path), ec);
-    if (status.type() == fs::file_type::not_found) {
+    std::uint64_t size = 0;
+    const LocalFileType type = LocalFileStatus(path, &size);
+    if (type == LocalFileType::kNotFound) {
       throw FileError(FileError::Kind::kMissing, name, "does not exist");
     }
-    if (status.type() == fs::file_type::directory) {
+    if (type == LocalFileType::kDirectory) {
       throw FileError(FileError::Kind::kDirectory, name, "is a directory");
     }
     errno = 0;
@@ -100,10 +97,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
                       "is not readable: " + SystemReason(error));
     }
     stream = owned.get();
-    if (status.type() == fs::file_type::regular) {
-      const uintmax_t size = fs::file_size(LocalPath(path), ec);
-      if (!ec && size > cap) throw too_large(std::to_string(size));
-    }
+    if (type == LocalFileType::kRegular && size > cap) throw too_large(std::to_string(size));
   }
   // Read at most one byte past the cap: a stream (or a file that grew)
   // longer than that is refused without holding more of it.
@@ -182,39 +176,52 @@ bool FlushToDisk(int fd) {
 #endif
 }
 
-// Renames from over to, replacing a file that is there.
-bool ReplaceFile(const fs::path& from, const fs::path& to) {
-#ifdef _WIN32
-  if (MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  errno = EACCES;
-  return false;
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\";
 #else
-  return std::rename(from.c_str(), to.c_str()) == 0;
+constexpr const char* kSeparators = "/";
 #endif
+
+// The folder a file path is in ("." for a bare name) and the file's own
+// name.
+void SplitPath(const std::string& path, std::string* folder, std::string* file) {
+  const size_t at = path.find_last_of(kSeparators);
+  if (at == std::string::npos) {
+#if defined(_WIN32)
+    // C:name is a name in drive C's current folder.
+    if (path.size() >= 2 && path[1] == ':') {
+      *folder = path.substr(0, 2);
+      *file = path.substr(2);
+      return;
+    }
+#endif
+    *folder = ".";
+    *file = path;
+    return;
+  }
+  // The root keeps its separator: /name is in /, and on Windows C:\name
+  // in the drive's root.
+  bool root = at == 0;
+#if defined(_WIN32)
+  root = root || (at == 2 && path[1] == ':');
+#endif
+  *folder = path.substr(0, root ? at + 1 : at);
+  *file = path.substr(at + 1);
 }
 
 // A new file next to target that no one else has opened; its name is
 // ".NAME.tmp-N". Returns -1 with errno set when none can be created.
-int CreateTemporary(const fs::path& target, fs::path* created) {
+int CreateTemporary(const std::string& folder, const std::string& file, std::string* created) {
   static std::atomic<unsigned> counter{0};
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const unsigned long long stamp =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const bool ends_with_separator =
+      !folder.empty() && std::strchr(kSeparators, folder.back()) != nullptr;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path name(".");
-    name += target.filename();
-    name += ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
-            std::to_string(counter.fetch_add(1));
-    *created = folder / name;
-#ifdef _WIN32
-    const int fd = ::_wopen(created->wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-#else
-    const int fd = ::open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
+    *created = folder + (ends_with_separator || folder.back() == ':' ? "" : "/") + "." + file +
+               ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
+               std::to_string(counter.fetch_add(1));
+    const int fd = CreateLocalFile(*created);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -246,23 +253,21 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     if (!written || !flushed) WriteFailed(name, written ? errno : write_error);
     return;
   }
-  std::error_code ec;
-  fs::path target = LocalPath(path);
-  if (fs::is_directory(target, ec)) {
+  std::string target = path;
+  if (LocalFileStatus(target) == LocalFileType::kDirectory) {
     throw FileError(FileError::Kind::kDirectory, name, "is a directory");
   }
   // A link is followed: the file it names is replaced, the link stays.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, ec)) {
+  std::string resolved;
+  if (ResolveLocalLink(target, &resolved)) target = resolved;
+  std::string folder, file;
+  SplitPath(target, &folder, &file);
+  if (LocalFileStatus(folder) != LocalFileType::kDirectory) {
     throw FileError(FileError::Kind::kMissing, name,
                     "cannot be written: its directory does not exist");
   }
-  fs::path temporary;
-  const int fd = CreateTemporary(target, &temporary);
+  std::string temporary;
+  const int fd = CreateTemporary(folder, file, &temporary);
   if (fd < 0) WriteFailed(name, errno);
   // The file's bytes go to the temporary file, which is flushed to the disk
   // and only then renamed over the target: a write that fails at any point
@@ -283,12 +288,12 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     ok = false;
     error = errno;
   }
-  if (ok && !ReplaceFile(temporary, target)) {
+  if (ok && !RenameLocalFile(temporary, target)) {
     ok = false;
     error = errno;
   }
   if (!ok) {
-    fs::remove(temporary, ec);
+    RemoveLocalFile(temporary);
     WriteFailed(name, error);
   }
 #ifndef _WIN32

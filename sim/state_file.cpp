@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <map>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +36,123 @@ constexpr size_t kLongestInputReport = 64;
 // Far more than any real file holds (3 images, 3 x 18 blocks); a larger
 // file is not one of ours.
 constexpr std::uintmax_t kLargestFile = 4u << 20;
+
+// The file's few operations by the C library and the system's own calls
+// (no iostreams or std::filesystem, whose code would be most of the
+// simulated library's size on Windows). Paths are UTF-8; Windows gets them
+// as UTF-16.
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  }
+  return out;
+}
+
+std::string LastSystemError() { return "system error " + std::to_string(GetLastError()); }
+#endif
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+  return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool FileExists(const std::string& path) {
+#ifdef _WIN32
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+#endif
+}
+
+// Replaces `to` with `from` in one step; on failure, *why says why.
+bool RenameOver(const std::string& from, const std::string& to, std::string* why) {
+#ifdef _WIN32
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return true;
+  }
+  *why = LastSystemError();
+#else
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  *why = std::strerror(errno);
+#endif
+  return false;
+}
+
+void RemoveFile(const std::string& path) {
+#ifdef _WIN32
+  DeleteFileW(Wide(path).c_str());
+#else
+  std::remove(path.c_str());
+#endif
+}
+
+// Every folder above the file, as far as they can be made (a folder that
+// exists, or one that cannot be made, is left to the file's own open).
+void MakeParentFolders(const std::string& path) {
+  for (size_t at = path.find_first_of("/\\", 1); at != std::string::npos;
+       at = path.find_first_of("/\\", at + 1)) {
+    const std::string folder = path.substr(0, at);
+#ifdef _WIN32
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+#else
+    ::mkdir(folder.c_str(), 0777);
+#endif
+  }
+}
+
+// The whole file, at most kLargestFile bytes; on failure, *why says why in
+// the words of a damaged state file.
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* why) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (f == nullptr) {
+    *why = std::string("it cannot be read (") + std::strerror(errno) + ")";
+    return false;
+  }
+  text->clear();
+  char chunk[16384];
+  size_t n = 0;
+  bool too_large = false;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    text->append(chunk, n);
+    if (text->size() > kLargestFile) {
+      too_large = true;
+      break;
+    }
+  }
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (too_large) {
+    *why = "it is far too large";
+    return false;
+  }
+  if (failed) {
+    *why = "it cannot be read";
+    return false;
+  }
+  return true;
+}
+
+// The words of a line, split at white space.
+std::vector<std::string> Words(const std::string& line) {
+  static const char kSpace[] = " \t\n\v\f\r";
+  std::vector<std::string> words;
+  size_t at = line.find_first_not_of(kSpace);
+  while (at != std::string::npos) {
+    const size_t end = line.find_first_of(kSpace, at);
+    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? end : line.find_first_not_of(kSpace, end);
+  }
+  return words;
+}
 
 std::string Hex(const uint8_t* bytes, size_t n) {
   static const char digits[] = "0123456789abcdef";
@@ -101,9 +217,7 @@ struct Parsed {
 };
 
 bool ParseLine(const std::string& line, Parsed* p, std::string* why) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string word; in >> word;) w.push_back(word);
+  const std::vector<std::string> w = Words(line);
   if (w.empty()) return true;  // white space only
   const std::string& key = w[0];
   unsigned long a = 0, b = 0;
@@ -189,44 +303,57 @@ std::string SerializeState(const SimMouse& mouse_in) {
   std::lock_guard<std::recursive_mutex> lock(mouse.mutex());
   const SettingsModel::Kept kept = mouse.settings().kept();
   const SimMouse::Faults faults = mouse.faults();
-  std::ostringstream out;
+  std::string out;
+  const auto line = [&out](std::initializer_list<std::string> words) {
+    bool first = true;
+    for (const std::string& word : words) {
+      if (!first) out += ' ';
+      out += word;
+      first = false;
+    }
+    out += '\n';
+  };
+  const auto number = [](long long value) { return std::to_string(value); };
   char word[16];
-  out << kMagic << "\nversion " << kStateFormatVersion << "\n";
+  line({kMagic});
+  line({"version", number(kStateFormatVersion)});
   std::snprintf(word, sizeof word, "%04x", kept.firmware_version);
-  out << "firmware " << word << "\n";
+  line({"firmware", word});
   std::snprintf(word, sizeof word, "%04x", kept.boot_loader_version);
-  out << "boot-loader " << word << "\n";
-  out << "active-profile " << int{kept.active_profile} << "\n";
-  out << "profile-count " << int{kept.profile_count} << "\n";
-  out << "leds " << (kept.led_on ? "on" : "off") << "\n";
-  out << "mode " << ModeName(mouse.SettledMode()) << "\n";
+  line({"boot-loader", word});
+  line({"active-profile", number(kept.active_profile)});
+  line({"profile-count", number(kept.profile_count)});
+  line({"leds", kept.led_on ? "on" : "off"});
+  line({"mode", ModeName(mouse.SettledMode())});
   for (int p = 0; p < SettingsModel::kProfiles; ++p) {
-    out << "angle-snapping " << p + 1 << " " << int{kept.angle_snapping[p]} << "\n";
+    line({"angle-snapping", number(p + 1), number(kept.angle_snapping[p])});
   }
   for (const auto& [profile, image] : mouse.profiles().images()) {
-    out << "image " << int{profile} << " " << Hex(image.data(), image.size()) << "\n";
+    line({"image", number(profile), Hex(image.data(), image.size())});
   }
   for (const auto& [key, block] : mouse.profiles().blocks()) {
-    out << "block " << int{key.first} << " " << int{key.second} << " "
-        << Hex(block.data(), block.size()) << "\n";
+    line({"block", number(key.first), number(key.second), Hex(block.data(), block.size())});
   }
   for (const std::vector<uint8_t>& report : mouse.PendingInput()) {
-    out << "input " << Hex(report.data(), report.size()) << "\n";
+    line({"input", Hex(report.data(), report.size())});
   }
-  out << "refuse " << faults.refuse << "\n";
-  out << "unresponsive " << (faults.unresponsive ? 1 : 0) << "\n";
-  out << "fail-transfers " << faults.fail_sets << " " << faults.fail_set_error << "\n";
-  out << "end\n";
-  return out.str();
+  line({"refuse", number(faults.refuse)});
+  line({"unresponsive", faults.unresponsive ? "1" : "0"});
+  line({"fail-transfers", number(faults.fail_sets), number(faults.fail_set_error)});
+  line({"end"});
+  return out;
 }
 
 LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::string* why) {
-  std::istringstream in(text);
+  size_t at = 0;
   std::string line;
   // A line without its end of line, and without the CR of a file passed
   // through an editor that ends lines with CR LF.
-  const auto next_line = [&in, &line] {
-    if (!std::getline(in, line)) return false;
+  const auto next_line = [&text, &at, &line] {
+    if (at >= text.size()) return false;
+    const size_t end = text.find('\n', at);
+    line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   };
@@ -336,28 +463,12 @@ bool StateFile::Use(const std::string& path) {
     mouse_.SetChangeHook([this] { Save(); });
   }
 
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path file = fs::u8path(path);
   bool ok = true;
-  if (fs::exists(file, ec)) {
+  if (FileExists(path)) {
     std::string text;
     std::string why;
     LoadResult result = LoadResult::kDamaged;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kLargestFile) {
-      why = ec ? "it cannot be read (" + ec.message() + ")" : "it is far too large";
-    } else {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream buffer;
-      buffer << in.rdbuf();
-      if (!in && !in.eof()) {
-        why = "it cannot be read";
-      } else {
-        text = buffer.str();
-        result = DeserializeState(mouse_, text, &why);
-      }
-    }
+    if (ReadWholeFile(path, &text, &why)) result = DeserializeState(mouse_, text, &why);
     if (result == LoadResult::kNewer) {
       ResetToFactoryFresh(mouse_);
       say("the simulated mouse's state file " + path + " cannot be used: " + why +
@@ -371,11 +482,12 @@ bool StateFile::Use(const std::string& path) {
     if (result == LoadResult::kDamaged) {
       ResetToFactoryFresh(mouse_);
       const std::string aside = path + ".damaged";
-      fs::rename(file, fs::u8path(aside), ec);
+      std::string rename_error;
+      const bool moved = RenameOver(path, aside, &rename_error);
       say("the simulated mouse's state file " + path + " is damaged: " + why +
           "; the mouse starts fresh" +
-          (ec ? std::string(" (the file could not be moved aside)")
-              : "; the file was kept as " + aside));
+          (moved ? "; the file was kept as " + aside
+                 : std::string(" (the file could not be moved aside)")));
       ok = false;
     }
   }
@@ -396,22 +508,19 @@ void StateFile::Save() {
 }
 
 bool StateFile::WriteAtomically(const std::string& text) {
-  namespace fs = std::filesystem;
   const auto fail = [this](const std::string& why) {
     std::lock_guard<std::mutex> l(message_mutex_);
     message_ = "the simulated mouse's state could not be written to " + path_ + ": " + why;
     return false;
   };
-  const fs::path file = fs::u8path(path_);
-  std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  MakeParentFolders(path_);
 #ifdef _WIN32
   const int pid = _getpid();
 #else
   const int pid = static_cast<int>(getpid());
 #endif
   const std::string temp = path_ + ".tmp" + std::to_string(pid);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  std::FILE* f = OpenFile(temp, "wb");
   if (f == nullptr) return fail(std::strerror(errno));
   bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   written = std::fflush(f) == 0 && written;
@@ -422,18 +531,12 @@ bool StateFile::WriteAtomically(const std::string& text) {
 #endif
   written = std::fclose(f) == 0 && written;
   if (!written) {
-    std::remove(temp.c_str());
+    RemoveFile(temp);
     return fail("the disk refused the data");
   }
-#ifdef _WIN32
-  const bool renamed = MoveFileExA(temp.c_str(), path_.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  const bool renamed = std::rename(temp.c_str(), path_.c_str()) == 0;
-#endif
-  if (!renamed) {
-    const std::string why = std::strerror(errno);
-    std::remove(temp.c_str());
+  std::string why;
+  if (!RenameOver(temp, path_, &why)) {
+    RemoveFile(temp);
     return fail(why);
   }
   return true;
