@@ -222,6 +222,16 @@ run_orvinctl() {
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"
   fi
   run_sim_state "$triple" "$build"
+  # A file that is no DLL: the system's text with the file named in it.
+  local bad="$WINE_BASE/not-a-dll.dll"
+  printf 'not a library\n' >"$bad"
+  rc=0
+  out=$(ORVIN_DLL="$(winepath -w "$bad" 2>/dev/null)" timeout 60 "$SRC/cmake/wine-run.sh" \
+    "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  printf '%s\n' "$out"
+  if ! { [ "$rc" -eq 3 ] && grep -qF '(error 193)' <<<"$out" && ! grep -qF '%1' <<<"$out"; }; then
+    fail "$triple: orvinctl status with ORVIN_DLL naming a file that is no DLL: exit $rc: $out"
+  fi
   rc=0
   out=$(ORVIN_DLL='C:\no\such.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
@@ -282,28 +292,16 @@ build_and_test() {
   step=$SECONDS
   wine_ready
   wait_for_wine_hid "$build/tests/orvin_tests.exe"
-  # The whole suite in one wine process: starting wine once per test cost
-  # most of the run. The thread-heavy tests also run in fresh processes
-  # below.
-  # The unload tests run in processes of their own: each checks that the
-  # DLL stays loaded after FreeLibrary because of what it started itself,
-  # which a listener or update another test started in the same process
-  # would hide.
+  # The suite as docs/windows.md runs it: ctest, a wine process per test
+  # (the unload tests, which need a process of their own, get one), the
+  # build tree's own tests (the shipped flags) with them. Into a file, not
+  # a pipe: a wine process started on the way may outlive the run.
   local out="$build/suite.log"
-  timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='-DllUnloadTest.*:DllUpdateUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
-    { cat "$out"; fail "$triple: test suite failed"; }
-  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='DllUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
-    { cat "$out"; fail "$triple: unload test failed"; }
-  # An update that outlives FreeLibrary, in a process of its own: a
-  # listener started by another test pins the library as well.
-  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='DllUpdateUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
-    { cat "$out"; fail "$triple: update unload test failed"; }
+  timeout 900 ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 120 \
+    </dev/null >"$out" 2>&1 3>&- || { cat "$out"; fail "$triple: ctest under wine failed"; }
   cat "$out"
   local suite
-  suite="suite $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
+  suite="ctest: $(tr -d '\r' <"$out" | grep -E '^[0-9]+% tests passed' | tail -1) ($((SECONDS - step)) s)"
 
   log "$triple: thread-heavy tests repeated under wine"
   # Into a file, not a pipe: a wine process started on the way may outlive
@@ -383,6 +381,14 @@ run_unicode_table() {
     out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 3 "$name" \
       </dev/null 2>&1 | tr -d '\r') || fail "$triple: import from $name failed: $out"
   done
+  # UTF-16 without its mark is named as such.
+  iconv -f UTF-8 -t UTF-16LE "$dir/Ωmega.json" >"$dir/unmarked.json"
+  rc=0
+  out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 3 unmarked.json \
+    </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 2 ] && grep -qF 'unmarked.json: is UTF-16 text (little-endian) without a byte order mark' <<<"$out"; }; then
+    fail "$triple: UTF-16 without a mark: exit $rc: $out"
+  fi
   rc=0
   out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 1 'Δin.json' \
     </dev/null 2>&1 | tr -d '\r') || rc=$?
@@ -503,6 +509,18 @@ test_installer() {
     fail "$triple: installed orvinctl --simulate doctor failed: $text"
   grep -q '^verdict: all is well' <<<"$text" || fail "$triple: --simulate doctor: $text"
 
+  # --help names Windows places: the installed documentation, no manual
+  # page or Linux folder.
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --help </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: installed orvinctl --help failed: $text"
+  if ! grep -qF "The documentation: $windows_dir\\share\\doc\\orvin\\index.html" <<<"$text" ||
+    grep -qE '/usr/|man orvinctl' <<<"$text"; then
+    fail "$triple: installed orvinctl --help: $text"
+  fi
+  if [ ! -f "$dir/share/doc/orvin/index.html" ] || [ ! -f "$dir/share/doc/orvin/windows.html" ]; then
+    fail "$triple: the documentation is not installed as HTML"
+  fi
+
   run_link_hosts "$triple" "$out/link-hosts" "$dir/lib" "$windows_dir\\bin"
   run_unicode_table "$triple" "$ctl" "$out/unicode"
 
@@ -564,8 +582,19 @@ release_and_install() {
     check_version_resource "$binary" "$version"
     sizes+=" $(basename "$binary") $(($(stat -c %s "$binary") / 1024)) KB,"
   done
-  [ "$(stat -c %s "$build/out/stage/bin/orvinctl.exe")" -lt $((3 * 1024 * 1024)) ] ||
-    fail "$triple: the shipped orvinctl.exe is 3 MB or more"
+  # The size goals of docs/windows.md, on 64-bit (32-bit code is larger).
+  if [ "$triple" = x86_64-w64-mingw32 ]; then
+    [ "$(stat -c %s "$build/out/stage/bin/orvin_dll_sim.dll")" -le $((600 * 1024)) ] ||
+      fail "$triple: the shipped orvin_dll_sim.dll is larger than 600 KB"
+    [ "$(stat -c %s "$build/out/stage/bin/orvinctl.exe")" -le $((1536 * 1024)) ] ||
+      fail "$triple: the shipped orvinctl.exe is larger than 1.5 MB"
+  fi
+  log "$triple: size of each shipped object (text, data, bss; before linking)"
+  local target
+  for target in $(tr ';' ' ' <"$build/shipped-targets.txt"); do
+    find "$build" -path "*/CMakeFiles/$target.dir/*.obj" -exec "$triple-size" {} + |
+      sed "1!{/^ *text/d}; s|$build/||"
+  done
   local ctl="$build/out/stage/bin/orvinctl.exe"
   check_imports "$triple-objdump" "$ctl"
   # orvinctl.exe loads the DLL at run time: it neither imports it nor
