@@ -323,34 +323,54 @@ check_version_resource() {
   strings -el "$binary" | matches -qx "$version" || fail "$binary: version resource without $version"
 }
 
-# The host of .ci/windows-linkhost.c, linked against the installed import
-# libraries: by lld-link (MSVC target, /safeseh on 32-bit, no C runtime: a
-# kernel32 import library made here from three names) and by MinGW's gcc;
-# each run with the installed bin folder on wine's PATH.
+# The host of .ci/windows-linkhost.c built as a developer's project would:
+# tests/win/consumer finds the installed CMake package (find_package) and
+# links orvin_dll::orvin_dll, once with clang for the MSVC target and
+# lld-link (/safeseh on 32-bit; Debug: the package serves every
+# configuration) and once with MinGW (Release). The package must give
+# orvin_dll.lib to the first and liborvin_dll.dll.a to the second. Neither
+# has a C runtime: kernel32's import library for the MSVC target is made
+# here from three names. Each host runs with the installed bin folder on
+# wine's PATH.
 run_link_hosts() {
-  local triple=$1 dir=$2 lib=$3 bin_windows=$4 machine clang_target safeseh=() entry=entry
+  local triple=$1 dir=$2 prefix=$3 bin_windows=$4 machine msvc_target entry=entry
   mkdir -p "$dir"
   if [ "$triple" = i686-w64-mingw32 ]; then
-    machine=i386 clang_target=i686-pc-windows-msvc safeseh=(/safeseh) entry=_entry
+    machine=i386 msvc_target=i686-pc-windows-msvc entry=_entry
     printf 'LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle@4\nWriteFile@20\nExitProcess@4\n' >"$dir/kernel32.def"
   else
-    machine=i386:x86-64 clang_target=x86_64-pc-windows-msvc
+    machine=i386:x86-64 msvc_target=x86_64-pc-windows-msvc
     printf 'LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle\nWriteFile\nExitProcess\n' >"$dir/kernel32.def"
   fi
   llvm-dlltool -m "$machine" -k -d "$dir/kernel32.def" -l "$dir/kernel32.lib"
-  clang --target="$clang_target" -ffreestanding -fno-builtin -fno-stack-protector -O1 -Wall \
-    -Wextra -Werror -I"$SRC/include" -c "$SRC/.ci/windows-linkhost.c" -o "$dir/host.obj"
-  lld-link /nologo /subsystem:console /entry:entry /nodefaultlib "${safeseh[@]}" \
-    "$dir/host.obj" "$lib/orvin_dll.lib" "$dir/kernel32.lib" /out:"$dir/lld-host.exe" ||
-    fail "$triple: lld-link ${safeseh[*]} against the installed orvin_dll.lib failed"
-  "$triple-gcc" -std=c11 -ffreestanding -fno-builtin -nostdlib -Wall -Wextra -Werror \
-    -I"$SRC/include" "$SRC/.ci/windows-linkhost.c" -Wl,-e,"$entry" -L"$lib" -lorvin_dll \
-    -lkernel32 -o "$dir/mingw-host.exe" ||
-    fail "$triple: MinGW link against the installed liborvin_dll.dll.a failed"
+  local consumer="$SRC/tests/win/consumer" common=(-DORVIN_HOST_SOURCE="$SRC/.ci/windows-linkhost.c"
+    -Dorvin_dll_DIR="$prefix/lib/cmake/orvin_dll")
+  rm -rf "$dir/msvc" "$dir/mingw"
+  if ! { cmake -S "$consumer" -B "$dir/msvc" -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$consumer/clang-msvc.cmake" -DORVIN_MSVC_TARGET="$msvc_target" \
+    -DORVIN_HOST_FLAGS="-Wall;-Wextra;-Werror" -DORVIN_KERNEL32="$dir/kernel32.lib" \
+    "-DORVIN_ENTRY=-Xlinker;/entry:entry" >"$dir/msvc.log" 2>&1 &&
+    cmake --build "$dir/msvc" >>"$dir/msvc.log" 2>&1; }; then
+    cat "$dir/msvc.log"
+    fail "$triple: the CMake consumer with clang for $msvc_target failed"
+  fi
+  matches -qF "orvin_dll import library: $prefix/lib/orvin_dll.lib" <"$dir/msvc.log" ||
+    fail "$triple: the package gave the MSVC-target consumer another import library"
+  if ! { cmake -S "$consumer" -B "$dir/mingw" -DCMAKE_BUILD_TYPE=Release "${common[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DORVIN_KERNEL32=kernel32 \
+    -DORVIN_HOST_FLAGS="-ffreestanding;-fno-builtin;-Wall;-Wextra;-Werror" \
+    "-DORVIN_ENTRY=-nostdlib;-Wl,-e,$entry" >"$dir/mingw.log" 2>&1 &&
+    cmake --build "$dir/mingw" >>"$dir/mingw.log" 2>&1; }; then
+    cat "$dir/mingw.log"
+    fail "$triple: the CMake consumer with MinGW failed"
+  fi
+  matches -qF "orvin_dll import library: $prefix/lib/liborvin_dll.dll.a" <"$dir/mingw.log" ||
+    fail "$triple: the package gave the MinGW consumer another import library"
   local host out
-  for host in lld-host mingw-host; do
-    out=$(cd "$dir" && WINEPATH="$bin_windows" timeout 60 "$SRC/cmake/wine-run.sh" "$host.exe" \
-      </dev/null | tr -d '\r') || fail "$triple: $host.exe failed: $out"
+  for host in msvc mingw; do
+    out=$(cd "$dir/$host" && WINEPATH="$bin_windows" timeout 60 "$SRC/cmake/wine-run.sh" host.exe \
+      </dev/null | tr -d '\r') || fail "$triple: the $host consumer's host.exe failed: $out"
     printf '%s: %s\n' "$host" "$out"
     grep -qx 'Get_dll_version: result 1, version 50' <<<"$out" || fail "$triple $host: version"
     grep -qx 'Get_device_status: result 20, status 255' <<<"$out" || fail "$triple $host: status"
@@ -521,7 +541,7 @@ test_installer() {
     fail "$triple: the documentation is not installed as HTML"
   fi
 
-  run_link_hosts "$triple" "$out/link-hosts" "$dir/lib" "$windows_dir\\bin"
+  run_link_hosts "$triple" "$out/link-hosts" "$dir" "$windows_dir\\bin"
   run_unicode_table "$triple" "$ctl" "$out/unicode"
 
   if [ "$triple" = i686-w64-mingw32 ] && [ -n "${OTHER_SETUP:-}" ]; then
@@ -558,7 +578,7 @@ test_installer() {
   if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
     fail "$triple: the uninstall left the registry key $key"
   fi
-  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build (its extra file gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh') and MinGW hosts on the installed import libraries, 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
+  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build (its extra file gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
 }
 
 wait_gone() {
