@@ -69,7 +69,7 @@ install_tools() {
   # Other installs may run at the same moment on a shared machine.
   local apt=(apt-get -o DPkg::Lock::Timeout=900)
   "${apt[@]}" install -y --no-install-recommends g++-mingw-w64-x86-64-posix \
-    g++-mingw-w64-i686-posix googletest nsis clang lld llvm
+    g++-mingw-w64-i686-posix googletest nsis clang lld llvm icoutils cmark-gfm
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
@@ -80,7 +80,8 @@ install_tools() {
 tools_present() {
   command -v x86_64-w64-mingw32-g++-posix && command -v i686-w64-mingw32-g++-posix &&
     command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ] &&
-    command -v makensis && command -v clang && command -v lld-link && command -v llvm-dlltool
+    command -v makensis && command -v clang && command -v lld-link && command -v llvm-dlltool &&
+    command -v icotool && command -v cmark-gfm
 }
 
 # Exactly the names of core/exports.txt, undecorated (the .def is written
@@ -616,6 +617,14 @@ release_and_install() {
       sed "1!{/^ *text/d}; s|$build/||"
   done
   local ctl="$build/out/stage/bin/orvinctl.exe"
+  # The application's icon on orvinctl.exe (which Add/Remove Programs
+  # shows) and the same on the installer (not NSIS's own).
+  local setup_exe icons
+  setup_exe=$(ls "$build/out/"orvin-*-setup.exe)
+  icons=$(wrestool -x --type=14 "$ctl" | icotool -l - 2>/dev/null) || true
+  matches -q -- '--width=48' <<<"$icons" || fail "$triple: orvinctl.exe has no icon: $icons"
+  [ "$(wrestool -x --type=14 "$setup_exe" | icotool -l - 2>/dev/null)" = "$icons" ] ||
+    fail "$triple: the installer's icon is not the application's"
   check_imports "$triple-objdump" "$ctl"
   # orvinctl.exe loads the DLL at run time: it neither imports it nor
   # carries a copy (it exports nothing).
