@@ -215,12 +215,22 @@ int CreateTemporary(const std::string& folder, const std::string& file, std::str
   static std::atomic<unsigned> counter{0};
   const unsigned long long stamp =
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const bool ends_with_separator =
-      !folder.empty() && std::strchr(kSeparators, folder.back()) != nullptr;
+  // "folder/.NAME.tmp-", with no second separator after a root, and on
+  // Windows none after a drive's current folder (C:).
+  std::string prefix = folder;
+  bool separated = prefix.empty() || std::strchr(kSeparators, prefix.back()) != nullptr;
+#if defined(_WIN32)
+  separated = separated || prefix.back() == ':';
+#endif
+  if (!separated) prefix += '/';
+  prefix += '.';
+  prefix += file;
+  prefix += ".tmp-";
+  prefix += std::to_string(stamp % 1000000007ULL);
+  prefix += '-';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *created = folder + (ends_with_separator || folder.back() == ':' ? "" : "/") + "." + file +
-               ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
-               std::to_string(counter.fetch_add(1));
+    *created = prefix;
+    *created += std::to_string(counter.fetch_add(1));
     const int fd = CreateLocalFile(*created);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
