@@ -21,7 +21,7 @@
 ; [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
 ; 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
 ; is installed and the downgrade was declined (the default under /S),
-; 5 the previous version's uninstaller failed.
+; 5 the installed version's uninstaller failed (this one installed nothing).
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -112,18 +112,25 @@ Var OldFolder
 ; place (_?= keeps it from copying itself away and returning at once):
 ; every file it installed goes, files of the user's own stay.
 Section "-Remove the installed version"
+  ; An entry whose folder or uninstaller is gone is only an entry.
   ${If} $OldUninstaller != ""
   ${AndIf} $OldFolder != ""
+  ${AndIf} ${FileExists} "$OldFolder\uninstall.exe"
     DetailPrint "Removing orvin $OldVersion"
     ExecWait '"$OldFolder\uninstall.exe" /S _?=$OldFolder' $R0
     ${If} ${Errors}
     ${OrIf} $R0 != 0
-      MessageBox MB_OK|MB_ICONSTOP "The uninstaller of orvin $OldVersion failed (exit code $R0); nothing was changed." /SD IDOK
+      MessageBox MB_OK|MB_ICONSTOP "The uninstaller of orvin $OldVersion failed (exit code $R0); orvin ${VERSION} was not installed." /SD IDOK
       SetErrorLevel 5
       Quit
     ${EndIf}
     Delete "$OldFolder\uninstall.exe"
     RMDir "$OldFolder"
+  ${EndIf}
+  ; The older shared entry, when it is the install just removed.
+  ReadRegStr $R1 HKLM "${OLD_UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R1 != ""
+  ${AndIf} $R1 == $OldFolder
     DeleteRegKey HKLM "${OLD_UNINSTALL_KEY}"
   ${EndIf}
 SectionEnd
