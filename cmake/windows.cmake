@@ -258,8 +258,10 @@ if(ORVIN_WIN_SHIPPED_FLAGS)
       COMMAND ${CMAKE_COMMAND} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
         "-DFLAGS=${ORVIN_WIN_SHIPPED_FLAGS}" -DTARGETS_FILE=${CMAKE_BINARY_DIR}/shipped-targets.txt
         -P ${PROJECT_SOURCE_DIR}/tests/win/shipped_flags.cmake)
-    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvin_windows_write_shipped_targets)
   endif()
+  # shipped-targets.txt: read by that test and by .ci/windows.sh (the size
+  # of each shipped object).
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvin_windows_write_shipped_targets)
 endif()
 # The shipped targets that compile C or C++ sources of their own (a DLL
 # made only of other targets' objects compiles none but its resources).
