@@ -479,11 +479,25 @@ test_installer() {
     fail "$triple: orvinctl in the Start menu's command prompt: $text"
   grep -q "^orvinctl " <<<"$text" || fail "$triple: the command prompt: $text"
 
+  # The older build's entry moved to the name 0.50 and earlier used
+  # ("orvin"), as an install of those looks: the upgrade finds it there too
+  # and removes it with the install.
+  local legacy='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin' name value
+  for name in DisplayName DisplayVersion InstallLocation UninstallString; do
+    value=$(reg_value "$key" "$name" "$view")
+    wine reg add "$legacy" /v "$name" /d "$value" /f "$view" </dev/null >/dev/null ||
+      fail "$triple: cannot write the older entry"
+  done
+  wine reg delete "$key" /f "$view" </dev/null >/dev/null || fail "$triple: cannot move the older entry"
+
   timeout 120 wine "$setup" /S /ADDTOPATH </dev/null || fail "$triple: silent upgrade failed"
   diff -u <(cd "$out/stage" && find . -type f | sort) \
     <(cd "$dir" && find . -type f ! -name uninstall.exe | sort) ||
     fail "$triple: after the upgrade the installed files differ from the staged ones"
   [ -f "$state" ] || fail "$triple: the upgrade removed the simulated mouse's state"
+  if wine reg query "$legacy" "$view" </dev/null >/dev/null 2>&1; then
+    fail "$triple: the upgrade left the older entry $legacy"
+  fi
   [ -f "$dir/uninstall.exe" ] || fail "$triple: no uninstall.exe"
   [ "$(reg_value "$key" DisplayName "$view")" = "orvin $version ($bits)" ] ||
     fail "$triple: DisplayName is '$(reg_value "$key" DisplayName "$view")'"
@@ -579,7 +593,7 @@ test_installer() {
   if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
     fail "$triple: the uninstall left the registry key $key"
   fi
-  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build (its extra file gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
+  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build under the entry name of 0.50 (its extra file and entry gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
 }
 
 wait_gone() {

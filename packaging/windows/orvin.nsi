@@ -117,6 +117,8 @@ Section "-Remove the installed version"
   ${AndIf} $OldFolder != ""
   ${AndIf} ${FileExists} "$OldFolder\uninstall.exe"
     DetailPrint "Removing orvin $OldVersion"
+    ; The flag may still be set by a lookup that found nothing.
+    ClearErrors
     ExecWait '"$OldFolder\uninstall.exe" /S _?=$OldFolder' $R0
     ${If} ${Errors}
     ${OrIf} $R0 != 0
