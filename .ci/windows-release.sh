@@ -9,6 +9,9 @@
 #   .ci/windows-release.sh TRIPLE BUILD OUT   configure, build and package
 #   .ci/windows-release.sh configure TRIPLE BUILD [CMAKE ARGS]
 #   .ci/windows-release.sh package TRIPLE BUILD OUT
+#   .ci/windows-release.sh older TRIPLE BUILD OUT OLDVERSION
+#     (after package: the same installer with a lower version and one more
+#     file, OUT/older/orvin-OLDVERSION-ARCH-setup.exe, for the upgrade test)
 #
 # TRIPLE: x86_64-w64-mingw32 or i686-w64-mingw32; BUILD: the build
 # directory; OUT: where the results go:
@@ -18,8 +21,11 @@
 #     (NAME.debug for each binary; each stripped binary names its file
 #     through .gnu_debuglink, so gdb finds it placed beside the binary)
 #
-# The shipped targets are compiled with -O2, line tables and NDEBUG
-# (ORVIN_WIN_SHIPPED_FLAGS); everything else in the tree, the test suite
+# The shipped targets are compiled with -O2, line tables and NDEBUG, each
+# function in a section of its own so the link drops what nothing calls
+# (ORVIN_WIN_SHIPPED_FLAGS, ORVIN_WIN_SHIPPED_LINK_FLAGS); orvinctl and the
+# forms and loader it links with -Os instead (ORVIN_WIN_SHIPPED_TOOL_FLAGS:
+# a command-line tool, whose size is most of the download); everything else in the tree, the test suite
 # when it is built (configure without -DORVIN_BUILD_TESTS=OFF, as
 # .ci/windows.sh does), without optimisation or debug information, and
 # linked against the very objects that ship. JOBS sets the build
@@ -34,12 +40,15 @@ configure() {
   shift 2
   cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 \
-    "-DORVIN_WIN_SHIPPED_FLAGS=-O2;-g1;-DNDEBUG" -DORVIN_BUILD_BENCH=OFF \
+    "-DORVIN_WIN_SHIPPED_FLAGS=-O2;-g1;-DNDEBUG;-ffunction-sections;-fdata-sections" \
+    -DORVIN_WIN_SHIPPED_TOOL_FLAGS=-Os -DORVIN_WIN_SHIPPED_LINK_FLAGS=-Wl,--gc-sections \
+    -DORVIN_BUILD_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" "$@"
 }
 
 package() {
-  local triple=$1 build=$2 out arch
+  local triple=$1 build out arch
+  build=$(cd "$2" && pwd)
   out=$(mkdir -p "$3" && cd "$3" && pwd)
   case $triple in
     x86_64-w64-mingw32) arch=win64 ;;
@@ -61,9 +70,15 @@ package() {
   done
   tar -C "$out/debug" -cJf "$out/orvin-$version-$arch-debug.tar.xz" .
 
+  installer "$build" "$arch" "$version" "$stage" "$out/orvin-$version-$arch-setup.exe"
+}
+
+# The NSIS setup of a staged tree: installer BUILD ARCH VERSION STAGE EXE.
+installer() {
+  local build=$1 arch=$2 version=$3 stage=$4 exe=$5
   # What the uninstaller removes: every installed file, then every folder,
   # deepest first.
-  local files=$out/files.nsh f d
+  local files=${exe%.exe}-files.nsh f d
   {
     (cd "$stage" && find . -type f | sed 's|^\./||' | sort) | while IFS= read -r f; do
       # shellcheck disable=SC2016 # $INSTDIR is NSIS's, not the shell's
@@ -74,8 +89,31 @@ package() {
       printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
     done
   } >"$files"
+  # The application's icon on the installer and the uninstaller, where the
+  # build made it (icotool).
+  local icon=()
+  [ ! -f "$build/orvin.ico" ] || icon=(-DICON="$build/orvin.ico")
   makensis -V2 -DVERSION="$version" -DARCH="$arch" -DSTAGE="$stage" -DFILES="$files" \
-    -DOUTFILE="$out/orvin-$version-$arch-setup.exe" "$SRC/packaging/windows/orvin.nsi"
+    "${icon[@]}" -DOUTFILE="$exe" "$SRC/packaging/windows/orvin.nsi"
+}
+
+# An older release as far as an installer can tell, for the upgrade test:
+# the staged tree of `package` with one more file in a folder of its own,
+# under version OLD: older TRIPLE BUILD OUT OLD (OUT as given to package).
+older() {
+  local triple=$1 build out arch old=$4
+  build=$(cd "$2" && pwd)
+  out=$(cd "$3" && pwd)
+  case $triple in
+    x86_64-w64-mingw32) arch=win64 ;;
+    *) arch=win32 ;;
+  esac
+  rm -rf "$out/older"
+  mkdir -p "$out/older"
+  cp -r "$out/stage" "$out/older/stage"
+  mkdir -p "$out/older/stage/share/orvin-old"
+  printf 'a file only the older release installs\n' >"$out/older/stage/share/orvin-old/retired.txt"
+  installer "$build" "$arch" "$old" "$out/older/stage" "$out/older/orvin-$old-$arch-setup.exe"
 }
 
 case ${1:-} in
@@ -86,6 +124,10 @@ case ${1:-} in
   package)
     shift
     package "$@"
+    ;;
+  older)
+    shift
+    older "$@"
     ;;
   *)
     [ "$#" -eq 3 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d' >&2; exit 2; }

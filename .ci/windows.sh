@@ -69,7 +69,7 @@ install_tools() {
   # Other installs may run at the same moment on a shared machine.
   local apt=(apt-get -o DPkg::Lock::Timeout=900)
   "${apt[@]}" install -y --no-install-recommends g++-mingw-w64-x86-64-posix \
-    g++-mingw-w64-i686-posix googletest nsis clang lld llvm
+    g++-mingw-w64-i686-posix googletest nsis clang lld llvm icoutils cmark-gfm
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
@@ -80,7 +80,8 @@ install_tools() {
 tools_present() {
   command -v x86_64-w64-mingw32-g++-posix && command -v i686-w64-mingw32-g++-posix &&
     command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ] &&
-    command -v makensis && command -v clang && command -v lld-link && command -v llvm-dlltool
+    command -v makensis && command -v clang && command -v lld-link && command -v llvm-dlltool &&
+    command -v icotool && command -v cmark-gfm
 }
 
 # Exactly the names of core/exports.txt, undecorated (the .def is written
@@ -222,6 +223,16 @@ run_orvinctl() {
     fail "$triple: orvinctl status without a mouse: exit $rc: $out"
   fi
   run_sim_state "$triple" "$build"
+  # A file that is no DLL: the system's text with the file named in it.
+  local bad="$WINE_BASE/not-a-dll.dll"
+  printf 'not a library\n' >"$bad"
+  rc=0
+  out=$(ORVIN_DLL="$(winepath -w "$bad" 2>/dev/null)" timeout 60 "$SRC/cmake/wine-run.sh" \
+    "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  printf '%s\n' "$out"
+  if ! { [ "$rc" -eq 3 ] && grep -qF '(error 193)' <<<"$out" && ! grep -qF '%1' <<<"$out"; }; then
+    fail "$triple: orvinctl status with ORVIN_DLL naming a file that is no DLL: exit $rc: $out"
+  fi
   rc=0
   out=$(ORVIN_DLL='C:\no\such.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" status </dev/null 2>&1 | tr -d '\r') || rc=$?
   printf '%s\n' "$out"
@@ -282,28 +293,16 @@ build_and_test() {
   step=$SECONDS
   wine_ready
   wait_for_wine_hid "$build/tests/orvin_tests.exe"
-  # The whole suite in one wine process: starting wine once per test cost
-  # most of the run. The thread-heavy tests also run in fresh processes
-  # below.
-  # The unload tests run in processes of their own: each checks that the
-  # DLL stays loaded after FreeLibrary because of what it started itself,
-  # which a listener or update another test started in the same process
-  # would hide.
+  # The suite as docs/windows.md runs it: ctest, a wine process per test
+  # (the unload tests, which need a process of their own, get one), the
+  # build tree's own tests (the shipped flags) with them. Into a file, not
+  # a pipe: a wine process started on the way may outlive the run.
   local out="$build/suite.log"
-  timeout 600 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='-DllUnloadTest.*:DllUpdateUnloadTest.*' </dev/null >"$out" 2>&1 3>&- ||
-    { cat "$out"; fail "$triple: test suite failed"; }
-  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='DllUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
-    { cat "$out"; fail "$triple: unload test failed"; }
-  # An update that outlives FreeLibrary, in a process of its own: a
-  # listener started by another test pins the library as well.
-  timeout 120 "$SRC/cmake/wine-run.sh" "$build/tests/orvin_tests.exe" --gtest_brief=1 \
-    --gtest_filter='DllUpdateUnloadTest.*' </dev/null >>"$out" 2>&1 3>&- ||
-    { cat "$out"; fail "$triple: update unload test failed"; }
+  timeout 900 ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 120 \
+    </dev/null >"$out" 2>&1 3>&- || { cat "$out"; fail "$triple: ctest under wine failed"; }
   cat "$out"
   local suite
-  suite="suite $(tr -d '\r' <"$out" | grep -E '^\[  PASSED  \]' | sed 's/^\[  PASSED  \] *//' | paste -sd ' ') ($((SECONDS - step)) s)"
+  suite="ctest: $(tr -d '\r' <"$out" | grep -E '^[0-9]+% tests passed' | tail -1) ($((SECONDS - step)) s)"
 
   log "$triple: thread-heavy tests repeated under wine"
   # Into a file, not a pipe: a wine process started on the way may outlive
@@ -325,34 +324,54 @@ check_version_resource() {
   strings -el "$binary" | matches -qx "$version" || fail "$binary: version resource without $version"
 }
 
-# The host of .ci/windows-linkhost.c, linked against the installed import
-# libraries: by lld-link (MSVC target, /safeseh on 32-bit, no C runtime: a
-# kernel32 import library made here from three names) and by MinGW's gcc;
-# each run with the installed bin folder on wine's PATH.
+# The host of .ci/windows-linkhost.c built as a developer's project would:
+# tests/win/consumer finds the installed CMake package (find_package) and
+# links orvin_dll::orvin_dll, once with clang for the MSVC target and
+# lld-link (/safeseh on 32-bit; Debug: the package serves every
+# configuration) and once with MinGW (Release). The package must give
+# orvin_dll.lib to the first and liborvin_dll.dll.a to the second. Neither
+# has a C runtime: kernel32's import library for the MSVC target is made
+# here from three names. Each host runs with the installed bin folder on
+# wine's PATH.
 run_link_hosts() {
-  local triple=$1 dir=$2 lib=$3 bin_windows=$4 machine clang_target safeseh=() entry=entry
+  local triple=$1 dir=$2 prefix=$3 bin_windows=$4 machine msvc_target entry=entry
   mkdir -p "$dir"
   if [ "$triple" = i686-w64-mingw32 ]; then
-    machine=i386 clang_target=i686-pc-windows-msvc safeseh=(/safeseh) entry=_entry
+    machine=i386 msvc_target=i686-pc-windows-msvc entry=_entry
     printf 'LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle@4\nWriteFile@20\nExitProcess@4\n' >"$dir/kernel32.def"
   else
-    machine=i386:x86-64 clang_target=x86_64-pc-windows-msvc
+    machine=i386:x86-64 msvc_target=x86_64-pc-windows-msvc
     printf 'LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle\nWriteFile\nExitProcess\n' >"$dir/kernel32.def"
   fi
   llvm-dlltool -m "$machine" -k -d "$dir/kernel32.def" -l "$dir/kernel32.lib"
-  clang --target="$clang_target" -ffreestanding -fno-builtin -fno-stack-protector -O1 -Wall \
-    -Wextra -Werror -I"$SRC/include" -c "$SRC/.ci/windows-linkhost.c" -o "$dir/host.obj"
-  lld-link /nologo /subsystem:console /entry:entry /nodefaultlib "${safeseh[@]}" \
-    "$dir/host.obj" "$lib/orvin_dll.lib" "$dir/kernel32.lib" /out:"$dir/lld-host.exe" ||
-    fail "$triple: lld-link ${safeseh[*]} against the installed orvin_dll.lib failed"
-  "$triple-gcc" -std=c11 -ffreestanding -fno-builtin -nostdlib -Wall -Wextra -Werror \
-    -I"$SRC/include" "$SRC/.ci/windows-linkhost.c" -Wl,-e,"$entry" -L"$lib" -lorvin_dll \
-    -lkernel32 -o "$dir/mingw-host.exe" ||
-    fail "$triple: MinGW link against the installed liborvin_dll.dll.a failed"
+  local consumer="$SRC/tests/win/consumer" common=(-DORVIN_HOST_SOURCE="$SRC/.ci/windows-linkhost.c"
+    -Dorvin_dll_DIR="$prefix/lib/cmake/orvin_dll")
+  rm -rf "$dir/msvc" "$dir/mingw"
+  if ! { cmake -S "$consumer" -B "$dir/msvc" -DCMAKE_BUILD_TYPE=Debug "${common[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$consumer/clang-msvc.cmake" -DORVIN_MSVC_TARGET="$msvc_target" \
+    -DORVIN_HOST_FLAGS="-Wall;-Wextra;-Werror" -DORVIN_KERNEL32="$dir/kernel32.lib" \
+    "-DORVIN_ENTRY=-Xlinker;/entry:entry" >"$dir/msvc.log" 2>&1 &&
+    cmake --build "$dir/msvc" >>"$dir/msvc.log" 2>&1; }; then
+    cat "$dir/msvc.log"
+    fail "$triple: the CMake consumer with clang for $msvc_target failed"
+  fi
+  matches -qF "orvin_dll import library: $prefix/lib/orvin_dll.lib" <"$dir/msvc.log" ||
+    fail "$triple: the package gave the MSVC-target consumer another import library"
+  if ! { cmake -S "$consumer" -B "$dir/mingw" -DCMAKE_BUILD_TYPE=Release "${common[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" \
+    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DORVIN_KERNEL32=kernel32 \
+    -DORVIN_HOST_FLAGS="-ffreestanding;-fno-builtin;-Wall;-Wextra;-Werror" \
+    "-DORVIN_ENTRY=-nostdlib;-Wl,-e,$entry" >"$dir/mingw.log" 2>&1 &&
+    cmake --build "$dir/mingw" >>"$dir/mingw.log" 2>&1; }; then
+    cat "$dir/mingw.log"
+    fail "$triple: the CMake consumer with MinGW failed"
+  fi
+  matches -qF "orvin_dll import library: $prefix/lib/liborvin_dll.dll.a" <"$dir/mingw.log" ||
+    fail "$triple: the package gave the MinGW consumer another import library"
   local host out
-  for host in lld-host mingw-host; do
-    out=$(cd "$dir" && WINEPATH="$bin_windows" timeout 60 "$SRC/cmake/wine-run.sh" "$host.exe" \
-      </dev/null | tr -d '\r') || fail "$triple: $host.exe failed: $out"
+  for host in msvc mingw; do
+    out=$(cd "$dir/$host" && WINEPATH="$bin_windows" timeout 60 "$SRC/cmake/wine-run.sh" host.exe \
+      </dev/null | tr -d '\r') || fail "$triple: the $host consumer's host.exe failed: $out"
     printf '%s: %s\n' "$host" "$out"
     grep -qx 'Get_dll_version: result 1, version 50' <<<"$out" || fail "$triple $host: version"
     grep -qx 'Get_device_status: result 20, status 255' <<<"$out" || fail "$triple $host: status"
@@ -383,6 +402,14 @@ run_unicode_table() {
     out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 3 "$name" \
       </dev/null 2>&1 | tr -d '\r') || fail "$triple: import from $name failed: $out"
   done
+  # UTF-16 without its mark is named as such.
+  iconv -f UTF-8 -t UTF-16LE "$dir/Ωmega.json" >"$dir/unmarked.json"
+  rc=0
+  out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 3 unmarked.json \
+    </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 2 ] && grep -qF 'unmarked.json: is UTF-16 text (little-endian) without a byte order mark' <<<"$out"; }; then
+    fail "$triple: UTF-16 without a mark: exit $rc: $out"
+  fi
   rc=0
   out=$(cd "$dir" && timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate -y profile import 1 'Δin.json' \
     </dev/null 2>&1 | tr -d '\r') || rc=$?
@@ -391,29 +418,109 @@ run_unicode_table() {
   fi
 }
 
-# The installer of the release build, under wine: silent install, the
-# installed programs and libraries in use, silent uninstall leaving no file,
-# folder or registry key.
+# The installer of the release build, under wine: the 64-bit one refuses a
+# 32-bit prefix; an older build of the same installer (a lower version, one
+# more file) installed, then this one over it with the PATH option (the
+# older one's files gone, the simulated mouse's state kept, the entry
+# named, sized and linked, the user's PATH extended), the older one then
+# refused as a downgrade; the installed programs and libraries in use; the
+# 32-bit one beside the 64-bit one as two entries; a silent uninstall
+# leaving no file, folder, registry key, PATH entry, Start-menu entry,
+# temporary copy or (asked for) state file.
+reg_value() {
+  wine reg query "$1" /v "$2" ${3:+"$3"} </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+refuse_32bit_windows() {
+  local setup=$1 prefix="$WINE_BASE/prefix32" rc=0
+  # A prefix of its own, 32-bit, with its own server for the moment.
+  WINEPREFIX=$prefix WINEARCH=win32 wineboot -i >"$WINE_BASE/boot32.log" 2>&1 </dev/null ||
+    fail "cannot set up a 32-bit wine prefix"
+  WINEPREFIX=$prefix timeout 120 wine "$setup" /S </dev/null || rc=$?
+  [ -z "$(find "$prefix/drive_c" -iname 'orvin*' -print -quit)" ] ||
+    fail "the 64-bit installer installed on 32-bit Windows"
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  [ "$rc" -eq 3 ] || fail "the 64-bit installer on 32-bit Windows: exit code $rc, not 3"
+}
+
 test_installer() {
-  local triple=$1 out=$2 started=$SECONDS setup view program_files
+  local triple=$1 out=$2 started=$SECONDS setup older view program_files arch bits
   setup=$(ls "$out"/orvin-*-setup.exe)
+  older=$(ls "$out"/older/orvin-*-setup.exe)
   if [ "$triple" = x86_64-w64-mingw32 ]; then
-    view=/reg:64 program_files='Program Files'
+    view=/reg:64 program_files='Program Files' arch=win64 bits=64-bit
+    refuse_32bit_windows "$setup"
   else
-    view=/reg:32 program_files='Program Files (x86)'
+    view=/reg:32 program_files='Program Files (x86)' arch=win32 bits=32-bit
   fi
+  local version
+  version=$(basename "$setup" | sed 's/^orvin-\([^-]*\)-.*/\1/')
   local dir="$WINEPREFIX/drive_c/$program_files/orvin" windows_dir="C:\\$program_files\\orvin"
-  local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin'
+  local key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\orvin-$arch"
+  local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/orvin ($bits)"
   [ ! -e "$dir" ] || fail "$triple: $dir exists before the install"
-  timeout 120 wine "$setup" /S </dev/null || fail "$triple: silent install failed"
+  wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\keep' /f </dev/null >/dev/null ||
+    fail "$triple: cannot set the user's PATH"
+
+  timeout 120 wine "$older" /S </dev/null || fail "$triple: silent install of the older build failed"
+  [ -f "$dir/share/orvin-old/retired.txt" ] || fail "$triple: the older build did not install"
+  timeout 60 "$SRC/cmake/wine-run.sh" "$dir/bin/orvinctl.exe" --simulate set rate 1 500 </dev/null ||
+    fail "$triple: the older build's orvinctl --simulate set rate failed"
+  local state
+  state=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/orvin/sim-mouse.state')
+  [ -n "$state" ] || fail "$triple: no simulated mouse state under %LOCALAPPDATA%"
+
+  # The Start menu's command prompt: orvinctl on its PATH (before the
+  # user's PATH has it).
+  local text
+  text=$(cd "$WINE_BASE" && timeout 60 wine cmd /c call "$windows_dir\\orvin-prompt.cmd" '&&' \
+    orvinctl --version </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: orvinctl in the Start menu's command prompt: $text"
+  grep -q "^orvinctl " <<<"$text" || fail "$triple: the command prompt: $text"
+
+  # The older build's entry moved to the name 0.50 and earlier used
+  # ("orvin"), as an install of those looks: the upgrade finds it there too
+  # and removes it with the install.
+  local legacy='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin' name value
+  for name in DisplayName DisplayVersion InstallLocation UninstallString; do
+    value=$(reg_value "$key" "$name" "$view")
+    wine reg add "$legacy" /v "$name" /d "$value" /f "$view" </dev/null >/dev/null ||
+      fail "$triple: cannot write the older entry"
+  done
+  wine reg delete "$key" /f "$view" </dev/null >/dev/null || fail "$triple: cannot move the older entry"
+
+  timeout 120 wine "$setup" /S /ADDTOPATH </dev/null || fail "$triple: silent upgrade failed"
   diff -u <(cd "$out/stage" && find . -type f | sort) \
     <(cd "$dir" && find . -type f ! -name uninstall.exe | sort) ||
-    fail "$triple: the installed files differ from the staged ones"
+    fail "$triple: after the upgrade the installed files differ from the staged ones"
+  [ -f "$state" ] || fail "$triple: the upgrade removed the simulated mouse's state"
+  if wine reg query "$legacy" "$view" </dev/null >/dev/null 2>&1; then
+    fail "$triple: the upgrade left the older entry $legacy"
+  fi
   [ -f "$dir/uninstall.exe" ] || fail "$triple: no uninstall.exe"
-  wine reg query "$key" /v UninstallString "$view" </dev/null | matches -qi 'uninstall.exe' ||
+  [ "$(reg_value "$key" DisplayName "$view")" = "orvin $version ($bits)" ] ||
+    fail "$triple: DisplayName is '$(reg_value "$key" DisplayName "$view")'"
+  [ "$(reg_value "$key" DisplayVersion "$view")" = "$version" ] || fail "$triple: DisplayVersion"
+  local size
+  size=$(reg_value "$key" EstimatedSize "$view")
+  [ "$((size))" -ge "$(($(du -sk "$dir" | cut -f1) / 2))" ] || fail "$triple: EstimatedSize $size"
+  reg_value "$key" URLInfoAbout "$view" | matches -q '^https://' || fail "$triple: no URLInfoAbout"
+  reg_value "$key" HelpLink "$view" | matches -q '^https://' || fail "$triple: no HelpLink"
+  reg_value "$key" UninstallString "$view" | matches -qi 'uninstall.exe' ||
     fail "$triple: no uninstall entry in the registry"
+  [ "$(reg_value 'HKCU\Environment' Path '')" = "C:\\keep;$windows_dir\\bin" ] ||
+    fail "$triple: the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
+  if [ ! -f "$menu/orvin documentation.lnk" ] || [ ! -f "$menu/orvin command prompt.lnk" ]; then
+    fail "$triple: Start-menu entries: $(find "$menu" 2>&1 | paste -sd ' ')"
+  fi
+  local rc=0
+  timeout 120 wine "$older" /S </dev/null || rc=$?
+  [ "$rc" -eq 4 ] || fail "$triple: the older build over this one: exit code $rc, not 4"
+  [ "$(reg_value "$key" DisplayVersion "$view")" = "$version" ] ||
+    fail "$triple: the declined downgrade changed the installed version"
 
-  local ctl="$dir/bin/orvinctl.exe" text rc
+  local ctl="$dir/bin/orvinctl.exe"
   text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --simulate status </dev/null 2>&1 | tr -d '\r') ||
     fail "$triple: installed orvinctl --simulate status failed: $text"
   printf '%s\n' "$text"
@@ -437,21 +544,64 @@ test_installer() {
     fail "$triple: installed orvinctl --simulate doctor failed: $text"
   grep -q '^verdict: all is well' <<<"$text" || fail "$triple: --simulate doctor: $text"
 
-  run_link_hosts "$triple" "$out/link-hosts" "$dir/lib" "$windows_dir\\bin"
+  # --help names Windows places: the installed documentation, no manual
+  # page or Linux folder.
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$ctl" --help </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: installed orvinctl --help failed: $text"
+  if ! grep -qF "The documentation: $windows_dir\\share\\doc\\orvin\\index.html" <<<"$text" ||
+    grep -qE '/usr/|man orvinctl' <<<"$text"; then
+    fail "$triple: installed orvinctl --help: $text"
+  fi
+  if [ ! -f "$dir/share/doc/orvin/index.html" ] || [ ! -f "$dir/share/doc/orvin/windows.html" ]; then
+    fail "$triple: the documentation is not installed as HTML"
+  fi
+
+  run_link_hosts "$triple" "$out/link-hosts" "$dir" "$windows_dir\\bin"
   run_unicode_table "$triple" "$ctl" "$out/unicode"
 
+  if [ "$triple" = i686-w64-mingw32 ] && [ -n "${OTHER_SETUP:-}" ]; then
+    # Both architectures installed at once: two entries, each named.
+    timeout 120 wine "$OTHER_SETUP" /S </dev/null || fail "the 64-bit installer beside the 32-bit one"
+    local other='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin-win64'
+    if [ "$(reg_value "$other" DisplayName /reg:64)" != "orvin $version (64-bit)" ] ||
+      [ -z "$(reg_value "$other" EstimatedSize /reg:64)" ]; then
+      fail "the 64-bit entry beside the 32-bit one: $(reg_value "$other" DisplayName /reg:64)"
+    fi
+    timeout 60 wine "$WINEPREFIX/drive_c/Program Files/orvin/uninstall.exe" /S </dev/null ||
+      fail "uninstalling the 64-bit install beside the 32-bit one failed"
+    wait_gone "$WINEPREFIX/drive_c/Program Files/orvin"
+    [ "$(reg_value "$key" DisplayName "$view")" = "orvin $version ($bits)" ] ||
+      fail "removing the 64-bit install touched the 32-bit one"
+  fi
+
   # The uninstaller runs a copy of itself from the temporary folder and
-  # returns at once: wait for the copy to finish.
-  timeout 60 wine "$dir/uninstall.exe" /S </dev/null || fail "$triple: silent uninstall failed"
-  for _ in $(seq 100); do
-    [ -e "$dir" ] || break
-    sleep 0.3
+  # returns at once: wait for the copy to finish, and for the console it
+  # leaves to remove the copy's folder.
+  timeout 60 wine "$dir/uninstall.exe" /S /REMOVESTATE </dev/null || fail "$triple: silent uninstall failed"
+  wait_gone "$dir"
+  local temp
+  for _ in $(seq 60); do
+    temp=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -name '~nsu*.tmp')
+    [ -n "$temp" ] || break
+    sleep 0.5
   done
-  [ ! -e "$dir" ] || fail "$triple: the uninstall left $(cd "$dir" && find . | paste -sd ' ')"
+  [ -z "$temp" ] || fail "$triple: the uninstall left its temporary copy: $temp"
+  [ ! -e "$state" ] || fail "$triple: the uninstall (/REMOVESTATE) left $state"
+  [ ! -e "$menu" ] || fail "$triple: the uninstall left the Start-menu folder"
+  [ "$(reg_value 'HKCU\Environment' Path '')" = 'C:\keep' ] ||
+    fail "$triple: after the uninstall the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
   if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
     fail "$triple: the uninstall left the registry key $key"
   fi
-  say "$triple: installer: silent install, installed orvinctl (--simulate status, doctor), lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh') and MinGW hosts on the installed import libraries, 4 scripts of file names, silent uninstall leaving nothing ($((SECONDS - started)) s)"
+  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build under the entry name of 0.50 (its extra file and entry gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
+}
+
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -e "$1" ] || return 0
+    sleep 0.3
+  done
+  fail "the uninstall left $(cd "$1" && find . | paste -sd ' ')"
 }
 
 # The release build and installer of one target (.ci/windows-release.sh),
@@ -467,9 +617,28 @@ release_and_install() {
     check_version_resource "$binary" "$version"
     sizes+=" $(basename "$binary") $(($(stat -c %s "$binary") / 1024)) KB,"
   done
-  [ "$(stat -c %s "$build/out/stage/bin/orvinctl.exe")" -lt $((3 * 1024 * 1024)) ] ||
-    fail "$triple: the shipped orvinctl.exe is 3 MB or more"
+  # The size goals of docs/windows.md, on 64-bit (32-bit code is larger).
+  if [ "$triple" = x86_64-w64-mingw32 ]; then
+    [ "$(stat -c %s "$build/out/stage/bin/orvin_dll_sim.dll")" -le $((600 * 1024)) ] ||
+      fail "$triple: the shipped orvin_dll_sim.dll is larger than 600 KB"
+    [ "$(stat -c %s "$build/out/stage/bin/orvinctl.exe")" -le $((1536 * 1024)) ] ||
+      fail "$triple: the shipped orvinctl.exe is larger than 1.5 MB"
+  fi
+  log "$triple: size of each shipped object (text, data, bss; before linking)"
+  local target
+  for target in $(tr ';' ' ' <"$build/shipped-targets.txt"); do
+    find "$build" -path "*/CMakeFiles/$target.dir/*.obj" -exec "$triple-size" {} + |
+      sed "1!{/^ *text/d}; s|$build/||"
+  done
   local ctl="$build/out/stage/bin/orvinctl.exe"
+  # The application's icon on orvinctl.exe (which Add/Remove Programs
+  # shows) and the same on the installer (not NSIS's own).
+  local setup_exe icons
+  setup_exe=$(ls "$build/out/"orvin-*-setup.exe)
+  icons=$(wrestool -x --type=14 "$ctl" | icotool -l - 2>/dev/null) || true
+  matches -q -- '--width=48' <<<"$icons" || fail "$triple: orvinctl.exe has no icon: $icons"
+  [ "$(wrestool -x --type=14 "$setup_exe" | icotool -l - 2>/dev/null)" = "$icons" ] ||
+    fail "$triple: the installer's icon is not the application's"
   check_imports "$triple-objdump" "$ctl"
   # orvinctl.exe loads the DLL at run time: it neither imports it nor
   # carries a copy (it exports nothing).
@@ -484,8 +653,11 @@ release_and_install() {
   local setup
   setup=$(ls "$build/out/"orvin-*-setup.exe)
   say "$triple: release:${sizes} setup $(($(stat -c %s "$setup") / 1024)) KB, each with version $version; orvinctl.exe runs, --simulate keeps its mouse in a state file, a called-up refusal fails the next command, sim reset starts over ($((SECONDS - started)) s)"
+  bash "$SRC/.ci/windows-release.sh" older "$triple" "$build" "$build/out" 0.1 ||
+    fail "$triple: the older installer failed"
   log "$triple: installer under wine"
   test_installer "$triple" "$build/out"
+  [ "$triple" != x86_64-w64-mingw32 ] || OTHER_SETUP=$setup
 }
 
 main() {

@@ -75,6 +75,12 @@ endif()
 # (and orvin_dll::orvin_dll_sim).
 set(ORVIN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/orvin_dll)
 install(EXPORT orvin_dllTargets NAMESPACE orvin_dll:: DESTINATION ${ORVIN_CMAKE_DIR} COMPONENT dev)
+# On Windows the package chooses the import library by the consumer's linker.
+if(WIN32)
+  set(ORVIN_PACKAGE_FOR_WINDOWS TRUE)
+else()
+  set(ORVIN_PACKAGE_FOR_WINDOWS FALSE)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/orvin_dllConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/orvin_dllConfig.cmake INSTALL_DESTINATION ${ORVIN_CMAKE_DIR})
 # 0.x: every minor version may change the interface.

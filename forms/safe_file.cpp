@@ -287,10 +287,13 @@ bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteF
 #endif
   std::error_code ec;
   fs::path target = target_in;
-  // A link is followed: the file it names is written, the link stays.
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
+  // A link is followed: the file it names is written, the link stays. It
+  // is read link by link, so that one naming a file not there yet has that
+  // file made where it points (beside the link for a relative one).
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+    const fs::path to = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = to.is_absolute() ? to : target.parent_path() / to;
   }
   const fs::file_status status = fs::status(target, ec);
   const bool exists = fs::exists(status);

@@ -61,6 +61,15 @@ bool JsonTextAsUtf8(const std::vector<uint8_t>& bytes, std::string* text, std::s
   const size_t n = bytes.size();
   if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return Utf16ToUtf8(bytes, false, text, error);
   if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return Utf16ToUtf8(bytes, true, text, error);
+  // JSON text starts with an ASCII character (white space or the value's
+  // first), so a zero byte beside it is UTF-16 that came without its mark
+  // (no byte of UTF-8 JSON is zero): named, not guessed.
+  if (n >= 2 && (bytes[0] == 0) != (bytes[1] == 0)) {
+    *error = std::string("is UTF-16 text (") + (bytes[0] == 0 ? "big" : "little") +
+             "-endian) without a byte order mark; save it as UTF-8, or as UTF-16 with a byte "
+             "order mark";
+    return false;
+  }
   const size_t skip = n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
   text->assign(bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
   return true;

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "forms/utf8_paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace orvin::forms {
@@ -53,10 +61,51 @@ void SetErrno(DWORD error) {
 
 }  // namespace
 
-std::filesystem::path LocalPath(const std::string& utf8) {
+bool LocalWidePath(const std::string& utf8, std::wstring* wide) {
+  if (!Widen(utf8, wide)) return false;
+  *wide = ForLongPaths(*wide);
+  return true;
+}
+
+LocalFileType LocalFileStatus(const std::string& utf8, std::uint64_t* size) {
   std::wstring wide;
-  if (!Widen(utf8, &wide)) return std::filesystem::path(utf8);
-  return std::filesystem::path(ForLongPaths(wide));
+  if (!LocalWidePath(utf8, &wide)) return LocalFileType::kUnknown;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LocalFileType::kNotFound
+                                                                          : LocalFileType::kUnknown;
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return LocalFileType::kDirectory;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return LocalFileType::kOther;
+  if (size != nullptr) {
+    *size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  return LocalFileType::kRegular;
+}
+
+// The C runtime's open and the system's rename follow no links of their own
+// on Windows here; a link there is replaced like a file.
+bool ResolveLocalLink(const std::string&, std::string*) { return false; }
+
+int CreateLocalFile(const std::string& utf8) {
+  std::wstring wide;
+  if (!LocalWidePath(utf8, &wide)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::_wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+bool RemoveLocalFile(const std::string& utf8) {
+  std::wstring wide;
+  if (!LocalWidePath(utf8, &wide)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (DeleteFileW(wide.c_str())) return true;
+  SetErrno(GetLastError());
+  return false;
 }
 
 std::FILE* OpenLocalFile(const std::string& utf8, const char* mode) {
@@ -84,7 +133,44 @@ bool RenameLocalFile(const std::string& from, const std::string& to) {
 
 #else
 
-std::filesystem::path LocalPath(const std::string& utf8) { return std::filesystem::path(utf8); }
+LocalFileType LocalFileStatus(const std::string& utf8, std::uint64_t* size) {
+  struct stat info {};
+  if (::stat(utf8.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? LocalFileType::kNotFound : LocalFileType::kUnknown;
+  }
+  if (S_ISDIR(info.st_mode)) return LocalFileType::kDirectory;
+  if (!S_ISREG(info.st_mode)) return LocalFileType::kOther;
+  if (size != nullptr) *size = static_cast<std::uint64_t>(info.st_size);
+  return LocalFileType::kRegular;
+}
+
+bool ResolveLocalLink(const std::string& utf8, std::string* target) {
+  struct stat info {};
+  if (::lstat(utf8.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+  // The file at the end of the chain of links, when it exists.
+  if (char* real = ::realpath(utf8.c_str(), nullptr)) {
+    *target = real;
+    std::free(real);
+    return true;
+  }
+  // A link to a file that does not exist yet: what it names, beside it
+  // when relative.
+  char named[PATH_MAX];
+  const ssize_t n = ::readlink(utf8.c_str(), named, sizeof named - 1);
+  if (n <= 0) return false;
+  const std::string link_text(named, static_cast<size_t>(n));
+  const size_t slash = utf8.rfind('/');
+  *target = link_text[0] == '/' || slash == std::string::npos
+                ? link_text
+                : utf8.substr(0, slash + 1) + link_text;
+  return true;
+}
+
+int CreateLocalFile(const std::string& utf8) {
+  return ::open(utf8.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool RemoveLocalFile(const std::string& utf8) { return std::remove(utf8.c_str()) == 0; }
 
 std::FILE* OpenLocalFile(const std::string& utf8, const char* mode) {
   return std::fopen(utf8.c_str(), mode);

@@ -7,14 +7,46 @@
 // to the system as they are.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace orvin::forms {
 
-// The path for std::filesystem calls.
-std::filesystem::path LocalPath(const std::string& utf8);
+#if defined(_WIN32)
+// The UTF-16 form the wide API takes (a long path with the \\?\ prefix);
+// false for bytes that are not UTF-8.
+bool LocalWidePath(const std::string& utf8, std::wstring* wide);
+#endif
+
+// The path for std::filesystem calls (inline: the forms themselves use the
+// calls below, so a host that never names std::filesystem links none of
+// its code).
+inline std::filesystem::path LocalPath(const std::string& utf8) {
+#if defined(_WIN32)
+  std::wstring wide;
+  if (LocalWidePath(utf8, &wide)) return std::filesystem::path(wide);
+#endif
+  return std::filesystem::path(utf8);
+}
+
+// What a path names, links followed.
+enum class LocalFileType { kNotFound, kDirectory, kRegular, kOther, kUnknown };
+// kUnknown when the system cannot tell (no permission to look, say); *size
+// is set for a regular file.
+LocalFileType LocalFileStatus(const std::string& utf8, std::uint64_t* size = nullptr);
+
+// When utf8 names a symbolic link, the path of the file it leads to (which
+// may not exist yet) in *target, and true; false for anything else.
+bool ResolveLocalLink(const std::string& utf8, std::string* target);
+
+// A new file opened for writing that did not exist before (O_EXCL); the
+// file descriptor, or -1 with errno set (EEXIST when the name is taken).
+int CreateLocalFile(const std::string& utf8);
+
+// Removes a file; false with errno set on failure.
+bool RemoveLocalFile(const std::string& utf8);
 
 // std::fopen for a UTF-8 path; on failure returns null with errno set
 // (EINVAL for a path that is not UTF-8).

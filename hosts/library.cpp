@@ -65,13 +65,25 @@ std::string Narrow(const wchar_t* text) {
   return out;
 }
 
-std::string SystemMessage(DWORD code) {
+// The system's text for code, with its inserts (%1 and on: the file, in the
+// texts of a load) filled in with argument rather than printed as they are.
+std::string SystemMessage(DWORD code, const std::string& argument) {
   wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = n > 0 && buffer != nullptr ? Narrow(buffer) : std::string();
   if (buffer != nullptr) LocalFree(buffer);
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+    size_t end = at + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == at + 1) {
+      ++at;
+      continue;
+    }
+    text.replace(at, end - at, argument);
+    at += argument.size();
+  }
   while (!text.empty() &&
          (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
@@ -95,7 +107,7 @@ bool Open(Loaded& state, const std::string& name, std::string* error) {
   }
   HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, flags);
   if (module == nullptr) {
-    *error = "cannot load the library " + name + ": " + SystemMessage(GetLastError());
+    *error = "cannot load the library " + name + ": " + SystemMessage(GetLastError(), name);
     return false;
   }
   wchar_t path[MAX_PATH * 4];

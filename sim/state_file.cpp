@@ -460,9 +460,34 @@ bool StateFile::Use(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
     TakeLock();
   }
-  const bool read = ReadStateText(file, &text, &why, &missing);
+  bool read = ReadStateText(file, &text, &why, &missing);
+  // An empty file holds no state yet (one just made for the mouse): it is
+  // used as a new one.
+  if (read && text.empty()) {
+    read = false;
+    missing = true;
+  }
   LoadResult result = read ? DeserializeState(mouse_, text, &why)
                            : (missing ? LoadResult::kLoaded : LoadResult::kDamaged);
+  // Only a file that starts as the mouse's state does is the mouse's own to
+  // move aside when it is damaged. Anything else named as the state file (a
+  // directory, another program's file, a device) is left as it is and not
+  // written: the mouse starts fresh and keeps its state nowhere.
+  const bool ours = read && text.compare(0, std::strlen(kMagic), kMagic) == 0 &&
+                    (text.size() == std::strlen(kMagic) || text[std::strlen(kMagic)] == '\n' ||
+                     text[std::strlen(kMagic)] == '\r');
+  if (result == LoadResult::kDamaged && !ours) {
+    ResetToFactoryFresh(mouse_);
+    Say("the simulated mouse's state file " + path + " is not a state file of the simulated " +
+        "mouse" + (why.empty() ? std::string() : " (" + why + ")") +
+        "; the mouse starts fresh, and that file is left as it is and not written");
+    std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
+    CloseLock();
+    mouse_.SetChangeHook(nullptr);
+    mouse_.SetChangeScopeHooks(nullptr, nullptr);
+    path_.clear();
+    return false;
+  }
   if (result == LoadResult::kNewer) {
     ResetToFactoryFresh(mouse_);
     Say("the simulated mouse's state file " + path + " cannot be used: " + why +

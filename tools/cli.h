@@ -16,6 +16,14 @@ namespace orvin::tools {
 // The tool: parses argv (UTF-8) and runs the command; returns the exit code.
 int Main(int argc, char** argv);
 
+// Where a help text sends the reader for the JSON forms' fields: the
+// manual page, or on Windows the installed HTML page.
+#ifdef _WIN32
+#define ORVINCTL_FORMS_HELP "profile-json.html in orvin's documentation"
+#else
+#define ORVINCTL_FORMS_HELP "man orvinctl, FILES"
+#endif
+
 // Options shared by every command, parsed before the subcommand runs.
 struct GlobalOptions {
   bool simulate = false;  // load the simulated library instead of the device one

@@ -249,7 +249,7 @@ void InstallButton(CLI::App& app) {
       "set",
       "Assign one button: key KEY [PARAM] | mouse FUNCTION [VALUE] | media FUNCTION | "
       "application FUNCTION | dpi FUNCTION [DPI] | macro FILE.json | plain10 | plain11 | "
-      "plain22 | plain23 (names: man orvinctl, FILES)");
+      "plain22 | plain23 (names: " ORVINCTL_FORMS_HELP ")");
   AddProfile(set, set_args.profile);
   std::vector<std::string> buttons;
   for (int n = 1; n <= ORVIN_BUTTON_COUNT; ++n) buttons.push_back(std::to_string(n));

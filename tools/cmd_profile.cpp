@@ -157,7 +157,7 @@ void InstallProfile(CLI::App& app) {
 
   CLI::App* exp = profile->add_subcommand(
       "export",
-      "Write a whole profile to a JSON file (its form: man orvinctl, FILES); - for stdout");
+      "Write a whole profile to a JSON file (its form: " ORVINCTL_FORMS_HELP "); - for stdout");
   AddProfile(exp, export_args.profile);
   CompleteFiles(
       exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output"))

@@ -21,6 +21,9 @@
 #include "tools/cli.h"
 #include "tools/docgen.h"
 #include "tools/trace.h"
+#ifdef _WIN32
+#include "tools/win/windows_places.h"
+#endif
 
 #ifndef ORVINCTL_VERSION
 #define ORVINCTL_VERSION "0.50"
@@ -329,9 +332,13 @@ int Run(int argc, char** argv) {
       "Print the library's trace with every report written and read, in hex");
   bool show_version = false;
   app.add_flag("--version", show_version, "Show the versions of orvinctl and the library");
+#ifdef _WIN32
+  app.footer(std::string(ExitCodeHelp()) + WindowsHelpFooter());
+#else
   app.footer(std::string(ExitCodeHelp()) +
              "\nThe manual: man orvinctl. The JSON forms: " ORVIN_DOC_DIR
              "/profile-json.md and backup-json.md; their schemas in " ORVIN_SCHEMA_DIR ".\n");
+#endif
   for (const auto& entry : CommandInstallers()) entry.second(app);
   // orvinctl help [COMMAND...]: the help of the tool or of the command
   // named, which needs no library.

@@ -9,74 +9,284 @@
 ;             orvin_dll.def, the same for orvin_dll_sim, CMake and
 ;             pkg-config files
 ;   share\doc\orvin\  LICENSE and the documentation
+;   orvin-prompt.cmd  the Start menu's command prompt
 ;
 ; Built by .ci/windows-release.sh:
 ;   makensis -DVERSION=0.50 -DARCH=win64 -DSTAGE=dir -DFILES=files.nsh
-;            -DOUTFILE=setup.exe packaging/windows/orvin.nsi
+;            -DOUTFILE=setup.exe [-DICON=orvin.ico] packaging/windows/orvin.nsi
 ; STAGE is the tree `cmake --install` made; FILES lists what the
 ; uninstaller removes (every file and folder installed, nothing else).
-; Silent: setup.exe /S [/D=C:\path], uninstall.exe /S.
+;
+; Silent: setup.exe /S [/ADDTOPATH] [/D=C:\path], uninstall.exe /S
+; [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
+; 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
+; is installed and the downgrade was declined (the default under /S),
+; 5 the installed version's uninstaller failed (this one installed nothing).
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin"
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "x64.nsh"
+!include "FileFunc.nsh"
+!include "WordFunc.nsh"
+!include "WinMessages.nsh"
 
-Name "orvin ${VERSION}"
+!if "${ARCH}" == "win64"
+  !define BITS "64-bit"
+!else
+  !define BITS "32-bit"
+!endif
+; One entry per architecture: on 64-bit Windows both installs show in
+; Add/Remove Programs under their own names, folders and Start-menu folders.
+!define PRODUCT "orvin (${BITS})"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin-${ARCH}"
+; The key of 0.50 and earlier, one per registry view.
+!define OLD_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin"
+!define STARTMENU "$SMPROGRAMS\${PRODUCT}"
+!define HOMEPAGE "https://orvin.example.org/"
+!define SUPPORT "https://orvin.example.org/issues"
+
+Name "orvin ${VERSION} (${BITS})"
 OutFile "${OUTFILE}"
 !if "${ARCH}" == "win64"
   InstallDir "$PROGRAMFILES64\orvin"
 !else
-  InstallDir "$PROGRAMFILES\orvin"
+  InstallDir "$PROGRAMFILES32\orvin"
 !endif
 
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey /LANG=1033 "ProductName" "orvin"
 VIAddVersionKey /LANG=1033 "CompanyName" "orvin developers"
-VIAddVersionKey /LANG=1033 "FileDescription" "orvin ${VERSION} setup (${ARCH})"
+VIAddVersionKey /LANG=1033 "FileDescription" "orvin ${VERSION} setup (${BITS})"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) orvin developers"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!ifdef ICON
+  !define MUI_ICON "${ICON}"
+  !define MUI_UNICON "${ICON}"
+!endif
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "This installs the orvin mouse configuration library ${VERSION} for ${BITS} programs, orvinctl and the simulated mouse.$\r$\n$\r$\nAn older orvin of the same kind is removed first."
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\share\doc\orvin\windows.html"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show how to use orvin on Windows"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_LINK "${HOMEPAGE}"
+!define MUI_FINISHPAGE_LINK_LOCATION "${HOMEPAGE}"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\share\doc\orvin\LICENSE"
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
 !macro RegisterView
   !if "${ARCH}" == "win64"
     SetRegView 64
   !endif
+  ; Start-menu entries for every user of the machine.
+  SetShellVarContext all
 !macroend
+
+Var OldVersion
+Var OldUninstaller
+Var OldFolder
+
+; Finds an installed orvin of this architecture (this version's key, then
+; the older shared one): $OldVersion, $OldFolder, $OldUninstaller.
+!macro FindInstalled key
+  ${If} $OldVersion == ""
+    ReadRegStr $OldVersion HKLM "${key}" "DisplayVersion"
+    ReadRegStr $OldFolder HKLM "${key}" "InstallLocation"
+    ReadRegStr $OldUninstaller HKLM "${key}" "UninstallString"
+  ${EndIf}
+!macroend
+
+; The installed version first, by its own uninstaller, silently and in
+; place (_?= keeps it from copying itself away and returning at once):
+; every file it installed goes, files of the user's own stay.
+Section "-Remove the installed version"
+  ; An entry whose folder or uninstaller is gone is only an entry.
+  ${If} $OldUninstaller != ""
+  ${AndIf} $OldFolder != ""
+  ${AndIf} ${FileExists} "$OldFolder\uninstall.exe"
+    DetailPrint "Removing orvin $OldVersion"
+    ; The flag may still be set by a lookup that found nothing.
+    ClearErrors
+    ExecWait '"$OldFolder\uninstall.exe" /S _?=$OldFolder' $R0
+    ${If} ${Errors}
+    ${OrIf} $R0 != 0
+      MessageBox MB_OK|MB_ICONSTOP "The uninstaller of orvin $OldVersion failed (exit code $R0); orvin ${VERSION} was not installed." /SD IDOK
+      SetErrorLevel 5
+      Quit
+    ${EndIf}
+    Delete "$OldFolder\uninstall.exe"
+    RMDir "$OldFolder"
+  ${EndIf}
+  ; The older shared entry, when it is the install just removed.
+  ReadRegStr $R1 HKLM "${OLD_UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R1 != ""
+  ${AndIf} $R1 == $OldFolder
+    DeleteRegKey HKLM "${OLD_UNINSTALL_KEY}"
+  ${EndIf}
+SectionEnd
+
+Section "orvin (required)" SecMain
+  SectionIn RO
+  SetOutPath "$INSTDIR"
+  File /r "${STAGE}/*"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  CreateDirectory "${STARTMENU}"
+  CreateShortCut "${STARTMENU}\orvin documentation.lnk" "$INSTDIR\share\doc\orvin\index.html"
+  ; A console with orvinctl on its PATH.
+  CreateShortCut "${STARTMENU}\orvin command prompt.lnk" "$SYSDIR\cmd.exe" \
+    '/k ""$INSTDIR\orvin-prompt.cmd""' "$INSTDIR\bin\orvinctl.exe" 0
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "orvin ${VERSION} (${BITS})"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "orvin developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\orvinctl.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "${SUPPORT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $R0 $R1 $R2
+  IntFmt $R0 "0x%08X" $R0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$R0"
+SectionEnd
+
+; The user's PATH (HKCU\Environment), read and written whole. NSIS strings
+; hold NSIS_MAX_STRLEN characters: a longer PATH is left untouched rather
+; than written back cut short.
+Section /o "Add orvinctl to your PATH" SecPath
+  ReadRegStr $R0 HKCU "Environment" "Path"
+  StrLen $R1 $R0
+  ${If} $R1 >= ${NSIS_MAX_STRLEN}
+    DetailPrint "PATH is too long to change here; add $INSTDIR\bin yourself"
+    Return
+  ${EndIf}
+  ${WordFind} "$R0" "$INSTDIR\bin" "E#" $R2
+  ${If} ${Errors}
+    ${If} $R0 == ""
+      StrCpy $R0 "$INSTDIR\bin"
+    ${Else}
+      StrCpy $R0 "$R0;$INSTDIR\bin"
+    ${EndIf}
+    WriteRegExpandStr HKCU "Environment" "Path" "$R0"
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
+SectionEnd
 
 Function .onInit
   !insertmacro RegisterView
+  !if "${ARCH}" == "win64"
+    ${IfNot} ${RunningX64}
+      MessageBox MB_OK|MB_ICONSTOP "This is the installer for 64-bit Windows; this Windows is 32-bit. Use orvin-${VERSION}-win32-setup.exe." /SD IDOK
+      SetErrorLevel 3
+      Quit
+    ${EndIf}
+  !endif
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/ADDTOPATH" $R1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecPath} ${SF_SELECTED}
+  ${EndIf}
+
+  !insertmacro FindInstalled "${UNINSTALL_KEY}"
+  !insertmacro FindInstalled "${OLD_UNINSTALL_KEY}"
+  ${If} $OldVersion != ""
+    ${VersionCompare} "${VERSION}" "$OldVersion" $R2
+    ${If} $R2 == 2
+      MessageBox MB_YESNO|MB_ICONQUESTION "orvin $OldVersion (${BITS}) is installed, which is newer than ${VERSION}. Replace it with the older ${VERSION}?" /SD IDNO IDYES downgrade
+      SetErrorLevel 4
+      Quit
+      downgrade:
+    ${EndIf}
+    ${If} $OldFolder != ""
+      StrCpy $INSTDIR $OldFolder
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
   !insertmacro RegisterView
 FunctionEnd
 
-Section "orvin"
-  SetOutPath "$INSTDIR"
-  File /r "${STAGE}/*"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "orvin ${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "orvin developers"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\orvinctl.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-SectionEnd
+; Takes $INSTDIR\bin out of the user's PATH again (every occurrence, as a
+; whole entry), leaving the rest as it was.
+Function un.RemoveFromPath
+  ReadRegStr $R0 HKCU "Environment" "Path"
+  StrLen $R1 $R0
+  ${If} $R0 == ""
+  ${OrIf} $R1 >= ${NSIS_MAX_STRLEN}
+    Return
+  ${EndIf}
+  StrCpy $R2 ";$R0;"
+  ${WordReplace} "$R2" ";$INSTDIR\bin;" ";" "+" $R3
+  ${If} $R3 == $R2
+    Return
+  ${EndIf}
+  ; Without the separators added above.
+  StrCpy $R3 $R3 "" 1
+  StrCpy $R3 $R3 -1
+  ${If} $R3 == ""
+    DeleteRegValue HKCU "Environment" "Path"
+  ${Else}
+    WriteRegExpandStr HKCU "Environment" "Path" "$R3"
+  ${EndIf}
+  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+FunctionEnd
 
 Section "Uninstall"
   ; Exactly what was installed: a folder the user chose that holds files of
   ; their own keeps them (and is then not removed).
   !include "${FILES}"
+  Delete "${STARTMENU}\orvin documentation.lnk"
+  Delete "${STARTMENU}\orvin command prompt.lnk"
+  RMDir "${STARTMENU}"
+  Call un.RemoveFromPath
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+  ; The simulated mouse's state is the user's: kept unless they say so
+  ; (/REMOVESTATE under /S).
+  SetShellVarContext current
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/REMOVESTATE" $R1
+  ${If} ${FileExists} "$LOCALAPPDATA\orvin\sim-mouse.state"
+    ${If} ${Errors}
+      MessageBox MB_YESNO|MB_ICONQUESTION "Also remove the simulated mouse's saved state ($LOCALAPPDATA\orvin\sim-mouse.state)?" /SD IDNO IDNO keep_state
+    ${EndIf}
+    Delete "$LOCALAPPDATA\orvin\sim-mouse.state"
+    RMDir "$LOCALAPPDATA\orvin"
+    keep_state:
+  ${EndIf}
+  SetShellVarContext all
 SectionEnd
+
+; The uninstaller runs from a copy of itself in the temporary folder, which
+; NSIS would remove only at the next restart: a hidden console started as
+; the copy ends removes that folder once the copy has exited (ping as the
+; pause, since no other waiting command is found on every Windows).
+Function un.onUninstSuccess
+  ${If} "$EXEDIR" != "$INSTDIR"
+  ${AndIf} ${FileExists} "$EXEDIR\Un*.exe"
+    StrCpy $R0 'rmdir /s /q "$EXEDIR" 2>nul'
+    ; The console's working folder, so that it does not hold the folder.
+    SetOutPath "$TEMP"
+    ExecShell "open" "$SYSDIR\cmd.exe" '/c ping -n 3 127.0.0.1 >nul & $R0 & ping -n 6 127.0.0.1 >nul & $R0' SW_HIDE
+  ${EndIf}
+FunctionEnd

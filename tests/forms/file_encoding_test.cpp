@@ -117,6 +117,13 @@ TEST_F(FileEncodingTest, BrokenUtf16IsNamedNotGuessed) {
   EXPECT_EQ(error, "is UTF-16 text with an odd number of bytes");
   EXPECT_FALSE(forms::JsonTextAsUtf8({0xFF, 0xFE, '"', 0, 0x3D, 0xD8, '"', 0}, &text, &error));
   EXPECT_EQ(error, "is UTF-16 text with an unpaired surrogate at byte 4");
+  // Without its mark, in either order of bytes.
+  EXPECT_FALSE(forms::JsonTextAsUtf8({'{', 0, '}', 0}, &text, &error));
+  EXPECT_EQ(error,
+            "is UTF-16 text (little-endian) without a byte order mark; save it as UTF-8, or as "
+            "UTF-16 with a byte order mark");
+  EXPECT_FALSE(forms::JsonTextAsUtf8({0, '{', 0, '}'}, &text, &error));
+  EXPECT_NE(error.find("(big-endian) without a byte order mark"), std::string::npos) << error;
   // A line count for an error after CR LF lines counts the lines once.
   const std::string file = Write("crlf-broken.json", "{\r\n\"a\": 1,\r\n\"b\": ]\r\n}");
   try {

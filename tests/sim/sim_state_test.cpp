@@ -357,8 +357,7 @@ TEST_F(SimStateTest, ADamagedOrNewerFileGivesAMessageAndAFreshMouse) {
     bool moved_aside;
   };
   const Case cases[] = {
-      {"not ours", "hello\n", "damaged", true},
-      {"empty", "", "damaged", true},
+      {"another program's file", "hello\n", "not a state file", false},
       {"cut short", good.substr(0, good.size() / 2), "damaged", true},
       {"no end line", replace("end\n", ""), "no end line", true},
       {"bad hex in an image", replace("image 1 ", "image 1 zz"), "line", true},
@@ -386,12 +385,40 @@ TEST_F(SimStateTest, ADamagedOrNewerFileGivesAMessageAndAFreshMouse) {
       // Nothing is written in the damaged file's place until a change.
       EXPECT_FALSE(fs::exists(file_));
     } else {
-      // A newer version's file is never overwritten.
+      // A newer version's file, or one that is not the mouse's, is never
+      // overwritten.
       m.Plug(SimMouse::Mode::kApplication);
       EXPECT_EQ(now.str(), c.text);
       EXPECT_EQ(state.path(), "");
     }
   }
+}
+
+TEST_F(SimStateTest, AnEmptyFileIsUsedAsNewAndAFolderIsLeftAlone) {
+  fs::create_directories(fs::path(file_).parent_path());
+  { std::ofstream(file_, std::ios::binary) << ""; }
+  {
+    SimMouse m;
+    StateFile state(m);
+    EXPECT_TRUE(state.Use(file_)) << state.message();
+    m.settings().set_active_profile(2);
+    ASSERT_TRUE(state.Save()) << state.message();
+  }
+  SimMouse again;
+  StateFile reread(again);
+  EXPECT_TRUE(reread.Use(file_));
+  EXPECT_EQ(again.settings().active_profile(), 2);
+
+  // A folder named as the state file stays a folder, with what it holds.
+  const std::string folder = file_ + ".d";
+  fs::create_directories(folder + "/inside");
+  SimMouse m;
+  StateFile state(m);
+  EXPECT_FALSE(state.Use(folder));
+  EXPECT_NE(state.message().find("not a state file"), std::string::npos) << state.message();
+  m.settings().set_active_profile(3);
+  EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+  EXPECT_FALSE(fs::exists(folder + ".damaged"));
 }
 
 TEST_F(SimStateTest, AFileWithCrLfLineEndsOrBlankLinesLoads) {

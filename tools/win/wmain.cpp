@@ -6,10 +6,12 @@
 // own code page back when it ends.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/cli.h"
+#include "tools/win/windows_places.h"
 
 namespace {
 
@@ -41,7 +43,55 @@ class Utf8Console {
   UINT input_;
 };
 
+// The folder of the installed documentation: bin\..\share\doc\orvin of
+// the program's folder, when it is there.
+std::string InstalledDocs() {
+  std::wstring path(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size()) return std::string();
+  path.resize(n);
+  const size_t exe = path.find_last_of(L"\\/");
+  if (exe == std::wstring::npos) return std::string();
+  path.resize(exe);  // the program's folder
+  const size_t bin = path.find_last_of(L"\\/");
+  if (bin == std::wstring::npos) return std::string();
+  const std::wstring docs = path.substr(0, bin) + L"\\share\\doc\\orvin";
+  const DWORD attributes = GetFileAttributesW(docs.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::string();
+  }
+  return Narrow(docs.c_str());
+}
+
+// Started by a double click (Explorer made a console for this program
+// alone) without arguments: the usage stays on the screen until Enter.
+void KeepConsoleOpenIfOwn(int argc) {
+  DWORD processes[2];
+  if (argc > 1 || GetConsoleProcessList(processes, 2) != 1) return;
+  std::fputs(
+      "\nThis is a command-line tool: run it from a command prompt (the Start menu's "
+      "\"orvin command prompt\").\nPress Enter to close this window.\n",
+      stdout);
+  std::fflush(stdout);
+  std::fgetc(stdin);
+}
+
 }  // namespace
+
+namespace orvin::tools {
+
+std::string WindowsHelpFooter() {
+  const std::string docs = InstalledDocs();
+  const std::string page = docs.empty()
+                               ? std::string("share\\doc\\orvin\\index.html in orvin's folder")
+                               : docs + "\\index.html";
+  return "\nThe documentation: " + page +
+         " (Start menu: orvin documentation). The JSON forms: profile-json.html "
+         "and backup-json.html there; their schemas in its schemas folder. One command's "
+         "options: orvinctl COMMAND --help.\n";
+}
+
+}  // namespace orvin::tools
 
 int wmain(int argc, wchar_t** argv) {
   const Utf8Console console;
@@ -51,5 +101,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
-  return orvin::tools::Main(argc, pointers.data());
+  const int code = orvin::tools::Main(argc, pointers.data());
+  KeepConsoleOpenIfOwn(argc);
+  return code;
 }

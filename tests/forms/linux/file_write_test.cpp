@@ -93,6 +93,14 @@ TEST_F(FileWriteTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
   ASSERT_EQ(stat(target_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(FilesInFolder(), 2u);
+  // A link to a file not there yet: the file is made where the link
+  // points, beside the link for a relative one, and the link stays.
+  const std::string ahead = (folder_ / "next.json").string();
+  fs::create_symlink("sub/made.json", ahead);
+  fs::create_directories(folder_ / "sub");
+  forms::WriteTextFile(ahead, "made");
+  EXPECT_TRUE(fs::is_symlink(ahead));
+  EXPECT_EQ(Read((folder_ / "sub" / "made.json").string()), "made");
 }
 
 TEST_F(FileWriteTest, ALinkPlantedAtATemporaryNameIsNotFollowed) {
