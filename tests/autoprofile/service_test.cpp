@@ -320,11 +320,13 @@ TEST_F(ServiceTest, RulesAreReadAgainAndABrokenFileIsRefused) {
   EXPECT_TRUE(WaitFor([this] { return Status()["rulesError"].is_string(); }));
   EXPECT_NE(Status()["rulesError"].get<std::string>().find("line 3: settleMs"), std::string::npos);
   EXPECT_EQ(MouseProfile(), 3) << "the rules read before stay in force";
-  // Mouse unplugged and back: the rule in force is applied on arrival.
+  // Mouse unplugged and back on another profile: the rule in force is
+  // applied on arrival. (The profile is changed before the unplug: changed
+  // after the arrival, it could come after the service's own read.)
+  ASSERT_EQ(host::Dll().Set_current_profile_id(1), RESULT_OK);
   host::Dll().Sim_unplug();
   EXPECT_TRUE(StatusShows("mouse", "absent"));
   host::Dll().Sim_plug(MODE_APPLICATION);
-  host::Dll().Set_current_profile_id(1);
   EXPECT_TRUE(WaitFor([] { return MouseProfile() == 3; }));
 }
 
