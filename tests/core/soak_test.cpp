@@ -390,7 +390,7 @@ TEST_F(SoakTest, RandomExportsUnderRandomFaultsGiveOnlyDocumentedResults) {
   EXPECT_EQ(findings.count(), 0) << findings.Text();
   // Everything taken is given back.
   Close_device();
-  device::ReleaseEventCollectionHandleForTests();
+  device::CloseEventCollectionHandle();
   EXPECT_EQ(platform().open_handles(), 0);
   std::printf("soak: %zu transfers, %zu calls, %zu commands done, updates: %zu done, %zu failed\n",
               transfers.load(), completed.load(), g_done.load(), g_updates_done.load(),

@@ -209,7 +209,7 @@ TEST_F(FakeHidapiTest, SearchesOnTwoThreadsAndCloseDeviceInALoopReachHidapiOneAt
   closer.join();
   EXPECT_GT(opened.load(), 0);
   Close_device();
-  device::ReleaseEventCollectionHandleForTests();
+  device::CloseEventCollectionHandle();
   EXPECT_EQ(fake_.open_devices(), 0);
 }
 
@@ -335,14 +335,12 @@ TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
   EXPECT_EQ(fake_.calls("hid_exit"), 0);
   EXPECT_EQ(fake_.open_devices(), 0);
 
-  // The event collection is kept open past Close_device (until the process
-  // ends); this program's own copy of the library is used here so the test
-  // can release it.
+  // The event collection of Open_q7Compliant_device is closed by
+  // Close_device too, and a second open replaces the first.
+  EXPECT_EQ(Open_q7Compliant_device(), 1);
   EXPECT_EQ(Open_q7Compliant_device(), 1);
   EXPECT_EQ(fake_.open_devices(), 1);
   EXPECT_EQ(Close_device(), RESULT_OK);
-  EXPECT_EQ(fake_.open_devices(), 1);
-  device::ReleaseEventCollectionHandleForTests();
   EXPECT_EQ(fake_.open_devices(), 0);
 }
 
