@@ -94,8 +94,8 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
         reinterpret_cast<decltype(&Set_angle_snapping)>(dlsym(lib, "Set_angle_snapping"));
     auto capture = reinterpret_cast<decltype(&Capture_cb_data)>(dlsym(lib, "Capture_cb_data"));
     auto close_device = reinterpret_cast<decltype(&Close_device)>(dlsym(lib, "Close_device"));
-    auto open_events = reinterpret_cast<decltype(&Open_q7Compliant_device)>(
-        dlsym(lib, "Open_q7Compliant_device"));
+    auto open_events =
+        reinterpret_cast<decltype(&Open_q7Compliant_device)>(dlsym(lib, "Open_q7Compliant_device"));
     ASSERT_TRUE(open && command && capture && close_device && open_events);
 
     ASSERT_EQ(open(), 1);
