@@ -701,6 +701,10 @@ ORVIN_API(int32_t) Capture_cb_data(CaptureCallback callback);
  * given vendor and product ID, not the first interface. Calls that touch
  * hidapi's process-wide state (init, exit, enumerate, free_enumeration,
  * open, open_path, hid_error(NULL)) are serialised with the library's own.
+ * hid_error returns a copy of the text that belongs to the calling thread:
+ * it stays valid until that thread's next hid_error, whatever other threads
+ * call meanwhile (hidapi's own text is freed by its next call on any
+ * thread).
  * A host that links hidapi itself gets, for each of these names, whichever
  * definition the dynamic linker binds first. Such a host avoids the clash
  * by loading this library at run time with its symbols kept local
