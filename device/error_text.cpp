@@ -16,7 +16,8 @@ const wchar_t* CopyForThisThread(const wchar_t* text) noexcept {
     for (; n + 1 < kErrorTextCapacity && text[n] != L'\0'; ++n) t_error_text[n] = text[n];
     // A UTF-16 pair (Windows) is not split: a high half cut from its low
     // half is dropped.
-    if (text[n] != L'\0' && n > 0 && t_error_text[n - 1] >= 0xD800 && t_error_text[n - 1] <= 0xDBFF) {
+    if (text[n] != L'\0' && n > 0 && t_error_text[n - 1] >= 0xD800 &&
+        t_error_text[n - 1] <= 0xDBFF) {
       --n;
     }
   }
