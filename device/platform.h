@@ -156,6 +156,10 @@ class Platform {
   // make either fail.
   virtual std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
   virtual bool StartThread(std::thread* thread, std::function<void()> body);
+  // Keeps the library's code mapped for the rest of the process, before a
+  // thread starts that may outlive the host's unload (the update); false
+  // when the system refuses. The default asks the system.
+  virtual bool KeepLibraryLoaded();
   // Pauses like SleepMs, but returns as soon as stop is raised (at once if
   // it already is). The default waits on the signal for ms of real time.
   virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }

@@ -448,8 +448,9 @@ TEST_F(FirmwareUpdateTest, AThreadWithoutImageReportsNoImage) {
 }
 
 // The simulated platform, except that the system has no memory for an
-// update's image or no thread for it, as a case asks.
-enum class StartFault { kNone, kAllocation, kThread };
+// update's image, no thread for it, or refuses to keep the library loaded,
+// as a case asks.
+enum class StartFault { kNone, kAllocation, kThread, kPin };
 class FaultyStartPlatform : public device::Platform {
  public:
   FaultyStartPlatform(device::Platform& inner, StartFault fault) : inner_(inner), fault_(fault) {}
@@ -477,6 +478,7 @@ class FaultyStartPlatform : public device::Platform {
     ++threads_asked_;
     return fault_ != StartFault::kThread && inner_.StartThread(thread, std::move(body));
   }
+  bool KeepLibraryLoaded() override { return fault_ != StartFault::kPin; }
   int threads_asked() const { return threads_asked_; }
 
  private:
@@ -500,6 +502,7 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
       {"null data", 1, nullptr, StartFault::kNone, RESULT_INVALID_ARGUMENT},
       {"no memory for the image", 1024, too_big.data(), StartFault::kAllocation, RESULT_FAILED},
       {"no thread", 1024, too_big.data(), StartFault::kThread, RESULT_FAILED},
+      {"the library cannot be kept loaded", 1024, too_big.data(), StartFault::kPin, RESULT_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
