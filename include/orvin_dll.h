@@ -224,7 +224,13 @@ enum {
  * capture callback has returned, so a host must not call them while it
  * holds a lock that its capture callback takes: that deadlocks. The
  * firmware-progress callback is not waited for by Close_device: it goes on
- * being called until the update has made its last report. The listener
+ * being called until the update has made its last report. Every other wait
+ * of the library for a thread that may be inside a host's callback or log
+ * hook is bounded: Close_device and Update_firmware wait at most 2 s for an
+ * update's final report and its thread's closing log line, and
+ * Close_device at most 2 s for a capture reader's closing log line (the
+ * capture device is closed at once); a thread still inside the host's code
+ * then is joined by a later Close_device. The listener
  * runs until the process ends, so a device-change callback (and an
  * update's progress callback) may still be called while the process
  * exits: what they touch must not be destroyed by the host's static

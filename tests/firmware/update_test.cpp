@@ -21,6 +21,8 @@
 
 #include "device/link.h"
 #include "device/protocol.h"
+#include "orvin_diag.h"
+#include "orvin_dll.h"
 #include "sim/boot_loader_model.h"
 #include "support/sim_fixture.h"
 
@@ -711,6 +713,50 @@ TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
     ASSERT_LT(i + 1, log.size());
     EXPECT_EQ(log[i + 1].kind, Transfer::Kind::kGet) << "transfer " << i;
   }
+}
+
+}  // namespace
+}  // namespace orvin::test
+
+namespace orvin::test {
+namespace {
+
+// A host's log hook that hands the update thread's closing line to the
+// thread in Close_device, and so waits for Close_device to return first
+// (up to 10 s here, where a host's would wait for ever).
+std::mutex g_update_hook_mutex;
+std::condition_variable g_update_hook_cv;
+bool g_update_closer_returned = false;
+void ORVIN_CALL WaitForTheUpdateCloser(int32_t, const char* line) {
+  if (std::string(line).find("firmware update thread ends") == std::string::npos) return;
+  std::unique_lock<std::mutex> lock(g_update_hook_mutex);
+  g_update_hook_cv.wait_for(lock, std::chrono::seconds(10),
+                            [] { return g_update_closer_returned; });
+}
+
+TEST_F(FirmwareUpdateTest, CloseDeviceWaitsBoundedForTheThreadsClosingLogLine) {
+  g_update_closer_returned = false;
+  ASSERT_EQ(Set_log_callback(&WaitForTheUpdateCloser, ORVIN_LOG_INFO), RESULT_OK);
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  const std::vector<uint8_t> image = FirmwareImage(1024);
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const Reports reports = log_.reports();
+    if (!reports.empty() && reports.back().first != FW_PROGRESS) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no final report";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  {
+    std::lock_guard<std::mutex> lock(g_update_hook_mutex);
+    g_update_closer_returned = true;
+  }
+  g_update_hook_cv.notify_all();
+  EXPECT_TRUE(AwaitUpdateEnd(log_));
+  EXPECT_EQ(Set_log_callback(nullptr, ORVIN_LOG_OFF), RESULT_OK);
 }
 
 }  // namespace
