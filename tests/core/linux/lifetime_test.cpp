@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "device/protocol.h"
+#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
 
 namespace orvin::test {
@@ -78,8 +79,8 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
 
   const char* size = std::getenv("ORVIN_LIFETIME_CYCLES");
   const int cycles = size != nullptr && *size != '\0' ? std::atoi(size) : 1000;
-  std::thread([] {}).join();  // a sanitizer's helper thread, if any, exists now
-  const int threads = Entries("/proc/self/task");
+  StartAndEndAThread();  // a sanitizer's helper thread, if any, exists now
+  const int threads = ThreadsOfThisProcess();
   const int fds = Entries("/proc/self/fd");
   int mappings = -1;
   const unsigned char report[9] = {3, 1, 7};
@@ -119,7 +120,7 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
     ASSERT_EQ(dlclose(lib), 0);
 
     EXPECT_EQ(dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
-    ASSERT_EQ(Entries("/proc/self/task"), threads);
+    ASSERT_EQ(ThreadsOfThisProcessOnceAt(threads), threads);
     ASSERT_EQ(Entries("/proc/self/fd"), fds);
     ASSERT_EQ(open_devices(), 0);
     // The first cycle maps what stays for the process (hidapi, the C++
