@@ -124,9 +124,11 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
     ASSERT_EQ(Entries("/proc/self/fd"), fds);
     ASSERT_EQ(open_devices(), 0);
     // The first cycle maps what stays for the process (hidapi, the C++
-    // runtime's pieces); from then on the count stays where it is.
+    // runtime's pieces); from then on the count stays there, give or take
+    // what a sanitizer's allocator maps and unmaps of its own (a mapping
+    // left per cycle would grow past that within a few dozen cycles).
     if (mappings < 0) mappings = Mappings();
-    ASSERT_EQ(Mappings(), mappings);
+    ASSERT_LE(Mappings(), mappings + 16);
   }
   reset();  // removes the node
   rmdir(dir);
