@@ -29,7 +29,7 @@ check() {
     echo "not a library" >"$work/cwd/$lib"
   done
   local trace
-  trace=$(cd "$work/cwd" && LD_DEBUG=libs "$program" --simulate status 2>&1 >/dev/null || true)
+  trace=$(cd "$work/cwd" && { LD_DEBUG=libs "$program" --simulate status 2>&1 >/dev/null || true; })
   if grep -E "trying file=([^/]|$work/cwd)" <<<"$trace"; then
     echo "$program looked for a library in the working folder"
     return 1

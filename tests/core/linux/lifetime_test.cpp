@@ -37,10 +37,13 @@ int Entries(const char* dir) {
   return n;
 }
 
-int Mappings() {
+// The mappings of files (libraries, and the descriptors' nodes if any):
+// anonymous ones are the allocators' own, which a sanitizer's grows as it
+// likes.
+int FileMappings() {
   std::ifstream maps("/proc/self/maps");
   int n = 0;
-  for (std::string line; std::getline(maps, line);) ++n;
+  for (std::string line; std::getline(maps, line);) n += line.find(" /") != std::string::npos;
   return n;
 }
 
@@ -124,11 +127,9 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
     ASSERT_EQ(Entries("/proc/self/fd"), fds);
     ASSERT_EQ(open_devices(), 0);
     // The first cycle maps what stays for the process (hidapi, the C++
-    // runtime's pieces); from then on the count stays there, give or take
-    // what a sanitizer's allocator maps and unmaps of its own (a mapping
-    // left per cycle would grow past that within a few dozen cycles).
-    if (mappings < 0) mappings = Mappings();
-    ASSERT_LE(Mappings(), mappings + 16);
+    // runtime's pieces); from then on the count stays there.
+    if (mappings < 0) mappings = FileMappings();
+    ASSERT_EQ(FileMappings(), mappings);
   }
   reset();  // removes the node
   rmdir(dir);
