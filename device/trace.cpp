@@ -11,7 +11,6 @@
 namespace orvin::device {
 namespace {
 
-
 // The command last written, so that a read names the command it answers.
 std::atomic<uint32_t> g_last_written{0};
 
@@ -79,7 +78,10 @@ std::string CommandName(uint8_t report_id, uint8_t code, uint8_t s) {
       case protocol::cmd::kParameter: return WithSub("parameter", ParameterName(s), s);
       case protocol::cmd::kFactoryReset: return "factory reset";
       case protocol::cmd::kReadMacroBlock: return "read macro block";
-      case protocol::cmd::kLed: return s == protocol::sub::kLedOn ? "led on" : s == protocol::sub::kLedOff ? "led off" : "led";
+      case protocol::cmd::kLed:
+        return s == protocol::sub::kLedOn    ? "led on"
+               : s == protocol::sub::kLedOff ? "led off"
+                                             : "led";
       case protocol::cmd::kEnterBootLoader: return "enter boot loader";
       case protocol::cmd::kLightingPreview: return "lighting (preview)";
       default: break;

@@ -67,13 +67,15 @@ uint32_t ImageChecksum(const uint8_t* pages, size_t page_count) {
 
 uint16_t PageChecksum(const uint8_t* page) {
   uint16_t sum = 0;
-  for (size_t i = 0; i < protocol::boot_loader::kPageSize; ++i) sum = static_cast<uint16_t>(sum + page[i]);
+  for (size_t i = 0; i < protocol::boot_loader::kPageSize; ++i)
+    sum = static_cast<uint16_t>(sum + page[i]);
   return sum;
 }
 
 uint8_t EnterBootLoader() {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kEnterBootLoader);
-  std::memcpy(&request[protocol::boot_loader::kGuardOffset], protocol::boot_loader::kGuard, sizeof protocol::boot_loader::kGuard);
+  std::memcpy(&request[protocol::boot_loader::kGuardOffset], protocol::boot_loader::kGuard,
+              sizeof protocol::boot_loader::kGuard);
   device::CommandReport ack{};
   return Verdict(LockedExchange(request, kEnterSteps, ack));
 }

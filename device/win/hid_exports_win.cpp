@@ -9,7 +9,6 @@
 #include "device/protocol.h"
 #include "device/win/hidapi_win.h"
 
-
 ORVIN_HID_EXPORT int hid_init(void) { return orvin::device::win::HidInit(); }
 
 ORVIN_HID_EXPORT int hid_exit(void) { return orvin::device::win::HidExit(); }
@@ -19,18 +18,23 @@ ORVIN_HID_EXPORT hid_device_info* hid_enumerate(unsigned short vendor_id,
   return orvin::device::win::HidEnumerate(vendor_id, product_id);
 }
 
-ORVIN_HID_EXPORT void hid_free_enumeration(hid_device_info* devs) { orvin::device::win::HidFreeEnumeration(devs); }
+ORVIN_HID_EXPORT void hid_free_enumeration(hid_device_info* devs) {
+  orvin::device::win::HidFreeEnumeration(devs);
+}
 
 ORVIN_HID_EXPORT hid_device* hid_open(unsigned short vendor_id, unsigned short product_id,
                                       const wchar_t* serial_number) {
-  const orvin::device::HidEnumerationCalls calls{orvin::device::win::HidEnumerate, orvin::device::win::HidFreeEnumeration,
+  const orvin::device::HidEnumerationCalls calls{orvin::device::win::HidEnumerate,
+                                                 orvin::device::win::HidFreeEnumeration,
                                                  orvin::device::win::HidOpenPath};
   return orvin::device::OpenFirstCollection(calls, vendor_id, product_id, serial_number,
                                             orvin::protocol::kEventUsagePage,
                                             orvin::protocol::kEventUsage);
 }
 
-ORVIN_HID_EXPORT hid_device* hid_open_path(const char* path) { return orvin::device::win::HidOpenPath(path); }
+ORVIN_HID_EXPORT hid_device* hid_open_path(const char* path) {
+  return orvin::device::win::HidOpenPath(path);
+}
 
 ORVIN_HID_EXPORT int hid_write(hid_device* dev, const unsigned char* data, size_t length) {
   return orvin::device::win::HidWrite(dev, data, length);
@@ -77,4 +81,6 @@ ORVIN_HID_EXPORT int hid_get_indexed_string(hid_device* dev, int string_index, w
   return orvin::device::win::HidGetIndexedString(dev, string_index, string, maxlen);
 }
 
-ORVIN_HID_EXPORT const wchar_t* hid_error(hid_device* dev) { return orvin::device::win::HidError(dev); }
+ORVIN_HID_EXPORT const wchar_t* hid_error(hid_device* dev) {
+  return orvin::device::win::HidError(dev);
+}

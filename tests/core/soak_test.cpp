@@ -294,8 +294,10 @@ std::vector<Call> Calls() {
 // One fault, injected into the mouse between commands.
 void InjectFault(SimMouse& mouse, std::mt19937& rnd) {
   static const uint32_t kErrors[] = {
-      device::hid_error::kNotReady,       device::hid_error::kCrc,        device::hid_error::kWriteFault,    device::hid_error::kInvalidParameter,
-      device::hid_error::kFunctionFailed, device::hid_error::kGenFailure, device::hid_error::kInvalidHandle, device::hid_error::kDeviceNotConnected};
+      device::hid_error::kNotReady,       device::hid_error::kCrc,
+      device::hid_error::kWriteFault,     device::hid_error::kInvalidParameter,
+      device::hid_error::kFunctionFailed, device::hid_error::kGenFailure,
+      device::hid_error::kInvalidHandle,  device::hid_error::kDeviceNotConnected};
   const uint32_t error = kErrors[rnd() % 8];
   switch (rnd() % 12) {
     case 0: mouse.FailNextSets(1 + static_cast<int>(rnd() % 4), error); break;

@@ -22,7 +22,9 @@ using device::hid_error::kGenFailure;
 using sim::SimMouse;
 using sim::Transfer;
 
-std::vector<uint8_t> Page(uint8_t fill) { return std::vector<uint8_t>(protocol::boot_loader::kPageSize, fill); }
+std::vector<uint8_t> Page(uint8_t fill) {
+  return std::vector<uint8_t>(protocol::boot_loader::kPageSize, fill);
+}
 
 TEST(FirmwareChecksums, PlainByteSumsThatWrap) {
   const std::vector<uint8_t> ff = Page(0xFF);
