@@ -236,12 +236,14 @@ TEST_F(FakeHidapiTest, ErrorTextStaysValidWhileOtherThreadsEnumerate) {
   while (!done.load()) {
     const wchar_t* text = ::hid_error(nullptr);
     ASSERT_NE(text, nullptr);
-    // Read slowly, character by character, while the others go on.
+    // Read twice, the others going on meanwhile: the texts the stand-in
+    // sets, or its own when none is set.
     const std::wstring copy(text, std::wcslen(text));
     std::this_thread::yield();
     const std::wstring again(text);
-    all_known =
-        all_known && copy == again && (copy.empty() || copy == L"no device" || copy == L"opening");
+    // The texts the stand-in sets, or its own when none is set.
+    all_known = all_known && copy == again &&
+                (copy == L"fake error" || copy == L"no device" || copy == L"opening");
     if (++read == 2000) done.store(true);
   }
   for (std::thread& t : enumerators) t.join();
