@@ -178,8 +178,12 @@ class HidapiDevice : public HidDevice {
 
  private:
   using Clock = std::chrono::steady_clock;
-  // Longest time a cancelled sliced read goes on waiting.
-  static constexpr int kReadSliceMs = 5;
+  // Longest time a cancelled sliced read goes on waiting: each slice is a
+  // wake-up of an idle reader, about 17 a second at 50 ms (a capture's
+  // 100 ms read in two, and its pause), which keeps what the fallback costs
+  // while nothing happens under 0.05 % of a core; a Close_device waits up
+  // to one slice for it.
+  static constexpr int kReadSliceMs = 50;
 
   // Whole milliseconds until deadline, rounded up, so that a wait never
   // ends before it and never turns into a run of zero-length waits.
