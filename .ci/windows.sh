@@ -228,6 +228,15 @@ run_orvinctl() {
   if ! { [ "$rc" -eq 3 ] && grep -qF 'no\such.dll' <<<"$out"; }; then
     fail "$triple: orvinctl status with ORVIN_DLL naming no file: exit $rc: $out"
   fi
+  # ORVIN_DLL naming a folder outside the ANSI code page (Greek and CJK):
+  # read through the wide-character call, the path arrives whole.
+  local odd="$WINEPREFIX/drive_c/orvin Ω目"
+  mkdir -p "$odd"
+  cp "$build/tools/orvin_dll_sim.dll" "$odd/"
+  out=$(LANG=C.UTF-8 ORVIN_DLL='C:\orvin Ω目\orvin_dll_sim.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: orvinctl with ORVIN_DLL in a non-ASCII folder failed: $out"
+  grep -q 'open to the application' <<<"$out" || fail "$triple: ORVIN_DLL in a non-ASCII folder: $out"
+  rm -rf "$odd"
 }
 
 # The simulated mouse keeps its state in a file under Windows too: a

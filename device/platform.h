@@ -86,7 +86,8 @@ class HidDevice {
   // within timeout_ms, -1 on error. timeout_ms < 0 blocks.
   virtual int ReadInput(uint8_t* buf, size_t len, int timeout_ms) = 0;
   // Ends a ReadInput that waits on another thread: it returns 0 within a
-  // few milliseconds, and every later ReadInput returns 0 at once. The one
+  // few milliseconds (a backend that can only wait in bounded slices:
+  // within one slice), and every later ReadInput returns 0 at once. The one
   // call that may run concurrently with ReadInput. A backend without a
   // way to cut a wait short keeps the default, which leaves the read to
   // its timeout.

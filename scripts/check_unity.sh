@@ -26,8 +26,8 @@ find_all() {
 while IFS= read -r file; do
   folder=${file%%/*}
   case $folder in
-    hosts) want=host ;;
-    tests) want=test ;;
+    hosts) want="host" ;;
+    tests) want="test" ;;
     *) want=$folder ;;
   esac
   while IFS=: read -r line text; do

@@ -178,12 +178,13 @@ class HidapiDevice : public HidDevice {
 
  private:
   using Clock = std::chrono::steady_clock;
-  // Longest time a cancelled sliced read goes on waiting: each slice is a
-  // wake-up of an idle reader, about 17 a second at 50 ms (a capture's
-  // 100 ms read in two, and its pause), which keeps what the fallback costs
-  // while nothing happens under 0.05 % of a core; a Close_device waits up
-  // to one slice for it.
-  static constexpr int kReadSliceMs = 50;
+  // Longest time a cancelled sliced read goes on waiting. Each slice is a
+  // wake-up of an idle reader: at 100 ms a capture's read is one slice,
+  // and with its pause an idle reader wakes some 11 times a second, which
+  // keeps what this fallback costs while nothing happens under 0.05 % of a
+  // core (5 ms slices cost 0.3 %). The price: a Close_device waits up to
+  // one slice for the reader here, where the watched node ends it at once.
+  static constexpr int kReadSliceMs = 100;
 
   // Whole milliseconds until deadline, rounded up, so that a wait never
   // ends before it and never turns into a run of zero-length waits.

@@ -2,7 +2,7 @@
 // The capture over the production backend (hidapi, here the stand-in:
 // FakeHidapi* run with it first on LD_LIBRARY_PATH), on a node the reader
 // can open again, wait on and read (the stand-in's named pipe) and on one
-// it cannot open again (the reads then wait in hidapi reads of 50 ms).
+// it cannot open again (the reads then wait in hidapi reads of 100 ms).
 // Close_device returns within a few milliseconds on the first and within
 // one such read on the second, whatever the reader is doing, instead of
 // waiting for the read's timeout or the pause after it; on the polled node the reports come from
@@ -143,11 +143,11 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSle
         while (g_seen.load() == 0) std::this_thread::yield();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      // On the polled node at once; in slices, within one slice (50 ms).
+      // On the polled node at once; in slices, within one slice (100 ms).
       const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(Close_device(), RESULT_OK);
       EXPECT_LT(std::chrono::steady_clock::now() - start,
-                std::chrono::milliseconds(polled ? 40 : 90));
+                std::chrono::milliseconds(polled ? 40 : 150));
     }
     // Idle for 1 s: a polled reader takes its first read in one wait and
     // then sleeps until a report comes, a handful of switches in all; a
