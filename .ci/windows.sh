@@ -237,6 +237,19 @@ run_orvinctl() {
     fail "$triple: orvinctl with ORVIN_DLL in a non-ASCII folder failed: $out"
   grep -q 'open to the application' <<<"$out" || fail "$triple: ORVIN_DLL in a non-ASCII folder: $out"
   rm -rf "$odd"
+  # A library in the working folder is never loaded: orvinctl.exe alone in
+  # a folder, run from one that holds the simulated DLL, finds none.
+  local alone cwd
+  alone=$(mktemp -d "$WINE_BASE/alone.XXXXXX")
+  cwd=$(mktemp -d "$WINE_BASE/cwd.XXXXXX")
+  cp "$build/tools/orvinctl.exe" "$alone/"
+  cp "$build/tools/orvin_dll_sim.dll" "$cwd/"
+  rc=0
+  out=$(cd "$cwd" && timeout 60 "$SRC/cmake/wine-run.sh" "$alone/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 3 ] && grep -q 'cannot load the library' <<<"$out"; }; then
+    fail "$triple: orvinctl.exe loaded a library from the working folder: exit $rc: $out"
+  fi
+  rm -rf "$alone" "$cwd"
 }
 
 # The simulated mouse keeps its state in a file under Windows too: a
