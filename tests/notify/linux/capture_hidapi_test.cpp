@@ -61,21 +61,6 @@ long VoluntarySwitches(long tid) {
   return -1;
 }
 
-// Every switch away from any thread of this process so far: a thread
-// that wakes every few milliseconds adds hundreds a second.
-long ContextSwitches() {
-  long total = 0;
-  for (long id : TaskIds()) {
-    std::ifstream in("/proc/self/task/" + std::to_string(id) + "/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) {
-        total += std::atol(line.substr(line.find(':') + 1).c_str());
-      }
-    }
-  }
-  return total;
-}
-
 std::atomic<int> g_seen{0};
 void ORVIN_CALL Seen(uint8_t*, uint8_t*) { ++g_seen; }
 
@@ -150,18 +135,20 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSle
                 std::chrono::milliseconds(polled ? 40 : 150));
     }
     // Idle for 1 s: a polled reader takes its first read in one wait and
-    // then sleeps until a report comes, a handful of switches in all; a
-    // reader woken by every timeout would make eleven more, and reading in
-    // 5 ms slices two hundred. It reads nothing through hidapi.
+    // then sleeps until a report comes, two or three sleeps of its thread
+    // in all; a reader woken by every timeout (or reading in slices) would
+    // sleep eleven times. It reads nothing through hidapi.
     const int before = calls("hid_read_timeout");
+    const std::set<long> tasks = TaskIds();
     ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
-    const long switches = ContextSwitches();
+    const long reader = NewTask(tasks, TaskIds());
+    ASSERT_NE(reader, 0);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long idle_switches = ContextSwitches() - switches;
+    const long idle_switches = VoluntarySwitches(reader);
     EXPECT_EQ(Close_device(), RESULT_OK);
     if (polled) {
       EXPECT_EQ(calls("hid_read_timeout") - before, 0);
-      EXPECT_LE(idle_switches, 10);
+      EXPECT_LE(idle_switches, 5);
     }
   }
 }
