@@ -24,7 +24,6 @@
 namespace orvin::notify::udev_listener {
 namespace {
 
-using device::DeviceChangeEvent;
 using device::DeviceChangeSink;
 using udev::UeventInfo;
 using udev::UeventMerger;
