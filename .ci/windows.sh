@@ -239,6 +239,28 @@ run_orvinctl() {
   if ! { [ "$rc" -eq 3 ] && grep -qF 'no\such.dll' <<<"$out"; }; then
     fail "$triple: orvinctl status with ORVIN_DLL naming no file: exit $rc: $out"
   fi
+  # ORVIN_DLL naming a folder outside the ANSI code page (Greek and CJK):
+  # read through the wide-character call, the path arrives whole.
+  local odd="$WINEPREFIX/drive_c/orvin Ω目"
+  mkdir -p "$odd"
+  cp "$build/tools/orvin_dll_sim.dll" "$odd/"
+  out=$(LANG=C.UTF-8 ORVIN_DLL='C:\orvin Ω目\orvin_dll_sim.dll' timeout 60 "$SRC/cmake/wine-run.sh" "$build/tools/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') ||
+    fail "$triple: orvinctl with ORVIN_DLL in a non-ASCII folder failed: $out"
+  grep -q 'open to the application' <<<"$out" || fail "$triple: ORVIN_DLL in a non-ASCII folder: $out"
+  rm -rf "$odd"
+  # A library in the working folder is never loaded: orvinctl.exe alone in
+  # a folder, run from one that holds the simulated DLL, finds none.
+  local alone cwd
+  alone=$(mktemp -d "$WINE_BASE/alone.XXXXXX")
+  cwd=$(mktemp -d "$WINE_BASE/cwd.XXXXXX")
+  cp "$build/tools/orvinctl.exe" "$alone/"
+  cp "$build/tools/orvin_dll_sim.dll" "$cwd/"
+  rc=0
+  out=$(cd "$cwd" && timeout 60 "$SRC/cmake/wine-run.sh" "$alone/orvinctl.exe" --simulate status </dev/null 2>&1 | tr -d '\r') || rc=$?
+  if ! { [ "$rc" -eq 3 ] && grep -q 'cannot load the library' <<<"$out"; }; then
+    fail "$triple: orvinctl.exe loaded a library from the working folder: exit $rc: $out"
+  fi
+  rm -rf "$alone" "$cwd"
 }
 
 # The simulated mouse keeps its state in a file under Windows too: a

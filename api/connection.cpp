@@ -105,6 +105,11 @@ ORVIN_API(uint8_t) Close_device(void) {
     // hidapi is never shut down (hid_exit): the listener, a running
     // update and the host's own hid_* calls may still use it.
     CloseConfigurationLink();
+    // The event collection of Open_q7Compliant_device is closed with it.
+    NoThrow(0, [] {
+      orvin::device::CloseEventCollectionHandle();
+      return 0;
+    });
     // An update that has ended leaves no thread behind; a running one
     // goes on without the link (and keeps the library loaded).
     NoThrow(0, [] {

@@ -32,8 +32,6 @@
 namespace orvin::app {
 namespace {
 
-namespace ap = orvin::autoprofile;
-
 enum Column { kMatch, kPattern, kProfile, kStage, kColumns };
 
 const char* const kMatches[] = {"executable", "class", "title", "process"};
@@ -87,8 +85,8 @@ QString AutostartEntry() {
 
 ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
     : Page(context, tr("Applications"), parent),
-      rulesPath_(QFile::decodeName(ap::DefaultRulesPath().c_str())),
-      statusPath_(QFile::decodeName(ap::StatusPath().c_str())) {
+      rulesPath_(QFile::decodeName(orvin::autoprofile::DefaultRulesPath().c_str())),
+      statusPath_(QFile::decodeName(orvin::autoprofile::StatusPath().c_str())) {
   // Nothing here needs the mouse: the controls sit beside body(), which
   // the window disables while the mouse is away, and which stays empty.
   body()->hide();
@@ -161,7 +159,7 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   connect(openWindow, &QPushButton::clicked, this, &ApplicationsPage::addOpenWindow);
   // The open windows are known on X11 only (the window manager's list).
   std::string here;
-  openWindow->setEnabled(ap::AutoSource(&here) == "x11");
+  openWindow->setEnabled(orvin::autoprofile::AutoSource(&here) == "x11");
   connect(up, &QPushButton::clicked, this, [this] { moveRow(-1); });
   connect(down, &QPushButton::clicked, this, [this] { moveRow(1); });
   connect(remove, &QPushButton::clicked, this, [this] {
@@ -179,7 +177,7 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   defaultProfile_->setAccessibleName(tr("Profile when no rule matches"));
   settle_ = new QSpinBox(rulesBox);
   settle_->setObjectName(QStringLiteral("settleMs"));
-  settle_->setRange(0, ap::kMaxSettleMs);
+  settle_->setRange(0, orvin::autoprofile::kMaxSettleMs);
   settle_->setSingleStep(50);
   settle_->setSuffix(tr(" ms"));
   settle_->setAccessibleName(tr("How long a window must stay in front before the mouse follows"));
@@ -266,13 +264,13 @@ void ApplicationsPage::fillRow(int row, const QString& match, const QString& pat
 void ApplicationsPage::readFile() {
   filling_ = true;
   try {
-    read_ = ap::ReadRulesDocument(rulesPath_.toStdString());
-    const ap::Rules rules = ap::RulesFromJson(read_);
+    read_ = orvin::autoprofile::ReadRulesDocument(rulesPath_.toStdString());
+    const orvin::autoprofile::Rules rules = orvin::autoprofile::RulesFromJson(read_);
     table_->setRowCount(0);
-    for (const ap::Rule& r : rules.rules) {
+    for (const orvin::autoprofile::Rule& r : rules.rules) {
       const int row = table_->rowCount();
       table_->insertRow(row);
-      fillRow(row, QString::fromLatin1(ap::MatchKindName(r.kind)),
+      fillRow(row, QString::fromLatin1(orvin::autoprofile::MatchKindName(r.kind)),
               QString::fromStdString(r.pattern), r.profile, r.stage);
     }
     defaultProfile_->setValue(rules.default_profile);
@@ -289,16 +287,17 @@ void ApplicationsPage::readFile() {
 
 nlohmann::ordered_json ApplicationsPage::document() const {
   // The document as read, with the fields this page shows replaced.
-  nlohmann::ordered_json doc = read_.is_object() ? read_ : ap::RulesToJson(ap::Rules{});
+  nlohmann::ordered_json doc =
+      read_.is_object() ? read_ : orvin::autoprofile::RulesToJson(orvin::autoprofile::Rules{});
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (int r = 0; r < table_->rowCount(); ++r) {
-    ap::Rule rule;
+    orvin::autoprofile::Rule rule;
     const auto* kind = static_cast<QComboBox*>(table_->cellWidget(r, kMatch));
-    ap::MatchKindFromName(kind->currentData().toString().toStdString(), &rule.kind);
+    orvin::autoprofile::MatchKindFromName(kind->currentData().toString().toStdString(), &rule.kind);
     rule.pattern = table_->item(r, kPattern) ? table_->item(r, kPattern)->text().toStdString() : "";
     rule.profile = static_cast<QSpinBox*>(table_->cellWidget(r, kProfile))->value();
     rule.stage = static_cast<QSpinBox*>(table_->cellWidget(r, kStage))->value();
-    list.push_back(ap::RuleToJson(rule));
+    list.push_back(orvin::autoprofile::RuleToJson(rule));
   }
   doc["defaultProfile"] = defaultProfile_->value();
   doc["settleMs"] = settle_->value();
@@ -309,7 +308,7 @@ nlohmann::ordered_json ApplicationsPage::document() const {
 void ApplicationsPage::applyEdits() {
   const nlohmann::ordered_json doc = document();
   try {
-    ap::WriteRulesDocument(rulesPath_.toStdString(), doc);
+    orvin::autoprofile::WriteRulesDocument(rulesPath_.toStdString(), doc);
     read_ = doc;
     setUnsaved(false);
     fileNote_->setText(tr("Written to %1; the service follows it at once.").arg(rulesPath_));
@@ -398,7 +397,7 @@ void ApplicationsPage::addOpenWindow() {
   auto* list = new QListWidget(&dialog);
   list->setObjectName(QStringLiteral("openWindows"));
   list->setAccessibleName(tr("Open windows"));
-  for (const ap::Window& w : ap::ListX11Windows(nullptr)) {
+  for (const orvin::autoprofile::Window& w : orvin::autoprofile::ListX11Windows(nullptr)) {
     if (w.window_class.empty()) continue;
     auto* item = new QListWidgetItem(
         tr("%1 (%2)").arg(QString::fromStdString(w.title), QString::fromStdString(w.window_class)),
@@ -423,7 +422,7 @@ void ApplicationsPage::browseProgram() {
 
 void ApplicationsPage::showStatus() {
   std::string note;
-  ap::AutoSource(&note);
+  orvin::autoprofile::AutoSource(&note);
   try {
     status_ = forms::ReadJsonFileCapped(Local(statusPath_));
   } catch (const std::exception&) {

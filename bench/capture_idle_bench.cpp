@@ -5,7 +5,7 @@
 // span (getrusage: every thread, user and system) is given as a share of
 // one core (counter cpu_pct), with the hidapi reads a second
 // (hidapi_reads_per_s). On a node the reader polls, and for comparison on
-// one whose reads wait in 5 ms slices.
+// one whose reads wait in 100 ms slices.
 //
 //   build/bench/orvin_bench --benchmark_filter=CaptureIdle
 #include <benchmark/benchmark.h>

@@ -124,7 +124,7 @@ void BM_CloseDeviceSim(benchmark::State& state) {
 }
 
 // On a node the reader polls (its wake-up descriptor ends the wait), and
-// on one it cannot open again (its reads wait in 5 ms slices).
+// on one it cannot open again (its reads wait in 100 ms slices).
 void BM_CloseDeviceHidapi(benchmark::State& state) {
   FakeHidapiSource source(state.range(1) != 0);
   if (!source.ok) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "device/log.h"
@@ -18,11 +19,16 @@ namespace {
 // for one transfer, one close or the start and end of a search, never
 // across a pause or a search's walk over the interfaces.
 Mutex g_handle_mutex;
-// Raw pointers on purpose: unloading the library leaves the link alone
-// (the host closes it with Close_device), so no static destructor runs.
+// Raw pointers on purpose: no static destructor of their own runs while
+// another thread may still use them; what the host left open is closed at
+// unload by HandlesLeftAtUnload below.
 HidDevice* g_config_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
 bool g_open_flag ORVIN_GUARDED_BY(g_handle_mutex) = false;
+// Whether each handle came from the production backend: only those are
+// closed at unload (a test's simulated mouse may be gone by then).
+bool g_config_production ORVIN_GUARDED_BY(g_handle_mutex) = false;
 HidDevice* g_event_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+bool g_event_production ORVIN_GUARDED_BY(g_handle_mutex) = false;
 // Closes of the link so far: a search that a close overtook keeps nothing.
 uint64_t g_closes ORVIN_GUARDED_BY(g_handle_mutex) = 0;
 // Written by each configuration search, read by anyone without a lock.
@@ -40,6 +46,34 @@ HidResult CloseIfGoneLocked(HidResult r) ORVIN_REQUIRES(g_handle_mutex) {
   if (!r.ok && r.error == hid_error::kDeviceNotConnected) DropConfigHandleLocked();
   return r;
 }
+
+bool FromProductionPlatform() { return &CurrentPlatform() == &ProductionPlatform(); }
+
+// A host that unloads the library without Close_device (or after
+// Open_q7Compliant_device alone) leaves handles open that nothing can reach
+// any more: each is a descriptor and a device of the HID layer, and a host
+// that reloads the library would run out of them. They are closed when
+// the library's static objects are destroyed, at unload or at the
+// process's exit. Only when the handle lock is free: at exit another
+// thread may be inside a transfer (or, on Windows, may have been ended
+// while holding it), and a handle is better left to the system than waited
+// for there.
+class HandlesLeftAtUnload {
+ public:
+  HandlesLeftAtUnload() = default;
+  HandlesLeftAtUnload(const HandlesLeftAtUnload&) = delete;
+  HandlesLeftAtUnload& operator=(const HandlesLeftAtUnload&) = delete;
+  ~HandlesLeftAtUnload() ORVIN_NO_THREAD_SAFETY_ANALYSIS {
+    if (!g_handle_mutex.try_lock()) return;
+    if (g_event_production) {
+      delete g_event_handle;
+      g_event_handle = nullptr;
+    }
+    if (g_config_production) DropConfigHandleLocked();
+    g_handle_mutex.unlock();
+  }
+};
+HandlesLeftAtUnload g_handles_left_at_unload;
 
 }  // namespace
 
@@ -136,6 +170,7 @@ static bool SearchAndOpen(uint16_t product_id) {
   // A concurrent search that finished first loses its handle to this one.
   DropConfigHandleLocked();
   g_config_handle = dev.release();
+  g_config_production = FromProductionPlatform();
   g_open_flag = true;
   return true;
 }
@@ -196,16 +231,27 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
 bool OpenEventCollectionHandle() {
   std::unique_ptr<HidDevice> dev = OpenEventCollection();
   if (!dev) return false;
-  MutexLock lock(g_handle_mutex);
-  delete g_event_handle;
-  g_event_handle = dev.release();
+  const bool production = FromProductionPlatform();
+  HidDevice* previous = nullptr;
+  {
+    MutexLock lock(g_handle_mutex);
+    previous = g_event_handle;
+    g_event_handle = dev.release();
+    g_event_production = production;
+  }
+  delete previous;
   return true;
 }
 
-void ReleaseEventCollectionHandleForTests() {
-  MutexLock lock(g_handle_mutex);
-  delete g_event_handle;
-  g_event_handle = nullptr;
+void CloseEventCollectionHandle() {
+  HidDevice* held = nullptr;
+  {
+    MutexLock lock(g_handle_mutex);
+    held = std::exchange(g_event_handle, nullptr);
+    g_event_production = false;
+  }
+  // Nothing transfers on this handle: it is closed outside the lock.
+  delete held;
 }
 
 }  // namespace orvin::device

@@ -62,10 +62,11 @@ HidResult ConfigSetFeature(uint8_t* buf, size_t len);
 HidResult ConfigGetFeature(uint8_t* buf, size_t len);
 
 // The event-collection search of Open_q7Compliant_device: keeps the first
-// 0xFF02/1 interface of the application-mode mouse open (overlapped) for
-// the life of the process. Leaves the configuration link untouched.
+// 0xFF02/1 interface of the application-mode mouse open (overlapped) until
+// Close_device, or until the library is unloaded. Leaves the configuration
+// link untouched.
 bool OpenEventCollectionHandle();
-// Internal, for tests: closes the kept event-collection handle.
-void ReleaseEventCollectionHandleForTests();
+// Closes the kept event-collection handle, if one is held (Close_device).
+void CloseEventCollectionHandle();
 
 }  // namespace orvin::device

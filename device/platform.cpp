@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "device/platform.h"
 
+#include "device/lifetime.h"
+
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -22,6 +24,8 @@ void SetPlatform(Platform* platform) { g_platform.store(platform, std::memory_or
 std::unique_ptr<uint8_t[]> Platform::AllocateBuffer(size_t size) {
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]());
 }
+
+bool Platform::KeepLibraryLoaded() { return ::orvin::device::KeepLibraryLoaded(); }
 
 bool Platform::StartThread(std::thread* thread, std::function<void()> body) {
   try {

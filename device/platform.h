@@ -86,7 +86,8 @@ class HidDevice {
   // within timeout_ms, -1 on error. timeout_ms < 0 blocks.
   virtual int ReadInput(uint8_t* buf, size_t len, int timeout_ms) = 0;
   // Ends a ReadInput that waits on another thread: it returns 0 within a
-  // few milliseconds, and every later ReadInput returns 0 at once. The one
+  // few milliseconds (a backend that can only wait in bounded slices:
+  // within one slice), and every later ReadInput returns 0 at once. The one
   // call that may run concurrently with ReadInput. A backend without a
   // way to cut a wait short keeps the default, which leaves the read to
   // its timeout.
@@ -156,6 +157,10 @@ class Platform {
   // make either fail.
   virtual std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
   virtual bool StartThread(std::thread* thread, std::function<void()> body);
+  // Keeps the library's code mapped for the rest of the process, before a
+  // thread starts that may outlive the host's unload (the update); false
+  // when the system refuses. The default asks the system.
+  virtual bool KeepLibraryLoaded();
   // Pauses like SleepMs, but returns as soon as stop is raised (at once if
   // it already is). The default waits on the signal for ms of real time.
   virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }

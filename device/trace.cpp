@@ -11,35 +11,32 @@
 namespace orvin::device {
 namespace {
 
-namespace cmd = protocol::cmd;
-namespace sub = protocol::sub;
-
 // The command last written, so that a read names the command it answers.
 std::atomic<uint32_t> g_last_written{0};
 
 const char* ParameterName(uint8_t s) {
   switch (s) {
-    case sub::kReportRate: return "report rate";
-    case sub::kResponseTime: return "button response time";
-    case sub::kAngleSnapping: return "angle snapping";
-    case sub::kLiftOffDistance: return "lift-off distance";
-    case sub::kPerformance: return "performance settings";
+    case protocol::sub::kReportRate: return "report rate";
+    case protocol::sub::kResponseTime: return "button response time";
+    case protocol::sub::kAngleSnapping: return "angle snapping";
+    case protocol::sub::kLiftOffDistance: return "lift-off distance";
+    case protocol::sub::kPerformance: return "performance settings";
     default: return nullptr;
   }
 }
 
 const char* ProfileSlotName(uint8_t s) {
   switch (s) {
-    case sub::kResetProfile: return "reset profile";
-    case sub::kSyncProfile: return "sync profile";
-    case sub::kGetCurrentProfile: return "get current profile";
-    case sub::kSetCurrentProfile: return "set current profile";
-    case sub::kAddProfile: return "add profile";
-    case sub::kDeleteProfile: return "delete profile";
-    case sub::kRequestImage: return "request profile image";
-    case sub::kProfileCount: return "profile count";
-    case sub::kCopyProfile: return "copy profile";
-    case sub::kWriteImage: return "write profile image";
+    case protocol::sub::kResetProfile: return "reset profile";
+    case protocol::sub::kSyncProfile: return "sync profile";
+    case protocol::sub::kGetCurrentProfile: return "get current profile";
+    case protocol::sub::kSetCurrentProfile: return "set current profile";
+    case protocol::sub::kAddProfile: return "add profile";
+    case protocol::sub::kDeleteProfile: return "delete profile";
+    case protocol::sub::kRequestImage: return "request profile image";
+    case protocol::sub::kProfileCount: return "profile count";
+    case protocol::sub::kCopyProfile: return "copy profile";
+    case protocol::sub::kWriteImage: return "write profile image";
     default: return nullptr;
   }
 }
@@ -63,27 +60,30 @@ void Trace(const char* verb, const uint8_t* buf, size_t len, const HidResult& re
 std::string CommandName(uint8_t report_id, uint8_t code, uint8_t s) {
   if (report_id == protocol::kDataReportId) {
     switch (code) {
-      case cmd::kFirmwareBegin: return "firmware begin";
-      case cmd::kFirmwarePage: return "firmware page";
-      case cmd::kFirmwareFinish: return "firmware finish";
-      case cmd::kWriteMacroBlock: return "write macro block";
-      case cmd::kButton: return "all buttons";
-      case cmd::kProfileSlot: return WithSub("profile slot", ProfileSlotName(s), s);
-      case cmd::kParameter: return WithSub("parameter", ParameterName(s), s);
+      case protocol::cmd::kFirmwareBegin: return "firmware begin";
+      case protocol::cmd::kFirmwarePage: return "firmware page";
+      case protocol::cmd::kFirmwareFinish: return "firmware finish";
+      case protocol::cmd::kWriteMacroBlock: return "write macro block";
+      case protocol::cmd::kButton: return "all buttons";
+      case protocol::cmd::kProfileSlot: return WithSub("profile slot", ProfileSlotName(s), s);
+      case protocol::cmd::kParameter: return WithSub("parameter", ParameterName(s), s);
       default: break;
     }
   } else {
     switch (code) {
-      case cmd::kVersionQuery: return "version query";
-      case cmd::kButton: return "one button";
-      case cmd::kProfileSlot: return WithSub("profile slot", ProfileSlotName(s), s);
-      case cmd::kLightingSaved: return "lighting (saved)";
-      case cmd::kParameter: return WithSub("parameter", ParameterName(s), s);
-      case cmd::kFactoryReset: return "factory reset";
-      case cmd::kReadMacroBlock: return "read macro block";
-      case cmd::kLed: return s == sub::kLedOn ? "led on" : s == sub::kLedOff ? "led off" : "led";
-      case cmd::kEnterBootLoader: return "enter boot loader";
-      case cmd::kLightingPreview: return "lighting (preview)";
+      case protocol::cmd::kVersionQuery: return "version query";
+      case protocol::cmd::kButton: return "one button";
+      case protocol::cmd::kProfileSlot: return WithSub("profile slot", ProfileSlotName(s), s);
+      case protocol::cmd::kLightingSaved: return "lighting (saved)";
+      case protocol::cmd::kParameter: return WithSub("parameter", ParameterName(s), s);
+      case protocol::cmd::kFactoryReset: return "factory reset";
+      case protocol::cmd::kReadMacroBlock: return "read macro block";
+      case protocol::cmd::kLed:
+        return s == protocol::sub::kLedOn    ? "led on"
+               : s == protocol::sub::kLedOff ? "led off"
+                                             : "led";
+      case protocol::cmd::kEnterBootLoader: return "enter boot loader";
+      case protocol::cmd::kLightingPreview: return "lighting (preview)";
       default: break;
     }
   }

@@ -35,6 +35,11 @@ class SavedFrame {
   size_t len_;
 };
 
+// The one retry rule, asked after every single transfer of a send or a
+// receive (busy rereads included): a failure whose error no further try
+// or pause can change ends the operation at once.
+bool EndsTheTransfer(const HidResult& r) { return !r.ok && !IsRetryableError(r.error); }
+
 bool IsBusy(uint8_t status) {
   return status == protocol::kStatusBusy || status == protocol::kStatusBusyAlt;
 }
@@ -44,17 +49,15 @@ bool Send(uint8_t* buf, size_t len, int further_tries, uint32_t pause_ms) {
   const SavedFrame saved(buf, len);
   HidResult r = ConfigSetFeature(buf, len);
   if (r.ok) return true;
-  // A final error ends the send at once, on the first try or a later one:
-  // no further try or pause can change it.
-  if (!IsRetryableError(r.error)) return false;
+  if (EndsTheTransfer(r)) return false;
   for (int i = 0; i < further_tries; ++i) {
     ORVIN_LOG(ORVIN_LOG_INFO, "write failed with error %u: try %d of %d", r.error, i + 1,
               further_tries);
     saved.RestoreInto(buf);
     r = ConfigSetFeature(buf, len);
     if (r.ok) return true;
+    if (EndsTheTransfer(r)) return false;
     ORVIN_LOG(ORVIN_LOG_INFO, "pause %u ms after a failed write", pause_ms);
-    if (!IsRetryableError(r.error)) return false;
     CurrentPlatform().SleepMs(pause_ms);
   }
   ORVIN_LOG(ORVIN_LOG_INFO, "write given up after %d further tries", further_tries);
@@ -71,6 +74,8 @@ bool ReceiveWithRetries(uint8_t* buf, size_t len, uint32_t step_ms, const SavedF
       saved.RestoreInto(buf);
       r = ConfigGetFeature(buf, len);
       last_ok = r.ok;
+      if (EndsTheTransfer(r)) return false;
+      // A retryable failure is read again at once, without a pause.
       if (!r.ok) continue;
       const uint8_t status = buf[protocol::kStatusOffset];
       if (status == protocol::kStatusAccepted) return true;
@@ -82,15 +87,15 @@ bool ReceiveWithRetries(uint8_t* buf, size_t len, uint32_t step_ms, const SavedF
     }
     return last_ok;
   }
-  if (!IsRetryableError(r.error)) return false;
+  if (EndsTheTransfer(r)) return false;
   for (int i = 0; i < kReceiveFurtherReads; ++i) {
     ORVIN_LOG(ORVIN_LOG_INFO, "read failed with error %u: try %d of %d", r.error, i + 1,
               kReceiveFurtherReads);
     saved.RestoreInto(buf);
     r = ConfigGetFeature(buf, len);
     if (r.ok) return true;  // status not looked at here
+    if (EndsTheTransfer(r)) return false;
     ORVIN_LOG(ORVIN_LOG_INFO, "pause %u ms after a failed read", kReceiveRetryPauseMs);
-    if (!IsRetryableError(r.error)) return false;
     CurrentPlatform().SleepMs(kReceiveRetryPauseMs);
   }
   ORVIN_LOG(ORVIN_LOG_INFO, "read given up after %d further tries", kReceiveFurtherReads);

@@ -13,7 +13,6 @@
 namespace orvin::firmware {
 namespace {
 
-namespace bl = protocol::boot_loader;
 using device::ExchangeResult;
 using device::ExchangeSteps;
 using device::ReceiveVariant;
@@ -62,36 +61,38 @@ uint8_t Verdict(const ExchangeResult& r) { return r.accepted ? RESULT_OK : RESUL
 
 uint32_t ImageChecksum(const uint8_t* pages, size_t page_count) {
   uint32_t sum = 0;
-  for (size_t i = 0; i < page_count * bl::kPageSize; ++i) sum += pages[i];
+  for (size_t i = 0; i < page_count * protocol::boot_loader::kPageSize; ++i) sum += pages[i];
   return sum;
 }
 
 uint16_t PageChecksum(const uint8_t* page) {
   uint16_t sum = 0;
-  for (size_t i = 0; i < bl::kPageSize; ++i) sum = static_cast<uint16_t>(sum + page[i]);
+  for (size_t i = 0; i < protocol::boot_loader::kPageSize; ++i)
+    sum = static_cast<uint16_t>(sum + page[i]);
   return sum;
 }
 
 uint8_t EnterBootLoader() {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kEnterBootLoader);
-  std::memcpy(&request[bl::kGuardOffset], bl::kGuard, sizeof bl::kGuard);
+  std::memcpy(&request[protocol::boot_loader::kGuardOffset], protocol::boot_loader::kGuard,
+              sizeof protocol::boot_loader::kGuard);
   device::CommandReport ack{};
   return Verdict(LockedExchange(request, kEnterSteps, ack));
 }
 
 uint8_t BeginFirmwareWrite(uint32_t image_checksum, uint8_t page_count) {
   device::DataReport request = device::MakeDataReport(protocol::cmd::kFirmwareBegin);
-  request[bl::kPageCountOffset] = page_count;
-  device::PutLe32(&request[bl::kImageChecksumOffset], image_checksum);
+  request[protocol::boot_loader::kPageCountOffset] = page_count;
+  device::PutLe32(&request[protocol::boot_loader::kImageChecksumOffset], image_checksum);
   device::DataReport ack{};
   return Verdict(LockedExchange(request, kBeginSteps, ack));
 }
 
 uint8_t WriteFirmwarePage(const uint8_t* page, uint8_t page_number) {
   device::DataReport request = device::MakeDataReport(protocol::cmd::kFirmwarePage);
-  request[bl::kPageNumberOffset] = page_number;
-  std::memcpy(&request[protocol::kPayloadOffset], page, bl::kPageSize);
-  device::PutLe16(&request[bl::kPageChecksumOffset],
+  request[protocol::boot_loader::kPageNumberOffset] = page_number;
+  std::memcpy(&request[protocol::kPayloadOffset], page, protocol::boot_loader::kPageSize);
+  device::PutLe16(&request[protocol::boot_loader::kPageChecksumOffset],
                   PageChecksum(&request[protocol::kPayloadOffset]));
   device::DataReport ack{};
   return Verdict(LockedExchange(request, kPageSteps, ack));

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "core/api_lock.h"
-#include "core/lifetime.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/log.h"
@@ -79,11 +78,10 @@ bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
   return false;
 }
 
-// Set once the running update's final report (any code but FW_PROGRESS)
-// has been handed over: from then on the thread only returns, so a host
-// that saw that report may close and have the thread joined.
-std::atomic<bool> g_final_reported{false};
-// Set as the final report is handed to the host's callback, before it runs.
+// Set as the running update's final report (any code but FW_PROGRESS) is
+// handed to the host's callback, before it runs: from then on the thread
+// only returns, so a host that saw that report may close and have the
+// thread joined (waited for, bounded, while it returns).
 std::atomic<bool> g_final_started{false};
 
 // The thread's code and value, handed to the callback by address. A report
@@ -97,7 +95,6 @@ class Progress {
     if (code != FW_PROGRESS) g_final_started.store(true);
     FirmwareProgressCallback callback = core::g_firmware_progress_callback.load();
     if (callback != nullptr) callback(&code_, &value_);
-    if (code != FW_PROGRESS) g_final_reported.store(true);
   }
   void Report(uint8_t code, int32_t value) {
     value_ = value;
@@ -229,7 +226,6 @@ class UpdateSlot {
     // The previous thread gave the slot back as its last act: this join
     // only waits for it to exit.
     if (thread_.joinable()) thread_.join();
-    g_final_reported.store(false);
     g_final_started.store(false);
     running_ = true;
     auto owned = std::make_shared<std::unique_ptr<FirmwareImage>>(std::move(image));
@@ -269,18 +265,22 @@ class UpdateSlot {
 
   // Joins a thread that has ended, or that has made its final report and
   // is only returning (waited for: the host saw that report as the end).
+  // Every wait here is bounded: after its final report the thread still
+  // calls the host's log hook (its closing line), and that hook, like the
+  // report's callback, is the host's and may wait for this caller. A
+  // thread still running at the bound is left joinable, for the next
+  // update or Close_device.
   void JoinIfEnded() {
     MutexLock lock(mutex_);
     if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
-    // While the final report's callback still runs the wait is bounded: the
-    // callback is the host's and may wait for this caller.
-    const auto deadline = std::chrono::steady_clock::now() + kFinalReportBound;
-    while (running_ && g_final_started.load() && !g_final_reported.load()) {
-      if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout) break;
+    if (running_ && g_final_started.load()) {
+      const auto deadline = std::chrono::steady_clock::now() + kFinalReportBound;
+      while (running_) {
+        if (lock.WaitUntil(ended_, deadline) == std::cv_status::timeout) break;
+      }
     }
-    if (running_ && g_final_reported.load()) {
-      while (running_) lock.Wait(ended_);
-    }
+    // The thread gave the slot back as its last act: this join only waits
+    // for it to exit.
     if (!running_) thread_.join();
   }
 
@@ -333,12 +333,17 @@ uint8_t StartUpdate(uint32_t size, const uint8_t* data) {
   // An update that runs refuses at once, before anything is copied, unless
   // it has made its final report (Start then waits for it to return).
   if (Slot().Running() && !g_final_started.load()) return RESULT_FAILED;
-  std::unique_ptr<FirmwareImage> image = MakeFirmwareImage(size, data);
-  if (!image) return RESULT_FAILED;
   // The update thread runs on after Close_device and reports through the
   // host's callback until it ends: its code must outlast a host's unload
-  // of the library, as the listener's does.
-  core::KeepLibraryLoaded();
+  // of the library, as the listener's does. Where the system refuses to
+  // keep the library loaded, no update starts: a host's unload during it
+  // would unmap the code its thread runs.
+  if (!device::CurrentPlatform().KeepLibraryLoaded()) {
+    ORVIN_LOG(ORVIN_LOG_INFO, "firmware update refused: the library cannot be kept loaded");
+    return RESULT_FAILED;
+  }
+  std::unique_ptr<FirmwareImage> image = MakeFirmwareImage(size, data);
+  if (!image) return RESULT_FAILED;
   return Slot().Start(std::move(image));
 }
 

@@ -29,8 +29,6 @@ namespace orvin::forms {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -85,11 +83,11 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   File owned;
   if (path != "-") {
     std::error_code ec;
-    const fs::file_status status = fs::status(LocalPath(path), ec);
-    if (status.type() == fs::file_type::not_found) {
+    const std::filesystem::file_status status = std::filesystem::status(LocalPath(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
       throw FileError(FileError::Kind::kMissing, name, "does not exist");
     }
-    if (status.type() == fs::file_type::directory) {
+    if (status.type() == std::filesystem::file_type::directory) {
       throw FileError(FileError::Kind::kDirectory, name, "is a directory");
     }
     errno = 0;
@@ -101,8 +99,8 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
                       "is not readable: " + SystemReason(error));
     }
     stream = owned.get();
-    if (status.type() == fs::file_type::regular) {
-      const uintmax_t size = fs::file_size(LocalPath(path), ec);
+    if (status.type() == std::filesystem::file_type::regular) {
+      const uintmax_t size = std::filesystem::file_size(LocalPath(path), ec);
       if (!ec && size > cap) throw too_large(std::to_string(size));
     }
   }

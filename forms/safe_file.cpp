@@ -28,8 +28,6 @@ namespace orvin::forms {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kTemporaryMark = ".orvin-tmp.";
 
 long OwnProcessId() {
@@ -168,10 +166,11 @@ std::string RandomNameWord() {
 // A new file next to target that no one else has opened, made exclusively
 // and never through a link planted at its name. Returns -1 with errno set
 // when none can be made.
-int CreateExclusiveTemporary(const fs::path& target, fs::path* created) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+int CreateExclusiveTemporary(const std::filesystem::path& target, std::filesystem::path* created) {
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path name(".");
+    std::filesystem::path name(".");
     name += target.filename();
     name += kTemporaryMark + std::to_string(OwnProcessId()) + "." + RandomNameWord();
     *created = folder / name;
@@ -191,7 +190,7 @@ int CreateExclusiveTemporary(const fs::path& target, fs::path* created) {
 
 // A target that is not a regular file (a pipe, a device, a terminal): its
 // bytes are written to it as it is.
-bool WriteToNonRegularFile(const fs::path& target, const std::string& bytes,
+bool WriteToNonRegularFile(const std::filesystem::path& target, const std::string& bytes,
                            WriteFailure* failure) {
 #ifdef _WIN32
   const int fd = ::_wopen(target.wstring().c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
@@ -254,10 +253,10 @@ bool IsSafeWriteTemporary(const std::string& name, long* pid) {
   return true;
 }
 
-int RemoveStaleTemporaries(const fs::path& folder) {
+int RemoveStaleTemporaries(const std::filesystem::path& folder) {
   int removed = 0;
   std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
+  std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     long pid = 0;
     if (!IsSafeWriteTemporary(it->path().filename().string(), &pid)) continue;
@@ -269,12 +268,13 @@ int RemoveStaleTemporaries(const fs::path& folder) {
     if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
 #endif
     std::error_code gone;
-    if (fs::remove(it->path(), gone)) ++removed;
+    if (std::filesystem::remove(it->path(), gone)) ++removed;
   }
   return removed;
 }
 
-bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteFailure* failure) {
+bool WriteFileSafely(const std::filesystem::path& target_in, const std::string& bytes,
+                     WriteFailure* failure) {
   *failure = WriteFailure{};
 #ifndef _WIN32
   const int own = OwnDescriptorNamed(target_in.string());
@@ -286,29 +286,33 @@ bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteF
   }
 #endif
   std::error_code ec;
-  fs::path target = target_in;
+  std::filesystem::path target = target_in;
   // A link is followed: the file it names is written, the link stays. It
   // is read link by link, so that one naming a file not there yet has that
   // file made where it points (beside the link for a relative one).
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
-    const fs::path to = fs::read_symlink(target, ec);
+  for (int hops = 0;
+       hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec));
+       ++hops) {
+    const std::filesystem::path to = std::filesystem::read_symlink(target, ec);
     if (ec) break;
     target = to.is_absolute() ? to : target.parent_path() / to;
   }
-  const fs::file_status status = fs::status(target, ec);
-  const bool exists = fs::exists(status);
-  if (fs::is_directory(status))
+  const std::filesystem::file_status status = std::filesystem::status(target, ec);
+  const bool exists = std::filesystem::exists(status);
+  if (std::filesystem::is_directory(status))
     return FailWith(failure, WriteFailure::Kind::kDirectory, "is a directory");
-  if (exists && !fs::is_regular_file(status)) return WriteToNonRegularFile(target, bytes, failure);
+  if (exists && !std::filesystem::is_regular_file(status))
+    return WriteToNonRegularFile(target, bytes, failure);
 
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, ec)) {
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, ec)) {
     return FailWith(failure, WriteFailure::Kind::kMissing,
                     "cannot be written: its directory does not exist");
   }
   RemoveStaleTemporaries(folder);
 
-  fs::path temporary;
+  std::filesystem::path temporary;
   const int fd = CreateExclusiveTemporary(target, &temporary);
   if (fd < 0) return FailWithErrno(failure, errno);
   // The bytes go to the temporary file, which is flushed to the disk and
@@ -341,20 +345,20 @@ bool WriteFileSafely(const fs::path& target_in, const std::string& bytes, WriteF
     error = errno;
   }
   if (!ok) {
-    fs::remove(temporary, ec);
+    std::filesystem::remove(temporary, ec);
     return FailWithErrno(failure, error);
   }
 #ifdef _WIN32
   if (!MoveFileExW(temporary.wstring().c_str(), target.wstring().c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD why = GetLastError();
-    fs::remove(temporary, ec);
+    std::filesystem::remove(temporary, ec);
     return FailWithWindowsError(failure, why);
   }
 #else
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     error = errno;
-    fs::remove(temporary, ec);
+    std::filesystem::remove(temporary, ec);
     return FailWithErrno(failure, error);
   }
   // The rename itself reaches the disk with its folder.

@@ -121,6 +121,25 @@ void* Find(Loaded& state, const char* symbol) {
   return reinterpret_cast<void*>(GetProcAddress(state.module, symbol));
 }
 
+// The variable's value in UTF-8, read through the wide-character call: the
+// narrow environment is in the ANSI code page, where a path outside it is
+// lost. Empty when it is not set.
+std::string Environment(const char* name) {
+  const std::wstring wide_name = Widen(name);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n =
+        GetEnvironmentVariableW(wide_name.c_str(), &value[0], static_cast<DWORD>(value.size()));
+    if (n == 0) return std::string();  // not set, or set to nothing
+    if (n < value.size()) {
+      value.resize(n);
+      return Narrow(value.c_str());
+    }
+    value.assign(n, L'\0');  // n counts the terminating zero here
+  }
+}
+
 void Close(Loaded& state) {
   if (state.module != nullptr) FreeLibrary(state.module);
   state.module = nullptr;
@@ -150,6 +169,12 @@ bool Open(Loaded& state, const std::string& name, std::string* error) {
 }
 
 void* Find(Loaded& state, const char* symbol) { return dlsym(state.handle, symbol); }
+
+// The variable's value; empty when it is not set.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
 
 void Close(Loaded& state) {
   if (state.handle != nullptr) dlclose(state.handle);
@@ -186,8 +211,8 @@ bool HasSimControls(const Api& api) {
 }  // namespace
 
 std::string LibraryName(Flavour flavour) {
-  const char* chosen = std::getenv(kLibraryVariable);
-  if (chosen != nullptr && chosen[0] != '\0') return chosen;
+  std::string chosen = Environment(kLibraryVariable);
+  if (!chosen.empty()) return chosen;
   return StandardName(flavour);
 }
 
@@ -204,10 +229,9 @@ bool Load(Flavour flavour, std::string* error) {
     return true;
   }
   const std::string name = LibraryName(flavour);
-  const std::string via =
-      std::getenv(kLibraryVariable) != nullptr && std::getenv(kLibraryVariable)[0] != '\0'
-          ? std::string(" (named by ") + kLibraryVariable + ")"
-          : std::string();
+  const std::string via = !Environment(kLibraryVariable).empty()
+                              ? std::string(" (named by ") + kLibraryVariable + ")"
+                              : std::string();
   Loaded candidate;
   if (!Open(candidate, name, error)) {
     *error += via;

@@ -224,7 +224,13 @@ enum {
  * capture callback has returned, so a host must not call them while it
  * holds a lock that its capture callback takes: that deadlocks. The
  * firmware-progress callback is not waited for by Close_device: it goes on
- * being called until the update has made its last report. The listener
+ * being called until the update has made its last report. Every other wait
+ * of the library for a thread that may be inside a host's callback or log
+ * hook is bounded: Close_device and Update_firmware wait at most 2 s for an
+ * update's final report and its thread's closing log line, and
+ * Close_device at most 2 s for a capture reader's closing log line (the
+ * capture device is closed at once); a thread still inside the host's code
+ * then is joined by a later Close_device. The listener
  * runs until the process ends, so a device-change callback (and an
  * update's progress callback) may still be called while the process
  * exits: what they touch must not be destroyed by the host's static
@@ -428,7 +434,9 @@ ORVIN_API(int32_t) Open_q7_device(void);
 /** Opens the configuration interface of the boot loader.
  * @return 1 opened, 0 not; Get_last_search_reason says why. */
 ORVIN_API(int32_t) Open_q7bl_device(void);
-/** Opens the mouse's event collection.
+/** Opens the mouse's event collection and keeps it open until
+ * Close_device (or until the library is unloaded); a second call replaces
+ * the first handle.
  * @return 1 opened, 0 not. */
 ORVIN_API(int32_t) Open_q7Compliant_device(void);
 /** Closes the configuration link; the next command searches for the mouse again.
@@ -438,7 +446,8 @@ ORVIN_API(int32_t) Close_q7_device(void);
  * @return 1, always. */
 ORVIN_API(int32_t) Close_q7bl_device(void);
 /** 8-bit. Ends a running capture (waiting for its reader and its callback
- * to return) and closes the configuration link. When it returns no capture
+ * to return) and closes the configuration link and the event collection
+ * of Open_q7Compliant_device. When it returns no capture
  * callback runs any more. A second Close_device on another thread waits
  * for the end of the one in progress. A running firmware update is not
  * stopped: it and its progress callbacks outlive Close_device (the library
@@ -660,8 +669,9 @@ ORVIN_API(int32_t) Firmware_update_progress(FirmwareProgressCallback callback);
  * @param data the image; copied before the call returns.
  * @return 1 started (at once); 2 for an image over 102400 bytes or a null
  * data pointer with a non-zero size; 20 while another update runs, or when
- * the image copy cannot be allocated or the update thread cannot be
- * started (nothing is reported then). An update that has made its final
+ * the image copy cannot be allocated, the update thread cannot be started
+ * or the system refuses to keep the library loaded (nothing is reported
+ * then). An update that has made its final
  * report has ended: a call from another thread waits for its thread to
  * return (at most 2 s, while that report's callback still runs) and
  * starts the next; a call from inside that callback returns 20. */
@@ -701,6 +711,10 @@ ORVIN_API(int32_t) Capture_cb_data(CaptureCallback callback);
  * given vendor and product ID, not the first interface. Calls that touch
  * hidapi's process-wide state (init, exit, enumerate, free_enumeration,
  * open, open_path, hid_error(NULL)) are serialised with the library's own.
+ * hid_error returns a copy of the text that belongs to the calling thread:
+ * it stays valid until that thread's next hid_error, whatever other threads
+ * call meanwhile (hidapi's own text is freed by its next call on any
+ * thread).
  * A host that links hidapi itself gets, for each of these names, whichever
  * definition the dynamic linker binds first. Such a host avoids the clash
  * by loading this library at run time with its symbols kept local

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -37,7 +38,55 @@ struct CaptureSession {
   // handle is complete before anyone (the reader included) may use it.
   Mutex reader_mutex;
   std::thread reader ORVIN_GUARDED_BY(reader_mutex);
+
+  // Where the reader is, for whoever ends the session. In its loop it
+  // reads the device and calls the capture callback: the end waits for it
+  // to leave, as the header promises (no capture callback after
+  // Close_device). Outside it, the reader only logs its start and its end
+  // through the host's log hook, which may wait for the thread that ends
+  // the session: that wait is bounded (kReaderEndBound).
+  Mutex state_mutex;
+  std::condition_variable state_changed;
+  bool in_loop ORVIN_GUARDED_BY(state_mutex) = false;
+  // The reader has made its last call into the host; it only returns.
+  bool finished ORVIN_GUARDED_BY(state_mutex) = false;
+
+  // false when the session ended before the reader got to its loop.
+  bool EnterLoop() {
+    MutexLock lock(state_mutex);
+    if (stop.load()) return false;
+    in_loop = true;
+    return true;
+  }
+  void LeaveLoop() {
+    {
+      MutexLock lock(state_mutex);
+      in_loop = false;
+    }
+    state_changed.notify_all();
+  }
+  void Finish() {
+    {
+      MutexLock lock(state_mutex);
+      finished = true;
+    }
+    state_changed.notify_all();
+  }
+  // After stop was raised: waits until the reader has left its loop, then
+  // up to the deadline for its last act; true when it made it.
+  bool AwaitReaderEnd(std::chrono::steady_clock::time_point deadline) {
+    MutexLock lock(state_mutex);
+    while (in_loop) lock.Wait(state_changed);
+    while (!finished) {
+      if (lock.WaitUntil(state_changed, deadline) == std::cv_status::timeout) return finished;
+    }
+    return true;
+  }
 };
+
+// How long the end of a session waits for a reader that has left its loop
+// to make its closing log line.
+constexpr std::chrono::seconds kReaderEndBound{2};
 
 // The capture-device slot; its mutex is held only to swap the pointer. A
 // capture still running when the library is unloaded stays alive: its
@@ -91,22 +140,45 @@ class ReaderRegistration {
 };
 
 // Readers ended from their own thread (a callback that closed the
-// device): they finish on their own, and the next StopCapture from any
-// other thread waits for them, so that after a Close_device from outside
-// the capture no reader of the library is left.
+// device), or whose closing log line outlasted kReaderEndBound: they
+// finish on their own, and the next StopCapture from any other thread
+// joins those that have (waiting for the others up to the same bound), so
+// that after a Close_device from outside the capture no reader of the
+// library is left.
 // Never destroyed: unloading or exiting with a reader not yet waited for
 // leaves it to end by itself, and destroying a joinable thread would end
 // the process.
+struct RetiredReader {
+  std::thread thread;
+  std::shared_ptr<CaptureSession> session;
+};
 Mutex g_retired_mutex;
-NeverDestroyed<std::vector<std::thread>> g_retired ORVIN_GUARDED_BY(g_retired_mutex);
+NeverDestroyed<std::vector<RetiredReader>> g_retired ORVIN_GUARDED_BY(g_retired_mutex);
+
+// Keeps a reader that ends on its own for a later join.
+void Retire(std::thread thread, const std::shared_ptr<CaptureSession>& session) {
+  MutexLock retired(g_retired_mutex);
+  try {
+    g_retired->push_back(RetiredReader{std::move(thread), session});
+  } catch (const std::bad_alloc&) {
+    thread.detach();  // it still ends on its own
+  }
+}
 
 void JoinRetiredReaders() {
-  std::vector<std::thread> retired;
+  std::vector<RetiredReader> retired;
   {
     MutexLock lock(g_retired_mutex);
     retired.swap(g_retired.get());
   }
-  for (std::thread& t : retired) t.join();
+  const auto deadline = std::chrono::steady_clock::now() + kReaderEndBound;
+  for (RetiredReader& r : retired) {
+    if (r.session->AwaitReaderEnd(deadline)) {
+      r.thread.join();
+    } else {
+      Retire(std::move(r.thread), r.session);
+    }
+  }
 }
 
 // After a read that timed out, the reader would go on pausing and reading
@@ -157,13 +229,17 @@ void ReadReports(CaptureSession& session) {
 void CaptureThread(std::shared_ptr<CaptureSession> session) noexcept {
   { MutexLock gate(session->reader_mutex); }
   ORVIN_LOG(ORVIN_LOG_INFO, "capture thread started");
-  try {
-    ReaderRegistration registration;
-    ReadReports(*session);
-  } catch (...) {
-    // Out of memory: this reader ends; nothing may escape a thread.
+  if (session->EnterLoop()) {
+    try {
+      ReaderRegistration registration;
+      ReadReports(*session);
+    } catch (...) {
+      // Out of memory: this reader ends; nothing may escape a thread.
+    }
+    session->LeaveLoop();
   }
   ORVIN_LOG(ORVIN_LOG_INFO, "capture thread ends");
+  session->Finish();
 }
 
 // Starts the session's reader; false when the thread cannot be created.
@@ -190,20 +266,24 @@ void EndSession(const std::shared_ptr<CaptureSession>& session) {
       // Called from the reader's own thread (its callback, or a device
       // change delivered during its pause): it is not in a read, and it
       // leaves the loop as soon as it is back. It cannot wait for itself.
-      if (session->reader.joinable()) {
-        MutexLock retired(g_retired_mutex);
-        try {
-          g_retired->push_back(std::move(session->reader));
-        } catch (const std::bad_alloc&) {
-          session->reader.detach();  // it still ends on its own
-        }
-      }
+      if (session->reader.joinable()) Retire(std::move(session->reader), session);
     } else {
       reader = std::move(session->reader);
     }
   }
-  if (reader.joinable()) reader.join();
+  if (!reader.joinable()) {
+    session->device.reset();
+    return;
+  }
+  // Once the reader has left its loop it never touches the device again:
+  // the device closes then, whether or not its closing log line is done.
+  const bool ended = session->AwaitReaderEnd(std::chrono::steady_clock::now() + kReaderEndBound);
   session->device.reset();
+  if (ended) {
+    reader.join();  // it only returns
+  } else {
+    Retire(std::move(reader), session);
+  }
 }
 
 std::shared_ptr<CaptureSession> ExchangeSlot(std::shared_ptr<CaptureSession> session) {

@@ -10,7 +10,8 @@
 // the device. The reader never closes anything, so the device is never
 // freed under a read. The end cuts the reader's read (CancelReads) and its
 // pause (a StopSignal) short, so it waits a few milliseconds at most,
-// whatever the reader is doing; while capture runs, reads still wait up to
+// whatever the reader is doing (on the Linux backend's fallback, which
+// reads in 100 ms slices, up to one slice); while capture runs, reads still wait up to
 // kCaptureReadTimeoutMs and every read is still followed by its pause. A
 // device that can wait for a report without taking it (the Linux
 // backend) lets an idle reader sleep through its timed-out reads and

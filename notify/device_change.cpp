@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "core/lifetime.h"
 #include "core/state.h"
+#include "device/lifetime.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
 #include "orvin_dll.h"
@@ -89,7 +89,7 @@ ORVIN_API(int32_t) Start_device_listener(void) {
     // The listener's thread runs until the process ends: its code must
     // outlast a host's unload of the library. (If the system refuses, the
     // listener still starts, as it always did.)
-    if (production) orvin::core::KeepLibraryLoaded();
+    if (production) orvin::device::KeepLibraryLoaded();
     if (!platform.StartDeviceNotifications(&HandleDeviceChangeEvent)) return RESULT_FAILED;
     if (production) g_production_listener_started = true;
     return RESULT_OK;

@@ -305,18 +305,17 @@ void ResetToFactoryFresh(SimMouse& mouse) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Reads the whole state file into *text; false when it is not there
 // (*missing), cannot be read or is far too large (*why says so).
-bool ReadStateText(const fs::path& file, std::string* text, std::string* why, bool* missing) {
+bool ReadStateText(const std::filesystem::path& file, std::string* text, std::string* why,
+                   bool* missing) {
   std::error_code ec;
   *missing = false;
-  if (!fs::exists(file, ec)) {
+  if (!std::filesystem::exists(file, ec)) {
     *missing = true;
     return false;
   }
-  const std::uintmax_t size = fs::file_size(file, ec);
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec || size > kLargestFile) {
     *why = ec ? "it cannot be read (" + ec.message() + ")" : "it is far too large";
     return false;
@@ -361,9 +360,9 @@ void StateFile::Say(std::string text) {
 // would lock nothing.
 bool StateFile::TakeLock() {
   if (locked_) return true;
-  const fs::path file = fs::u8path(path_ + ".lock");
+  const std::filesystem::path file = std::filesystem::u8path(path_ + ".lock");
   std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
 #ifdef _WIN32
   if (lock_handle_ == INVALID_HANDLE_VALUE) {
     lock_handle_ = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -419,7 +418,8 @@ void StateFile::BeginChange() {
   TakeLock();
   std::string text, why;
   bool missing = false;
-  if (!ReadStateText(fs::u8path(path_), &text, &why, &missing) || text == disk_text_) return;
+  if (!ReadStateText(std::filesystem::u8path(path_), &text, &why, &missing) || text == disk_text_)
+    return;
   if (DeserializeState(mouse_, text, &why) == LoadResult::kLoaded) {
     disk_text_ = std::move(text);
     disk_state_ = SerializeState(mouse_);
@@ -450,7 +450,7 @@ bool StateFile::Use(const std::string& path) {
     mouse_.SetChangeScopeHooks([this] { BeginChange(); }, [this] { EndChange(); });
   }
 
-  const fs::path file = fs::u8path(path);
+  const std::filesystem::path file = std::filesystem::u8path(path);
   bool ok = true;
   std::string text, why;
   bool missing = false;
@@ -504,7 +504,7 @@ bool StateFile::Use(const std::string& path) {
     ResetToFactoryFresh(mouse_);
     const std::string aside = path + ".damaged";
     std::error_code ec;
-    fs::rename(file, fs::u8path(aside), ec);
+    std::filesystem::rename(file, std::filesystem::u8path(aside), ec);
     Say("the simulated mouse's state file " + path + " is damaged: " + why +
         "; the mouse starts fresh" +
         (ec ? std::string(" (the file could not be moved aside)")
@@ -548,9 +548,9 @@ bool StateFile::Save() {
 }
 
 bool StateFile::WriteState(const std::string& text, std::string* why) {
-  const fs::path file = fs::u8path(path_);
+  const std::filesystem::path file = std::filesystem::u8path(path_);
   std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   forms::WriteFailure failure;
   if (forms::WriteFileSafely(file, text, &failure)) return true;
   *why = failure.reason;

@@ -24,8 +24,6 @@
 namespace orvin::tools {
 namespace {
 
-namespace ap = orvin::autoprofile;
-
 struct RulesArgs {
   std::string file;  // --file: another rules file than the standard one
   std::string match, pattern;
@@ -42,46 +40,50 @@ RulesArgs& Args() {
   return args;
 }
 
-std::string RulesFile() { return Args().file.empty() ? ap::DefaultRulesPath() : Args().file; }
+std::string RulesFile() {
+  return Args().file.empty() ? orvin::autoprofile::DefaultRulesPath() : Args().file;
+}
 
-ap::Json ReadDocument(const std::string& path) {
+orvin::autoprofile::Json ReadDocument(const std::string& path) {
   try {
-    return ap::ReadRulesDocument(path);
-  } catch (const ap::RulesError& e) {
+    return orvin::autoprofile::ReadRulesDocument(path);
+  } catch (const orvin::autoprofile::RulesError& e) {
     throw CommandFailed{kExitUsage, e.what()};
   }
 }
 
-void WriteDocument(const std::string& path, const ap::Json& doc) {
+void WriteDocument(const std::string& path, const orvin::autoprofile::Json& doc) {
   try {
-    ap::WriteRulesDocument(path, doc);
-  } catch (const ap::RulesError& e) {
+    orvin::autoprofile::WriteRulesDocument(path, doc);
+  } catch (const orvin::autoprofile::RulesError& e) {
     throw CommandFailed{kExitUsage, e.what()};
   }
 }
 
-std::string RuleText(const ap::Rule& r) {
-  std::string text = std::string(ap::MatchKindName(r.kind)) + " \"" + r.pattern + "\" -> profile " +
-                     std::to_string(r.profile);
+std::string RuleText(const orvin::autoprofile::Rule& r) {
+  std::string text = std::string(orvin::autoprofile::MatchKindName(r.kind)) + " \"" + r.pattern +
+                     "\" -> profile " + std::to_string(r.profile);
   if (r.stage > 0) text += ", stage " + std::to_string(r.stage);
   return text;
 }
 
-void Print(const std::string& path, const ap::Json& doc) {
-  const ap::Rules rules = ap::RulesFromJson(doc);
+void Print(const std::string& path, const orvin::autoprofile::Json& doc) {
+  const orvin::autoprofile::Rules rules = orvin::autoprofile::RulesFromJson(doc);
   if (Options().json) {
-    ap::Json list = ap::Json::array();
-    for (const ap::Rule& r : rules.rules) list.push_back(ap::RuleToJson(r));
-    const ap::Json line = {{"rulesFile", path},
-                           {"defaultProfile", rules.default_profile},
-                           {"settleMs", rules.settle_ms},
-                           {"rules", list}};
+    orvin::autoprofile::Json list = orvin::autoprofile::Json::array();
+    for (const orvin::autoprofile::Rule& r : rules.rules)
+      list.push_back(orvin::autoprofile::RuleToJson(r));
+    const orvin::autoprofile::Json line = {{"rulesFile", path},
+                                           {"defaultProfile", rules.default_profile},
+                                           {"settleMs", rules.settle_ms},
+                                           {"rules", list}};
     std::printf("%s\n", line.dump().c_str());
     return;
   }
   std::printf("rules: %s\n", path.c_str());
   int n = 1;
-  for (const ap::Rule& r : rules.rules) std::printf("  %d. %s\n", n++, RuleText(r).c_str());
+  for (const orvin::autoprofile::Rule& r : rules.rules)
+    std::printf("  %d. %s\n", n++, RuleText(r).c_str());
   if (rules.rules.empty()) std::printf("  (no rules)\n");
   std::printf("default: profile %d\nsettle: %d ms\n", rules.default_profile, rules.settle_ms);
 }
@@ -93,8 +95,8 @@ void List() {
 
 void Add() {
   RulesArgs& a = Args();
-  ap::Rule rule;
-  if (!ap::MatchKindFromName(a.match, &rule.kind)) {
+  orvin::autoprofile::Rule rule;
+  if (!orvin::autoprofile::MatchKindFromName(a.match, &rule.kind)) {
     OutOfRange("MATCH", "executable, class, title or process", a.match);
   }
   if (a.pattern.empty()) throw CommandFailed{kExitUsage, "PATTERN must not be empty"};
@@ -104,13 +106,13 @@ void Add() {
   rule.profile = static_cast<int>(a.profile);
   rule.stage = static_cast<int>(a.stage);
   const std::string path = RulesFile();
-  ap::Json doc = ReadDocument(path);
-  if (!doc.contains("rules")) doc["rules"] = ap::Json::array();
-  ap::Json& list = doc["rules"];
+  orvin::autoprofile::Json doc = ReadDocument(path);
+  if (!doc.contains("rules")) doc["rules"] = orvin::autoprofile::Json::array();
+  orvin::autoprofile::Json& list = doc["rules"];
   const int64_t count = static_cast<int64_t>(list.size());
   if (a.position != 0) RequireRange("--at", a.position, 1, count + 1);
   const int64_t at = a.position == 0 ? count : a.position - 1;
-  list.insert(list.begin() + at, ap::RuleToJson(rule));
+  list.insert(list.begin() + at, orvin::autoprofile::RuleToJson(rule));
   WriteDocument(path, doc);
   if (!Options().json)
     std::printf("rule %lld added: %s\n", static_cast<long long>(at + 1), RuleText(rule).c_str());
@@ -119,11 +121,12 @@ void Add() {
 
 void Remove() {
   const std::string path = RulesFile();
-  ap::Json doc = ReadDocument(path);
+  orvin::autoprofile::Json doc = ReadDocument(path);
   const int64_t count = doc.contains("rules") ? static_cast<int64_t>(doc["rules"].size()) : 0;
   if (count == 0) throw CommandFailed{kExitUsage, path + " has no rules to remove"};
   RequireRange("N", Args().position, 1, count);
-  const ap::Rule gone = ap::RulesFromJson(doc).rules[static_cast<size_t>(Args().position - 1)];
+  const orvin::autoprofile::Rule gone =
+      orvin::autoprofile::RulesFromJson(doc).rules[static_cast<size_t>(Args().position - 1)];
   doc["rules"].erase(static_cast<size_t>(Args().position - 1));
   WriteDocument(path, doc);
   if (Options().json) {
@@ -136,9 +139,10 @@ void Remove() {
 
 void Default() {
   RequireRange("PROFILE", Args().profile, 1, 3);
-  if (Args().settle >= 0) RequireRange("--settle-ms", Args().settle, 0, ap::kMaxSettleMs);
+  if (Args().settle >= 0)
+    RequireRange("--settle-ms", Args().settle, 0, orvin::autoprofile::kMaxSettleMs);
   const std::string path = RulesFile();
-  ap::Json doc = ReadDocument(path);
+  orvin::autoprofile::Json doc = ReadDocument(path);
   doc["defaultProfile"] = Args().profile;
   if (Args().settle >= 0) doc["settleMs"] = Args().settle;
   WriteDocument(path, doc);
@@ -149,10 +153,12 @@ void Default() {
   }
 }
 
-void PrintDecision(const ap::Rules& rules, const ap::Decision& d) {
+void PrintDecision(const orvin::autoprofile::Rules& rules, const orvin::autoprofile::Decision& d) {
   if (Options().json) {
-    ap::Json line = {{"rule", d.rule < 0 ? ap::Json(nullptr) : ap::Json(d.rule + 1)}};
-    if (d.rule >= 0) line["matched"] = ap::RuleToJson(rules.rules[static_cast<size_t>(d.rule)]);
+    orvin::autoprofile::Json line = {{"rule", d.rule < 0 ? orvin::autoprofile::Json(nullptr)
+                                                         : orvin::autoprofile::Json(d.rule + 1)}};
+    if (d.rule >= 0)
+      line["matched"] = orvin::autoprofile::RuleToJson(rules.rules[static_cast<size_t>(d.rule)]);
     line["profile"] = d.profile;
     if (d.stage > 0) line["stage"] = d.stage;
     std::printf("%s\n", line.dump().c_str());
@@ -166,21 +172,23 @@ void PrintDecision(const ap::Rules& rules, const ap::Decision& d) {
 
 void Test() {
   const RulesArgs& a = Args();
-  const ap::Rules rules = ap::RulesFromJson(ReadDocument(RulesFile()));
-  ap::Window window;
+  const orvin::autoprofile::Rules rules =
+      orvin::autoprofile::RulesFromJson(ReadDocument(RulesFile()));
+  orvin::autoprofile::Window window;
   window.window_class = a.window_class;
   window.title = a.title;
   window.executable = a.executable;
   const bool has_window = !a.window_class.empty() || !a.title.empty() || !a.executable.empty();
-  std::vector<ap::Process> processes;
+  std::vector<orvin::autoprofile::Process> processes;
   for (const std::string& p : a.processes) {
-    ap::Process process;
+    orvin::autoprofile::Process process;
     const bool path = p.find('/') != std::string::npos || p.find('\\') != std::string::npos;
     process.executable = path ? p : std::string();
     process.name = path ? p.substr(p.find_last_of("/\\") + 1) : p;
     processes.push_back(process);
   }
-  PrintDecision(rules, ap::Decide(rules, has_window ? &window : nullptr, processes));
+  PrintDecision(rules,
+                orvin::autoprofile::Decide(rules, has_window ? &window : nullptr, processes));
 }
 
 bool Running(int64_t pid) {
@@ -197,7 +205,7 @@ bool Running(int64_t pid) {
 }
 
 void Now() {
-  const std::string path = ap::StatusPath();
+  const std::string path = orvin::autoprofile::StatusPath();
   forms::Json status;
   try {
     status = forms::ReadJsonFileCapped(path);

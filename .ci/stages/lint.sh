@@ -10,3 +10,4 @@ cd "$(dirname "$0")/../.."
 ./scripts/shellcheck.sh
 python3 scripts/check_layers.py
 python3 scripts/check_commands.py
+./scripts/check_unity.sh

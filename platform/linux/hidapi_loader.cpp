@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "device/error_text.h"
 #include "device/thread_annotations.h"
 
 namespace orvin::device {
@@ -47,10 +48,13 @@ hid_device* LockedOpenPath(const char* path) {
   RecursiveMutexLock lock(g_hidapi_mutex);
   return g_raw.open_path(path);
 }
+// hidapi's text is freed by its next call that sets one (any thread's, for
+// the process-wide text): the caller gets its own thread's copy, made under
+// the lock for the process-wide text.
 const wchar_t* LockedError(hid_device* dev) {
-  if (dev != nullptr) return g_raw.error(dev);
+  if (dev != nullptr) return CopyForThisThread(g_raw.error(dev));
   RecursiveMutexLock lock(g_hidapi_mutex);
-  return g_raw.error(dev);
+  return CopyForThisThread(g_raw.error(dev));
 }
 
 template <typename Fn>

@@ -116,30 +116,41 @@ class HidapiDevice : public HidDevice {
   // and on a wake-up descriptor that CancelReads signals, so it wakes only
   // for a report, for its end or for the read's timeout (and, through
   // WaitForInput, not even for that). hidapi's device is opaque and its
-  // wait cannot be woken from another thread, so the poll watches a
-  // second, read-only descriptor of the same node (opened by the backend
-  // from the listed path). The kernel queues every report for each open
-  // descriptor of a hidraw node: the report itself is taken through
-  // hidapi's non-blocking read, and the copy on the watched descriptor is
-  // only drained, so that it turns readable again with the next report.
-  // Without such a descriptor (a node that cannot be opened again, no
-  // eventfd) the read waits in short hidapi reads with a look at the
-  // cancel flag between them.
+  // wait cannot be woken from another thread, so the reader opens the node
+  // a second time, read-only and non-blocking (from the listed path), and
+  // both waits on that descriptor and reads the report from it: one read
+  // hands over one report, cut to the length asked for, as hidapi's read
+  // does. hidapi's own descriptor is not read (the kernel keeps only the
+  // last reports for it). Without such a descriptor (a node that cannot be
+  // opened again, no eventfd) the read waits in short hidapi reads with a
+  // look at the cancel flag between them.
   int ReadInput(uint8_t* buf, size_t len, int timeout_ms) override {
     if (node_fd_ < 0 || wake_fd_ < 0) return SlicedRead(buf, len, timeout_ms);
-    if (held_ == 0) held_ = Await(timeout_ms);
-    if (held_ <= 0) return std::exchange(held_, 0);
-    // What a read of len bytes would have returned: the report cut to len.
-    const size_t n = std::min(len, static_cast<size_t>(held_));
-    std::memcpy(buf, held_report_, n);
-    held_ = 0;
-    return static_cast<int>(n);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (cancelled_.load()) return 0;
+      const int n = ReadNode(buf, len);
+      if (n != 0) return n;
+      int wait_ms = -1;
+      if (timeout_ms >= 0) {
+        wait_ms = MillisecondsUntil(deadline);
+        if (wait_ms == 0) return 0;
+      }
+      const Readiness ready = AwaitNode(wait_ms);
+      if (ready == Readiness::kCancelled) return 0;
+      if (ready == Readiness::kFailed) {
+        // A node that is gone or broken: a report still queued is handed
+        // over, else the read fails rather than poll again at once.
+        const int last = ReadNode(buf, len);
+        return last != 0 ? last : -1;
+      }
+    }
   }
-  // Without a bound: the report that ends the wait is held for the next
-  // ReadInput, which returns it at once (a failure likewise).
+  // Without a bound, until the node has a report (or fails) or the reads
+  // are cancelled; the next ReadInput then returns at once.
   bool WaitForInput() override {
     if (node_fd_ < 0 || wake_fd_ < 0) return false;
-    if (held_ == 0) held_ = Await(-1);
+    AwaitNode(-1);
     return true;
   }
   void CancelReads() override {
@@ -168,8 +179,13 @@ class HidapiDevice : public HidDevice {
 
  private:
   using Clock = std::chrono::steady_clock;
-  // Longest time a cancelled sliced read goes on waiting.
-  static constexpr int kReadSliceMs = 5;
+  // Longest time a cancelled sliced read goes on waiting. Each slice is a
+  // wake-up of an idle reader: at 100 ms a capture's read is one slice,
+  // and with its pause an idle reader wakes some 11 times a second, which
+  // keeps what this fallback costs while nothing happens under 0.05 % of a
+  // core (5 ms slices cost 0.3 %). The price: a Close_device waits up to
+  // one slice for the reader here, where the watched node ends it at once.
+  static constexpr int kReadSliceMs = 100;
 
   // Whole milliseconds until deadline, rounded up, so that a wait never
   // ends before it and never turns into a run of zero-length waits.
@@ -180,43 +196,30 @@ class HidapiDevice : public HidDevice {
     return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
   }
 
-  // Waits up to timeout_ms (< 0: without bound) for a report and reads it
-  // into held_report_: its length, 0 when none came or the reads were
-  // cancelled, -1 on an error.
-  int Await(int timeout_ms) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  // One report from the watched descriptor: its length (cut to len), 0
+  // when none is queued, -1 on an error.
+  int ReadNode(uint8_t* buf, size_t len) {
     for (;;) {
-      if (cancelled_.load()) return 0;
-      const int n = api_.read_timeout(dev_, held_report_, sizeof held_report_, 0);
-      if (n != 0) return n;
-      int wait_ms = -1;
-      if (timeout_ms >= 0) {
-        wait_ms = MillisecondsUntil(deadline);
-        if (wait_ms == 0) return 0;
-      }
-      pollfd fds[2] = {{node_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-      const int ready = poll(fds, 2, wait_ms);
-      if (ready < 0 && errno != EINTR) return -1;
-      if (ready <= 0) continue;  // the timeout (the next pass returns 0) or a signal
-      if (fds[1].revents != 0) return 0;
-      // A node that is gone or broken: hidapi's read says so if it can;
-      // otherwise the read fails here rather than poll again at once.
-      if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-        const int last = api_.read_timeout(dev_, held_report_, sizeof held_report_, 0);
-        return last != 0 ? last : -1;
-      }
-      DrainNode();
+      const ssize_t got = read(node_fd_, buf, len);
+      if (got > 0) return static_cast<int>(got);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      return -1;  // an error, or the end of a node that is gone
     }
   }
 
-  // Empties the watched descriptor's queue of report copies.
-  void DrainNode() {
-    uint8_t scratch[kDrainBufferSize];
+  enum class Readiness { kReadable, kTimedOut, kCancelled, kFailed };
+  // Waits up to wait_ms (< 0: without bound) for the node to turn readable.
+  Readiness AwaitNode(int wait_ms) {
     for (;;) {
-      const ssize_t got = read(node_fd_, scratch, sizeof scratch);
-      if (got > 0) continue;
-      if (got < 0 && errno == EINTR) continue;
-      return;  // empty (EAGAIN), or an error the next poll reports
+      pollfd fds[2] = {{node_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      const int ready = poll(fds, 2, wait_ms);
+      if (ready < 0 && errno == EINTR) continue;  // a signal: the caller's deadline still holds
+      if (ready < 0) return Readiness::kFailed;
+      if (ready == 0) return Readiness::kTimedOut;
+      if (fds[1].revents != 0) return Readiness::kCancelled;
+      if ((fds[0].revents & POLLIN) != 0) return Readiness::kReadable;
+      return Readiness::kFailed;  // POLLERR, POLLHUP or POLLNVAL without data
     }
   }
 
@@ -231,23 +234,14 @@ class HidapiDevice : public HidDevice {
     }
   }
 
-  // A hidraw read hands over one report per call; the largest report of a
-  // HID device fits.
-  static constexpr size_t kDrainBufferSize = 4096;
-  static constexpr size_t kMaxInputReport = 4096;
-
   const HidapiCalls& api_;
   hid_device* dev_;
   HidInterfaceInfo info_;
   std::atomic<bool> cancelled_{false};
-  // The watched second descriptor of the node and the wake-up descriptor;
-  // -1 when the reads wait in slices.
+  // The second descriptor of the node, waited on and read, and the
+  // wake-up descriptor; -1 when the reads wait in slices.
   int node_fd_ = -1;
   int wake_fd_ = -1;
-  // A report (its length), or a failure (-1), that a wait took for the
-  // next ReadInput; 0 when none is held. The reader's alone.
-  int held_ = 0;
-  uint8_t held_report_[kMaxInputReport] = {};
 };
 
 class HidapiPlatform : public Platform {
@@ -285,8 +279,8 @@ class HidapiPlatform : public Platform {
                                            OpenFailure* why) override {
     // hidapi opens every node the same way (read and write, blocking
     // reads); the event collection's reader bounds its reads by timeout,
-    // and its node is also opened a second time, read-only, for the
-    // reader's poll (see ReadInput).
+    // and its node is also opened a second time, read-only, which the
+    // reader waits on and reads (see ReadInput).
     *why = OpenFailure::kOther;
     const HidapiCalls* api = Hidapi();
     if (api == nullptr || info.path.empty()) return nullptr;

@@ -19,12 +19,15 @@
 #include "platform/linux/uevent_facts.h"
 #include "platform/linux/uevent_merger.h"
 
-namespace orvin::device {
+// libudev's context is ::udev here: inside orvin::notify the name udev is
+// the namespace of the event parsing.
+namespace orvin::notify::udev_listener {
 namespace {
 
-using notify::udev::UeventInfo;
-using notify::udev::UeventMerger;
-using notify::udev::UeventTranslator;
+using device::DeviceChangeSink;
+using udev::UeventInfo;
+using udev::UeventMerger;
+using udev::UeventTranslator;
 
 constexpr char kSubsystem[] = "hidraw";
 // How long a kernel copy waits for the daemon's copy of the same event.
@@ -32,7 +35,7 @@ constexpr uint32_t kDaemonWaitMs = 2000;
 constexpr uint32_t kRememberMs = 60000;
 
 struct UdevDeleter {
-  void operator()(udev* u) const { udev_unref(u); }
+  void operator()(::udev* u) const { udev_unref(u); }
   void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
   void operator()(udev_queue* q) const { udev_queue_unref(q); }
   void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
@@ -41,7 +44,7 @@ template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
 struct Listener {
-  UdevPtr<udev> context;
+  UdevPtr<::udev> context;
   UdevPtr<udev_monitor> from_daemon;  // silent when no daemon runs
   UdevPtr<udev_monitor> from_kernel;
   UdevPtr<udev_queue> queue;  // tells whether a daemon runs
@@ -50,7 +53,7 @@ struct Listener {
 };
 
 // A monitor on one source for hidraw events, receiving; null if impossible.
-UdevPtr<udev_monitor> OpenMonitor(udev* context, const char* source) {
+UdevPtr<udev_monitor> OpenMonitor(::udev* context, const char* source) {
   UdevPtr<udev_monitor> monitor(udev_monitor_new_from_netlink(context, source));
   if (!monitor) return nullptr;
   if (udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), kSubsystem, nullptr) < 0 ||
@@ -89,7 +92,7 @@ UeventInfo ReadInfo(udev_device* dev) {
 // interface number and its parents are gone by then, so the listener has
 // to know the nodes that were there before it started, as it knows those
 // whose arrival it saw.
-void RememberPresentNodes(udev* context, UeventTranslator* translator) {
+void RememberPresentNodes(::udev* context, UeventTranslator* translator) {
   UdevPtr<udev_enumerate> list(udev_enumerate_new(context));
   if (!list || udev_enumerate_add_match_subsystem(list.get(), kSubsystem) < 0 ||
       udev_enumerate_scan_devices(list.get()) < 0) {
@@ -178,12 +181,12 @@ bool StartUdevListener(DeviceChangeSink sink) {
 
 }  // namespace
 
-}  // namespace orvin::device
+}  // namespace orvin::notify::udev_listener
 
 namespace orvin::notify {
 
 bool StartSystemListener(device::DeviceChangeSink sink) {
-  return device::StartUdevListener(std::move(sink));
+  return udev_listener::StartUdevListener(std::move(sink));
 }
 
 }  // namespace orvin::notify

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/lifetime.h"
+#include "device/lifetime.h"
 
-namespace orvin::core {
+namespace orvin::device {
 
 // A WebAssembly module is never unloaded while its page lives.
 bool KeepLibraryLoaded() { return true; }
 
-}  // namespace orvin::core
+}  // namespace orvin::device

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/error_text.h"
 #include "device/never_destroyed.h"
 #include "device/thread_annotations.h"
 #include "platform/win/hid_class.h"
@@ -400,9 +401,13 @@ int HidGetIndexedString(hid_device* dev, int string_index, wchar_t* string,
 }
 
 const wchar_t* HidError(hid_device* dev) noexcept {
-  if (dev != nullptr) return dev->last_error.empty() ? kSuccess : dev->last_error.c_str();
+  // The texts are replaced by the next failing call (any thread's, for the
+  // process-wide one): the caller gets its own thread's copy.
+  if (dev != nullptr) {
+    return CopyForThisThread(dev->last_error.empty() ? kSuccess : dev->last_error.c_str());
+  }
   MutexLock lock(g_global_error_mutex);
-  return g_global_error->empty() ? kSuccess : g_global_error->c_str();
+  return CopyForThisThread(g_global_error->empty() ? kSuccess : g_global_error->c_str());
 }
 
 }  // namespace orvin::device::win

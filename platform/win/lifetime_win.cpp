@@ -4,9 +4,9 @@
 #endif
 #include <windows.h>
 
-#include "core/lifetime.h"
+#include "device/lifetime.h"
 
-namespace orvin::core {
+namespace orvin::device {
 
 bool KeepLibraryLoaded() {
   // The module that holds this function, pinned: FreeLibrary no longer
@@ -16,4 +16,4 @@ bool KeepLibraryLoaded() {
                             reinterpret_cast<LPCWSTR>(&KeepLibraryLoaded), &self) != 0;
 }
 
-}  // namespace orvin::core
+}  // namespace orvin::device

@@ -144,9 +144,10 @@ TEST_F(ConnectionTest, EventCollectionOpenLeavesTheConfigLinkAlone) {
   mouse().ClearLog();
   EXPECT_EQ(Set_led_on(), RESULT_OK);
   EXPECT_EQ(mouse().ListCount(), 0);  // same configuration handle, no new search
-  device::ReleaseEventCollectionHandleForTests();
+  // Close_device closes both.
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_EQ(platform().open_handles(), before);
 
-  Close_device();
   mouse().Plug(SimMouse::Mode::kBootLoader);
   EXPECT_EQ(Open_q7Compliant_device(), 0);
 }

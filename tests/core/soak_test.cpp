@@ -36,7 +36,6 @@ namespace orvin::test {
 namespace {
 
 using sim::SimMouse;
-namespace err = device::hid_error;
 
 size_t EnvSize(const char* name, size_t fallback) {
   const char* text = std::getenv(name);
@@ -295,8 +294,10 @@ std::vector<Call> Calls() {
 // One fault, injected into the mouse between commands.
 void InjectFault(SimMouse& mouse, std::mt19937& rnd) {
   static const uint32_t kErrors[] = {
-      err::kNotReady,       err::kCrc,        err::kWriteFault,    err::kInvalidParameter,
-      err::kFunctionFailed, err::kGenFailure, err::kInvalidHandle, err::kDeviceNotConnected};
+      device::hid_error::kNotReady,       device::hid_error::kCrc,
+      device::hid_error::kWriteFault,     device::hid_error::kInvalidParameter,
+      device::hid_error::kFunctionFailed, device::hid_error::kGenFailure,
+      device::hid_error::kInvalidHandle,  device::hid_error::kDeviceNotConnected};
   const uint32_t error = kErrors[rnd() % 8];
   switch (rnd() % 12) {
     case 0: mouse.FailNextSets(1 + static_cast<int>(rnd() % 4), error); break;
@@ -390,7 +391,7 @@ TEST_F(SoakTest, RandomExportsUnderRandomFaultsGiveOnlyDocumentedResults) {
   EXPECT_EQ(findings.count(), 0) << findings.Text();
   // Everything taken is given back.
   Close_device();
-  device::ReleaseEventCollectionHandleForTests();
+  device::CloseEventCollectionHandle();
   EXPECT_EQ(platform().open_handles(), 0);
   std::printf("soak: %zu transfers, %zu calls, %zu commands done, updates: %zu done, %zu failed\n",
               transfers.load(), completed.load(), g_done.load(), g_updates_done.load(),

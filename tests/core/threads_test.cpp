@@ -83,7 +83,7 @@ TEST_F(ThreadsTest, CommandsRunSafelyWhileTheLinkOpensAndCloses) {
   mouse().Plug(SimMouse::Mode::kApplication);
   EXPECT_EQ(RateCommand(true), RESULT_OK);
   Close_device();
-  device::ReleaseEventCollectionHandleForTests();
+  device::CloseEventCollectionHandle();
   EXPECT_EQ(platform().open_handles(), handles_before);
 }
 

@@ -12,6 +12,7 @@
 #include "device/link.h"
 #include "device/platform.h"
 #include "device/protocol.h"
+#include "orvin_dll.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
@@ -109,6 +110,20 @@ TEST_F(TransportTest, ReceiveBusySchedule) {
       {"refusal during busy", {3, 9, 3, 1}, {}, 0, true, 1, 4, {30}},
       {"failed re-read: no pause", {3, 3, 1}, {0, kCrc}, 0, true, 1, 4, {30}},
       {"last re-read failed", {3, 3, 3}, {0, 0, 0, kGenFailure}, 0, false, 0, 4, {0, 30}},
+      // A final error during the busy re-reads ends the receive at once;
+      // a retryable one is read again without a pause, as above.
+      {"final error on the first re-read", {3}, {0, kGenFailure}, 0, false, 0, 2, {}},
+      {"final error after a busy pause", {3, 3}, {0, 0, kGenFailure}, 0, false, 0, 3, {0}},
+      {"retryable, then final during busy", {3}, {0, kCrc, kGenFailure}, 0, false, 0, 3, {}},
+      {"retryable, busy, then final",
+       {4, 4},
+       {0, kNotReady, 0, kGenFailure},
+       10,
+       false,
+       0,
+       4,
+       {10}},
+      {"final error past retryable ones", {3}, {0, kCrc, kCrc, kGenFailure}, 0, false, 0, 4, {}},
       {"paced step", {4, 4, 4, 4}, {}, 10, true, 4, 4, {0, 10, 20}},
       {"paced busy once", {3, 1}, {}, 100, true, 1, 2, {}},
   };
@@ -259,6 +274,21 @@ TEST_F(TransportTest, ExchangeOrderPausesAndVerdict) {
       EXPECT_EQ(mouse().Transfers().back().given[2], 0);
     }
   }
+}
+
+// A command whose acknowledgement is busy and whose next read fails for
+// good (EINVAL on Linux) fails with 20 after exactly those transfers: the
+// send and two reads, no further read and no pause.
+TEST_F(TransportTest, BusyThenFinalErrorFailsTheCommandAtOnce) {
+  mouse().ScriptStatuses({3});
+  mouse().ScriptGetFailures({0, kGenFailure});
+  EXPECT_EQ(Set_led_on(), RESULT_FAILED);
+  const auto transfers = mouse().Transfers();
+  ASSERT_EQ(transfers.size(), 3u);
+  EXPECT_EQ(transfers[0].kind, Transfer::Kind::kSet);
+  EXPECT_EQ(Gets(), 2u);
+  // The command's own pause before the read, nothing after the failure.
+  EXPECT_EQ(mouse().Sleeps().size(), 1u);
 }
 
 TEST_F(TransportTest, DataReportAcknowledgementCarriesItsReportId) {

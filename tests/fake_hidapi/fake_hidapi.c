@@ -6,9 +6,12 @@
  * errno on request, hands out queued input reports (a timed read waits its
  * time when none is queued), and counts every call by name. An interface
  * added with fake_hidapi_add_pollable gets a named pipe at its path in
- * place of the hidraw node: the library may open it and poll it, and every
- * queued report also writes one byte to it, so the pipe turns readable as
- * a node does when a report arrives. Like hidapi,
+ * place of the hidraw node: the library may open it, poll it and read it,
+ * and every queued report is also written to it, as the kernel queues each
+ * report for every open descriptor of a node. A pipe keeps no report
+ * boundaries, so each goes in as one record of the mouse's event report
+ * size (9 bytes: cut or zero-filled), the length the library's capture
+ * reads; hidapi's own reads still see the report as pushed. Like hidapi,
  * it keeps one process-wide error string that hid_init, hid_exit,
  * hid_enumerate and hid_open_path free and replace with no lock of their
  * own, so ThreadSanitizer reports any two of them that run at once. */
@@ -77,10 +80,14 @@ static char g_node_path[kMaxNodes][256];
 static int g_node_fd[kMaxNodes];
 static int g_node_count;
 
-static void SignalNodes(void) {
-  const unsigned char byte = 1;
+enum { kNodeRecordSize = 9 };
+static void WriteToNodes(const unsigned char *data, size_t length) {
+  unsigned char record[kNodeRecordSize] = {0};
+  memcpy(record, data, length < sizeof record ? length : sizeof record);
   for (int i = 0; i < g_node_count; ++i) {
-    if (write(g_node_fd[i], &byte, 1) != 1) { /* a full pipe is readable already */
+    if (write(g_node_fd[i], record, sizeof record) != (ssize_t)sizeof record) {
+      /* a full pipe: the report is lost for this descriptor, as a node's
+       * full queue loses one */
     }
   }
 }
@@ -125,15 +132,19 @@ FAKE_EXPORT void fake_hidapi_reset(void) {
 /* Queues one input report for the next read of any open device. */
 FAKE_EXPORT void fake_hidapi_push_input(const unsigned char *data, size_t length) {
   pthread_mutex_lock(&g_input_mutex);
-  if (g_input_count < kMaxInput) {
-    const int slot = (g_input_head + g_input_count) % kMaxInput;
-    if (length > kInputSize) length = kInputSize;
-    memcpy(g_input[slot], data, length);
-    g_input_len[slot] = length;
-    ++g_input_count;
-    SignalNodes();
-    pthread_cond_broadcast(&g_input_cv);
+  WriteToNodes(data, length);
+  /* hidapi's own queue keeps the latest kMaxInput reports: a reader that
+   * reads the node leaves it unread. */
+  if (g_input_count == kMaxInput) {
+    g_input_head = (g_input_head + 1) % kMaxInput;
+    --g_input_count;
   }
+  const int slot = (g_input_head + g_input_count) % kMaxInput;
+  if (length > kInputSize) length = kInputSize;
+  memcpy(g_input[slot], data, length);
+  g_input_len[slot] = length;
+  ++g_input_count;
+  pthread_cond_broadcast(&g_input_cv);
   pthread_mutex_unlock(&g_input_mutex);
 }
 

@@ -18,17 +18,18 @@
 namespace orvin::test {
 namespace {
 
-namespace bl = protocol::boot_loader;
 using device::hid_error::kGenFailure;
 using sim::SimMouse;
 using sim::Transfer;
 
-std::vector<uint8_t> Page(uint8_t fill) { return std::vector<uint8_t>(bl::kPageSize, fill); }
+std::vector<uint8_t> Page(uint8_t fill) {
+  return std::vector<uint8_t>(protocol::boot_loader::kPageSize, fill);
+}
 
 TEST(FirmwareChecksums, PlainByteSumsThatWrap) {
   const std::vector<uint8_t> ff = Page(0xFF);
   EXPECT_EQ(firmware::PageChecksum(ff.data()), 0xFC00);  // 261120 mod 65536
-  const std::vector<uint8_t> image(100 * bl::kPageSize, 0xFF);
+  const std::vector<uint8_t> image(100 * protocol::boot_loader::kPageSize, 0xFF);
   EXPECT_EQ(firmware::ImageChecksum(image.data(), 100), 26112000u);
   EXPECT_EQ(firmware::ImageChecksum(image.data(), 0), 0u);
 }
@@ -168,9 +169,9 @@ TEST_F(BootLoaderCommandTest, TheBootLoaderChecksPageNumbersAndSumsAndRefusesEve
 
   // A page whose checksum does not match its bytes.
   auto bad = device::MakeDataReport(protocol::cmd::kFirmwarePage);
-  bad[bl::kPageNumberOffset] = 12;
+  bad[protocol::boot_loader::kPageNumberOffset] = 12;
   bad[protocol::kPayloadOffset] = 0x22;
-  device::PutLe16(&bad[bl::kPageChecksumOffset], 0x23);
+  device::PutLe16(&bad[protocol::boot_loader::kPageChecksumOffset], 0x23);
   auto ack = device::MakeDataReport();
   device::ExchangeSteps steps;
   EXPECT_EQ(device::Exchange(bad.data(), bad.size(), steps, ack.data(), ack.size()).status, 0);

@@ -21,6 +21,8 @@
 
 #include "device/link.h"
 #include "device/protocol.h"
+#include "orvin_diag.h"
+#include "orvin_dll.h"
 #include "sim/boot_loader_model.h"
 #include "support/sim_fixture.h"
 
@@ -448,8 +450,9 @@ TEST_F(FirmwareUpdateTest, AThreadWithoutImageReportsNoImage) {
 }
 
 // The simulated platform, except that the system has no memory for an
-// update's image or no thread for it, as a case asks.
-enum class StartFault { kNone, kAllocation, kThread };
+// update's image, no thread for it, or refuses to keep the library loaded,
+// as a case asks.
+enum class StartFault { kNone, kAllocation, kThread, kPin };
 class FaultyStartPlatform : public device::Platform {
  public:
   FaultyStartPlatform(device::Platform& inner, StartFault fault) : inner_(inner), fault_(fault) {}
@@ -477,6 +480,7 @@ class FaultyStartPlatform : public device::Platform {
     ++threads_asked_;
     return fault_ != StartFault::kThread && inner_.StartThread(thread, std::move(body));
   }
+  bool KeepLibraryLoaded() override { return fault_ != StartFault::kPin; }
   int threads_asked() const { return threads_asked_; }
 
  private:
@@ -500,6 +504,7 @@ TEST_F(FirmwareUpdateTest, RefusedStartsCopyNothingAndStartNoThread) {
       {"null data", 1, nullptr, StartFault::kNone, RESULT_INVALID_ARGUMENT},
       {"no memory for the image", 1024, too_big.data(), StartFault::kAllocation, RESULT_FAILED},
       {"no thread", 1024, too_big.data(), StartFault::kThread, RESULT_FAILED},
+      {"the library cannot be kept loaded", 1024, too_big.data(), StartFault::kPin, RESULT_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -708,6 +713,50 @@ TEST_F(FirmwareUpdateTest, HostCommandsDuringAnUpdateNeverSplitItsExchanges) {
     ASSERT_LT(i + 1, log.size());
     EXPECT_EQ(log[i + 1].kind, Transfer::Kind::kGet) << "transfer " << i;
   }
+}
+
+}  // namespace
+}  // namespace orvin::test
+
+namespace orvin::test {
+namespace {
+
+// A host's log hook that hands the update thread's closing line to the
+// thread in Close_device, and so waits for Close_device to return first
+// (up to 10 s here, where a host's would wait for ever).
+std::mutex g_update_hook_mutex;
+std::condition_variable g_update_hook_cv;
+bool g_update_closer_returned = false;
+void ORVIN_CALL WaitForTheUpdateCloser(int32_t, const char* line) {
+  if (std::string(line).find("firmware update thread ends") == std::string::npos) return;
+  std::unique_lock<std::mutex> lock(g_update_hook_mutex);
+  g_update_hook_cv.wait_for(lock, std::chrono::seconds(10),
+                            [] { return g_update_closer_returned; });
+}
+
+TEST_F(FirmwareUpdateTest, CloseDeviceWaitsBoundedForTheThreadsClosingLogLine) {
+  g_update_closer_returned = false;
+  ASSERT_EQ(Set_log_callback(&WaitForTheUpdateCloser, ORVIN_LOG_INFO), RESULT_OK);
+  mouse().Plug(SimMouse::Mode::kBootLoader);
+  const std::vector<uint8_t> image = FirmwareImage(1024);
+  ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const Reports reports = log_.reports();
+    if (!reports.empty() && reports.back().first != FW_PROGRESS) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no final report";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  {
+    std::lock_guard<std::mutex> lock(g_update_hook_mutex);
+    g_update_closer_returned = true;
+  }
+  g_update_hook_cv.notify_all();
+  EXPECT_TRUE(AwaitUpdateEnd(log_));
+  EXPECT_EQ(Set_log_callback(nullptr, ORVIN_LOG_OFF), RESULT_OK);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "device/link.h"
 #include "device/protocol.h"
 #include "notify/capture.h"
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 #include "support/sim_fixture.h"
 
@@ -276,6 +278,47 @@ TEST_F(CaptureTest, TwoConcurrentCloseDevicesBothReturnOnlyAfterTheRunningCallba
   second.join();
   EXPECT_EQ(g_held.closes_returned, 2);
   EXPECT_EQ(platform().open_handles(), 0);
+}
+
+}  // namespace
+}  // namespace orvin::test
+
+namespace orvin::test {
+namespace {
+
+// A host's log hook that hands the reader's closing line to the thread in
+// Close_device, and so waits for Close_device to return first (up to 10 s
+// here, where a host's would wait for ever).
+std::mutex g_hook_mutex;
+std::condition_variable g_hook_cv;
+bool g_closer_returned = false;
+void ORVIN_CALL WaitForTheCloser(int32_t, const char* line) {
+  if (std::string(line).find("capture thread ends") == std::string::npos) return;
+  std::unique_lock<std::mutex> lock(g_hook_mutex);
+  g_hook_cv.wait_for(lock, std::chrono::seconds(10), [] { return g_closer_returned; });
+}
+
+TEST_F(CaptureTest, CloseDeviceWaitsBoundedForTheReadersClosingLogLine) {
+  g_closer_returned = false;
+  ASSERT_EQ(Set_log_callback(&WaitForTheCloser, ORVIN_LOG_INFO), RESULT_OK);
+  ASSERT_EQ(Capture_cb_data(&RecordEvent), RESULT_CAPTURE_STARTED);
+  mouse().PushInputReport(EventReport(3, 1));
+  ASSERT_EQ(WaitForEvents(1).size(), 1u);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  // The device is closed at once (the reader has left its loop); the wait
+  // for the log line ends at its bound.
+  EXPECT_EQ(platform().open_handles(), 0);
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  {
+    std::lock_guard<std::mutex> lock(g_hook_mutex);
+    g_closer_returned = true;
+  }
+  g_hook_cv.notify_all();
+  // The reader left behind is joined by the next Close_device.
+  EXPECT_EQ(Close_device(), RESULT_OK);
+  EXPECT_EQ(Set_log_callback(nullptr, ORVIN_LOG_OFF), RESULT_OK);
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ const ExportEntry kExports[] = {
      [](const intptr_t*) -> int64_t { return Start_device_listener(); }},
     {"Capture_cb_data", 0,
      [](const intptr_t*) -> int64_t { return Capture_cb_data(g_callbacks.capture); }},
+    {"Set_log_callback", 1,
+     [](const intptr_t* a) -> int64_t { return Set_log_callback(g_callbacks.log, I32(a[0])); }},
 };
 
 }  // namespace

@@ -5,12 +5,15 @@
 // by its address and copied here; the launch commands take (profile,
 // button, target address, target length) and build their record here, so
 // the record's layout never leaves C++. The three callback registrations
-// take no argument and register the host's callbacks (SetHostCallbacks).
+// take no argument and register the host's callbacks (SetHostCallbacks);
+// Set_log_callback takes the level alone and registers the host's log
+// hook (none: the hook is removed).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 
 namespace orvin::web {
@@ -34,6 +37,7 @@ struct HostCallbacks {
   FirmwareProgressCallback progress = nullptr;
   DeviceChangeCallback change = nullptr;
   CaptureCallback capture = nullptr;
+  LogCallback log = nullptr;
 };
 void SetHostCallbacks(const HostCallbacks& callbacks);
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The capture over the production backend (hidapi, here the stand-in:
 // FakeHidapi* run with it first on LD_LIBRARY_PATH), on a node the reader
-// can poll (the stand-in's named pipe) and on one it cannot open again
-// (the reads then wait in short slices). Either way Close_device returns
-// within a few milliseconds whatever the reader is doing, instead of
-// waiting for the read's timeout or the pause after it; on the polled node
-// an idle reader wakes only for its read's timeout.
+// can open again, wait on and read (the stand-in's named pipe) and on one
+// it cannot open again (the reads then wait in hidapi reads of 100 ms).
+// Close_device returns within a few milliseconds on the first and within
+// one such read on the second, whatever the reader is doing, instead of
+// waiting for the read's timeout or the pause after it; on the polled node the reports come from
+// the descriptor waited on (no hidapi read at all), and an idle reader wakes only for its first
+// read's timeout.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +28,38 @@
 
 namespace orvin::test {
 namespace {
+
+// The threads of this process, by id.
+std::set<long> TaskIds() {
+  std::set<long> ids;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(dir)) {
+      if (e->d_name[0] != '.') ids.insert(std::atol(e->d_name));
+    }
+    closedir(dir);
+  }
+  return ids;
+}
+
+// The one thread that is in `after` and not in `before` (0 for none).
+long NewTask(const std::set<long>& before, const std::set<long>& after) {
+  long found = 0;
+  for (long id : after) {
+    if (before.count(id) == 0) found = id;
+  }
+  return found;
+}
+
+// How often the thread has gone to sleep of its own accord so far.
+long VoluntarySwitches(long tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      return std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+  }
+  return -1;
+}
 
 std::atomic<int> g_seen{0};
 void ORVIN_CALL Seen(uint8_t*, uint8_t*) { ++g_seen; }
@@ -91,20 +128,27 @@ TEST(FakeHidapiCapture, CloseDeviceCutsTheReadAndThePauseShortAndAnIdleReaderSle
         while (g_seen.load() == 0) std::this_thread::yield();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // On the polled node at once; in slices, within one slice (100 ms).
       const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(Close_device(), RESULT_OK);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+      EXPECT_LT(std::chrono::steady_clock::now() - start,
+                std::chrono::milliseconds(polled ? 40 : 150));
     }
     // Idle for 1 s: a polled reader takes its first read in one wait and
-    // then sleeps until a report comes, three hidapi reads in all; a
-    // reader woken by every timeout would make eleven, and reading in 5 ms
-    // slices over a hundred.
+    // then sleeps until a report comes, two or three sleeps of its thread
+    // in all; a reader woken by every timeout (or reading in slices) would
+    // sleep eleven times. It reads nothing through hidapi.
     const int before = calls("hid_read_timeout");
+    const std::set<long> tasks = TaskIds();
     ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
+    const long reader = NewTask(tasks, TaskIds());
+    ASSERT_NE(reader, 0);
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long idle_switches = VoluntarySwitches(reader);
     EXPECT_EQ(Close_device(), RESULT_OK);
     if (polled) {
-      EXPECT_LE(calls("hid_read_timeout") - before, 4);
+      EXPECT_EQ(calls("hid_read_timeout") - before, 0);
+      EXPECT_LE(idle_switches, 5);
     }
   }
 }
@@ -142,14 +186,19 @@ TEST(FakeHidapiCapture, AnIdleReaderTakesAReportWhenItsReadsAndPausesWould) {
                            protocol::kEventUsagePage, protocol::kEventUsage, 0, nullptr),
               0);
     g_seen = 0;
+    const std::set<long> before = TaskIds();
     ASSERT_EQ(Capture_cb_data(&Seen), RESULT_CAPTURE_STARTED);
-    // Asleep: the first read's hidapi read, the one after its timeout,
-    // and the look before the sleep.
-    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(5);
-    while (calls("hid_read_timeout") < 3 && Clock::now() < give_up) {
+    const long reader = NewTask(before, TaskIds());
+    ASSERT_NE(reader, 0);
+    // Asleep: past its first read's timeout (100 ms, and a margin), and
+    // gone to sleep twice at least (the first read's wait, the sleep).
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point give_up = started + std::chrono::seconds(5);
+    while ((Clock::now() - started < milliseconds(110) || VoluntarySwitches(reader) < 2) &&
+           Clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_EQ(calls("hid_read_timeout"), 3);
+    ASSERT_GE(VoluntarySwitches(reader), 2);
     std::this_thread::sleep_for(milliseconds(c.after_ms));
     const Clock::time_point pushed = Clock::now();
     push(report, sizeof report);
@@ -158,6 +207,7 @@ TEST(FakeHidapiCapture, AnIdleReaderTakesAReportWhenItsReadsAndPausesWould) {
     EXPECT_EQ(g_seen.load(), 1);
     EXPECT_GE(took, milliseconds(c.least_ms));
     EXPECT_LE(took, milliseconds(c.most_ms));
+    EXPECT_EQ(calls("hid_read_timeout"), 0);
     EXPECT_EQ(Close_device(), RESULT_OK);
   }
 }

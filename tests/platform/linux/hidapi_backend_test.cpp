@@ -209,8 +209,53 @@ TEST_F(FakeHidapiTest, SearchesOnTwoThreadsAndCloseDeviceInALoopReachHidapiOneAt
   closer.join();
   EXPECT_GT(opened.load(), 0);
   Close_device();
-  device::ReleaseEventCollectionHandleForTests();
+  device::CloseEventCollectionHandle();
   EXPECT_EQ(fake_.open_devices(), 0);
+}
+
+// hid_error(NULL) hands out hidapi's process-wide text, which the next
+// enumerate or open on any thread frees: the caller gets a copy of its own
+// thread's, which stays whole while other threads enumerate and open (and
+// AddressSanitizer and ThreadSanitizer see no access to freed or shared
+// text).
+TEST_F(FakeHidapiTest, ErrorTextStaysValidWhileOtherThreadsEnumerate) {
+  constexpr int kRounds = 500;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> enumerators;
+  for (int t = 0; t < 2; ++t) {
+    enumerators.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        ::hid_free_enumeration(::hid_enumerate(0, 0));
+        if (hid_device* dev = ::hid_open_path("/dev/hidraw2")) ::hid_close(dev);
+        Open_q7_device();
+      }
+    });
+  }
+  int read = 0;
+  bool all_known = true;
+  while (!done.load()) {
+    const wchar_t* text = ::hid_error(nullptr);
+    ASSERT_NE(text, nullptr);
+    // Read twice, the others going on meanwhile: the texts the stand-in
+    // sets, or its own when none is set.
+    const std::wstring copy(text, std::wcslen(text));
+    std::this_thread::yield();
+    const std::wstring again(text);
+    // The texts the stand-in sets, or its own when none is set.
+    all_known = all_known && copy == again &&
+                (copy == L"fake error" || copy == L"no device" || copy == L"opening");
+    if (++read == 2000) done.store(true);
+  }
+  for (std::thread& t : enumerators) t.join();
+  EXPECT_TRUE(all_known);
+  // Each thread's copy is its own: another thread's call leaves it alone.
+  const wchar_t* mine = ::hid_error(nullptr);
+  const std::wstring before(mine);
+  std::thread([] {
+    ::hid_free_enumeration(::hid_enumerate(0x0001, 0x0001));
+    EXPECT_STREQ(::hid_error(nullptr), L"no device");
+  }).join();
+  EXPECT_EQ(std::wstring(mine), before);
 }
 
 TEST_F(FakeHidapiTest, EachForwardingExportReachesHidapiOnce) {
@@ -335,14 +380,12 @@ TEST_F(FakeHidapiTest, SearchKeepsTheConfigCollectionOfASharedNode) {
   EXPECT_EQ(fake_.calls("hid_exit"), 0);
   EXPECT_EQ(fake_.open_devices(), 0);
 
-  // The event collection is kept open past Close_device (until the process
-  // ends); this program's own copy of the library is used here so the test
-  // can release it.
+  // The event collection of Open_q7Compliant_device is closed by
+  // Close_device too, and a second open replaces the first.
+  EXPECT_EQ(Open_q7Compliant_device(), 1);
   EXPECT_EQ(Open_q7Compliant_device(), 1);
   EXPECT_EQ(fake_.open_devices(), 1);
   EXPECT_EQ(Close_device(), RESULT_OK);
-  EXPECT_EQ(fake_.open_devices(), 1);
-  device::ReleaseEventCollectionHandleForTests();
   EXPECT_EQ(fake_.open_devices(), 0);
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The shared library's lifetime as a host sees it, cycle after cycle: load
-// it, open the mouse, send a command, capture an event, close, unload.
-// After every cycle the library is gone from the process and the process
-// holds as many threads, descriptors and hidapi devices as before.
+// it, open the mouse and its event collection, send a command, capture an
+// event, close, unload. After every cycle the library is gone from the
+// process and the process holds as many threads, descriptors, mappings and
+// hidapi devices as before. Every other cycle's host captures nothing and
+// leaves out Close_device: the unload itself closes what it left open.
 //
 // Runs on the stand-in hidapi (FakeHidapi*: CTest puts it first on
-// LD_LIBRARY_PATH). ORVIN_LIFETIME_CYCLES cycles (default 50;
-// scripts/soak.sh runs 1,000).
+// LD_LIBRARY_PATH). ORVIN_LIFETIME_CYCLES cycles (default 1,000); the
+// command, whose pause is real time (30 ms), is sent in every 50th.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -15,11 +17,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "device/protocol.h"
 #include "orvin_dll.h"
+#include "platform/linux/process_threads.h"
 
 namespace orvin::test {
 namespace {
@@ -30,6 +34,16 @@ int Entries(const char* dir) {
   int n = 0;
   while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
   closedir(d);
+  return n;
+}
+
+// The mappings of files (libraries, and the descriptors' nodes if any):
+// anonymous ones are the allocators' own, which a sanitizer's grows as it
+// likes.
+int FileMappings() {
+  std::ifstream maps("/proc/self/maps");
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) n += line.find(" /") != std::string::npos;
   return n;
 }
 
@@ -67,10 +81,11 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
       protocol::kConfigUsage, 0, nullptr);
 
   const char* size = std::getenv("ORVIN_LIFETIME_CYCLES");
-  const int cycles = size != nullptr && *size != '\0' ? std::atoi(size) : 50;
-  std::thread([] {}).join();  // a sanitizer's helper thread, if any, exists now
-  const int threads = Entries("/proc/self/task");
+  const int cycles = size != nullptr && *size != '\0' ? std::atoi(size) : 1000;
+  StartAndEndAThread();  // a sanitizer's helper thread, if any, exists now
+  const int threads = ThreadsOfThisProcess();
   const int fds = Entries("/proc/self/fd");
+  int mappings = -1;
   const unsigned char report[9] = {3, 1, 7};
 
   for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -83,25 +98,38 @@ TEST(FakeHidapiLifetime, LoadCommandCaptureCloseUnloadLeavesNothingBehind) {
         reinterpret_cast<decltype(&Set_angle_snapping)>(dlsym(lib, "Set_angle_snapping"));
     auto capture = reinterpret_cast<decltype(&Capture_cb_data)>(dlsym(lib, "Capture_cb_data"));
     auto close_device = reinterpret_cast<decltype(&Close_device)>(dlsym(lib, "Close_device"));
-    ASSERT_TRUE(open && command && capture && close_device);
+    auto open_events =
+        reinterpret_cast<decltype(&Open_q7Compliant_device)>(dlsym(lib, "Open_q7Compliant_device"));
+    ASSERT_TRUE(open && command && capture && close_device && open_events);
 
     ASSERT_EQ(open(), 1);
-    ASSERT_EQ(command(1, 1), RESULT_OK);
-    g_captured_events = 0;
-    ASSERT_EQ(capture(&CountEvent), RESULT_CAPTURE_STARTED);
-    push(report, sizeof report);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (g_captured_events.load() == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_EQ(open_events(), 1);
+    if (cycle % 50 == 0) {
+      ASSERT_EQ(command(1, 1), RESULT_OK);
     }
-    ASSERT_EQ(g_captured_events.load(), 1);
-    ASSERT_EQ(close_device(), RESULT_OK);
+    // Every other cycle's host captures nothing and leaves the closing to
+    // the unload (a capture's reader must be ended by Close_device first).
+    if (cycle % 2 == 0) {
+      g_captured_events = 0;
+      ASSERT_EQ(capture(&CountEvent), RESULT_CAPTURE_STARTED);
+      push(report, sizeof report);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (g_captured_events.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      ASSERT_EQ(g_captured_events.load(), 1);
+      ASSERT_EQ(close_device(), RESULT_OK);
+    }
     ASSERT_EQ(dlclose(lib), 0);
 
     EXPECT_EQ(dlopen(ORVIN_DLL_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
-    ASSERT_EQ(Entries("/proc/self/task"), threads);
+    ASSERT_EQ(ThreadsOfThisProcessOnceAt(threads), threads);
     ASSERT_EQ(Entries("/proc/self/fd"), fds);
     ASSERT_EQ(open_devices(), 0);
+    // The first cycle maps what stays for the process (hidapi, the C++
+    // runtime's pieces); from then on the count stays there.
+    if (mappings < 0) mappings = FileMappings();
+    ASSERT_EQ(FileMappings(), mappings);
   }
   reset();  // removes the node
   rmdir(dir);

@@ -10,9 +10,15 @@
 #include "platform/linux/uevent_facts.h"
 #include "platform/linux/uevent_merger.h"
 
-namespace orvin::notify::udev {
+namespace orvin::test {
 namespace {
 
+using notify::DecideDeviceChange;
+using notify::udev::DeriveHidFacts;
+using notify::udev::HidFacts;
+using notify::udev::UeventInfo;
+using notify::udev::UeventMerger;
+using notify::udev::UeventTranslator;
 using Kind = device::DeviceChangeEvent::Kind;
 
 const char kAppInterface0[] =
@@ -162,4 +168,4 @@ TEST(UeventMerger, EveryEventOnceAndTheDaemonsCopyPreferred) {
 }
 
 }  // namespace
-}  // namespace orvin::notify::udev
+}  // namespace orvin::test

@@ -11,11 +11,11 @@
 // host, and on Windows always does.
 #pragma once
 
-namespace orvin::core {
+namespace orvin::device {
 
 // Keeps the module holding this code mapped until the process ends.
-// Idempotent. false when the system refused; in a program that links the
-// library statically the code is the program's and stays anyway.
+// Idempotent. false when the system refused; true in a program that links
+// the library statically, whose code stays as long as the program runs.
 bool KeepLibraryLoaded();
 
-}  // namespace orvin::core
+}  // namespace orvin::device
