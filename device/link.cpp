@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "device/process_lock.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
 #include "device/trace.h"
@@ -25,10 +26,21 @@ bool g_open_flag ORVIN_GUARDED_BY(g_handle_mutex) = false;
 HidDevice* g_event_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
 // Closes of the link so far: a search that a close overtook keeps nothing.
 uint64_t g_closes ORVIN_GUARDED_BY(g_handle_mutex) = 0;
+// The handle's shared lock (process_lock.h), made with it and dropped
+// with it, so that a node that goes takes its lock along; and the count
+// of handles kept so far, which tells a lock's holder whether the lock it
+// took is still the link's.
+ProcessLock* g_config_lock ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+uint64_t g_handles_kept ORVIN_GUARDED_BY(g_handle_mutex) = 0;
+// A report that changes the mouse was written since the last change
+// stamp was handed out.
+bool g_change_pending ORVIN_GUARDED_BY(g_handle_mutex) = false;
 // Written by each configuration search, read by anyone without a lock.
 std::atomic<int32_t> g_search_reason{ORVIN_SEARCH_NOT_YET};
 
 void DropConfigHandleLocked() ORVIN_REQUIRES(g_handle_mutex) {
+  delete g_config_lock;
+  g_config_lock = nullptr;
   delete g_config_handle;
   g_config_handle = nullptr;
   g_open_flag = false;
@@ -103,6 +115,7 @@ static const char* SearchReasonText(int32_t reason) {
     case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
     case ORVIN_SEARCH_NO_PERMISSION: return "no permission to open its node";
     case ORVIN_SEARCH_OPEN_FAILED: return "its node could not be opened";
+    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
     default: return "not searched";
   }
 }
@@ -125,6 +138,8 @@ static bool SearchAndOpen(uint16_t product_id) {
                     OpenMode::kSynchronous, &reason);
   g_search_reason.store(reason);
   if (!dev) return false;
+  auto shared_lock =
+      std::make_unique<ProcessLock>(PlacesFor(CurrentPlatform().SharedIdentity(*dev)));
   MutexLock lock(g_handle_mutex);
   // A close that ran during the walk wins: the link stays closed, and the
   // interface found is closed again outside the lock.
@@ -136,6 +151,8 @@ static bool SearchAndOpen(uint16_t product_id) {
   // A concurrent search that finished first loses its handle to this one.
   DropConfigHandleLocked();
   g_config_handle = dev.release();
+  g_config_lock = shared_lock.release();
+  ++g_handles_kept;
   g_open_flag = true;
   return true;
 }
@@ -178,6 +195,7 @@ HidResult ConfigSetFeature(uint8_t* buf, size_t len) {
   {
     MutexLock lock(g_handle_mutex);
     if (g_config_handle != nullptr) r = CloseIfGoneLocked(g_config_handle->SetFeature(buf, len));
+    if (r.ok && protocol::ChangesTheMouse(buf, len)) g_change_pending = true;
   }
   TraceWritten(buf, len, r);
   return r;
@@ -191,6 +209,46 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
   }
   TraceRead(buf, len, r);
   return r;
+}
+
+LinkLock TryLockConfigLink() {
+  MutexLock lock(g_handle_mutex);
+  if (g_config_handle == nullptr || g_config_lock == nullptr) return LinkLock{};
+  LinkLock taken;
+  taken.shared = true;
+  taken.handle = g_handles_kept;
+  taken.busy = g_config_lock->TryLock() == LockTry::kBusy;
+  return taken;
+}
+
+std::string UnlockConfigLink(const LinkLock& taken) {
+  MutexLock lock(g_handle_mutex);
+  if (!taken.shared || taken.busy) return std::string();
+  // A lock whose handle has gone was dropped with it.
+  if (g_config_lock == nullptr || g_handles_kept != taken.handle) return std::string();
+  g_config_lock->Unlock();
+  if (!g_change_pending) return std::string();
+  g_change_pending = false;
+  return g_config_lock->places().stamp_file;
+}
+
+int32_t ConfigLinkLockHolder() {
+  std::unique_ptr<ProcessLock> probe;
+  {
+    MutexLock lock(g_handle_mutex);
+    if (g_config_lock == nullptr) return 0;
+    probe = std::make_unique<ProcessLock>(g_config_lock->places());
+  }
+  return probe->HolderPid();
+}
+
+void NoteMouseBusy(bool busy) {
+  if (busy) {
+    g_search_reason.store(ORVIN_SEARCH_BUSY);
+    return;
+  }
+  int32_t expected = ORVIN_SEARCH_BUSY;
+  g_search_reason.compare_exchange_strong(expected, ORVIN_SEARCH_FOUND);
 }
 
 bool OpenEventCollectionHandle() {

@@ -96,6 +96,10 @@ class HidDevice {
   // CancelReads is called; true when it waited so. A backend that cannot
   // wait without taking the report keeps the default, false at once.
   virtual bool WaitForInput() { return false; }
+  // What names this interface for every process that opens it, for the
+  // lock that keeps their commands apart (device/process_lock.h): its node
+  // path where the system has one. Empty: nothing is shared.
+  virtual std::string SharedIdentity() const { return std::string(); }
 };
 
 // A one-way signal that cuts a thread's pauses short (the capture reader's
@@ -149,6 +153,10 @@ class Platform {
   virtual bool StartDeviceNotifications(DeviceChangeSink sink) = 0;
   // Pauses the calling thread; 0 yields.
   virtual void SleepMs(uint32_t ms) = 0;
+  // The shared identity of an interface this platform opened; a platform
+  // whose devices share their state another way (the simulated mouse over
+  // its state file) names that instead.
+  virtual std::string SharedIdentity(const HidDevice& device) { return device.SharedIdentity(); }
   // What a background job takes from the system before it starts (the
   // firmware update): a zero-filled buffer of size bytes, null when there
   // is no memory for it; and a new thread running body, stored in

@@ -9,6 +9,8 @@
 #include "device/exchange.h"
 #include "device/frames.h"
 #include "device/link.h"
+#include "device/platform.h"
+#include "device/transport.h"
 #include "orvin_dll.h"
 #include "profile/profile_image.h"
 #include "profile/profile_record.h"
@@ -32,8 +34,22 @@ bool ProfileFits(const ProfileData& data) {
   return std::all_of(data.buttons, data.buttons + kConvertedButtons, buttons::ButtonFits);
 }
 
+// An image answer is the asked profile's only if its byte 0, the profile
+// number, is that profile's.
+bool ImageOf(const device::DataReport& answer, uint8_t profile) {
+  return answer[protocol::kStatusOffset] == protocol::kStatusAccepted &&
+         answer[protocol::kPayloadOffset] == profile;
+}
+
+// An image of another profile is not taken as the one asked for: it is
+// read again, as a busy answer is (pauses of 30, 60 and 90 ms), and still
+// another profile's after that fails the read.
+constexpr int kWrongImageRereads = 3;
+constexpr uint32_t kWrongImageStepMs = 30;
+
 // Requests the image of a profile slot and decodes it into out; out is
-// written only when the mouse answered with status 1.
+// written only when the mouse answered with status 1 and the image is the
+// asked profile's.
 uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
@@ -42,6 +58,13 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   const device::ExchangeResult r =
       device::Exchange(request.data(), request.size(), steps::kImage, answer.data(), answer.size());
   if (!r.accepted) return RESULT_FAILED;
+  for (int k = 1; !ImageOf(answer, core::LowByte(profile)); ++k) {
+    if (k > kWrongImageRereads) return RESULT_FAILED;
+    device::CurrentPlatform().SleepMs(static_cast<uint32_t>(k) * kWrongImageStepMs);
+    answer.fill(0);
+    answer[0] = protocol::kDataReportId;
+    if (!device::ReceiveFeatureReport(answer.data(), answer.size())) return RESULT_FAILED;
+  }
   ProfileImage image;
   std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
   DecodeProfileImage(image, out);

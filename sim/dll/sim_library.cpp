@@ -108,6 +108,14 @@ class LazyPlatform : public orvin::device::Platform {
     return Real().StartDeviceNotifications(std::move(sink));
   }
   void SleepMs(uint32_t ms) override { Real().SleepMs(ms); }
+  // Every process that follows the same state file has the same mouse:
+  // its commands are kept apart, and its changes announced, over that
+  // file (device/process_lock.h). A mouse of this process alone shares
+  // nothing.
+  std::string SharedIdentity(const orvin::device::HidDevice&) override {
+    const std::string path = TheSimulation().state.path();
+    return path.empty() ? std::string() : "file:" + path;
+  }
 
  private:
   static orvin::device::Platform& Real() { return TheSimulation().platform; }
