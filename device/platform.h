@@ -122,8 +122,12 @@ class StopSignal {
 // is the device-interface path in the form the identity texts are searched
 // in ("...VID_3F1C&PID_2A17&MI_00..."); a backend whose system reports
 // something else builds such a path from what it knows.
+//
+// kChangedElsewhere is no system notification: another program changed
+// the mouse (its change stamp was written; see device/process_lock.h). It
+// carries no path.
 struct DeviceChangeEvent {
-  enum class Kind { kArrival, kRemoveComplete, kOther };
+  enum class Kind { kArrival, kRemoveComplete, kChangedElsewhere, kOther };
   Kind kind = Kind::kOther;
   bool device_interface = true;  // false: a notification of another device type
   std::string path;

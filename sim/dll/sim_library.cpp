@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "device/platform.h"
+#include "device/process_lock.h"
 #include "device/protocol.h"
+#include "notify/change_stamp.h"
 #include "device/transport.h"
 #include "sim/sim_mouse.h"
 #include "sim/state_file.h"
@@ -105,6 +107,16 @@ class LazyPlatform : public orvin::device::Platform {
     return Real().OpenExplained(info, mode, why);
   }
   bool StartDeviceNotifications(orvin::device::DeviceChangeSink sink) override {
+    // Another process's changes to the same state file come as a notice,
+    // watched once per process.
+    const std::string path = TheSimulation().state.path();
+    if (!path.empty()) {
+      static std::once_flag watching;
+      std::call_once(watching, [&] {
+        orvin::notify::StartStampFileWatch(
+            orvin::device::PlacesFor("file:" + path).stamp_file, sink);
+      });
+    }
     return Real().StartDeviceNotifications(std::move(sink));
   }
   void SleepMs(uint32_t ms) override { Real().SleepMs(ms); }
