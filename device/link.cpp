@@ -138,8 +138,10 @@ static bool SearchAndOpen(uint16_t product_id) {
                     OpenMode::kSynchronous, &reason);
   g_search_reason.store(reason);
   if (!dev) return false;
-  auto shared_lock =
-      std::make_unique<ProcessLock>(PlacesFor(CurrentPlatform().SharedIdentity(*dev)));
+  // A device that shares nothing gets no lock: nothing to keep apart.
+  const std::string identity = CurrentPlatform().SharedIdentity(*dev);
+  std::unique_ptr<ProcessLock> shared_lock;
+  if (!identity.empty()) shared_lock = std::make_unique<ProcessLock>(PlacesFor(identity));
   MutexLock lock(g_handle_mutex);
   // A close that ran during the walk wins: the link stays closed, and the
   // interface found is closed again outside the lock.
@@ -217,7 +219,9 @@ LinkLock TryLockConfigLink() {
   LinkLock taken;
   taken.shared = true;
   taken.handle = g_handles_kept;
-  taken.busy = g_config_lock->TryLock() == LockTry::kBusy;
+  const LockTry result = g_config_lock->TryLock();
+  taken.busy = result != LockTry::kTaken;
+  taken.here = result == LockTry::kBusyHere;
   return taken;
 }
 

@@ -65,10 +65,11 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len);
 // The open handle's shared lock (device/process_lock.h), one attempt
 // without waiting, under the handle lock. shared: the handle has one
 // (false: nothing to keep apart, or no handle); busy: another program, or
-// another thread of this one, holds it.
+// another thread of this one (here), holds it.
 struct LinkLock {
   bool shared = false;
   bool busy = false;
+  bool here = false;
   uint64_t handle = 0;  // which kept handle the lock belongs to
 };
 LinkLock TryLockConfigLink();

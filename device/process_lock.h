@@ -46,7 +46,11 @@ SharedPlaces PlacesFor(const std::string& identity);
 // neither can be had. (Linux.)
 std::string RuntimeFolder();
 
-enum class LockTry { kTaken, kBusy };
+enum class LockTry {
+  kTaken,
+  kBusy,      // another program holds it
+  kBusyHere,  // another thread of this process holds it (the firmware update)
+};
 
 class ProcessLock {
  public:
@@ -59,7 +63,7 @@ class ProcessLock {
   ProcessLock& operator=(const ProcessLock&) = delete;
 
   // One attempt without waiting. kTaken: held by this thread (once more if
-  // it held it already). kBusy: another process or another thread holds it.
+  // it held it already); otherwise who holds it.
   LockTry TryLock();
   // Releases one take; the last one frees the lock for others.
   void Unlock();

@@ -62,18 +62,17 @@ std::unique_ptr<ChangeWatch> OpenWatch(const std::string& folder, std::string on
 }  // namespace
 
 std::unique_ptr<ChangeWatch> ChangeWatch::OfRuntimeFolder() {
-  return OpenWatch(device::RuntimeFolder(), std::string(), [](int fd, std::string f,
-                                                              std::string n) {
-    return std::unique_ptr<ChangeWatch>(new ChangeWatch(fd, std::move(f), std::move(n)));
-  });
+  return OpenWatch(
+      device::RuntimeFolder(), std::string(), [](int fd, std::string f, std::string n) {
+        return std::unique_ptr<ChangeWatch>(new ChangeWatch(fd, std::move(f), std::move(n)));
+      });
 }
 
 std::unique_ptr<ChangeWatch> ChangeWatch::OfStampFile(const std::string& stamp_file) {
   const size_t slash = stamp_file.rfind('/');
   if (slash == std::string::npos) return nullptr;
   const std::string folder = slash == 0 ? std::string("/") : stamp_file.substr(0, slash);
-  return OpenWatch(folder, stamp_file.substr(slash + 1), [](int fd, std::string f,
-                                                             std::string n) {
+  return OpenWatch(folder, stamp_file.substr(slash + 1), [](int fd, std::string f, std::string n) {
     return std::unique_ptr<ChangeWatch>(new ChangeWatch(fd, std::move(f), std::move(n)));
   });
 }

@@ -83,8 +83,8 @@ SharedPlaces PlacesFor(const std::string& identity) {
   if (identity.rfind(kNodePrefix, 0) == 0) {
     places.lock_node = identity;
     if (!folder.empty()) {
-      places.stamp_file = folder + "/" + FileNameOf(identity.substr(sizeof kNodePrefix - 1)) +
-                          ".changed";
+      places.stamp_file =
+          folder + "/" + FileNameOf(identity.substr(sizeof kNodePrefix - 1)) + ".changed";
     }
     return places;
   }
@@ -116,7 +116,7 @@ LockTry ProcessLock::TryLock() {
   MutexLock lock(s.mutex);
   const std::thread::id me = std::this_thread::get_id();
   if (s.depth > 0) {
-    if (s.holder != me) return LockTry::kBusy;
+    if (s.holder != me) return LockTry::kBusyHere;
     ++s.depth;
     return LockTry::kTaken;
   }
@@ -126,8 +126,8 @@ LockTry ProcessLock::TryLock() {
       // Read-only is enough for flock; the node stays the device's own.
       s.fd = OpenRetrying(places_.lock_node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     } else if (!places_.lock_file.empty()) {
-      s.fd = OpenRetrying(places_.lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+      s.fd =
+          OpenRetrying(places_.lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
   }
   if (s.fd >= 0) {
@@ -188,8 +188,8 @@ int32_t ProcessLock::HolderPid() const {
 
 bool WriteChangeStamp(const SharedPlaces& places) {
   if (places.stamp_file.empty()) return false;
-  const int fd = OpenRetrying(places.stamp_file.c_str(),
-                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      OpenRetrying(places.stamp_file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   // Fixed width, so that a shorter stamp never leaves the tail of a longer
   // one behind: the writer's pid, which a listener of the same process
@@ -197,9 +197,9 @@ bool WriteChangeStamp(const SharedPlaces& places) {
   timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
   char text[48];
-  const int n = std::snprintf(text, sizeof text, "%010ld %020" PRId64 "\n",
-                              static_cast<long>(getpid()),
-                              static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec);
+  const int n =
+      std::snprintf(text, sizeof text, "%010ld %020" PRId64 "\n", static_cast<long>(getpid()),
+                    static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec);
   bool ok = n > 0 && pwrite(fd, text, static_cast<size_t>(n), 0) == n;
   if (close(fd) != 0) ok = false;
   return ok;

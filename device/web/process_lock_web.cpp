@@ -27,7 +27,9 @@ ProcessLock::~ProcessLock() = default;
 
 LockTry ProcessLock::TryLock() {
   MutexLock lock(system_->mutex);
-  if (system_->depth > 0 && system_->holder != std::this_thread::get_id()) return LockTry::kBusy;
+  if (system_->depth > 0 && system_->holder != std::this_thread::get_id()) {
+    return LockTry::kBusyHere;
+  }
   ++system_->depth;
   system_->holder = std::this_thread::get_id();
   return LockTry::kTaken;

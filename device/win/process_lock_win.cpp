@@ -80,7 +80,7 @@ LockTry ProcessLock::TryLock() {
   MutexLock lock(s.mutex);
   const std::thread::id me = std::this_thread::get_id();
   if (s.depth > 0) {
-    if (s.holder != me) return LockTry::kBusy;
+    if (s.holder != me) return LockTry::kBusyHere;
     ++s.depth;
     return LockTry::kTaken;
   }

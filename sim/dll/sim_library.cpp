@@ -24,8 +24,8 @@
 #include "device/platform.h"
 #include "device/process_lock.h"
 #include "device/protocol.h"
-#include "notify/change_stamp.h"
 #include "device/transport.h"
+#include "notify/change_stamp.h"
 #include "sim/sim_mouse.h"
 #include "sim/state_file.h"
 
@@ -113,8 +113,8 @@ class LazyPlatform : public orvin::device::Platform {
     if (!path.empty()) {
       static std::once_flag watching;
       std::call_once(watching, [&] {
-        orvin::notify::StartStampFileWatch(
-            orvin::device::PlacesFor("file:" + path).stamp_file, sink);
+        orvin::notify::StartStampFileWatch(orvin::device::PlacesFor("file:" + path).stamp_file,
+                                           sink);
       });
     }
     return Real().StartDeviceNotifications(std::move(sink));

@@ -548,7 +548,9 @@ class WrongImageDevice : public device::HidDevice {
     }
     return r;
   }
-  int ReadInput(uint8_t* buf, size_t len, int ms) override { return real_->ReadInput(buf, len, ms); }
+  int ReadInput(uint8_t* buf, size_t len, int ms) override {
+    return real_->ReadInput(buf, len, ms);
+  }
 
  private:
   std::unique_ptr<device::HidDevice> real_;
