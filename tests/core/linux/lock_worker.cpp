@@ -90,8 +90,7 @@ int StageRounds(int rounds) {
     Report(Write_profile_data(2, &g_profile), true);
     std::memset(&g_profile, 0, sizeof g_profile);
     r = Read_profile_data(2, &g_profile);
-    Report(r, r == RESULT_OK && g_profile.stages.stage[0].dpiX == dpi &&
-                  g_profile.profileId == 2);
+    Report(r, r == RESULT_OK && g_profile.stages.stage[0].dpiX == dpi && g_profile.profileId == 2);
   }
   return 0;
 }

@@ -4,8 +4,8 @@
 // on another descriptor is another program's, as far as flock goes) and
 // across processes over the simulated library (tests/core/linux/
 // lock_worker.cpp).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -192,8 +192,8 @@ class Worker {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    if (posix_spawn(&pid_, ORVIN_LOCK_WORKER_PATH, &actions, nullptr, argv.data(),
-                    envp.data()) != 0) {
+    if (posix_spawn(&pid_, ORVIN_LOCK_WORKER_PATH, &actions, nullptr, argv.data(), envp.data()) !=
+        0) {
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -288,8 +288,8 @@ TEST(SharedLockProcessesTest, EightHostsNeverMeetOnTheWire) {
   for (auto& w : workers) {
     for (const std::string& line : w->AllLines(60000)) {
       WireCommand c{};
-      ASSERT_EQ(std::sscanf(line.c_str(), "command %ld %lld %lld %u %d", &c.pid, &c.first,
-                            &c.last, &c.result, &c.ok),
+      ASSERT_EQ(std::sscanf(line.c_str(), "command %ld %lld %lld %u %d", &c.pid, &c.first, &c.last,
+                            &c.result, &c.ok),
                 5)
           << line;
       commands.push_back(c);
