@@ -106,8 +106,7 @@ void BM_ListenerIdle(benchmark::State& state) {
     std::this_thread::sleep_for(span);
     cpu += CpuSeconds() - before;
   }
-  state.counters["cpu_pct"] =
-      100.0 * cpu / (double(state.iterations()) * double(state.range(0)));
+  state.counters["cpu_pct"] = 100.0 * cpu / (double(state.iterations()) * double(state.range(0)));
 }
 BENCHMARK(BM_ListenerIdle)->ArgName("seconds")->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -6,8 +6,8 @@
 //   "no mouse found (vendor 0x3F1C, product 0x2A17)"
 //   "the mouse did not accept the report rate"
 //   "the library refused the arguments of the report rate"
-//   "another program is using the mouse (orvin-config, pid 4242): the
-//    report rate was not sent"
+//   "another program is using the mouse (orvin-config, pid 4242): gave up
+//    on the report rate after waiting 10 s"
 #pragma once
 
 #include <cstdint>

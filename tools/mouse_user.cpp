@@ -106,8 +106,8 @@ std::string MouseUser() { return std::string(); }
 
 std::string MouseInUseMessage(const std::string& what) {
   const std::string user = MouseUser();
-  return "another program is using the mouse" + (user.empty() ? "" : " (" + user + ")") + ": " +
-         what + " was not sent; try again when it is done";
+  return "another program is using the mouse" + (user.empty() ? "" : " (" + user + ")") +
+         ": gave up on " + what + " after waiting 10 s";
 }
 
 }  // namespace orvin::tools

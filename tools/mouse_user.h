@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Who else is using the mouse, for the message of a command that did not
 // get its turn: "another program is using the mouse (orvin-config, pid
-// 4242): the report rate was not sent".
+// 4242): gave up on the report rate after waiting 10 s".
 #pragma once
 
 #include <string>
