@@ -2,7 +2,9 @@
 """The Pythonic layer against the simulated library."""
 import gc
 import logging
+import os
 import queue
+import subprocess
 
 import pytest
 
@@ -93,3 +95,24 @@ def test_firmware_update_without_a_mouse_fails_with_its_code(mouse):
     with pytest.raises(orvin.FirmwareError) as error:
         mouse.update_firmware(bytes(1024), timeout=20)
     assert error.value.code == 86
+
+
+def test_another_programs_change_comes_as_a_notice(mouse, tmp_path):
+    tool = os.environ.get("ORVINCTL")
+    if not tool:
+        pytest.skip("ORVINCTL names no orvinctl to make the change")
+    state = str(tmp_path / "shared.state")
+    sim.use_state_file(state)
+    changes = queue.Queue()
+    try:
+        orvin.on_device_change(changes.put)
+        orvin.listen()
+        mouse.set_report_rate(1, 500)  # this program's own change: no notice
+        env = dict(os.environ, ORVIN_SIM_STATE=state)
+        subprocess.run([tool, "--simulate", "led", "on"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        assert changes.get(timeout=1) == orvin.DeviceChange.CHANGED
+        with pytest.raises(queue.Empty):
+            changes.get(timeout=0.2)
+    finally:
+        sim.use_state_file(None)
