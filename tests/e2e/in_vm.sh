@@ -5,9 +5,13 @@
 # the virtual mouse, a user without access to the mouse's node, and the
 # project's udev rule.
 #
-#   in_vm.sh BUILD_DIR
+#   in_vm.sh BUILD_DIR [ROUNDS]
+#
+# ROUNDS (default 200): the rounds of each program in the check of several
+# programs at once.
 set -u
 build=$(cd "$1" && pwd)
+rounds=${2:-200}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 e2e=$build/tests/e2e
 ctl=$build/tools/orvinctl
@@ -127,7 +131,6 @@ fi
 # capture (watch): no failure, no wrong value, no write to a profile not
 # asked for, and no set-feature of one program between another's set and
 # get.
-rounds=${ORVIN_E2E_ROUNDS:-200}
 start_mouse || bad "orvin_vmouse starts"
 "$ctl" watch >/tmp/many-watch.out 2>&1 &
 many_watch=$!
@@ -190,12 +193,25 @@ check "a change reaches orvinctl watch in another process (${notice_ms} ms)" tes
 kill -INT "$many_watch"
 wait "$many_watch"
 check "watch held the capture throughout and stopped" grep -q "^stopped" /tmp/many-watch.out
-# A program killed in the middle of a command frees the mouse at once.
-"$ctl" profile import 3 /tmp/profile1.json >/dev/null 2>&1 &
-holder=$!
-sleep 0.05
-kill -KILL "$holder"
-wait "$holder" 2>/dev/null
+# A program killed in the middle of a command frees the mouse at once: a
+# loop of commands runs until /proc/locks shows one of them holding the
+# node's lock, and that one is killed.
+node=$(head -n 1 "$vmouse_out")
+inode=$(stat -c %i "$node")
+(while :; do "$ctl" set rate 3 500 >/dev/null 2>&1; done) &
+loop=$!
+holder=""
+for ((i = 0; i < 500 && ${#holder} == 0; i++)); do
+  holder=$(awk -v ino=":$inode" '$2 == "FLOCK" && substr($6, length($6) - length(ino) + 1) == ino {print $5; exit}' /proc/locks)
+done
+kill -KILL "$loop" 2>/dev/null
+if [[ -n "$holder" ]]; then
+  kill -KILL "$holder" 2>/dev/null
+  ok "a command held $node's lock (pid $holder in /proc/locks) and was killed"
+else
+  bad "no command of the loop was seen holding $node's lock"
+fi
+wait "$loop" 2>/dev/null
 killed_start=$(date +%s%N)
 expect "after a holder is killed the next command runs at once" 0 "LEDs switched" "$ctl" led off
 killed_ms=$((($(date +%s%N) - killed_start) / 1000000))
