@@ -193,9 +193,19 @@ check "a change reaches orvinctl watch in another process (${notice_ms} ms)" tes
 kill -INT "$many_watch"
 wait "$many_watch"
 check "watch held the capture throughout and stopped" grep -q "^stopped" /tmp/many-watch.out
+kill -TERM "$vmouse_pid"
+wait "$vmouse_pid" 2>/dev/null
+vmouse_pid=""
+sed -n 's/^/    mouse: /; /sets after\|written/p' "$vmouse_out"
+check "no set-feature between another program's set and get" \
+  grep -q "^sets after a set without a get: 0$" "$vmouse_out"
+check "the rate went to profile 1 only" sh -c "! grep -q '^written a1 0d 01 profile [^1]' '$vmouse_out'"
+check "the stages went to profile 2 only" sh -c "! grep -q '^written a0 0d 1f profile [^2]' '$vmouse_out'"
 # A program killed in the middle of a command frees the mouse at once: a
 # loop of commands runs until /proc/locks shows one of them holding the
-# node's lock, and that one is killed.
+# node's lock, and that one is killed (its set-feature may stay without its
+# get: a mouse of its own).
+start_mouse || bad "orvin_vmouse starts"
 node=$(head -n 1 "$vmouse_out")
 inode=$(stat -c %i "$node")
 (while :; do "$ctl" set rate 3 500 >/dev/null 2>&1; done) &
@@ -216,14 +226,7 @@ killed_start=$(date +%s%N)
 expect "after a holder is killed the next command runs at once" 0 "LEDs switched" "$ctl" led off
 killed_ms=$((($(date +%s%N) - killed_start) / 1000000))
 check "... within a second (${killed_ms} ms)" test "$killed_ms" -lt 1000
-kill -TERM "$vmouse_pid"
-wait "$vmouse_pid" 2>/dev/null
-vmouse_pid=""
-sed -n 's/^/    mouse: /; /sets after\|written/p' "$vmouse_out"
-check "no set-feature between another program's set and get" \
-  grep -q "^sets after a set without a get: 0$" "$vmouse_out"
-check "the rate went to profile 1 only" sh -c "! grep -q '^written a1 0d 01 profile [^1]' '$vmouse_out'"
-check "the stages went to profile 2 only" sh -c "! grep -q '^written a0 0d 1f profile [^2]' '$vmouse_out'"
+stop_mouse
 
 # ---- access ---------------------------------------------------------------------
 # Without a rule the nodes belong to root alone.
