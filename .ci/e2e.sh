@@ -41,8 +41,10 @@ if [[ -n "${ORVIN_E2E_SANITIZE:-}" ]]; then
   [[ "$ORVIN_E2E_SANITIZE" == thread ]] || { echo "e2e: only ORVIN_E2E_SANITIZE=thread" >&2; exit 2; }
   configure+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIN_SANITIZE=thread -DORVIN_BUILD_BENCH=OFF
     -DORVIN_BUILD_APP=OFF)
-  # TCG without KVM runs the race detector slowly: more time for the VM.
+  # TCG without KVM runs the race detector slowly: more time for the VM,
+  # and fewer rounds of the several programs at once.
   export ORVIN_E2E_TIMEOUT=${ORVIN_E2E_TIMEOUT:-900}
+  export ORVIN_E2E_ROUNDS=${ORVIN_E2E_ROUNDS:-40}
 fi
 
 log=$(mktemp)

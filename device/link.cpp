@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/log.h"
+#include "device/process_lock.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
 #include "device/trace.h"
@@ -31,10 +32,21 @@ HidDevice* g_event_handle ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
 bool g_event_production ORVIN_GUARDED_BY(g_handle_mutex) = false;
 // Closes of the link so far: a search that a close overtook keeps nothing.
 uint64_t g_closes ORVIN_GUARDED_BY(g_handle_mutex) = 0;
+// The handle's shared lock (process_lock.h), made with it and dropped
+// with it, so that a node that goes takes its lock along; and the count
+// of handles kept so far, which tells a lock's holder whether the lock it
+// took is still the link's.
+ProcessLock* g_config_lock ORVIN_GUARDED_BY(g_handle_mutex) = nullptr;
+uint64_t g_handles_kept ORVIN_GUARDED_BY(g_handle_mutex) = 0;
+// A report that changes the mouse was written since the last change
+// stamp was handed out.
+bool g_change_pending ORVIN_GUARDED_BY(g_handle_mutex) = false;
 // Written by each configuration search, read by anyone without a lock.
 std::atomic<int32_t> g_search_reason{ORVIN_SEARCH_NOT_YET};
 
 void DropConfigHandleLocked() ORVIN_REQUIRES(g_handle_mutex) {
+  delete g_config_lock;
+  g_config_lock = nullptr;
   delete g_config_handle;
   g_config_handle = nullptr;
   g_open_flag = false;
@@ -137,6 +149,7 @@ static const char* SearchReasonText(int32_t reason) {
     case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
     case ORVIN_SEARCH_NO_PERMISSION: return "no permission to open its node";
     case ORVIN_SEARCH_OPEN_FAILED: return "its node could not be opened";
+    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
     default: return "not searched";
   }
 }
@@ -159,6 +172,10 @@ static bool SearchAndOpen(uint16_t product_id) {
                     OpenMode::kSynchronous, &reason);
   g_search_reason.store(reason);
   if (!dev) return false;
+  // A device that shares nothing gets no lock: nothing to keep apart.
+  const std::string identity = CurrentPlatform().SharedIdentity(*dev);
+  std::unique_ptr<ProcessLock> shared_lock;
+  if (!identity.empty()) shared_lock = std::make_unique<ProcessLock>(PlacesFor(identity));
   MutexLock lock(g_handle_mutex);
   // A close that ran during the walk wins: the link stays closed, and the
   // interface found is closed again outside the lock.
@@ -171,6 +188,8 @@ static bool SearchAndOpen(uint16_t product_id) {
   DropConfigHandleLocked();
   g_config_handle = dev.release();
   g_config_production = FromProductionPlatform();
+  g_config_lock = shared_lock.release();
+  ++g_handles_kept;
   g_open_flag = true;
   return true;
 }
@@ -213,6 +232,7 @@ HidResult ConfigSetFeature(uint8_t* buf, size_t len) {
   {
     MutexLock lock(g_handle_mutex);
     if (g_config_handle != nullptr) r = CloseIfGoneLocked(g_config_handle->SetFeature(buf, len));
+    if (r.ok && protocol::ChangesTheMouse(buf, len)) g_change_pending = true;
   }
   TraceWritten(buf, len, r);
   return r;
@@ -226,6 +246,48 @@ HidResult ConfigGetFeature(uint8_t* buf, size_t len) {
   }
   TraceRead(buf, len, r);
   return r;
+}
+
+LinkLock TryLockConfigLink() {
+  MutexLock lock(g_handle_mutex);
+  if (g_config_handle == nullptr || g_config_lock == nullptr) return LinkLock{};
+  LinkLock taken;
+  taken.shared = true;
+  taken.handle = g_handles_kept;
+  const LockTry result = g_config_lock->TryLock();
+  taken.busy = result != LockTry::kTaken;
+  taken.here = result == LockTry::kBusyHere;
+  return taken;
+}
+
+std::string UnlockConfigLink(const LinkLock& taken) {
+  MutexLock lock(g_handle_mutex);
+  if (!taken.shared || taken.busy) return std::string();
+  // A lock whose handle has gone was dropped with it.
+  if (g_config_lock == nullptr || g_handles_kept != taken.handle) return std::string();
+  g_config_lock->Unlock();
+  if (!g_change_pending) return std::string();
+  g_change_pending = false;
+  return g_config_lock->places().stamp_file;
+}
+
+int32_t ConfigLinkLockHolder() {
+  std::unique_ptr<ProcessLock> probe;
+  {
+    MutexLock lock(g_handle_mutex);
+    if (g_config_lock == nullptr) return 0;
+    probe = std::make_unique<ProcessLock>(g_config_lock->places());
+  }
+  return probe->HolderPid();
+}
+
+void NoteMouseBusy(bool busy) {
+  if (busy) {
+    g_search_reason.store(ORVIN_SEARCH_BUSY);
+    return;
+  }
+  int32_t expected = ORVIN_SEARCH_BUSY;
+  g_search_reason.compare_exchange_strong(expected, ORVIN_SEARCH_FOUND);
 }
 
 bool OpenEventCollectionHandle() {

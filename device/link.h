@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "device/platform.h"
 
@@ -60,6 +61,29 @@ void CloseConfigLink();
 // only a new search finds.
 HidResult ConfigSetFeature(uint8_t* buf, size_t len);
 HidResult ConfigGetFeature(uint8_t* buf, size_t len);
+
+// The open handle's shared lock (device/process_lock.h), one attempt
+// without waiting, under the handle lock. shared: the handle has one
+// (false: nothing to keep apart, or no handle); busy: another program, or
+// another thread of this one (here), holds it.
+struct LinkLock {
+  bool shared = false;
+  bool busy = false;
+  bool here = false;
+  uint64_t handle = 0;  // which kept handle the lock belongs to
+};
+LinkLock TryLockConfigLink();
+// Releases what TryLockConfigLink took, if its handle is still the link's
+// (a handle that went took its lock along). Returns the change stamp to
+// write when a report that changes the mouse went out since the last
+// one was handed out, else "".
+std::string UnlockConfigLink(const LinkLock& taken);
+// The process that holds the link's shared lock, as far as the system
+// tells; 0 when unknown.
+int32_t ConfigLinkLockHolder();
+// The search reason says "another program is using the mouse" (busy), or
+// no longer says it once the lock was had (!busy).
+void NoteMouseBusy(bool busy);
 
 // The event-collection search of Open_q7Compliant_device: keeps the first
 // 0xFF02/1 interface of the application-mode mouse open (overlapped) until

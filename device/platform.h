@@ -97,6 +97,10 @@ class HidDevice {
   // CancelReads is called; true when it waited so. A backend that cannot
   // wait without taking the report keeps the default, false at once.
   virtual bool WaitForInput() { return false; }
+  // What names this interface for every process that opens it, for the
+  // lock that keeps their commands apart (device/process_lock.h): its node
+  // path where the system has one. Empty: nothing is shared.
+  virtual std::string SharedIdentity() const { return std::string(); }
 };
 
 // A one-way signal that cuts a thread's pauses short (the capture reader's
@@ -119,8 +123,12 @@ class StopSignal {
 // is the device-interface path in the form the identity texts are searched
 // in ("...VID_3F1C&PID_2A17&MI_00..."); a backend whose system reports
 // something else builds such a path from what it knows.
+//
+// kChangedElsewhere is no system notification: another program changed
+// the mouse (its change stamp was written; see device/process_lock.h). It
+// carries no path.
 struct DeviceChangeEvent {
-  enum class Kind { kArrival, kRemoveComplete, kOther };
+  enum class Kind { kArrival, kRemoveComplete, kChangedElsewhere, kOther };
   Kind kind = Kind::kOther;
   bool device_interface = true;  // false: a notification of another device type
   std::string path;
@@ -150,6 +158,10 @@ class Platform {
   virtual bool StartDeviceNotifications(DeviceChangeSink sink) = 0;
   // Pauses the calling thread; 0 yields.
   virtual void SleepMs(uint32_t ms) = 0;
+  // The shared identity of an interface this platform opened; a platform
+  // whose devices share their state another way (the simulated mouse over
+  // its state file) names that instead.
+  virtual std::string SharedIdentity(const HidDevice& device) { return device.SharedIdentity(); }
   // What a background job takes from the system before it starts (the
   // firmware update): a zero-filled buffer of size bytes, null when there
   // is no memory for it; and a new thread running body, stored in

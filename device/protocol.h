@@ -90,6 +90,25 @@ constexpr uint8_t kLedOn = 0x0A;
 constexpr uint8_t kLedOff = 0x0B;
 }  // namespace sub
 
+// Whether a written report changes what the mouse keeps: every command but
+// the queries (version, current profile, profile count, image and macro
+// block requests) and the lighting preview, which saves nothing.
+inline bool ChangesTheMouse(const uint8_t* report, size_t len) {
+  if (len <= kSubOffset) return false;
+  const uint8_t code = report[kCodeOffset];
+  if (report[0] == kCommandReportId) {
+    if (code == cmd::kVersionQuery || code == cmd::kReadMacroBlock ||
+        code == cmd::kLightingPreview) {
+      return false;
+    }
+    if (code == cmd::kProfileSlot) {
+      const uint8_t s = report[kSubOffset];
+      return s != sub::kGetCurrentProfile && s != sub::kRequestImage && s != sub::kProfileCount;
+    }
+  }
+  return true;
+}
+
 // Firmware pages go to the device numbered from this value on.
 constexpr uint8_t kFirmwareFirstPageNumber = 12;
 

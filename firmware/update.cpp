@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/api_lock.h"
+#include "core/process_turn.h"
 #include "core/state.h"
 #include "device/link.h"
 #include "device/log.h"
@@ -59,9 +60,14 @@ constexpr int32_t kValueNoDevice = 2;
 void Pause(uint32_t ms) { device::CurrentPlatform().SleepMs(ms); }
 
 // One search or close of the link, as a whole step under the API lock.
+// A link the update opens is the update's until it ends (core::UpdateHold);
+// one that another program keeps is closed again and counts as not found.
 bool OpenLinkStep(uint16_t product_id) {
   CCriticalSectionAutoLock guard(&core::ApiLock());
-  return device::OpenConfigInterface(product_id);
+  if (!device::OpenConfigInterface(product_id)) return false;
+  if (core::UpdateHold::HoldOpenLink()) return true;
+  device::CloseConfigLink();
+  return false;
 }
 void CloseLinkStep() {
   CCriticalSectionAutoLock guard(&core::ApiLock());
@@ -88,8 +94,10 @@ std::atomic<bool> g_final_started{false};
 // that sets no value repeats the previous one.
 class Progress {
  public:
+  explicit Progress(std::unique_ptr<core::UpdateHold>* hold) : hold_(hold) {}
   void Report(uint8_t code) {
     code_ = code;
+    if (code != FW_PROGRESS) hold_->reset();
     // A host that sees the final report may close from another thread at
     // once: Close_device then waits, bounded, for this callback to return.
     if (code != FW_PROGRESS) g_final_started.store(true);
@@ -102,6 +110,7 @@ class Progress {
   }
 
  private:
+  std::unique_ptr<core::UpdateHold>* hold_;
   uint8_t code_ = 0;
   int32_t value_ = 0;
 };
@@ -386,7 +395,10 @@ uint8_t DetectDeviceMode() {
 }
 
 int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image) {
-  Progress progress;
+  // Released before the final report: the host may start the next
+  // command, or update, from the callback.
+  auto hold = std::make_unique<core::UpdateHold>();
+  Progress progress(&hold);
   if (!image) {
     progress.Report(FW_ERR_NO_IMAGE, 0);
     return 0;

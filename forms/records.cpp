@@ -176,6 +176,7 @@ Json WatchStopRecord(const std::string& reason) {
 Json DeviceChangeRecord(uint8_t code) {
   const char* change = code == DEVICE_ARRIVED               ? "arrived"
                        : code == DEVICE_ARRIVED_BOOT_LOADER ? "arrived-boot-loader"
+                       : code == DEVICE_CHANGED             ? "changed"
                        : code == DEVICE_REMOVED             ? "removed"
                                                             : "unknown";
   return Json{{"type", "device"}, {"change", change}, {"code", code}};

@@ -93,7 +93,8 @@ Json UpdateFailedRecord(uint8_t code, int percent, const std::string& message);
 Json WatchStartRecord(bool simulated);
 Json WatchStopRecord(const std::string& reason);
 // {"type":"device","change":"arrived","code":1}; change is "arrived",
-// "arrived-boot-loader", "removed" or "unknown".
+// "arrived-boot-loader", "changed" (by another program), "removed" or
+// "unknown".
 Json DeviceChangeRecord(uint8_t code);
 // The name of an event code of the mouse's own: 35 and 36 are the run
 // requests of the launch buttons (the application functions of the same

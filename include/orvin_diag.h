@@ -30,6 +30,11 @@
 #define ORVIN_SEARCH_NO_DEVICE 3     /**< no node of the mouse is present */
 #define ORVIN_SEARCH_NO_PERMISSION 4 /**< a node of the mouse that this user may not open */
 #define ORVIN_SEARCH_OPEN_FAILED 5   /**< a node of the mouse could not be opened otherwise */
+#define ORVIN_SEARCH_BUSY                                                         \
+  6 /**< another program is using the mouse: a device command waited for its turn \
+       as long as the longest command takes and failed with 20. Set by that       \
+       command, and back to ORVIN_SEARCH_FOUND at the next command that gets its  \
+       turn */
 /** @} */
 
 /** Why the last search for the mouse's configuration interface ended as it

@@ -162,6 +162,8 @@ enum {
 enum {
     DEVICE_ARRIVED = 1,             /**< the mouse arrived in application mode */
     DEVICE_ARRIVED_BOOT_LOADER = 2, /**< the mouse arrived in its boot loader */
+    DEVICE_CHANGED = 3,             /**< another program changed the mouse: read again what
+                                         is shown (see Start_device_listener) */
     DEVICE_REMOVED = 255            /**< the mouse left */
 };
 
@@ -239,8 +241,8 @@ enum {
 /** Firmware-update progress: *code is one of the FW_ codes, *value its
  * value. Called on the update thread. */
 typedef void(ORVIN_CALL *FirmwareProgressCallback)(uint8_t *code, int32_t *value);
-/** Device change: *code is DEVICE_ARRIVED, DEVICE_ARRIVED_BOOT_LOADER or
- * DEVICE_REMOVED. Called on the listener thread. */
+/** Device change: *code is DEVICE_ARRIVED, DEVICE_ARRIVED_BOOT_LOADER,
+ * DEVICE_CHANGED or DEVICE_REMOVED. Called on the listener thread. */
 typedef void(ORVIN_CALL *DeviceChangeCallback)(uint8_t *code);
 /** An event the mouse reported: its code and value bytes. Called on the
  * capture thread. */
@@ -688,6 +690,16 @@ ORVIN_API(int32_t) Device_change_message(DeviceChangeCallback callback);
  * From then on the library stays loaded: unloading it (dlclose,
  * FreeLibrary) no longer unmaps its code, which that thread runs. A second
  * call starts nothing more.
+ *
+ * Besides arrivals and removals the listener reports DEVICE_CHANGED when
+ * another program (another process with this library) changed the mouse:
+ * a setting, a profile, the buttons, the active profile, a firmware
+ * update. It comes within a second of the change, without any traffic to
+ * the mouse (Linux: a change stamp in the user's runtime folder, watched
+ * with inotify; Windows: a named event), never for this process's own
+ * changes, and carries no detail: the host reads again what it shows.
+ * Changes made by a program of another user, or by a web page, are not
+ * reported.
  * @return 1 running, 20 when the listener cannot be started. */
 ORVIN_API(int32_t) Start_device_listener(void);
 /** Starts the capture thread, which hands the mouse's events to the

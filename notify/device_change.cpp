@@ -42,6 +42,7 @@ PathFacts ReadPathFacts(const std::string& path) {
 
 DeviceChangeDecision DecideDeviceChange(Kind kind, bool is_device_interface,
                                         const std::string& path) {
+  if (kind == Kind::kChangedElsewhere) return {DEVICE_CHANGED, false};
   if (!is_device_interface || path.c_str()[0] == '\0') return {};
   const PathFacts f = ReadPathFacts(path);
   switch (kind) {
@@ -55,6 +56,7 @@ DeviceChangeDecision DecideDeviceChange(Kind kind, bool is_device_interface,
         return {DEVICE_REMOVED, true};
       }
       return {};
+    case Kind::kChangedElsewhere:
     case Kind::kOther: break;
   }
   return {};

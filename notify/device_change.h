@@ -38,7 +38,7 @@ struct DeviceChangeDecision {
 // DEVICE_ARRIVED, otherwise the vendor's boot loader is
 // DEVICE_ARRIVED_BOOT_LOADER. Removal: the vendor's application-mode
 // interface 0, or a boot-loader path of any vendor, is DEVICE_REMOVED and
-// closes the link.
+// closes the link. A change by another program is DEVICE_CHANGED.
 DeviceChangeDecision DecideDeviceChange(device::DeviceChangeEvent::Kind kind,
                                         bool is_device_interface, const std::string& path);
 

@@ -9,6 +9,8 @@
 #include "device/exchange.h"
 #include "device/frames.h"
 #include "device/link.h"
+#include "device/platform.h"
+#include "device/transport.h"
 #include "orvin_dll.h"
 #include "profile/profile_image.h"
 #include "profile/profile_record.h"
@@ -32,16 +34,57 @@ bool ProfileFits(const ProfileData& data) {
   return std::all_of(data.buttons, data.buttons + kConvertedButtons, buttons::ButtonFits);
 }
 
-// Requests the image of a profile slot and decodes it into out; out is
-// written only when the mouse answered with status 1.
-uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
+// An image answer is the asked profile's when its byte 0, the profile
+// number, is that profile's.
+bool ImageOf(const device::DataReport& answer, uint8_t profile) {
+  return answer[protocol::kStatusOffset] == protocol::kStatusAccepted &&
+         answer[protocol::kPayloadOffset] == profile;
+}
+
+// An image that names another profile may be another program's answer
+// (a get-feature of theirs between our request and our read): it is read
+// again as a busy answer is (after 30, 60 and 90 ms). An image that still
+// names another profile is asked for once more; only when that request
+// returns the very same image is it the slot's own (a host may have
+// written the slot with another profile number, which the mouse keeps).
+constexpr int kWrongImageRereads = 3;
+constexpr uint32_t kWrongImageStepMs = 30;
+
+bool RequestImage(uint8_t profile, device::DataReport& answer) {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
-  request[protocol::kProfileOffset] = core::LowByte(profile);
+  request[protocol::kProfileOffset] = profile;
+  answer.fill(0);
+  return device::Exchange(request.data(), request.size(), steps::kImage, answer.data(),
+                          answer.size())
+      .accepted;
+}
+
+bool RereadImage(uint8_t profile, device::DataReport& answer) {
+  for (int k = 1; k <= kWrongImageRereads; ++k) {
+    device::CurrentPlatform().SleepMs(static_cast<uint32_t>(k) * kWrongImageStepMs);
+    answer.fill(0);
+    answer[0] = protocol::kDataReportId;
+    if (!device::ReceiveFeatureReport(answer.data(), answer.size())) return false;
+    if (ImageOf(answer, profile)) return true;
+  }
+  return false;
+}
+
+// Requests the image of a profile slot and decodes it into out; out is
+// written only when the mouse answered with status 1 and the image is the
+// slot's (see above).
+uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
+  const uint8_t number = core::LowByte(profile);
   device::DataReport answer{};
-  const device::ExchangeResult r =
-      device::Exchange(request.data(), request.size(), steps::kImage, answer.data(), answer.size());
-  if (!r.accepted) return RESULT_FAILED;
+  if (!RequestImage(number, answer)) return RESULT_FAILED;
+  if (!ImageOf(answer, number)) {
+    const device::DataReport first = answer;
+    if (!RereadImage(number, answer)) {
+      if (!RequestImage(number, answer)) return RESULT_FAILED;
+      if (!ImageOf(answer, number) && answer != first) return RESULT_FAILED;
+    }
+  }
   ProfileImage image;
   std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
   DecodeProfileImage(image, out);

@@ -54,6 +54,10 @@ SHARED = {
     # The safe file write of the hosts' files and of the simulated mouse's
     # state file: one way to replace a file atomically, or write a device.
     "forms/safe_file.h": {"sim"},
+    # The change stamps every program writes when it changes the mouse and
+    # the listener watches: the simulated library writes and watches the
+    # same ones beside its state file.
+    "notify/change_stamp.h": {"sim"},
 }
 # Rooms above every column: they may include anything.
 TOP = {"tests", "fuzz", "bench", "web", "packaging", "python"}

@@ -507,6 +507,7 @@ const char* SearchReasonText(int32_t reason) {
     case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
     case ORVIN_SEARCH_NO_PERMISSION: return "a node of the mouse that this user may not open";
     case ORVIN_SEARCH_OPEN_FAILED: return "the mouse's node could not be opened";
+    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
     default: return "unknown reason";
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// orvinctl watch: prints the mouse's arrivals and removals and its own
-// events as they happen, until Ctrl-C. With --simulate it runs a scripted
+// orvinctl watch: prints the mouse's arrivals and removals, the changes
+// other programs make to it, and its own events as they happen, until
+// Ctrl-C. With --simulate it runs a scripted
 // demonstration on the simulated mouse (events, unplug, the boot loader
 // coming and going, the mouse back) and ends by itself, or at Ctrl-C.
 // With --json the first line is a start record and the last a stop record.
@@ -76,6 +77,7 @@ void Print(const Notice& n) {
       case DEVICE_ARRIVED_BOOT_LOADER:
         std::printf("device: arrived in boot-loader mode (2)\n");
         break;
+      case DEVICE_CHANGED: std::printf("device: changed by another program (3)\n"); break;
       default: std::printf("device: removed (%u)\n", static_cast<unsigned>(n.code)); break;
     }
   } else {

@@ -6,6 +6,8 @@
 //   "no mouse found (vendor 0x3F1C, product 0x2A17)"
 //   "the mouse did not accept the report rate"
 //   "the library refused the arguments of the report rate"
+//   "another program is using the mouse (orvin-config, pid 4242): gave up
+//    on the report rate after waiting 10 s"
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,10 @@
 
 #include "forms/values.h"
 #include "hosts/library.h"
+#include "orvin_diag.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
+#include "tools/mouse_user.h"
 
 namespace orvin::tools {
 
@@ -66,6 +70,9 @@ inline void CheckResult(uint8_t result, const std::string& what) {
   if (result == RESULT_OK) return;
   if (result == RESULT_INVALID_ARGUMENT) {
     throw CommandFailed{kExitUsage, "the library refused the arguments of " + what};
+  }
+  if (orvin::host::Dll().Get_last_search_reason() == ORVIN_SEARCH_BUSY) {
+    throw CommandFailed{kExitFailed, MouseInUseMessage(what)};
   }
   uint16_t status = 0;
   if (orvin::host::Dll().Get_device_status(&status) != RESULT_OK) NoMouse();

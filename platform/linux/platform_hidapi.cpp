@@ -95,6 +95,8 @@ class HidapiDevice : public HidDevice {
     *usage = info_.usage;
     return true;
   }
+  // The hidraw node every program of the mouse opens.
+  std::string SharedIdentity() const override { return info_.path; }
   // errno is taken the moment hidapi returns, before anything of ours
   // runs. (hidapi itself formats its error text after the failing ioctl;
   // glibc's formatting and allocation leave errno alone on success.)

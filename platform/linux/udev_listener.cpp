@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/log.h"
+#include "notify/change_stamp.h"
 #include "notify/system_listener.h"
 #include "platform/linux/uevent_facts.h"
 #include "platform/linux/uevent_merger.h"
@@ -50,6 +51,8 @@ struct Listener {
   UdevPtr<udev_queue> queue;  // tells whether a daemon runs
   UeventTranslator translator;
   DeviceChangeSink sink;
+  // Other programs' change stamps; null when the folder cannot be watched.
+  std::unique_ptr<notify::ChangeWatch> changes;
 };
 
 // A monitor on one source for hidraw events, receiving; null if impossible.
@@ -121,15 +124,23 @@ void ListenerThread(std::unique_ptr<Listener> l) {
     UeventMerger merger(kDaemonWaitMs, kRememberMs);
     UeventTranslator& translator = l->translator;
     std::vector<UeventInfo> due;
-    pollfd fds[2] = {};
+    pollfd fds[3] = {};
     udev_monitor* monitors[2] = {l->from_daemon.get(), l->from_kernel.get()};
     for (int i = 0; i < 2; ++i) {
       fds[i].fd = monitors[i] != nullptr ? udev_monitor_get_fd(monitors[i]) : -1;
       fds[i].events = POLLIN;
     }
+    // The change watch sleeps in the same poll: no wake-up of its own.
+    fds[2].fd = l->changes ? l->changes->fd() : -1;
+    fds[2].events = POLLIN;
     for (;;) {
-      const int r = poll(fds, 2, merger.MsUntilNextExpiry(NowMs()));
+      const int r = poll(fds, 3, merger.MsUntilNextExpiry(NowMs()));
       if (r < 0 && errno != EINTR) return;
+      if (r > 0 && (fds[2].revents & POLLIN) != 0 && l->changes->Drain()) {
+        device::DeviceChangeEvent changed;
+        changed.kind = device::DeviceChangeEvent::Kind::kChangedElsewhere;
+        l->sink(changed);
+      }
       for (int i = 0; i < 2 && r > 0; ++i) {
         if ((fds[i].revents & POLLIN) == 0) continue;
         // The sockets do not block: take every event that is queued.
@@ -171,6 +182,7 @@ bool StartUdevListener(DeviceChangeSink sink) {
     // After the monitors are receiving: a node that comes meanwhile is
     // both listed and announced, which does no harm.
     RememberPresentNodes(l->context.get(), &l->translator);
+    l->changes = notify::ChangeWatch::OfRuntimeFolder();
     l->sink = std::move(sink);
     std::thread(ListenerThread, std::move(l)).detach();
     return true;

@@ -17,9 +17,10 @@ namespace {
 
 class WinHidDevice : public HidDevice {
  public:
-  WinHidDevice(win::ScopedHandle handle, bool overlapped)
+  WinHidDevice(win::ScopedHandle handle, bool overlapped, std::string path)
       : handle_(std::move(handle)),
         overlapped_(overlapped),
+        path_(std::move(path)),
         cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
   bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) override {
@@ -63,9 +64,13 @@ class WinHidDevice : public HidDevice {
     if (cancel_.valid()) SetEvent(cancel_.get());
   }
 
+  // The interface path every program of the mouse opens.
+  std::string SharedIdentity() const override { return path_; }
+
  private:
   win::ScopedHandle handle_;
   bool overlapped_;
+  std::string path_;
   win::ScopedHandle cancel_;  // manual-reset; set by CancelReads
   bool have_caps_ = false;
   size_t input_report_length_ = 0;
@@ -118,7 +123,7 @@ class WinPlatform : public Platform {
       return nullptr;
     }
     *why = OpenFailure::kNone;
-    return std::make_unique<WinHidDevice>(std::move(handle), overlapped);
+    return std::make_unique<WinHidDevice>(std::move(handle), overlapped, info.path);
   }
 
   // The system's listener of this build (a udev monitor, or the hidden

@@ -34,6 +34,7 @@ MODE_BOOT_LOADER = 2
 MODE_NONE = 255
 DEVICE_ARRIVED = 1
 DEVICE_ARRIVED_BOOT_LOADER = 2
+DEVICE_CHANGED = 3
 DEVICE_REMOVED = 255
 
 # The environment variable that names the library file to load.
@@ -202,7 +203,8 @@ PROTOTYPES: Prototypes = {
 
 # Diagnostics (orvin_diag.h): why the last search found no mouse.
 SEARCH_REASONS = {0: "no search yet", 1: "found", 2: "no hidapi", 3: "no mouse",
-                  4: "no permission", 5: "open failed"}
+                  4: "no permission", 5: "open failed",
+                  6: "another program is using the mouse"}
 # The log hook: a level (LOG_INFO, LOG_DEBUG) and one line of text.
 LOG_OFF, LOG_INFO, LOG_DEBUG = 0, 1, 2
 LogCallback = ctypes.CFUNCTYPE(None, c_int32, ctypes.c_char_p)

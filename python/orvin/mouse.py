@@ -38,9 +38,11 @@ class Mode(enum.IntEnum):
 
 class DeviceChange(enum.IntEnum):
     """What a device-change handler is told: the mouse arrived (in
-    application or boot-loader mode) or was removed."""
+    application or boot-loader mode), another program changed it (read
+    again what is shown), or it was removed."""
     ARRIVED = _raw.DEVICE_ARRIVED
     ARRIVED_BOOT_LOADER = _raw.DEVICE_ARRIVED_BOOT_LOADER
+    CHANGED = _raw.DEVICE_CHANGED
     REMOVED = _raw.DEVICE_REMOVED
 
 
@@ -127,8 +129,9 @@ def dll_version() -> int:
 
 def last_search_reason() -> str:
     """Why the last search for the mouse ended as it did ("found", "no
-    hidapi", "no mouse", "no permission", ...); "unknown" when the library
-    cannot tell."""
+    hidapi", "no mouse", "no permission", ...), or that a command failed
+    because another program kept the mouse ("another program is using the
+    mouse"); "unknown" when the library cannot tell."""
     if not hasattr(lib().dll, "Get_last_search_reason"):
         return "unknown"
     return _raw.SEARCH_REASONS.get(lib().Get_last_search_reason(), "unknown")
@@ -198,8 +201,8 @@ _firmware = _Slot("Firmware_update_progress", _raw.FirmwareProgressCallback, _pa
 
 
 def on_device_change(handler: Optional[Callable[[DeviceChange], None]]) -> None:
-    """handler(change) for every arrival and removal once listen() runs;
-    None removes it."""
+    """handler(change) for every arrival, removal and change by another
+    program (DeviceChange.CHANGED) once listen() runs; None removes it."""
     _device_change.set(handler)
 
 

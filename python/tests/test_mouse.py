@@ -3,8 +3,10 @@
 import gc
 import json
 import logging
+import os
 import queue
 from pathlib import Path
+import subprocess
 
 import pytest
 
@@ -176,3 +178,24 @@ def test_no_empty_macro_and_the_last_left_click_kept_unless_forced(mouse):
     assert mouse.read_profile(1).buttons[0].is_left_click()
     mouse.set_button(1, key_a, force=True)
     assert not mouse.read_profile(1).buttons[0].is_left_click()
+
+
+def test_another_programs_change_comes_as_a_notice(mouse, tmp_path):
+    tool = os.environ.get("ORVINCTL")
+    if not tool:
+        pytest.skip("ORVINCTL names no orvinctl to make the change")
+    state = str(tmp_path / "shared.state")
+    sim.use_state_file(state)
+    changes = queue.Queue()
+    try:
+        orvin.on_device_change(changes.put)
+        orvin.listen()
+        mouse.set_report_rate(1, 500)  # this program's own change: no notice
+        env = dict(os.environ, ORVIN_SIM_STATE=state)
+        subprocess.run([tool, "--simulate", "led", "on"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        assert changes.get(timeout=1) == orvin.DeviceChange.CHANGED
+        with pytest.raises(queue.Empty):
+            changes.get(timeout=0.2)
+    finally:
+        sim.use_state_file(None)

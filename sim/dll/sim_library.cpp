@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "device/platform.h"
+#include "device/process_lock.h"
 #include "device/protocol.h"
 #include "device/transport.h"
+#include "notify/change_stamp.h"
 #include "sim/sim_mouse.h"
 #include "sim/state_file.h"
 
@@ -105,9 +107,27 @@ class LazyPlatform : public orvin::device::Platform {
     return Real().OpenExplained(info, mode, why);
   }
   bool StartDeviceNotifications(orvin::device::DeviceChangeSink sink) override {
+    // Another process's changes to the same state file come as a notice,
+    // watched once per process.
+    const std::string path = TheSimulation().state.path();
+    if (!path.empty()) {
+      static std::once_flag watching;
+      std::call_once(watching, [&] {
+        orvin::notify::StartStampFileWatch(orvin::device::PlacesFor("file:" + path).stamp_file,
+                                           sink);
+      });
+    }
     return Real().StartDeviceNotifications(std::move(sink));
   }
   void SleepMs(uint32_t ms) override { Real().SleepMs(ms); }
+  // Every process that follows the same state file has the same mouse:
+  // its commands are kept apart, and its changes announced, over that
+  // file (device/process_lock.h). A mouse of this process alone shares
+  // nothing.
+  std::string SharedIdentity(const orvin::device::HidDevice&) override {
+    const std::string path = TheSimulation().state.path();
+    return path.empty() ? std::string() : "file:" + path;
+  }
 
  private:
   static orvin::device::Platform& Real() { return TheSimulation().platform; }

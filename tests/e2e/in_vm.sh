@@ -5,9 +5,13 @@
 # the virtual mouse, a user without access to the mouse's node, and the
 # project's udev rule.
 #
-#   in_vm.sh BUILD_DIR
+#   in_vm.sh BUILD_DIR [ROUNDS]
+#
+# ROUNDS (default 200): the rounds of each program in the check of several
+# programs at once.
 set -u
 build=$(cd "$1" && pwd)
+rounds=${2:-200}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 e2e=$build/tests/e2e
 ctl=$build/tools/orvinctl
@@ -133,6 +137,109 @@ else
   bad "orvinctl watch (exit $watch_rc):"
   sed 's/^/    /' /tmp/watch.out
 fi
+
+# ---- several programs at once ---------------------------------------------------
+# One alternates profile 1's rate and reads profile 1 back, one writes
+# profile 2's first stage and reads profile 2 back, a third holds the
+# capture (watch): no failure, no wrong value, no write to a profile not
+# asked for, and no set-feature of one program between another's set and
+# get.
+start_mouse || bad "orvin_vmouse starts"
+"$ctl" watch >/tmp/many-watch.out 2>&1 &
+many_watch=$!
+wait_for /tmp/many-watch.out "watching the mouse" 1
+# first_number JSON KEY: the first value of "KEY":N in JSON.
+first_number() { grep -o "\"$2\":[0-9]*" <<<"$1" | head -n 1 | cut -d: -f2; }
+p1_first_stage=$(first_number "$("$ctl" --json profile show 1)" x)
+rate_rounds() {
+  local k rate out fails=0 wrong=0
+  for ((k = 0; k < rounds; k++)); do
+    rate=$((k % 2 == 0 ? 500 : 1000))
+    "$ctl" set rate 1 "$rate" >/dev/null 2>&1 || fails=$((fails + 1))
+    if out=$("$ctl" --json profile show 1 2>/dev/null); then
+      # Profile 1 keeps its first stage; profile 2's image has another.
+      [[ $(first_number "$out" reportRate) == "$rate" &&
+        $(first_number "$out" x) == "$p1_first_stage" ]] ||
+        wrong=$((wrong + 1))
+    else
+      fails=$((fails + 1))
+    fi
+  done
+  echo "rate: $fails failures, $wrong wrong"
+}
+stage_rounds() {
+  local k dpi out fails=0 wrong=0
+  for ((k = 0; k < rounds; k++)); do
+    dpi=$((1100 + 100 * (k % 8)))
+    "$ctl" performance 2 --stage "1:$dpi" >/dev/null 2>&1 || fails=$((fails + 1))
+    if out=$("$ctl" --json profile show 2 2>/dev/null); then
+      [[ $(first_number "$out" x) == "$dpi" ]] || wrong=$((wrong + 1))
+    else
+      fails=$((fails + 1))
+    fi
+  done
+  echo "stages: $fails failures, $wrong wrong"
+}
+many_start=$SECONDS
+rate_rounds >/tmp/many-rate.out 2>&1 &
+rate_pid=$!
+stage_rounds >/tmp/many-stage.out 2>&1 &
+stage_pid=$!
+wait "$rate_pid" "$stage_pid"
+echo "in_vm: $rounds rounds of each in $((SECONDS - many_start)) s"
+check "several programs: profile 1's rate, $rounds rounds: $(cat /tmp/many-rate.out)" \
+  grep -q "^rate: 0 failures, 0 wrong$" /tmp/many-rate.out
+check "several programs: profile 2's stages, $rounds rounds: $(cat /tmp/many-stage.out)" \
+  grep -q "^stages: 0 failures, 0 wrong$" /tmp/many-stage.out
+kill -USR2 "$vmouse_pid"
+wait_for /tmp/many-watch.out "event: code 1, value 2" 1
+# A change by one program reaches another's listener within a second.
+notice_before=$(grep -c "changed by another program" /tmp/many-watch.out)
+"$ctl" led on >/dev/null 2>&1
+notice_start=$(date +%s%N)
+for ((i = 0; i < 100; i++)); do
+  (($(grep -c "changed by another program" /tmp/many-watch.out) > notice_before)) && break
+  sleep 0.01
+done
+notice_ms=$((($(date +%s%N) - notice_start) / 1000000))
+check "a change reaches orvinctl watch in another process (${notice_ms} ms)" test "$notice_ms" -lt 1000
+kill -INT "$many_watch"
+wait "$many_watch"
+check "watch held the capture throughout and stopped" grep -q "^stopped" /tmp/many-watch.out
+kill -TERM "$vmouse_pid"
+wait "$vmouse_pid" 2>/dev/null
+vmouse_pid=""
+sed -n 's/^/    mouse: /; /sets after\|written/p' "$vmouse_out"
+check "no set-feature between another program's set and get" \
+  grep -q "^sets after a set without a get: 0$" "$vmouse_out"
+check "the rate went to profile 1 only" sh -c "! grep -q '^written a1 0d 01 profile [^1]' '$vmouse_out'"
+check "the stages went to profile 2 only" sh -c "! grep -q '^written a0 0d 1f profile [^2]' '$vmouse_out'"
+# A program killed in the middle of a command frees the mouse at once: a
+# loop of commands runs until /proc/locks shows one of them holding the
+# node's lock, and that one is killed (its set-feature may stay without its
+# get: a mouse of its own).
+start_mouse || bad "orvin_vmouse starts"
+node=$(head -n 1 "$vmouse_out")
+inode=$(stat -c %i "$node")
+(while :; do "$ctl" set rate 3 500 >/dev/null 2>&1; done) &
+loop=$!
+holder=""
+for ((i = 0; i < 500 && ${#holder} == 0; i++)); do
+  holder=$(awk -v ino=":$inode" '$2 == "FLOCK" && substr($6, length($6) - length(ino) + 1) == ino {print $5; exit}' /proc/locks)
+done
+kill -KILL "$loop" 2>/dev/null
+if [[ -n "$holder" ]]; then
+  kill -KILL "$holder" 2>/dev/null
+  ok "a command held $node's lock (pid $holder in /proc/locks) and was killed"
+else
+  bad "no command of the loop was seen holding $node's lock"
+fi
+wait "$loop" 2>/dev/null
+killed_start=$(date +%s%N)
+expect "after a holder is killed the next command runs at once" 0 "LEDs switched" "$ctl" led off
+killed_ms=$((($(date +%s%N) - killed_start) / 1000000))
+check "... within a second (${killed_ms} ms)" test "$killed_ms" -lt 1000
+stop_mouse
 
 # ---- access ---------------------------------------------------------------------
 # Without a rule the nodes belong to root alone.

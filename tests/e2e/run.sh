@@ -6,6 +6,8 @@
 # kmod, udev and hidapi's hidraw library installed.
 #
 #   tests/e2e/run.sh [BUILD_DIR]
+#   ORVIN_E2E_ROUNDS=N: rounds of each program in the check of several
+#   programs at once (default 200); ORVIN_E2E_TIMEOUT: the VM's limit in s.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -15,5 +17,7 @@ for f in liborvin_dll.so tools/orvinctl tests/e2e/orvin_e2e_tests tests/e2e/orvi
     exit 2
   }
 done
-exec "$here/vm/run_in_vm.sh" --timeout "${ORVIN_E2E_TIMEOUT:-230}" --work "$build/e2e-vm" -- \
-  bash "$here/in_vm.sh" "$build"
+# The run takes about 5 minutes under software emulation, 3.5 of them the
+# 200 rounds of each of two programs at once (ORVIN_E2E_ROUNDS).
+exec "$here/vm/run_in_vm.sh" --timeout "${ORVIN_E2E_TIMEOUT:-600}" --work "$build/e2e-vm" -- \
+  bash "$here/in_vm.sh" "$build" "${ORVIN_E2E_ROUNDS:-200}"

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/image_layout.h"
+
 namespace orvin::e2e {
 namespace {
 
@@ -110,8 +112,18 @@ bool UdevDaemonRuns() { return access("/run/udev/control", F_OK) == 0; }
 
 }  // namespace
 
+namespace {
+// A slot fresh from the factory: cleared, but for its profile number.
+std::vector<std::vector<uint8_t>> FreshImages() {
+  std::vector<std::vector<uint8_t>> images(kProfiles, std::vector<uint8_t>(kBlock, 0));
+  for (int p = 1; p <= kProfiles; ++p)
+    images[p - 1][sim::image::kProfileId] = static_cast<uint8_t>(p);
+  return images;
+}
+}  // namespace
+
 VirtualMouse::VirtualMouse(Layout layout) : layout_(layout) {
-  images_.assign(kProfiles, std::vector<uint8_t>(kBlock, 0));
+  images_ = FreshImages();
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -528,6 +540,11 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
       case 0x0D:  // one parameter of one profile
         if (sub >= 1 && sub <= 4 && profile_ok) {
           parameters_[{profile, sub}] = f[6];
+          // A whole-profile read shows what a parameter command stored.
+          std::vector<uint8_t>& img = images_[profile - 1];
+          if (sub == 1) img[sim::image::kRateCode] = f[6];
+          if (sub == 2) img[sim::image::kResponseTime] = f[6];
+          if (sub == 4) img[sim::image::kLiftOff] = f[6];
           accept();
         }
         break;
@@ -589,7 +606,7 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
         break;
       case 0x0E:  // factory reset
         parameters_.clear();
-        images_.assign(kProfiles, std::vector<uint8_t>(kBlock, 0));
+        images_ = FreshImages();
         blocks_.clear();
         current_profile_ = 1;
         accept();
@@ -626,8 +643,26 @@ void VirtualMouse::ExecuteApplication(const uint8_t* f, size_t len, Pending* p) 
           accept();
         }
         break;
-      case 0x0D:  // performance settings
-        if (sub == 0x1F && profile_ok) accept();
+      case 0x0D:  // performance settings, kept in the profile's image
+        if (sub == 0x1F && profile_ok) {
+          namespace image = sim::image;
+          std::vector<uint8_t>& img = images_[profile - 1];
+          img[image::kRateCode] = f[16];
+          img[image::kResponseTime] = f[17];
+          img[image::kLiftOff] = f[19];
+          img[image::kStageCount] = f[20];
+          img[image::kActiveStage] = f[21];
+          for (size_t n = 0; n < 6; ++n) {
+            uint8_t* colour = img.data() + image::kStageColour[n];
+            std::copy(f + 50 + 5 * n, f + 53 + 5 * n, colour);
+            colour[3] = image::kColourMark;
+            colour[4] = static_cast<uint8_t>(n + 1);
+            uint8_t* resolution = img.data() + image::kStageResolution[n];
+            resolution[0] = 0;
+            std::copy(f + 22 + 4 * n, f + 26 + 4 * n, resolution + 1);
+          }
+          accept();
+        }
         break;
       case 0x21: {  // a button's block, with its sum
         uint16_t sum = 0;

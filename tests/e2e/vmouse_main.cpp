@@ -6,13 +6,44 @@
 //
 // Prints its hidraw nodes, one a line, then "ready", and serves until
 // SIGTERM or SIGINT. SIGUSR1 unplugs it or plugs it in again (printing
-// "removed" or "ready"); SIGUSR2 sends the event code 1, value 2.
+// "removed" or "ready"); SIGUSR2 sends the event code 1, value 2. At the
+// end it prints what it was sent, for the checks of several programs at
+// once: "sets after a set without a get: N" and, per written command,
+// "written REPORT CODE SUB profile P: N" (hexadecimal, P decimal).
 #include <signal.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "tests/e2e/virtual_mouse.h"
+
+namespace {
+
+void PrintSummary(const orvin::e2e::VirtualMouse& mouse) {
+  using orvin::e2e::WireEntry;
+  int set_after_set = 0;
+  bool last_was_set = false;
+  std::map<std::tuple<int, int, int, int>, int> written;
+  for (const WireEntry& e : mouse.Wire()) {
+    if (e.kind == WireEntry::Kind::kInput) continue;
+    const bool set = e.kind == WireEntry::Kind::kSet;
+    if (set && last_was_set) ++set_after_set;
+    last_was_set = set;
+    if (set && e.bytes.size() > 5) {
+      ++written[{e.report_id, e.bytes[1], e.bytes[2], e.bytes[5]}];
+    }
+  }
+  std::printf("sets after a set without a get: %d\n", set_after_set);
+  for (const auto& [key, n] : written) {
+    std::printf("written %02x %02x %02x profile %d: %d\n", std::get<0>(key), std::get<1>(key),
+                std::get<2>(key), std::get<3>(key), n);
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using orvin::e2e::Layout;
@@ -61,6 +92,7 @@ int main(int argc, char** argv) {
     } else if (s == SIGUSR2) {
       mouse.SendEvent(1, 2);
     } else {
+      PrintSummary(mouse);
       return 0;
     }
   }

@@ -10,6 +10,7 @@
 #include "buttons/macro_data.h"
 #include "device/link.h"
 #include "device/platform.h"
+#include "device/protocol.h"
 #include "profile/profile_image.h"
 #include "profile/profile_record.h"
 #include "profile/profile_transfer.h"
@@ -517,6 +518,97 @@ TEST_F(ProfileTransferTest, ReadMacroBlockCopiesOnlyAnAcceptedAnswer) {
   EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint8_t b) { return b == 0xEE; }));
   EXPECT_EQ(profile::ReadMacroBlock(7, 2, dest), RESULT_OK);
   EXPECT_EQ(dest, planted);
+}
+
+}  // namespace
+}  // namespace orvin::test
+
+namespace orvin::test {
+namespace {
+
+// A mouse whose first image answers name another profile, as when another
+// program's get-feature took our answer and left us its own: the image
+// read's get-feature returns profile 2's image instead of the asked one,
+// the given number of times.
+class WrongImageDevice : public device::HidDevice {
+ public:
+  WrongImageDevice(std::unique_ptr<device::HidDevice> real, int* wrong_left)
+      : real_(std::move(real)), wrong_left_(wrong_left) {}
+  bool GetAttributes(uint16_t* v, uint16_t* p) override { return real_->GetAttributes(v, p); }
+  bool GetCaps(uint16_t* page, uint16_t* usage) override { return real_->GetCaps(page, usage); }
+  device::HidResult SetFeature(uint8_t* buf, size_t len) override {
+    return real_->SetFeature(buf, len);
+  }
+  device::HidResult GetFeature(uint8_t* buf, size_t len) override {
+    const device::HidResult r = real_->GetFeature(buf, len);
+    if (r.ok && len == protocol::kDataReportSize && *wrong_left_ > 0) {
+      --*wrong_left_;
+      buf[protocol::kPayloadOffset] = 2;
+      buf[protocol::kPayloadOffset + 1] = static_cast<uint8_t>(*wrong_left_);  // each one differs
+    }
+    return r;
+  }
+  int ReadInput(uint8_t* buf, size_t len, int ms) override {
+    return real_->ReadInput(buf, len, ms);
+  }
+
+ private:
+  std::unique_ptr<device::HidDevice> real_;
+  int* wrong_left_;
+};
+
+class WrongImagePlatform : public sim::SimPlatform {
+ public:
+  using SimPlatform::SimPlatform;
+  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
+                                          device::OpenMode mode) override {
+    std::unique_ptr<device::HidDevice> dev = SimPlatform::Open(info, mode);
+    if (!dev) return dev;
+    return std::make_unique<WrongImageDevice>(std::move(dev), &wrong_answers);
+  }
+  int wrong_answers = 0;
+};
+
+class WrongImageTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    device::SetPlatform(&wrong_);
+    Close_device();
+    Image image{};
+    image[0] = 1;
+    mouse_.profiles().PlantImage(1, image);
+    mouse_.ClearLog();
+  }
+  WrongImagePlatform wrong_{mouse_};
+};
+
+TEST_F(WrongImageTest, AnotherProfilesImageIsReadAgainThenRefused) {
+  struct Case {
+    int wrong;
+    uint8_t result;
+    std::vector<uint32_t> sleeps;  // 80 per request, then the rereads' steps
+  };
+  const Case cases[] = {
+      {0, RESULT_OK, {80}},
+      {1, RESULT_OK, {80, 30}},
+      {3, RESULT_OK, {80, 30, 60, 90}},
+      // Still another profile's after the rereads: asked once more.
+      {4, RESULT_OK, {80, 30, 60, 90, 80}},
+      // ...and a different one again: refused.
+      {5, RESULT_FAILED, {80, 30, 60, 90, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wrong);
+    wrong_.wrong_answers = c.wrong;
+    mouse_.ClearLog();
+    auto out = std::make_unique<ProfileData>();
+    std::memset(out.get(), 0xEE, sizeof *out);
+    EXPECT_EQ(Read_profile_data(1, out.get()), c.result);
+    EXPECT_EQ(sleeps(), c.sleeps);
+    // Refused: the record is untouched.
+    EXPECT_EQ(out->profileId, c.result == RESULT_OK ? 1u : 0xEEEEEEEEu);
+  }
 }
 
 }  // namespace

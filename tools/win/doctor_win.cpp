@@ -223,6 +223,7 @@ const char* SearchReasonName(int32_t reason) {
     case ORVIN_SEARCH_NO_DEVICE: return "no interface of the mouse";
     case ORVIN_SEARCH_NO_PERMISSION: return "an interface of the mouse that this user may not open";
     case ORVIN_SEARCH_OPEN_FAILED: return "an interface of the mouse could not be opened";
+    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
     default: return "unknown reason";
   }
 }
