@@ -28,6 +28,7 @@ constexpr int kTypeMedia = ACTION_MEDIA;
 constexpr uint8_t kRunProgram = APP_RUN_PROGRAM;
 constexpr uint8_t kRunBrowser = APP_RUN_BROWSER;
 constexpr uint8_t kDpiSet = DPI_SET;
+constexpr uint8_t kLeftClick = 1;
 constexpr int kLaunchButtons = 6;
 constexpr int kMaxTarget = 1024;
 
@@ -262,15 +263,20 @@ void ButtonsPage::select(int button) {
     return;
   }
   if (unsaved()) {
+    bool stay = false;
     switch (dialogs().unsaved(this, title(),
-                              tr("The new action of button %1 is not applied yet.").arg(button_))) {
-      case Dialogs::Unsaved::kApply: apply(); break;
+                              tr("The new action of button %1 is not applied yet.").arg(button_),
+                              deviceAvailable())) {
+      // A write that fails keeps the edit, and the page stays on it.
+      case Dialogs::Unsaved::kApply: stay = !applyAndWait(); break;
       case Dialogs::Unsaved::kDiscard: break;
-      case Dialogs::Unsaved::kCancel:
-        // Stay on the button being edited.
-        drawing_->setSelected(button_);
-        buttonChoice_->setCurrentIndex(button_ - 1);
-        return;
+      case Dialogs::Unsaved::kCancel: stay = true; break;
+    }
+    if (stay) {
+      // Stay on the button being edited.
+      drawing_->setSelected(button_);
+      buttonChoice_->setCurrentIndex(button_ - 1);
+      return;
     }
   }
   button_ = button;
@@ -398,19 +404,55 @@ ButtonSetting ButtonsPage::edited() const {
   return b;
 }
 
+namespace {
+bool MakesLeftClick(const ButtonSetting& b) {
+  return b.actionType == kTypeMouse && b.actionByte == kLeftClick;
+}
+}  // namespace
+
 void ButtonsPage::apply() {
-  if (profile_ == 0) return;
+  if (profile_ == 0 || !data_ || commandRunning()) return;
   const uint32_t profile = profile_;
   const int kind = kind_->currentIndex();
   if (kind == kOther) return;
   auto setting = std::make_shared<ButtonSetting>(edited());
+  if (kind == kMacro && setting->eventCount == 0) {
+    // An empty macro does nothing when pressed; on button 1 it takes the
+    // left click away.
+    dialogs().warn(this, title(),
+                   tr("A macro needs at least one event: a macro of no events does nothing "
+                      "when the button is pressed. Record or add its events first; nothing "
+                      "was stored."));
+    return;
+  }
+  // The primary button is never lost by accident: the last left click of
+  // the profile goes only when the user says so in so many words.
+  bool before = false, after = false;
+  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+    const ButtonSetting& now = data_->buttons[b - 1];
+    before = before || MakesLeftClick(now);
+    after = after || (b == button_ ? MakesLeftClick(*setting) : MakesLeftClick(now));
+  }
+  if (before && !after &&
+      !dialogs().confirm(
+          this, tr("No left click"),
+          tr("Button %1 makes the only left click of profile %2. With this action no button of "
+             "the profile clicks left any more: while the profile is active you cannot click "
+             "with this mouse, and you need another mouse or the keyboard to undo it.")
+              .arg(button_)
+              .arg(profile),
+          tr("&Take away the left click"))) {
+    return;
+  }
+  if (!beginCommand()) return;
   if (kind == kProgram || kind == kWeb) {
     const QByteArray target = (kind == kProgram ? program_->text() : web_->text()).toUtf8();
     if (target.isEmpty() || target.size() > kMaxTarget) {
-      dialogs().inform(this, title(),
-                       tr("A launch target holds 1 to %1 bytes (this one: %2).")
-                           .arg(kMaxTarget)
-                           .arg(target.size()));
+      endCommand();
+      dialogs().warn(this, title(),
+                     tr("A launch target holds 1 to %1 bytes (this one: %2).")
+                         .arg(kMaxTarget)
+                         .arg(target.size()));
       return;
     }
     const bool program = kind == kProgram;
@@ -426,17 +468,23 @@ void ButtonsPage::apply() {
           return program ? orvin::host::Dll().Set_button_run_program(&launch)
                          : orvin::host::Dll().Set_button_run_browser(&launch);
         },
-        [this](uint8_t result) {
-          if (check(result, tr("Assigning the button"))) refresh();
-        });
+        [this, button](uint8_t result) { assigned(result, button); });
     return;
   }
+  const int button = button_;
   worker().call(
-      this, tr("Assigning button %1").arg(button_),
+      this, tr("Assigning button %1").arg(button),
       [profile, setting] { return orvin::host::Dll().Set_button_settings(profile, setting.get()); },
-      [this](uint8_t result) {
-        if (check(result, tr("Assigning the button"))) refresh();
-      });
+      [this, button](uint8_t result) { assigned(result, button); });
+}
+
+void ButtonsPage::assigned(uint8_t result, int button) {
+  endCommand();
+  if (!check(result, tr("Assigning the button"))) return;
+  setUnsaved(false);
+  context().say(tr("Button %1 of profile %2 assigned.").arg(button).arg(profile_));
+  emit wroteMouse();
+  refresh();
 }
 
 }  // namespace orvin::app

@@ -139,18 +139,21 @@ void LightingPage::limitOption() {
 }
 
 LightingSettings LightingPage::current() const {
-  LightingSettings l{};
-  l.effect = effect_->currentData().toInt();
+  // The stored record, with only what the user touched changed.
+  LightingSettings l = stored_;
+  auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
+  if (touched(effect_)) l.effect = effect_->currentData().toInt();
   for (int i = 0; i < 13; ++i) {
+    if (!touched(colors_[i])) continue;
     const QColor c = colors_[i]->color();
     l.colors[3 * i] = static_cast<uint8_t>(c.red());
     l.colors[3 * i + 1] = static_cast<uint8_t>(c.green());
     l.colors[3 * i + 2] = static_cast<uint8_t>(c.blue());
   }
-  l.effectOption = static_cast<uint8_t>(option_->value());
-  l.effectValueA = static_cast<uint8_t>(valueA_->value());
-  l.effectValueB = static_cast<uint8_t>(valueB_->value());
-  l.effectValueC = static_cast<uint8_t>(valueC_->value());
+  if (touched(option_)) l.effectOption = static_cast<uint8_t>(option_->value());
+  if (touched(valueA_)) l.effectValueA = static_cast<uint8_t>(valueA_->value());
+  if (touched(valueB_)) l.effectValueB = static_cast<uint8_t>(valueB_->value());
+  if (touched(valueC_)) l.effectValueC = static_cast<uint8_t>(valueC_->value());
   return l;
 }
 
@@ -168,12 +171,14 @@ void LightingPage::show(const LightingSettings& l) {
     colors_[i]->setColor(QColor(l.colors[3 * i], l.colors[3 * i + 1], l.colors[3 * i + 2]));
   }
   showing_ = false;
+  touched_.clear();
   setUnsaved(false);
   state_->setText(tr("Shows what profile %1 has stored.").arg(profile_));
 }
 
 void LightingPage::edited() {
   if (showing_ || profile_ == 0) return;
+  if (const QObject* control = sender()) touched_.insert(control);
   setUnsaved(true);
   state_->setText(tr("Previewing on the mouse; not applied."));
   worker().preview(profile_, current());
@@ -187,6 +192,7 @@ void LightingPage::colorCancelled() {
     worker().preview(profile_, current());
   } else {
     restoreStored();
+    touched_.clear();
     setUnsaved(false);
   }
   state_->setText(beforeDialog_.message);
@@ -228,21 +234,26 @@ void LightingPage::discardEdits() {
 }
 
 void LightingPage::save() {
-  if (profile_ == 0) return;
+  if (profile_ == 0 || !beginCommand()) return;
   const uint32_t profile = profile_;
   const LightingSettings lighting = current();
   worker().call(
-      this, tr("Saving the lighting"),
+      this, tr("Saving the lighting of profile %1").arg(profile),
       [profile, lighting] {
         return orvin::host::Dll().Update_lighting_settings(profile, &lighting);
       },
-      [this, lighting](uint8_t result) {
+      [this, lighting, profile](uint8_t result) {
+        endCommand();
         if (!check(result, tr("Saving the lighting"))) return;
         stored_ = lighting;
         // Edits made while the write ran stay unsaved.
         const LightingSettings now = current();
-        if (std::memcmp(&now, &lighting, sizeof now) == 0) setUnsaved(false);
+        if (std::memcmp(&now, &lighting, sizeof now) == 0) {
+          touched_.clear();
+          setUnsaved(false);
+        }
         state_->setText(tr("Stored in profile %1.").arg(profile_));
+        context().say(tr("Lighting of profile %1 applied.").arg(profile));
       });
 }
 

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -11,12 +13,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/artwork.h"
 #include "app/buttons_page.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
+#include "app/notice.h"
 #include "app/performance_page.h"
 #include "app/profiles_page.h"
 #include "hosts/library.h"
@@ -24,7 +28,13 @@
 namespace orvin::app {
 namespace {
 
-struct LiveState {
+// The device-change code with which the library reports that another
+// program changed the mouse (its settings or active profile); the other
+// codes are the header's DEVICE_ARRIVED, DEVICE_ARRIVED_BOOT_LOADER and
+// DEVICE_REMOVED.
+constexpr int kDeviceChangedElsewhere = 3;
+
+struct LiveRead {
   uint8_t profileResult = 0, readResult = 0;
   uint8_t profile = 0;
   int stage = 0, dpi = 0;
@@ -166,7 +176,9 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     QSettings().setValue(QStringLiteral("tray"), on);
   });
   file->addSeparator();
-  file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+  file->addAction(tr("&Quit"), QKeySequence::Quit, this, &MainWindow::quit);
+  // Offered only where a tray exists; elsewhere ticking it would do nothing.
+  trayAction_->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
   if (simulatedPlug_) {
     QMenu* sim = menuBar()->addMenu(tr("&Simulation"));
     sim->addAction(tr("&Unplug the mouse"), this, [this] { setSimulatedPlug(false); });
@@ -179,10 +191,27 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     }
   }
 
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&Manual"), this, [this] {
+    if (!QDesktopServices::openUrl(QUrl(QStringLiteral("man:orvin-config(1)"))))
+      context_.dialogs().inform(
+          this, tr("Manual"), tr("The manual is the page orvin-config(1): run man orvin-config."));
+  });
+  help->addAction(tr("&Troubleshooting"), this, [this] {
+    context_.dialogs().inform(
+        this, tr("Troubleshooting"),
+        tr("When the mouse is not found or cannot be opened, the Device page says why. The "
+           "command orvinctl doctor checks the HID layer, the mouse's device nodes, their "
+           "permissions and the udev rule, and says how to fix each."));
+  });
+  help->addSeparator();
+  help->addAction(tr("&About Orvin mouse configuration"), this, &MainWindow::showAbout);
+
   connect(nav_, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
   connect(profile_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
     if (index + 1 == context_.profile()) return;
-    if (!resolveUnsaved(tr("You are switching to profile %1.").arg(index + 1))) {
+    if (!resolveUnsaved(tr("You are switching to profile %1.").arg(index + 1),
+                        Scope::kProfilePages)) {
       const QSignalBlocker block(profile_);
       profile_->setCurrentIndex(context_.profile() - 1);
       return;
@@ -199,6 +228,13 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     if (shown->deviceAvailable()) shown->refresh();
   });
   connect(&worker_, &DeviceWorker::busyChanged, this, &MainWindow::onBusy, Qt::QueuedConnection);
+  // One model of the live state; every reader follows it.
+  connect(&context_.live(), &LiveState::changed, this, &MainWindow::updateHeader);
+  // A page's own write may change what the mouse runs: read it again.
+  for (Page* p : pages_) connect(p, &Page::wroteMouse, this, &MainWindow::readLiveState);
+  // Results stay in the status bar for a while.
+  connect(&context_, &AppContext::said, this,
+          [this](const QString& text) { statusBar()->showMessage(text, 6000); });
   connect(&events_, &LibraryEvents::deviceChanged, this, &MainWindow::onDeviceChanged);
   connect(&events_, &LibraryEvents::captured, device_, &DevicePage::showEvent);
   // Whatever the mouse reports may be a change of profile or stage (its
@@ -211,8 +247,13 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   });
   connect(firmware_, &FirmwarePage::updatingChanged, this, [this](bool updating) {
     updateAvailability();
+    // Nobody may be looking at the window now: the result is said where it
+    // outlives the window.
+    if (!updating && (closeAfterUpdate_ || !isVisible()))
+      ShowNotice(tray_, tr("Firmware update"), firmware_->result());
     if (!updating && closeAfterUpdate_) {
       // The user asked to close during the update; it has ended now.
+      quitting_ = true;
       QTimer::singleShot(0, this, &QWidget::close);
       return;
     }
@@ -237,17 +278,50 @@ void MainWindow::restoreSession() {
   const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
   if (!geometry.isEmpty()) {
     restoreGeometry(geometry);
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    // At first at most the screen's free area, so nothing starts off-screen.
-    const QSize room = screen->availableSize();
-    resize(std::min(width(), room.width()), std::min(height(), room.height() - 40));
   }
+  // Every start, whatever was saved and at whatever scale: inside the
+  // screen's free area, so nothing starts off-screen.
+  clampToScreen();
   const int page = settings.value(QStringLiteral("window/page"), 0).toInt();
   if (page > 0 && page < static_cast<int>(pages_.size())) showPage(page);
   const QSignalBlocker block(trayAction_);
   const bool tray = settings.value(QStringLiteral("tray"), false).toBool();
   trayAction_->setChecked(tray);
   setTrayEnabled(tray);
+}
+
+void MainWindow::clampToScreen() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  // The frame (title bar, borders) counts too, as far as it is known.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const int w = std::min(width(), room.width() - frame.width());
+  const int h = std::min(height(), room.height() - frame.height());
+  if (w != width() || h != height()) resize(std::max(w, 200), std::max(h, 150));
+  const QRect outer = frameGeometry();
+  QPoint at = outer.topLeft();
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+  if (at != outer.topLeft()) move(at);
+}
+
+void MainWindow::showAbout() {
+  uint16_t library = 0;
+  orvin::host::Dll().Get_dll_version(&library);  // needs no mouse and no lock
+  const QString path = QString::fromStdString(orvin::host::LoadedPath());
+  const QString text =
+      tr("<h3>Orvin mouse configuration %1</h3>"
+         "<p>Configures the profiles, resolution stages, lighting, buttons and firmware of the "
+         "Orvin gaming mouse.</p>"
+         "<p>Library version %2<br>Library file: %3</p>"
+         "<p>Licence: MIT.</p>"
+         "<p>To report a bug, attach what <tt>orvinctl doctor</tt> prints and say what you "
+         "did, what you expected and what happened.</p>")
+          .arg(QCoreApplication::applicationVersion().toHtmlEscaped())
+          .arg(library)
+          .arg(path.isEmpty() ? tr("built in") : path.toHtmlEscaped());
+  context_.dialogs().inform(this, tr("About Orvin mouse configuration"), text);
 }
 
 void MainWindow::saveSession() {
@@ -265,6 +339,7 @@ void MainWindow::setTrayEnabled(bool enabled) {
   }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   tray_ = new QSystemTrayIcon(AppIcon(), this);
+  tray_->setObjectName(QStringLiteral("tray"));
   tray_->setToolTip(mouseState());
   connect(tray_, &QSystemTrayIcon::activated, this, [this] {
     showNormal();
@@ -302,8 +377,17 @@ void MainWindow::onDeviceChanged(int code) {
     case DEVICE_ARRIVED: setMode(DevicePage::Mode::kApplication); break;
     case DEVICE_ARRIVED_BOOT_LOADER: setMode(DevicePage::Mode::kBootLoader); break;
     case DEVICE_REMOVED: setMode(DevicePage::Mode::kAbsent); break;
+    case kDeviceChangedElsewhere: refreshFromMouse(); break;
     default: break;
   }
+}
+
+void MainWindow::refreshFromMouse() {
+  if (!connected() || firmware_->updating()) return;
+  readLiveState();
+  // The user's own edits are not overwritten by what another program did.
+  Page* shown = pages_[static_cast<size_t>(current_)];
+  if (!shown->unsaved() && shown->deviceAvailable()) shown->refresh();
 }
 
 void MainWindow::setMode(DevicePage::Mode mode) {
@@ -313,7 +397,7 @@ void MainWindow::setMode(DevicePage::Mode mode) {
   // A removal ends the capture (the listener closes the link).
   if (mode != DevicePage::Mode::kApplication) {
     captureRunning_ = false;
-    liveProfile_ = liveStage_ = liveDpi_ = 0;
+    context_.live().clear();
   }
   updateAvailability();
   updateHeader();
@@ -345,7 +429,7 @@ void MainWindow::readLiveState() {
   worker_.call(
       this, tr("Reading the active profile"),
       [] {
-        LiveState s;
+        LiveRead s;
         s.profileResult = orvin::host::Dll().Get_current_profile_id(&s.profile);
         if (s.profileResult != RESULT_OK || s.profile < 1 || s.profile > 3) return s;
         auto data = std::make_unique<ProfileData>();
@@ -356,16 +440,14 @@ void MainWindow::readLiveState() {
         }
         return s;
       },
-      [this](const LiveState& s) {
+      [this](const LiveRead& s) {
         liveReading_ = false;
-        if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK) {
+        LiveState& live = context_.live();
+        if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK && connected()) {
           const bool changed =
-              liveProfile_ != 0 && (s.profile != liveProfile_ || s.stage != liveStage_);
-          liveProfile_ = s.profile;
-          liveStage_ = s.stage;
-          liveDpi_ = s.dpi;
-          updateHeader();
-          emit liveStateChanged(liveProfile_, liveStage_, liveDpi_);
+              live.known() && (s.profile != live.profile() || s.stage != live.stage());
+          live.set(s.profile, s.stage, s.dpi);
+          emit liveStateChanged(live.profile(), live.stage(), live.dpi());
           if (changed && tray_)
             tray_->showMessage(tr("Orvin mouse"), mouseState(), AppIcon(), 4000);
         }
@@ -382,17 +464,22 @@ QString MainWindow::mouseState() const {
     case DevicePage::Mode::kBootLoader: return tr("In its boot loader (firmware update)");
     case DevicePage::Mode::kApplication: break;
   }
-  if (liveProfile_ == 0) return tr("Connected");
+  const LiveState& live = context_.live();
+  if (!live.known()) return tr("Connected");
+  if (live.stage() == 0) return tr("Connected · profile %1 active").arg(live.profile());
   return tr("Connected · profile %1 active · stage %2 · %3 DPI")
-      .arg(liveProfile_)
-      .arg(liveStage_)
-      .arg(liveDpi_);
+      .arg(live.profile())
+      .arg(live.stage())
+      .arg(live.dpi());
 }
 
 void MainWindow::updateHeader() {
   mouseState_->setText(mouseState());
   if (tray_) tray_->setToolTip(mouseState());
-  performance_->showLiveStage(liveProfile_ == context_.profile() ? liveStage_ : 0);
+  const LiveState& live = context_.live();
+  // The mark sits on the bars only while they show the profile the mouse
+  // runs.
+  performance_->showLiveStage(live.profile() == context_.profile() ? live.stage() : 0);
 }
 
 void MainWindow::updateAvailability() {
@@ -408,17 +495,62 @@ void MainWindow::updateAvailability() {
   menuBar()->setEnabled(!updating);
 }
 
-bool MainWindow::resolveUnsaved(const QString& why) {
-  Page* shown = pages_[static_cast<size_t>(current_)];
-  if (!shown->unsaved()) return true;
-  const QString text = tr("The %1 page has changes that are not applied to the mouse yet. %2")
-                           .arg(shown->title(), why);
-  switch (context_.dialogs().unsaved(this, tr("Unsaved changes"), text)) {
-    case Dialogs::Unsaved::kApply: shown->applyEdits(); return true;
-    case Dialogs::Unsaved::kDiscard: shown->discardEdits(); return true;
+bool MainWindow::resolveUnsaved(const QString& why, Scope scope) {
+  std::vector<Page*> held;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    Page* p = pages_[i];
+    if (!p->unsaved()) continue;
+    const bool inScope = scope == Scope::kAll ||
+                         (scope == Scope::kShown && static_cast<int>(i) == current_) ||
+                         (scope == Scope::kProfilePages && p->editsProfile());
+    if (inScope) held.push_back(p);
+  }
+  if (held.empty()) return true;
+  QStringList titles;
+  bool canApply = connected() && !firmware_->updating();
+  for (Page* p : held) {
+    titles << p->title();
+    canApply = canApply && p->deviceAvailable();
+  }
+  QString text =
+      held.size() == 1
+          ? tr("The %1 page has changes that are not applied to the mouse yet.").arg(titles.front())
+          : tr("The pages %1 have changes that are not applied to the mouse yet.")
+                .arg(QLocale().createSeparatedList(titles));
+  text += QLatin1Char(' ') + why;
+  // Apply would fail: it is not offered, and the text says why.
+  if (!canApply)
+    text += QLatin1Char(' ') + tr("The mouse is not connected, so they cannot be "
+                                  "applied now; stay to keep them.");
+  switch (context_.dialogs().unsaved(this, tr("Unsaved changes"), text, canApply)) {
+    case Dialogs::Unsaved::kApply:
+      if (!canApply) return false;
+      for (Page* p : held) {
+        if (!p->applyAndWait()) {
+          // The failure has been shown; the edit stays, on its page.
+          const auto it = std::find(pages_.begin(), pages_.end(), p);
+          bringToFront(static_cast<int>(it - pages_.begin()));
+          return false;
+        }
+      }
+      return true;
+    case Dialogs::Unsaved::kDiscard:
+      for (Page* p : held) p->discardEdits();
+      return true;
     case Dialogs::Unsaved::kCancel: return false;
   }
   return false;
+}
+
+void MainWindow::bringToFront(int index) {
+  if (index == current_) return;
+  pages_[static_cast<size_t>(current_)]->leave();
+  current_ = index;
+  stack_->setCurrentIndex(index);
+  const QSignalBlocker block(nav_);
+  nav_->setCurrentRow(index);
+  profileBox_->setVisible(pages_[static_cast<size_t>(index)]->editsProfile());
+  markUnsaved();
 }
 
 void MainWindow::markUnsaved() {
@@ -447,7 +579,8 @@ bool MainWindow::showPage(int index) {
     return false;
   }
   if (!resolveUnsaved(tr("You are leaving it for the %1 page.")
-                          .arg(pages_[static_cast<size_t>(index)]->title()))) {
+                          .arg(pages_[static_cast<size_t>(index)]->title()),
+                      Scope::kShown)) {
     const QSignalBlocker block(nav_);
     nav_->setCurrentRow(current_);
     return false;
@@ -481,7 +614,19 @@ void MainWindow::onBusy(int pending, const QString& label) {
   }
 }
 
+void MainWindow::quit() {
+  quitting_ = true;
+  if (!close()) quitting_ = false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // With the tray icon shown, closing the window hides it; the tray's
+  // notices and the window's state live on. Quit ends the program.
+  if (tray_ && tray_->isVisible() && !quitting_) {
+    event->ignore();
+    hide();
+    return;
+  }
   if (firmware_->updating()) {
     // Closing now would leave the mouse half-written: the window closes by
     // itself once the update has ended.
@@ -494,7 +639,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     return;
   }
-  if (!resolveUnsaved(tr("You are closing the window."))) {
+  if (!resolveUnsaved(tr("You are closing the window."), Scope::kAll)) {
     event->ignore();
     return;
   }

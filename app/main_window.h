@@ -79,6 +79,11 @@ class MainWindow : public QMainWindow {
   // What the header says of the mouse ("Profile 2 · stage 3 · 1600 DPI").
   QString mouseState() const;
 
+ public slots:
+  // Another program changed the mouse: the live state, and the page shown
+  // (unless it holds edits of the user), are read again.
+  void refreshFromMouse();
+
  signals:
   // The profile the mouse runs or its resolution stage changed (as read
   // after one of its events).
@@ -95,9 +100,20 @@ class MainWindow : public QMainWindow {
   void arrivedInApplication();
   void updateAvailability();
   void onBusy(int pending, const QString& label);
-  // A page with unsaved edits is about to be left: asks, and applies or
-  // discards them. False: the user stays.
-  bool resolveUnsaved(const QString& why);
+  // Pages with unsaved edits are about to be left: asks once for all of
+  // them, and applies or discards them. False: the user stays (a failed
+  // Apply stays too, on the page that failed). scope: the page shown
+  // (leaving it), the pages that edit the profile (switching it), or all
+  // pages (closing).
+  enum class Scope { kShown, kProfilePages, kAll };
+  bool resolveUnsaved(const QString& why, Scope scope);
+  // Shows a page without asking (its edits are the reason to show it).
+  void bringToFront(int index);
+  // Keeps the window inside the screen's free area, at any scale.
+  void clampToScreen();
+  void showAbout();
+  // Quit (Ctrl+Q): closes the window even with the tray icon shown.
+  void quit();
   void markUnsaved();
   void updateHeader();
   // Reads which profile and stage the mouse runs; asked for by its events.
@@ -127,8 +143,7 @@ class MainWindow : public QMainWindow {
   int current_ = 0;
   bool captureRunning_ = false;
   bool closeAfterUpdate_ = false;
-  // The live state: 0 while not known.
-  int liveProfile_ = 0, liveStage_ = 0, liveDpi_ = 0;
+  bool quitting_ = false;
   bool liveReading_ = false, liveAgain_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,9 +29,17 @@ QString RememberFolder(const QString& path) {
 
 Dialogs Dialogs::Standard() {
   Dialogs d;
-  d.confirm = [](QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+  d.confirm = [](QWidget* parent, const QString& title, const QString& text,
+                 const QString& action) {
+    // The button that goes ahead says what it does; Cancel is the default,
+    // so a stray Enter changes nothing.
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(QObject::tr("&Cancel"));
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
   };
   // The file dialogs open in the folder used last (the home folder at
   // first), never in the working folder.
@@ -51,12 +60,18 @@ Dialogs Dialogs::Standard() {
   d.inform = [](QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::information(parent, title, text);
   };
-  d.unsaved = [](QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Question, title, text,
-                    QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Apply);
+  d.warn = [](QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, text);
+  };
+  d.unsaved = [](QWidget* parent, const QString& title, const QString& text, bool canApply) {
+    // Apply is offered only when it can succeed; otherwise staying is the
+    // default, so the edit is not dropped by a stray Enter.
+    const auto buttons = canApply ? QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel
+                                  : QMessageBox::Discard | QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(canApply ? QMessageBox::Apply : QMessageBox::Cancel);
     // Letters of their own, so that the keyboard answers at once.
-    box.button(QMessageBox::Apply)->setText(QObject::tr("&Apply"));
+    if (canApply) box.button(QMessageBox::Apply)->setText(QObject::tr("&Apply"));
     box.button(QMessageBox::Discard)->setText(QObject::tr("&Discard"));
     box.button(QMessageBox::Cancel)->setText(QObject::tr("&Cancel"));
     switch (box.exec()) {
@@ -115,8 +130,8 @@ void Page::setDeviceAvailable(bool available) {
 }
 
 void Page::setUnsaved(bool unsaved) {
-  if (apply_) apply_->setEnabled(unsaved);
-  if (revert_) revert_->setEnabled(unsaved);
+  if (apply_) apply_->setEnabled(unsaved && !running_);
+  if (revert_) revert_->setEnabled(unsaved && !running_);
   if (unsaved == unsaved_) return;
   unsaved_ = unsaved;
   updateHeading();
@@ -130,6 +145,37 @@ void Page::setEditButtons(QAbstractButton* apply, QAbstractButton* revert) {
   if (revert_) revert_->setEnabled(unsaved_);
 }
 
+bool Page::beginCommand() {
+  if (running_) return false;
+  running_ = true;
+  for (QWidget* w : commandControls_) w->setEnabled(false);
+  if (apply_) apply_->setEnabled(false);
+  if (revert_) revert_->setEnabled(false);
+  return true;
+}
+
+void Page::endCommand() {
+  if (!running_) return;
+  running_ = false;
+  for (QWidget* w : commandControls_) w->setEnabled(true);
+  if (apply_) apply_->setEnabled(unsaved_);
+  if (revert_) revert_->setEnabled(unsaved_);
+  emit commandFinished();
+}
+
+bool Page::applyAndWait() {
+  if (!unsaved_) return true;
+  applyEdits();
+  if (running_) {
+    QEventLoop wait;
+    connect(this, &Page::commandFinished, &wait, &QEventLoop::quit);
+    // Input is held off meanwhile: the page is not to be edited while its
+    // edit is written.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  return !unsaved_;
+}
+
 void Page::updateHeading() {
   const QString text = unsaved_ ? tr("%1 (unsaved changes)").arg(title_) : title_;
   heading_->setText(QStringLiteral("<h2>%1</h2>").arg(text.toHtmlEscaped()));
@@ -137,7 +183,7 @@ void Page::updateHeading() {
 
 bool Page::check(uint8_t result, const QString& what) {
   if (result == RESULT_OK) return true;
-  dialogs().inform(this, title(), tr("%1 failed: %2").arg(what, ResultText(result)));
+  dialogs().warn(this, title(), tr("%1 failed: %2").arg(what, ResultText(result)));
   return false;
 }
 

@@ -12,15 +12,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
+#include "app/live_state.h"
 #include "app/worker.h"
 
 namespace orvin::app {
 
 // The dialogs a page may open. Each defaults to the standard Qt dialog.
 struct Dialogs {
-  // Yes/no; true: go ahead.
-  std::function<bool(QWidget*, const QString& title, const QString& text)> confirm;
+  // A question before an action that changes the mouse or a file. The
+  // button that goes ahead names the action ("Delete profile 3"), the
+  // other one cancels; true: go ahead.
+  std::function<bool(QWidget*, const QString& title, const QString& text, const QString& action)>
+      confirm;
   // A file to read or to write; empty: cancelled.
   std::function<QString(QWidget*, const QString& caption, const QString& filter)> openFile;
   std::function<QString(QWidget*, const QString& caption, const QString& filter)> saveFile;
@@ -30,10 +35,14 @@ struct Dialogs {
       color;
   // A message that needs no answer.
   std::function<void(QWidget*, const QString& title, const QString& text)> inform;
+  // A failure: the same, with the warning icon.
+  std::function<void(QWidget*, const QString& title, const QString& text)> warn;
   // A page holds edits not yet applied and is about to lose them: apply
-  // them, discard them, or stay (cancel).
+  // them, discard them, or stay (cancel). canApply false: Apply cannot
+  // succeed now (no mouse), so it is not offered.
   enum class Unsaved { kApply, kDiscard, kCancel };
-  std::function<Unsaved(QWidget*, const QString& title, const QString& text)> unsaved;
+  std::function<Unsaved(QWidget*, const QString& title, const QString& text, bool canApply)>
+      unsaved;
 
   static Dialogs Standard();
 };
@@ -52,7 +61,15 @@ class AppContext : public QObject {
   int profile() const { return profile_; }
   void setProfile(int profile);
 
+  // The mouse's live state, one model that every part of the window reads.
+  LiveState& live() { return live_; }
+  const LiveState& live() const { return live_; }
+
+  // Says how a command ended, in the status bar (and a page's own line).
+  void say(const QString& text) { emit said(text); }
+
  signals:
+  void said(const QString& text);
   // The profile being edited changed. (Pages read what they show from the
   // mouse each time they are shown, so what one page changes on the mouse
   // needs no notice to the others.)
@@ -61,6 +78,7 @@ class AppContext : public QObject {
  private:
   DeviceWorker& worker_;
   Dialogs dialogs_;
+  LiveState live_;
   int profile_ = 1;
 };
 
@@ -91,15 +109,33 @@ class Page : public QWidget {
   virtual void applyEdits() {}
   // Drops the edits and shows what the mouse holds again.
   virtual void discardEdits() {}
+  // Applies the edits and waits (the window's events still run) for the
+  // write to end; true when the page holds no unsaved edit afterwards.
+  bool applyAndWait();
+
+  // A command of the page is running: its controls are disabled and a
+  // second click is ignored until it ends.
+  bool commandRunning() const { return running_; }
 
  signals:
   void unsavedChanged(bool unsaved);
+  // A command of the page has ended (successfully or not).
+  void commandFinished();
+  // The page changed the mouse: what the window shows of its live state
+  // is read again.
+  void wroteMouse();
 
  protected:
   // Marks the page (heading, Apply and Revert) as holding unsaved edits.
   void setUnsaved(bool unsaved);
   // The page's Apply and Revert buttons: enabled while there are edits.
   void setEditButtons(QAbstractButton* apply, QAbstractButton* revert);
+  // One click, one write: beginCommand() is false while another command
+  // of the page runs; otherwise it disables the page's command controls
+  // (addCommandControl) until endCommand().
+  bool beginCommand();
+  void endCommand();
+  void addCommandControl(QWidget* control) { commandControls_.push_back(control); }
   // The page's column: the heading, then body(); pages may add above body().
   QVBoxLayout* column() { return column_; }
   AppContext& context() { return context_; }
@@ -119,8 +155,10 @@ class Page : public QWidget {
   QWidget* body_;
   QAbstractButton* apply_ = nullptr;
   QAbstractButton* revert_ = nullptr;
+  std::vector<QWidget*> commandControls_;
   bool available_ = false;
   bool unsaved_ = false;
+  bool running_ = false;
 };
 
 // The widest a page's content grows; a wider window centres it.

@@ -120,15 +120,19 @@ class AppTest : public QObject {
   bool cancelColour_ = false;
   QStringList messages_;
   Dialogs::Unsaved unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
-  QStringList questions_;  // what the unsaved-changes question said
-  QStringList confirms_;   // what the yes/no questions said
+  QStringList questions_;     // what the unsaved-changes question said
+  QStringList confirms_;      // what the yes/no questions said
+  QStringList actions_;       // what their buttons that go ahead said
+  QStringList warnings_;      // the messages shown as failures
+  QList<bool> applyOffered_;  // whether each unsaved question offered Apply
 
   SimMouse& mouse() { return sim_->mouse(); }
 
   Dialogs testDialogs() {
     Dialogs d;
-    d.confirm = [this](QWidget*, const QString&, const QString& text) {
+    d.confirm = [this](QWidget*, const QString&, const QString& text, const QString& action) {
       confirms_ << text;
+      actions_ << action;
       return answer_;
     };
     d.openFile = [this](QWidget*, const QString&, const QString&) { return file_; };
@@ -138,9 +142,16 @@ class AppTest : public QObject {
       return cancelColour_ ? QColor() : color_;
     };
     d.inform = [this](QWidget*, const QString&, const QString& text) { messages_ << text; };
-    d.unsaved = [this](QWidget*, const QString&, const QString& text) {
+    d.warn = [this](QWidget*, const QString&, const QString& text) {
+      messages_ << text;
+      warnings_ << text;
+    };
+    d.unsaved = [this](QWidget*, const QString&, const QString& text, bool canApply) {
       questions_ << text;
-      return unsavedAnswer_;
+      applyOffered_ << canApply;
+      // Apply where it is not offered: the dialog has no such button.
+      return unsavedAnswer_ == Dialogs::Unsaved::kApply && !canApply ? Dialogs::Unsaved::kCancel
+                                                                     : unsavedAnswer_;
     };
     return d;
   }
@@ -214,6 +225,9 @@ class AppTest : public QObject {
     messages_.clear();
     questions_.clear();
     confirms_.clear();
+    actions_.clear();
+    warnings_.clear();
+    applyOffered_.clear();
     unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
     worker_ = std::make_unique<DeviceWorker>();
     SimMouse* m = &mouse();
@@ -1010,13 +1024,28 @@ class AppTest : public QObject {
   // of the file dialogs.
   void theSessionIsRemembered() {
     show(MainWindow::kLightingPage);
-    window_->resize(900, 600);
+    window_->resize(700, 500);
     QVERIFY(window_->close());
     window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
     window_->restoreSession();
     QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kLightingPage});
-    QCOMPARE(window_->size(), QSize(900, 600));
+    QCOMPARE(window_->size(), QSize(700, 500));
     QVERIFY(!window_->trayEnabled());  // off unless asked for
+
+    // A window saved larger than the screen (a run at another scale)
+    // starts inside the screen's free area.
+    const QRect room = window_->screen()->availableGeometry();
+    window_->resize(room.width() * 2, room.height() * 2);
+    window_->move(room.right() - 10, room.bottom() - 10);
+    QVERIFY(window_->close());
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->restoreSession();
+    QVERIFY2(room.contains(window_->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window_->frameGeometry().x())
+                            .arg(window_->frameGeometry().y())
+                            .arg(window_->frameGeometry().width())
+                            .arg(window_->frameGeometry().height())));
 
     RememberFolder(dir_.filePath("some.json"));
     QCOMPARE(LastFolder(), dir_.path());
