@@ -71,6 +71,21 @@ lrelease=$(command -v lrelease || echo /usr/lib/qt6/bin/lrelease)
   fail "lrelease"
 cat "$stagedir/lrelease.log" >>"$log"
 grep -q " 0 unfinished" "$stagedir/lrelease.log" || fail "the German translation is not complete"
+# ... and every text of app/ is in it: lupdate over every source of app/
+# (the build's lupdate project, main.cpp included) into a copy finds no
+# source text the translation lacks.
+lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
+project=build/app/.lupdate/orvin_config_ui_project.json
+[[ -f $project ]] || fail "the build has no lupdate project ($project)"
+cp app/translations/orvin-config_de.ts "$stagedir/de.ts"
+"$lupdate" -project "$project" -no-obsolete -locations none -ts "$stagedir/de.ts" \
+  >"$stagedir/lupdate.log" 2>&1 || fail "lupdate"
+cat "$stagedir/lupdate.log" >>"$log"
+matches -q "(0 new and" "$stagedir/lupdate.log" || fail "texts of app/ are missing from the translation"
+"$lrelease" "$stagedir/de.ts" -qm "$stagedir/de-again.qm" >"$stagedir/lrelease-again.log" 2>&1 ||
+  fail "lrelease"
+matches -q " 0 unfinished" "$stagedir/lrelease-again.log" ||
+  fail "texts of app/ are not translated into German"
 
 # A real X server, real key presses.
 bash tests/app/smoke.sh build "$stagedir/smoke" >>"$log" 2>&1 || fail "the smoke run under Xvfb"

@@ -226,6 +226,7 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     Page* shown = pages_[static_cast<size_t>(current_)];
     shown->leave();
     if (shown->deviceAvailable()) shown->refresh();
+    updateHeader();  // the live mark follows the profile shown
   });
   connect(&worker_, &DeviceWorker::busyChanged, this, &MainWindow::onBusy, Qt::QueuedConnection);
   // One model of the live state; every reader follows it.

@@ -33,6 +33,7 @@ class StageBars : public QWidget {
   void setStages(std::vector<Stage> stages, int active);
   // The stage the mouse runs now, 0 when not known.
   void setLive(int stage);
+  int live() const { return live_; }
   QSize sizeHint() const override { return {260, 200}; }
   QSize minimumSizeHint() const override { return {160, 120}; }
 

@@ -304,6 +304,82 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
     </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>every byte of it is 0x%1</source>
+        <translation>jedes ihrer Bytes ist 0x%1</translation>
+    </message>
+    <message>
+        <source>it holds nothing but empty pages</source>
+        <translation>sie enthält nur leere Seiten</translation>
+    </message>
+    <message>
+        <source>it is a JSON document (a profile or a backup?), not an image</source>
+        <translation>sie ist ein JSON-Dokument (ein Profil oder eine Sicherung?), kein Abbild</translation>
+    </message>
+    <message>
+        <source>it is a text file, not an image</source>
+        <translation>sie ist eine Textdatei, kein Abbild</translation>
+    </message>
+    <message>
+        <source>&amp;Refuse the next command</source>
+        <translation>Nächsten Befehl &amp;ablehnen</translation>
+    </message>
+    <message>
+        <source>Refuse the next &amp;5 commands</source>
+        <translation>Nächste &amp;5 Befehle ablehnen</translation>
+    </message>
+    <message>
+        <source>&amp;Stop answering (until plugged in again)</source>
+        <translation>Nicht mehr antworten (bis zum erneuten Ein&amp;stecken)</translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;retryable</source>
+        <translation>Nächste Übertragung scheitern lassen, &amp;wiederholbar</translation>
+    </message>
+    <message>
+        <source>Fail the next &amp;4 transfers, retryable</source>
+        <translation>Nächste &amp;4 Übertragungen scheitern lassen, wiederholbar</translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;final</source>
+        <translation>Nächste Übertragung scheitern lassen, &amp;endgültig</translation>
+    </message>
+    <message>
+        <source>Come back in the &amp;boot loader (interrupted update)</source>
+        <translation>Im &amp;Bootloader zurückkommen (abgebrochene Aktualisierung)</translation>
+    </message>
+    <message>
+        <source>Send an &amp;event (code 1, value 2)</source>
+        <translation>E&amp;reignis senden (Code 1, Wert 2)</translation>
+    </message>
+    <message>
+        <source>Start &amp;fresh from the factory</source>
+        <translation>Werkszustand &amp;herstellen</translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation>Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>Configures the orvin gaming mouse.</source>
+        <translation>Stellt die Orvin-Gaming-Maus ein.</translation>
+    </message>
+    <message>
+        <source>Use the built-in simulated mouse.</source>
+        <translation>Die eingebaute simulierte Maus verwenden.</translation>
+    </message>
+    <message>
+        <source>With --simulate: keep the simulated mouse&apos;s state in this file.</source>
+        <translation>Mit --simulate: den Zustand der simulierten Maus in dieser Datei halten.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -455,6 +531,26 @@
         <source>Assigning the button</source>
         <translation>Das Belegen der Taste</translation>
     </message>
+    <message>
+        <source>A macro needs at least one event: a macro of no events does nothing when the button is pressed. Record or add its events first; nothing was stored.</source>
+        <translation>Ein Makro braucht mindestens ein Ereignis: Ein Makro ohne Ereignisse tut nichts, wenn die Maustaste gedrückt wird. Nehmen Sie zuerst seine Ereignisse auf oder fügen Sie sie hinzu; es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>No left click</source>
+        <translation>Kein Linksklick</translation>
+    </message>
+    <message>
+        <source>Button %1 makes the only left click of profile %2. With this action no button of the profile clicks left any more: while the profile is active you cannot click with this mouse, and you need another mouse or the keyboard to undo it.</source>
+        <translation>Maustaste %1 ist der einzige Linksklick von Profil %2. Mit dieser Aktion klickt keine Maustaste des Profils mehr links: Solange das Profil aktiv ist, können Sie mit dieser Maus nicht klicken und brauchen eine andere Maus oder die Tastatur, um es rückgängig zu machen.</translation>
+    </message>
+    <message>
+        <source>&amp;Take away the left click</source>
+        <translation>Linksklick &amp;wegnehmen</translation>
+    </message>
+    <message>
+        <source>Button %1 of profile %2 assigned.</source>
+        <translation>Maustaste %1 von Profil %2 belegt.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ColorButton</name>
@@ -564,10 +660,6 @@
         <translation>Firmware-Abbilddatei</translation>
     </message>
     <message>
-        <source>C&amp;hoose…</source>
-        <translation>&amp;Wählen …</translation>
-    </message>
-    <message>
         <source>Choose a firmware image file</source>
         <translation>Eine Firmware-Abbilddatei wählen</translation>
     </message>
@@ -616,10 +708,6 @@
         <translation>%1 Bytes: ein Firmware-Abbild hat 1 bis %2 Bytes.</translation>
     </message>
     <message>
-        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about a minute and cannot be stopped once it has begun.</source>
-        <translation>%1 in die Maus schreiben? Ziehen Sie sie während des Updates nicht ab; das Update dauert etwa eine Minute und lässt sich nicht mehr anhalten, sobald es begonnen hat.</translation>
-    </message>
-    <message>
         <source>This image is the one last written to the mouse, and the mouse runs the version it gave (%1). Write the same firmware again?</source>
         <translation>Dieses Abbild wurde zuletzt in die Maus geschrieben, und die Maus läuft mit der Version, die es ergab (%1). Dieselbe Firmware noch einmal schreiben?</translation>
     </message>
@@ -651,12 +739,36 @@
         <source>The update failed at %1 %: %2.</source>
         <translation>Das Update schlug bei %1 % fehl: %2.</translation>
     </message>
+    <message>
+        <source>Choose the &amp;image…</source>
+        <translation>Abbild &amp;wählen…</translation>
+    </message>
     <message numerus="yes">
-        <source>%1 bytes (%n page(s)).</source>
+        <source>%1 bytes (%n page(s)); the update takes about %2 s.</source>
         <translation>
-            <numerusform>%1 Bytes (%n Seite).</numerusform>
-            <numerusform>%1 Bytes (%n Seiten).</numerusform>
+            <numerusform>%1 Bytes (%n Seite); die Aktualisierung dauert etwa %2 s.</numerusform>
+            <numerusform>%1 Bytes (%n Seiten); die Aktualisierung dauert etwa %2 s.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>This is plainly not a firmware image: %1.</source>
+        <translation>Das ist offensichtlich kein Firmware-Abbild: %1.</translation>
+    </message>
+    <message>
+        <source>Not a firmware image</source>
+        <translation>Kein Firmware-Abbild</translation>
+    </message>
+    <message>
+        <source>%1 is plainly not a firmware image: %2. Written to the mouse, it may leave the mouse unusable until a real image is written.</source>
+        <translation>%1 ist offensichtlich kein Firmware-Abbild: %2. Auf die Maus geschrieben, kann sie die Maus unbrauchbar machen, bis ein echtes Abbild geschrieben ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Write it anyway</source>
+        <translation>&amp;Trotzdem schreiben</translation>
+    </message>
+    <message>
+        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about %2 s and cannot be stopped once it has begun.</source>
+        <translation>%1 auf die Maus schreiben? Ziehen Sie sie während der Aktualisierung nicht ab; die Aktualisierung dauert etwa %2 s und kann nach dem Beginn nicht angehalten werden.</translation>
     </message>
 </context>
 <context>
@@ -806,6 +918,14 @@
     <message>
         <source>Stored in profile %1.</source>
         <translation>In Profil %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>Saving the lighting of profile %1</source>
+        <translation>Beleuchtung von Profil %1 wird gespeichert</translation>
+    </message>
+    <message>
+        <source>Lighting of profile %1 applied.</source>
+        <translation>Beleuchtung von Profil %1 übernommen.</translation>
     </message>
 </context>
 <context>
@@ -982,10 +1102,6 @@
         <translation>Verbunden · Profil %1 aktiv · Stufe %2 · %3 DPI</translation>
     </message>
     <message>
-        <source>The %1 page has changes that are not applied to the mouse yet. %2</source>
-        <translation>Die Seite %1 hat Änderungen, die noch nicht in die Maus übernommen sind. %2</translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation>Nicht übernommene Änderungen</translation>
     </message>
@@ -1031,6 +1147,66 @@
     <message>
         <source>%1; changes not applied yet</source>
         <translation>%1; Änderungen noch nicht übernommen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Handbuch</translation>
+    </message>
+    <message>
+        <source>The manual is the page orvin-config(1): run man orvin-config.</source>
+        <translation>Das Handbuch ist die Seite orvin-config(1): Führen Sie man orvin-config aus.</translation>
+    </message>
+    <message>
+        <source>&amp;Troubleshooting</source>
+        <translation>&amp;Fehlersuche</translation>
+    </message>
+    <message>
+        <source>Troubleshooting</source>
+        <translation>Fehlersuche</translation>
+    </message>
+    <message>
+        <source>When the mouse is not found or cannot be opened, the Device page says why. The command orvinctl doctor checks the HID layer, the mouse&apos;s device nodes, their permissions and the udev rule, and says how to fix each.</source>
+        <translation>Wird die Maus nicht gefunden oder lässt sie sich nicht öffnen, sagt die Seite Gerät, warum. Der Befehl orvinctl doctor prüft die HID-Schicht, die Geräteknoten der Maus, ihre Rechte und die udev-Regel und sagt, wie jedes zu beheben ist.</translation>
+    </message>
+    <message>
+        <source>&amp;About Orvin mouse configuration</source>
+        <translation>&amp;Über Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Orvin mouse configuration %1&lt;/h3&gt;&lt;p&gt;Configures the profiles, resolution stages, lighting, buttons and firmware of the Orvin gaming mouse.&lt;/p&gt;&lt;p&gt;Library version %2&lt;br&gt;Library file: %3&lt;/p&gt;&lt;p&gt;Licence: MIT.&lt;/p&gt;&lt;p&gt;To report a bug, attach what &lt;tt&gt;orvinctl doctor&lt;/tt&gt; prints and say what you did, what you expected and what happened.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Orvin-Mauseinstellungen %1&lt;/h3&gt;&lt;p&gt;Stellt die Profile, Auflösungsstufen, Beleuchtung, Maustasten und Firmware der Orvin-Gaming-Maus ein.&lt;/p&gt;&lt;p&gt;Bibliotheksversion %2&lt;br&gt;Bibliotheksdatei: %3&lt;/p&gt;&lt;p&gt;Lizenz: MIT.&lt;/p&gt;&lt;p&gt;Um einen Fehler zu melden, fügen Sie die Ausgabe von &lt;tt&gt;orvinctl doctor&lt;/tt&gt; bei und beschreiben Sie, was Sie getan haben, was Sie erwartet haben und was geschah.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>built in</source>
+        <translation>eingebaut</translation>
+    </message>
+    <message>
+        <source>About Orvin mouse configuration</source>
+        <translation>Über Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active</source>
+        <translation>Verbunden · Profil %1 aktiv</translation>
+    </message>
+    <message>
+        <source>The %1 page has changes that are not applied to the mouse yet.</source>
+        <translation>Die Seite %1 hat Änderungen, die noch nicht auf die Maus übernommen sind.</translation>
+    </message>
+    <message>
+        <source>The pages %1 have changes that are not applied to the mouse yet.</source>
+        <translation>Die Seiten %1 haben Änderungen, die noch nicht auf die Maus übernommen sind.</translation>
+    </message>
+    <message>
+        <source>The mouse is not connected, so they cannot be applied now; stay to keep them.</source>
+        <translation>Die Maus ist nicht verbunden, daher können sie jetzt nicht übernommen werden; bleiben Sie, um sie zu behalten.</translation>
     </message>
 </context>
 <context>
@@ -1225,6 +1401,18 @@
         <source>Setting angle snapping</source>
         <translation>Das Setzen der Winkelkorrektur</translation>
     </message>
+    <message>
+        <source>The mouse does not report this setting; it is written only when you change it.</source>
+        <translation>Die Maus meldet diese Einstellung nicht; sie wird nur geschrieben, wenn Sie sie ändern.</translation>
+    </message>
+    <message>
+        <source>Writing the performance settings of profile %1</source>
+        <translation>Leistungseinstellungen von Profil %1 werden geschrieben</translation>
+    </message>
+    <message>
+        <source>Performance settings of profile %1 applied.</source>
+        <translation>Leistungseinstellungen von Profil %1 übernommen.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ProfilesPage</name>
@@ -1254,7 +1442,7 @@
     </message>
     <message>
         <source>A&amp;dd</source>
-        <translation>&amp;Hinzufügen</translation>
+        <translation>Hinzu&amp;fügen</translation>
     </message>
     <message>
         <source>Add the selected profile</source>
@@ -1345,24 +1533,8 @@
         <translation>Das Hinzufügen des Profils</translation>
     </message>
     <message>
-        <source>Delete profile</source>
-        <translation>Profil löschen</translation>
-    </message>
-    <message>
-        <source>Delete profile %1 from the mouse?</source>
-        <translation>Profil %1 aus der Maus löschen?</translation>
-    </message>
-    <message>
         <source>Deleting the profile</source>
         <translation>Das Löschen des Profils</translation>
-    </message>
-    <message>
-        <source>Reset profile</source>
-        <translation>Profil zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Reset profile %1 to its defaults?</source>
-        <translation>Profil %1 auf seine Standardwerte zurücksetzen?</translation>
     </message>
     <message>
         <source>Resetting the profile</source>
@@ -1387,14 +1559,6 @@
     <message>
         <source>Profiles in the mouse: not read</source>
         <translation>Profile in der Maus: nicht gelesen</translation>
-    </message>
-    <message>
-        <source>Copy profile</source>
-        <translation>Profil kopieren</translation>
-    </message>
-    <message>
-        <source>Copy profile %1 over profile %2?</source>
-        <translation>Profil %1 über Profil %2 kopieren?</translation>
     </message>
     <message>
         <source>Copying the profile</source>
@@ -1457,12 +1621,116 @@
         <translation>Eine Sicherung einspielen</translation>
     </message>
     <message>
-        <source>Replace every profile of the mouse with the backup in %1?</source>
-        <translation>Alle Profile der Maus durch die Sicherung in %1 ersetzen?</translation>
-    </message>
-    <message>
         <source>Restoring the backup</source>
         <translation>Die Sicherung wird eingespielt</translation>
+    </message>
+    <message>
+        <source>The mouse has three fixed profile slots, always listed here. Add and Delete change how many of them the mouse counts as in use (Profiles in the mouse, below the list); no slot appears or disappears.</source>
+        <translation>Die Maus hat drei feste Profilplätze, die hier immer aufgeführt sind. Hinzufügen und Löschen ändern, wie viele davon die Maus als belegt zählt (Profile in der Maus, unter der Liste); kein Platz kommt hinzu oder verschwindet.</translation>
+    </message>
+    <message>
+        <source>Profile %1 is the active one now.</source>
+        <translation>Profil %1 ist jetzt das aktive.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was added.</source>
+        <translation>Profil %1 wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Delete profile %1</source>
+        <translation>Profil %1 löschen</translation>
+    </message>
+    <message>
+        <source>Delete profile %1 from the profiles the mouse counts as in use? Its slot stays listed here.</source>
+        <translation>Profil %1 aus den Profilen löschen, die die Maus als belegt zählt? Sein Platz bleibt hier aufgeführt.</translation>
+    </message>
+    <message>
+        <source>&amp;Delete profile %1</source>
+        <translation>Profil %1 &amp;löschen</translation>
+    </message>
+    <message>
+        <source>Profile %1 was deleted.</source>
+        <translation>Profil %1 wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>Reset profile %1</source>
+        <translation>Profil %1 zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset profile %1 to its defaults? Its resolution stages, lighting, buttons and macros are lost.</source>
+        <translation>Profil %1 auf die Vorgaben zurücksetzen? Seine Auflösungsstufen, Beleuchtung, Maustasten und Makros gehen verloren.</translation>
+    </message>
+    <message>
+        <source>&amp;Reset profile %1</source>
+        <translation>Profil %1 &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Profile %1 was reset to its defaults.</source>
+        <translation>Profil %1 wurde auf die Vorgaben zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Copy profile %1 to profile %2</source>
+        <translation>Profil %1 nach Profil %2 kopieren</translation>
+    </message>
+    <message>
+        <source>Copy profile %1 over profile %2? What profile %2 holds now is lost.</source>
+        <translation>Profil %1 über Profil %2 kopieren? Was Profil %2 jetzt enthält, geht verloren.</translation>
+    </message>
+    <message>
+        <source>&amp;Copy over profile %1</source>
+        <translation>Über Profil %1 &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Profile %1 was copied to profile %2.</source>
+        <translation>Profil %1 wurde nach Profil %2 kopiert.</translation>
+    </message>
+    <message>
+        <source>&amp;Reset the whole mouse</source>
+        <translation>Ganze Maus &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>The mouse was reset to its factory settings.</source>
+        <translation>Die Maus wurde auf den Werkszustand zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was exported to %2.</source>
+        <translation>Profil %1 wurde nach %2 exportiert.</translation>
+    </message>
+    <message>
+        <source>Import into profile %1</source>
+        <translation>In Profil %1 importieren</translation>
+    </message>
+    <message>
+        <source>Replace profile %1 with the profile in this file?
+%2</source>
+        <translation>Profil %1 durch das Profil in dieser Datei ersetzen?
+%2</translation>
+    </message>
+    <message>
+        <source>&amp;Import into profile %1</source>
+        <translation>In Profil %1 &amp;importieren</translation>
+    </message>
+    <message>
+        <source>The file was imported into profile %1.</source>
+        <translation>Die Datei wurde in Profil %1 importiert.</translation>
+    </message>
+    <message>
+        <source>The mouse was backed up to %1.</source>
+        <translation>Die Maus wurde nach %1 gesichert.</translation>
+    </message>
+    <message>
+        <source>Replace every profile of the mouse with the backup in this file?
+%1</source>
+        <translation>Alle Profile der Maus durch die Sicherung in dieser Datei ersetzen?
+%1</translation>
+    </message>
+    <message>
+        <source>&amp;Restore the backup</source>
+        <translation>Sicherung &amp;wiederherstellen</translation>
+    </message>
+    <message>
+        <source>The backup was restored.</source>
+        <translation>Die Sicherung wurde wiederhergestellt.</translation>
     </message>
 </context>
 <context>

@@ -304,6 +304,82 @@
         <source>&amp;Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>every byte of it is 0x%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds nothing but empty pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a JSON document (a profile or a backup?), not an image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a text file, not an image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Refuse the next command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refuse the next &amp;5 commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Stop answering (until plugged in again)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;retryable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fail the next &amp;4 transfers, retryable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;final</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Come back in the &amp;boot loader (interrupted update)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send an &amp;event (code 1, value 2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start &amp;fresh from the factory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configures the orvin gaming mouse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the built-in simulated mouse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --simulate: keep the simulated mouse&apos;s state in this file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -455,6 +531,26 @@
         <source>Assigning the button</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A macro needs at least one event: a macro of no events does nothing when the button is pressed. Record or add its events first; nothing was stored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No left click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Button %1 makes the only left click of profile %2. With this action no button of the profile clicks left any more: while the profile is active you cannot click with this mouse, and you need another mouse or the keyboard to undo it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Take away the left click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Button %1 of profile %2 assigned.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ColorButton</name>
@@ -564,10 +660,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>C&amp;hoose…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Choose a firmware image file</source>
         <translation type="unfinished"></translation>
     </message>
@@ -615,17 +707,6 @@
         <source>%1 bytes: a firmware image holds 1 to %2 bytes.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>%1 bytes (%n page(s)).</source>
-        <translation>
-            <numerusform>%1 bytes (%n page).</numerusform>
-            <numerusform>%1 bytes (%n pages).</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about a minute and cannot be stopped once it has begun.</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>This image is the one last written to the mouse, and the mouse runs the version it gave (%1). Write the same firmware again?</source>
         <translation type="unfinished"></translation>
@@ -656,6 +737,37 @@
     </message>
     <message>
         <source>The update failed at %1 %: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the &amp;image…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes (%n page(s)); the update takes about %2 s.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This is plainly not a firmware image: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not a firmware image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is plainly not a firmware image: %2. Written to the mouse, it may leave the mouse unusable until a real image is written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Write it anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about %2 s and cannot be stopped once it has begun.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -805,6 +917,14 @@
     </message>
     <message>
         <source>Stored in profile %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the lighting of profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighting of profile %1 applied.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -982,10 +1102,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The %1 page has changes that are not applied to the mouse yet. %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1030,6 +1146,66 @@
     </message>
     <message>
         <source>%1; changes not applied yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The manual is the page orvin-config(1): run man orvin-config.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Troubleshooting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Troubleshooting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When the mouse is not found or cannot be opened, the Device page says why. The command orvinctl doctor checks the HID layer, the mouse&apos;s device nodes, their permissions and the udev rule, and says how to fix each.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Orvin mouse configuration %1&lt;/h3&gt;&lt;p&gt;Configures the profiles, resolution stages, lighting, buttons and firmware of the Orvin gaming mouse.&lt;/p&gt;&lt;p&gt;Library version %2&lt;br&gt;Library file: %3&lt;/p&gt;&lt;p&gt;Licence: MIT.&lt;/p&gt;&lt;p&gt;To report a bug, attach what &lt;tt&gt;orvinctl doctor&lt;/tt&gt; prints and say what you did, what you expected and what happened.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>built in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 page has changes that are not applied to the mouse yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pages %1 have changes that are not applied to the mouse yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mouse is not connected, so they cannot be applied now; stay to keep them.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1225,6 +1401,18 @@
         <source>Setting angle snapping</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The mouse does not report this setting; it is written only when you change it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing the performance settings of profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Performance settings of profile %1 applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ProfilesPage</name>
@@ -1345,23 +1533,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete profile %1 from the mouse?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Deleting the profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset profile %1 to its defaults?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1386,14 +1558,6 @@
     </message>
     <message>
         <source>Profiles in the mouse: not read</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy profile %1 over profile %2?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1457,11 +1621,113 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Replace every profile of the mouse with the backup in %1?</source>
+        <source>Restoring the backup</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Restoring the backup</source>
+        <source>The mouse has three fixed profile slots, always listed here. Add and Delete change how many of them the mouse counts as in use (Profiles in the mouse, below the list); no slot appears or disappears.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 is the active one now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete profile %1 from the profiles the mouse counts as in use? Its slot stays listed here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Delete profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset profile %1 to its defaults? Its resolution stages, lighting, buttons and macros are lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Reset profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was reset to its defaults.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy profile %1 to profile %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy profile %1 over profile %2? What profile %2 holds now is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy over profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was copied to profile %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Reset the whole mouse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mouse was reset to its factory settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was exported to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import into profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace profile %1 with the profile in this file?
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Import into profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file was imported into profile %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mouse was backed up to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace every profile of the mouse with the backup in this file?
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Restore the backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup was restored.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -35,11 +35,14 @@
 #include "app/buttons_page.h"
 #include "app/color_button.h"
 #include "app/device_page.h"
+#include "app/firmware_check.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
+#include "app/notice.h"
+#include "app/performance_page.h"
 #include "app/translations.h"
 #include "orvin_diag.h"
 #include "sim/boot_loader_model.h"
@@ -57,6 +60,8 @@ namespace {
 int ButtonOffset(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10); }
 
 constexpr uint8_t kPreviewCommand = 0x3C;
+// Image offset of the lighting's third value.
+constexpr int kLightingValueC = 179;
 constexpr uint8_t kStoreLightingCommand = 0x0C;
 
 // The longest stretch the UI thread spends handling events between two
@@ -211,6 +216,8 @@ class AppTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
+    // No desktop notification service: notices go to standard output.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvin-test-bus");
     sim_ = std::make_unique<Simulation>(0.0);
   }
 
@@ -969,6 +976,272 @@ class AppTest : public QObject {
     QCOMPARE(drawing->selected(), 4);
     QCOMPARE(find<QComboBox>("buttonChoice")->currentIndex(), 3);
     QCOMPARE(find<QComboBox>("actionKind")->currentIndex(), int{ButtonsPage::kMedia});
+  }
+
+  // No empty macro is stored, and the last left click of a profile goes
+  // only when the user says so to a question that names the consequence.
+  void thePrimaryButtonIsNeverLostByAccident() {
+    // Button 1 the only left click of profile 1: the others a key.
+    show(MainWindow::kButtonsPage);
+    auto* drawing = find<MouseDrawing>("mouseDrawing");
+    auto* kind = find<QComboBox>("actionKind");
+    drawing->setSelected(2);
+    kind->setCurrentIndex(ButtonsPage::kKey);
+    auto* key = find<KeyCaptureButton>("keyCapture");
+    key->click();
+    QTest::keyClick(key, Qt::Key_F5);
+    click("applyButton");
+    auto& image1 = mouse().profiles().MutableImage(1);
+    for (int b = 3; b <= 18; ++b)
+      std::copy_n(image1.begin() + ButtonOffset(2), 7, image1.begin() + ButtonOffset(b));
+    show(MainWindow::kDevicePage);
+    show(MainWindow::kButtonsPage);
+    const auto before = mouse().profiles().image(1);
+
+    drawing->setSelected(1);
+    kind->setCurrentIndex(ButtonsPage::kMacro);
+    QVERIFY(find<QPushButton>("applyButton")->isEnabled());
+    click("applyButton");
+    QCOMPARE(warnings_.size(), 1);
+    QVERIFY2(warnings_.last().contains("at least one event"), qPrintable(warnings_.last()));
+    QVERIFY(mouse().profiles().image(1) == before);
+    QVERIFY(window_->page(MainWindow::kButtonsPage)->unsaved());  // the edit stays
+
+    // A key on button 1, the only left click: asked, and refused.
+    kind->setCurrentIndex(ButtonsPage::kKey);
+    key->click();
+    QTest::keyClick(key, Qt::Key_F5);
+    answer_ = false;
+    click("applyButton");
+    QCOMPARE(confirms_.size(), 1);
+    QVERIFY2(confirms_.last().contains("left click"), qPrintable(confirms_.last()));
+    QVERIFY2(actions_.last().contains("left click"), qPrintable(actions_.last()));
+    QVERIFY(mouse().profiles().image(1) == before);
+    // Said yes to, it goes.
+    answer_ = true;
+    click("applyButton");
+    QCOMPARE(mouse().profiles().image(1)[ButtonOffset(1)], 0x02);
+
+    // With the left click back on button 3, changing button 2 (which does
+    // not click left) asks nothing.
+    drawing->setSelected(3);
+    kind->setCurrentIndex(ButtonsPage::kMouse);
+    find<QComboBox>("mouseFunction")->setCurrentIndex(0);  // left click
+    click("applyButton");
+    confirms_.clear();
+    drawing->setSelected(2);
+    kind->setCurrentIndex(ButtonsPage::kMedia);
+    click("applyButton");
+    QVERIFY(confirms_.isEmpty());
+  }
+
+  // Five fast clicks make one write: a command's controls are disabled
+  // while it runs, and a repeat is ignored.
+  void oneClickOneWrite() {
+    auto count = [this](uint8_t code, uint8_t sub) {
+      int n = 0;
+      for (const auto& f : mouse().Sets()) n += f.size() > 2 && f[1] == code && f[2] == sub;
+      return n;
+    };
+    show(MainWindow::kProfilesPage);
+    find<QListWidget>("profileList")->setCurrentRow(1);
+    settle();
+    mouse().ClearLog();
+    auto* activate = find<QPushButton>("activateProfile");
+    for (int i = 0; i < 5; ++i) activate->click();
+    QVERIFY(!activate->isEnabled());
+    settle();
+    QVERIFY(activate->isEnabled());
+    QCOMPARE(count(0x0B, 0x04), 1);
+
+    show(MainWindow::kPerformancePage);
+    auto* page = window_->page(MainWindow::kPerformancePage);
+    find<QSpinBox>("dpiX1")->setValue(1600);
+    mouse().ClearLog();
+    for (int i = 0; i < 5; ++i) {
+      find<QPushButton>("applyPerformance")->click();
+      page->applyEdits();
+    }
+    settle();
+    QCOMPARE(count(0x0D, 0x1F), 1);
+    QVERIFY(!page->unsaved());
+  }
+
+  // Closing, quitting and switching profile ask for every page with edits;
+  // Apply is offered only with the mouse there; a failed Apply keeps the
+  // page and the edit.
+  void everyEditIsAskedForAndAFailedApplyStays() {
+    // Edits on two pages, neither of them shown.
+    show(MainWindow::kPerformancePage);
+    show(MainWindow::kLightingPage);
+    show(MainWindow::kDevicePage);
+    find<QSpinBox>("dpiX1")->setValue(1600);
+    find<QSpinBox>("effectValueC")->setValue(9);
+    QVERIFY(window_->page(MainWindow::kPerformancePage)->unsaved());
+    QVERIFY(window_->page(MainWindow::kLightingPage)->unsaved());
+    unsavedAnswer_ = Dialogs::Unsaved::kCancel;
+    const std::function<void()> leaves[] = {
+        [this] { window_->close(); },
+        [this] { find<QComboBox>("editedProfile")->setCurrentIndex(1); },
+    };
+    for (const auto& leave : leaves) {
+      questions_.clear();
+      leave();
+      settle();
+      QCOMPARE(questions_.size(), 1);
+      QVERIFY2(questions_.last().contains("Performance") && questions_.last().contains("Lighting"),
+               qPrintable(questions_.last()));
+      QVERIFY(window_->isVisible());
+      QCOMPARE(window_->context().profile(), 1);
+    }
+    QVERIFY(applyOffered_.last());
+
+    // The mouse away: Apply is not offered.
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(pagesDisabled());
+    questions_.clear();
+    window_->close();
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(!applyOffered_.last());
+    QVERIFY2(questions_.last().contains("not connected"), qPrintable(questions_.last()));
+    QVERIFY(window_->isVisible());
+    window_->setSimulatedPlug(true);
+    QTRY_VERIFY(pagesEnabled());
+    settle();
+
+    // Apply that the mouse refuses: the window stays, on the page that
+    // failed, with its edit.
+    mouse().RefuseNextCommands(5);
+    unsavedAnswer_ = Dialogs::Unsaved::kApply;
+    warnings_.clear();
+    window_->close();
+    settle();
+    QVERIFY(window_->isVisible());
+    QCOMPARE(warnings_.size(), 1);
+    QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kPerformancePage});
+    QVERIFY(window_->page(MainWindow::kPerformancePage)->unsaved());
+    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 1600);
+    mouse().RefuseNextCommands(0);
+    // Apply that succeeds writes both pages, then the window closes.
+    QVERIFY(window_->close());
+    QCOMPARE(mouse().profiles().image(1)[kLightingValueC], 9);
+    QVERIFY(!window_->page(MainWindow::kLightingPage)->unsaved());
+  }
+
+  // The questions name their action; a failure carries the warning; a
+  // result is said.
+  void dialogsNameTheActionAndResultsAreSaid() {
+    show(MainWindow::kProfilesPage);
+    find<QListWidget>("profileList")->setCurrentRow(2);
+    settle();
+    answer_ = false;
+    click("deleteProfile");
+    QCOMPARE(actions_.last(), QStringLiteral("&Delete profile 3"));
+    answer_ = true;
+    click("deleteProfile");
+    QVERIFY2(window_->statusBar()->currentMessage().contains("Profile 3 was deleted"),
+             qPrintable(window_->statusBar()->currentMessage()));
+    QVERIFY(find<QLabel>("profilesResult")->text().contains("Profile 3 was deleted"));
+    click("resetProfile");
+    QCOMPARE(actions_.last(), QStringLiteral("&Reset profile 3"));
+    click("copyProfile");
+    QVERIFY2(actions_.last().startsWith("&Copy over profile"), qPrintable(actions_.last()));
+    mouse().RefuseNextCommands(1);
+    click("activateProfile");
+    QCOMPARE(warnings_.size(), 1);
+    mouse().RefuseNextCommands(0);
+  }
+
+  // The live state is one model: making profile 2 active shows in the
+  // header and puts the live mark on profile 2's bars at once; another
+  // program's change is read when the library reports it.
+  void oneLiveStateEverywhere() {
+    show(MainWindow::kProfilesPage);
+    find<QListWidget>("profileList")->setCurrentRow(1);
+    settle();
+    click("activateProfile");
+    auto* state = find<QLabel>("mouseState");
+    auto* bars = find<StageBars>("stageBars");
+    QVERIFY2(state->text().contains("profile 2 active"), qPrintable(state->text()));
+    QCOMPARE(bars->live(), 2);  // the default profile runs stage 2
+    QCOMPARE(find<QListWidget>("profileList")->item(1)->text(),
+             QStringLiteral("Profile 2 (active)"));
+    // Another profile edited: no mark on its bars.
+    find<QListWidget>("profileList")->setCurrentRow(0);
+    settle();
+    QCOMPARE(bars->live(), 0);
+
+    // Another program makes profile 3 active; the library says so.
+    mouse().settings().set_active_profile(3);
+    window_->refreshFromMouse();
+    settle();
+    QVERIFY2(state->text().contains("profile 3 active"), qPrintable(state->text()));
+    QCOMPARE(find<QListWidget>("profileList")->item(2)->text(),
+             QStringLiteral("Profile 3 (active)"));
+
+    // The mouse gone: nothing known is shown as known.
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(pagesDisabled());
+    QVERIFY2(!state->text().contains("active"), qPrintable(state->text()));
+    QCOMPARE(find<QListWidget>("profileList")->item(2)->text(), QStringLiteral("Profile 3"));
+  }
+
+  // What is plainly not a firmware image is named as such, and written
+  // only on its own confirmation; the time is the image's.
+  void plainlyNotFirmwareIsRefusedUnlessConfirmed() {
+    QByteArray binary(4000, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 37 + i / 7) & 0xFF);
+    QByteArray emptyPages(3072, '\0');
+    emptyPages.replace(1024, 1024, QByteArray(1024, '\xFF'));
+    const struct {
+      const char* name;
+      QByteArray bytes;
+      const char* reason;  // empty: may be an image
+    } cases[] = {
+        {"binary", binary, ""},
+        {"json", "{\"format\": 1, \"profile\": {}}\n", "JSON"},
+        {"text", "firmware v2\nnot really\n", "text"},
+        {"utf8 text",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e\n",
+         "text"},
+        {"every byte the same", QByteArray(2048, '\x5A'), "0x5a"},
+        {"empty pages", emptyPages, "empty pages"},
+    };
+    for (const auto& c : cases) {
+      const QString reason = NotFirmwareReason(c.bytes);
+      if (*c.reason == 0) {
+        QVERIFY2(reason.isEmpty(), c.name);
+      } else {
+        QVERIFY2(reason.contains(QLatin1String(c.reason)), qPrintable(c.name + (": " + reason)));
+      }
+    }
+    QCOMPARE(FirmwareSeconds(100 * 1024), 13);
+    QCOMPARE(FirmwareSeconds(1024), 5);
+
+    show(MainWindow::kFirmwarePage);
+    file_ = dir_.filePath("profile.json");
+    QFile json(file_);
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write("{\"format\": 1}\n");
+    json.close();
+    click("chooseFirmware");
+    QVERIFY2(find<QLabel>("firmwareSize")->text().contains("plainly not a firmware image"),
+             qPrintable(find<QLabel>("firmwareSize")->text()));
+    answer_ = false;
+    mouse().ClearLog();
+    click("startUpdate");
+    QCOMPARE(actions_.last(), QStringLiteral("&Write it anyway"));
+    QCOMPARE(confirms_.size(), 1);  // the update's own question never came
+    QVERIFY(!static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage))->updating());
+    QVERIFY(mouse().Sets().empty());
+  }
+
+  // The result of an update that outlives the window: without a tray and
+  // without a desktop notification service, on standard output.
+  void aNoticeFindsAWayOut() {
+    QCOMPARE(ShowNotice(nullptr, QStringLiteral("Firmware update"), QStringLiteral("done")),
+             NoticeChannel::kStdout);
   }
 
   // The swatches are painted: under Fusion with a light and with a dark
