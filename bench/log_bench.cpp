@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/log.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "orvin_diag.h"
 #include "orvin_dll.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/log.h"
+#include "device/log.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
 #include "device/trace.h"

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "core/log.h"
 #include "device/link.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "device/protocol.h"
 
@@ -46,16 +46,16 @@ const char* ProfileSlotName(uint8_t s) {
 
 std::string WithSub(const char* family, const char* name, uint8_t s) {
   if (name != nullptr) return std::string(family) + ": " + name;
-  return std::string(family) + " (sub 0x" + core::HexBytes(&s, 1) + ")";
+  return std::string(family) + " (sub 0x" + device::HexBytes(&s, 1) + ")";
 }
 
 void Trace(const char* verb, const uint8_t* buf, size_t len, const HidResult& result,
            const std::string& what) {
-  std::string line = std::string(verb) + " " + (len > 0 ? core::HexBytes(buf, 1) : "--") + " " +
+  std::string line = std::string(verb) + " " + (len > 0 ? device::HexBytes(buf, 1) : "--") + " " +
                      what + " (" + std::to_string(len) + " bytes";
   if (!result.ok) line += ", failed with error " + std::to_string(result.error);
-  line += "): " + core::HexBytes(buf, len);
-  core::LogLine(ORVIN_LOG_DEBUG, line);
+  line += "): " + device::HexBytes(buf, len);
+  device::LogLine(ORVIN_LOG_DEBUG, line);
 }
 
 }  // namespace
@@ -87,11 +87,11 @@ std::string CommandName(uint8_t report_id, uint8_t code, uint8_t s) {
       default: break;
     }
   }
-  return "command 0x" + core::HexBytes(&code, 1);
+  return "command 0x" + device::HexBytes(&code, 1);
 }
 
 void TraceWritten(const uint8_t* buf, size_t len, const HidResult& result) {
-  if (!core::LogOn(ORVIN_LOG_DEBUG) || len < 3) return;
+  if (!device::LogOn(ORVIN_LOG_DEBUG) || len < 3) return;
   g_last_written.store(uint32_t{buf[0]} << 16 | uint32_t{buf[1]} << 8 | buf[2],
                        std::memory_order_relaxed);
   try {
@@ -102,7 +102,7 @@ void TraceWritten(const uint8_t* buf, size_t len, const HidResult& result) {
 }
 
 void TraceRead(const uint8_t* buf, size_t len, const HidResult& result) {
-  if (!core::LogOn(ORVIN_LOG_DEBUG) || len < 2) return;
+  if (!device::LogOn(ORVIN_LOG_DEBUG) || len < 2) return;
   const uint32_t last = g_last_written.load(std::memory_order_relaxed);
   try {
     const std::string answered =

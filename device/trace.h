@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Trace lines of the configuration link: every report written and read,
 // named after its command. Formatted only when the log hook hears
-// ORVIN_LOG_DEBUG (core/log.h).
+// ORVIN_LOG_DEBUG (device/log.h).
 #pragma once
 
 #include <cstddef>

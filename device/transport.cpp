@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/log.h"
 #include "device/link.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "device/protocol.h"
 

@@ -15,9 +15,9 @@
 
 #include "core/api_lock.h"
 #include "core/lifetime.h"
-#include "core/log.h"
 #include "core/state.h"
 #include "device/link.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "device/thread_annotations.h"
 #include "firmware/boot_loader.h"

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
 #include "core/state.h"
 #include "device/link.h"
+#include "device/log.h"
 #include "device/never_destroyed.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"

@@ -8,8 +8,7 @@
 
 #include "device/frames.h"
 #include "device/protocol.h"
-#include "profile/profile_image.h"
-#include "profile/profile_record.h"
+#include "sim/factory_image.h"
 #include "sim/image_layout.h"
 #include "sim/sim_mouse.h"
 
@@ -41,14 +40,7 @@ std::array<uint8_t, 1024> Payload(const uint8_t* frame) {
 
 }  // namespace
 
-ProfileStore::Image ProfileStore::DefaultImage(uint8_t profile) {
-  orvin::profile::DeviceProfile p;
-  orvin::profile::FillDefaultProfile(p);
-  p.profileId = profile;
-  Image image{};
-  orvin::profile::EncodeProfileImage(p, image);
-  return image;
-}
+ProfileStore::Image ProfileStore::DefaultImage(uint8_t profile) { return FactoryImage(profile); }
 
 ProfileStore::ProfileStore(SimMouse& mouse) : mouse_(mouse) {
   Reset();

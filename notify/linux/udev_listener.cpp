@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/log.h"
+#include "device/log.h"
 #include "notify/linux/uevent_facts.h"
 #include "notify/linux/uevent_merger.h"
 #include "notify/system_listener.h"

@@ -12,7 +12,7 @@
 
 #include "orvin_diag.h"
 
-namespace orvin::core {
+namespace orvin::device {
 
 namespace log_detail {
 // The most detailed level the hook hears; ORVIN_LOG_OFF when there is none.
@@ -38,13 +38,13 @@ void LogFormat(int32_t level, const char* format, ...) noexcept
 // ("... 1008 zero bytes") so a mostly empty 1041-byte report stays short.
 std::string HexBytes(const uint8_t* bytes, size_t len);
 
-}  // namespace orvin::core
+}  // namespace orvin::device
 
 // A trace point: the arguments are evaluated and formatted only when a
 // hook hears the level.
-#define ORVIN_LOG(level, ...)                       \
-  do {                                              \
-    if (::orvin::core::LogOn(level)) {              \
-      ::orvin::core::LogFormat(level, __VA_ARGS__); \
-    }                                               \
+#define ORVIN_LOG(level, ...)                         \
+  do {                                                \
+    if (::orvin::device::LogOn(level)) {              \
+      ::orvin::device::LogFormat(level, __VA_ARGS__); \
+    }                                                 \
   } while (0)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/log.h"
+#include "device/log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "orvin_dll.h"
 
-namespace orvin::core {
+namespace orvin::device {
 namespace log_detail {
 std::atomic<int32_t> g_level{ORVIN_LOG_OFF};
 }  // namespace log_detail
@@ -58,11 +58,11 @@ std::string HexBytes(const uint8_t* bytes, size_t len) {
   return text;
 }
 
-}  // namespace orvin::core
+}  // namespace orvin::device
 
 ORVIN_API(int32_t) Set_log_callback(LogCallback callback, int32_t level) {
-  using orvin::core::g_hook;
-  using orvin::core::log_detail::g_level;
+  using orvin::device::g_hook;
+  using orvin::device::log_detail::g_level;
   if (level < ORVIN_LOG_OFF || level > ORVIN_LOG_DEBUG) return RESULT_INVALID_ARGUMENT;
   if (callback == nullptr || level == ORVIN_LOG_OFF) {
     g_level.store(ORVIN_LOG_OFF, std::memory_order_release);

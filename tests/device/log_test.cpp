@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "device/trace.h"
 #include "orvin_diag.h"
@@ -69,9 +69,9 @@ TEST_F(LogHookTest, RemovedHookHearsNothingAndBadLevelsChangeNothing) {
   ASSERT_EQ(Set_log_callback(Keep, ORVIN_LOG_DEBUG), RESULT_OK);
   EXPECT_EQ(Set_log_callback(Keep, 3), RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(Set_log_callback(Keep, -1), RESULT_INVALID_ARGUMENT);
-  EXPECT_TRUE(core::LogOn(ORVIN_LOG_DEBUG));
+  EXPECT_TRUE(device::LogOn(ORVIN_LOG_DEBUG));
   ASSERT_EQ(Set_log_callback(Keep, ORVIN_LOG_OFF), RESULT_OK);
-  EXPECT_FALSE(core::LogOn(ORVIN_LOG_INFO));
+  EXPECT_FALSE(device::LogOn(ORVIN_LOG_INFO));
   uint16_t version = 0;
   ASSERT_EQ(Get_fw_version(&version), RESULT_OK);
   EXPECT_TRUE(g_lines.empty());
@@ -79,9 +79,9 @@ TEST_F(LogHookTest, RemovedHookHearsNothingAndBadLevelsChangeNothing) {
 
 TEST(TraceText, LongReportsEndInACountOfZerosAndCommandsAreNamed) {
   uint8_t report[1041] = {0xA0, 0x06, 0x0C, 0x34, 0x12};
-  EXPECT_EQ(core::HexBytes(report, sizeof report), "a0 06 0c 34 12 ... 1036 zero bytes");
+  EXPECT_EQ(device::HexBytes(report, sizeof report), "a0 06 0c 34 12 ... 1036 zero bytes");
   const uint8_t short_tail[6] = {0xA1, 0x02};
-  EXPECT_EQ(core::HexBytes(short_tail, 6), "a1 02 00 00 00 00");
+  EXPECT_EQ(device::HexBytes(short_tail, 6), "a1 02 00 00 00 00");
   EXPECT_EQ(device::CommandName(0xA0, 0x06, 0x0C), "firmware page");
   EXPECT_EQ(device::CommandName(0xA1, 0x0B, 0x05), "profile slot: add profile");
   EXPECT_EQ(device::CommandName(0xA1, 0x0D, 0x02), "parameter: button response time");
