@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fstream>
+#include <map>
 #include <memory>
 
 #include "app/buttons_page.h"
@@ -44,6 +46,8 @@
 #include "app/notice.h"
 #include "app/performance_page.h"
 #include "app/translations.h"
+#include "forms/profile_json.h"
+#include "hosts/library.h"
 #include "orvin_diag.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
@@ -96,6 +100,28 @@ class BusyMeter : public QObject {
 
 // Runs the event loop, which waits between events as the application's
 // does, until done() holds or timeoutMs pass.
+// A profile in its JSON form as path -> value ("dpi.stages[1].x" -> 950).
+void Flatten(const orvin::forms::Json& j, const std::string& at,
+             std::map<std::string, std::string>& out) {
+  if (j.is_object()) {
+    for (const auto& [key, value] : j.items())
+      Flatten(value, at.empty() ? key : at + "." + key, out);
+  } else if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i) Flatten(j[i], at + "[" + std::to_string(i) + "]", out);
+  } else {
+    out[at] = j.dump();
+  }
+}
+
+// The fields of profile 1 as the library reads them back.
+std::map<std::string, std::string> ProfileFields() {
+  orvin::forms::Json doc;
+  if (orvin::forms::ExportProfile(1, doc) != RESULT_OK) qFatal("profile 1 not read back");
+  std::map<std::string, std::string> fields;
+  Flatten(doc, "", fields);
+  return fields;
+}
+
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
   QEventLoop loop;
   QTimer poll;
@@ -132,6 +158,12 @@ class AppTest : public QObject {
   QList<bool> applyOffered_;  // whether each unsaved question offered Apply
 
   SimMouse& mouse() { return sim_->mouse(); }
+
+  static void SetData(QComboBox* box, int data) {
+    const int index = box->findData(data);
+    if (index < 0) qFatal("%s has no entry %d", qPrintable(box->objectName()), data);
+    box->setCurrentIndex(index);
+  }
 
   Dialogs testDialogs() {
     Dialogs d;
@@ -1242,6 +1274,108 @@ class AppTest : public QObject {
   void aNoticeFindsAWayOut() {
     QCOMPARE(ShowNotice(nullptr, QStringLiteral("Firmware update"), QStringLiteral("done")),
              NoticeChannel::kStdout);
+  }
+
+  // The fidelity rows of the application: the shared full profile loaded,
+  // one control changed through its page and applied, the profile read
+  // back through the library: only the fields of that control differ. The
+  // controls and the fields each may change are data (controls.json); the
+  // way to change each is here.
+  void fidelityOnlyTheTouchedControlChanges() {
+    const std::string dir = ORVIN_FIDELITY_DIR;
+    std::ifstream list(dir + "/controls.json");
+    QVERIFY(list);
+    const auto rows = orvin::forms::Json::parse(list)["app"];
+    QVERIFY(!rows.empty());
+    const std::map<std::string, std::function<void()>> change = {
+        {"reportRate", [this] { SetData(find<QComboBox>("reportRate"), 250); }},
+        {"responseTime", [this] { find<QSpinBox>("responseTime")->setValue(8); }},
+        {"liftOffDistance", [this] { SetData(find<QComboBox>("liftOffDistance"), 0); }},
+        {"angleSnapping",
+         [this] { find<QCheckBox>("angleSnapping")->setCheckState(Qt::Unchecked); }},
+        {"stageCount", [this] { find<QSpinBox>("stageCount")->setValue(4); }},
+        {"activeStage", [this] { find<QSpinBox>("activeStage")->setValue(1); }},
+        {"dpiX2", [this] { find<QSpinBox>("dpiX2")->setValue(1000); }},
+        {"dpiY3", [this] { find<QSpinBox>("dpiY3")->setValue(1750); }},
+        {"stageColor1",
+         [this] {
+           color_ = QColor(0x21, 0x43, 0x65);
+           click("stageColor1");
+         }},
+        {"effect", [this] { SetData(find<QComboBox>("effect"), 2); }},
+        {"effectOption", [this] { find<QSpinBox>("effectOption")->setValue(1); }},
+        {"effectValueA", [this] { find<QSpinBox>("effectValueA")->setValue(121); }},
+        {"effectValueB", [this] { find<QSpinBox>("effectValueB")->setValue(34); }},
+        {"effectValueC", [this] { find<QSpinBox>("effectValueC")->setValue(8); }},
+        {"lightingColor5",
+         [this] {
+           color_ = QColor(0x10, 0x20, 0x30);
+           click("lightingColor5");
+         }},
+        {"button4",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(4);
+           SetData(find<QComboBox>("mediaFunction"), 6);  // mute
+         }},
+        {"button10",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(10);
+           auto* key = find<KeyCaptureButton>("keyCapture");
+           key->click();
+           QTest::keyClick(key, Qt::Key_F6);
+         }},
+        {"button3",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(3);
+           find<QLineEdit>("programPath")->setText(QStringLiteral("C:\\Games\\other.exe"));
+         }},
+    };
+    const std::map<std::string, std::pair<int, const char*>> pages = {
+        {"performance", {MainWindow::kPerformancePage, "applyPerformance"}},
+        {"lighting", {MainWindow::kLightingPage, "saveLighting"}},
+        {"buttons", {MainWindow::kButtonsPage, "applyButton"}},
+    };
+    const auto fixture =
+        orvin::forms::ProfileFromJson(orvin::forms::ReadJsonFile(dir + "/full_profile.json"));
+    for (const auto& row : rows) {
+      const std::string control = row.at("control");
+      QVERIFY2(change.count(control), control.c_str());
+      const auto page = pages.at(row.at("page").get<std::string>());
+      show(MainWindow::kDevicePage);
+      QCOMPARE(orvin::forms::ImportProfile(1, fixture), uint8_t{RESULT_OK});
+      QCOMPARE(orvin::host::Dll().Set_angle_snapping(1, 1), uint8_t{RESULT_OK});
+      const auto before = ProfileFields();
+      show(page.first);
+      change.at(control)();
+      QVERIFY2(window_->page(page.first)->unsaved(), control.c_str());
+      click(page.second);
+      QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join("; ")));
+      QVERIFY2(!window_->page(page.first)->unsaved(), control.c_str());
+      const auto after = ProfileFields();
+      std::vector<std::string> allowed = row.at("changes");
+      QStringList differ, unexpected;
+      for (const auto& [path, value] : before) {
+        if (after.count(path) && after.at(path) == value) continue;
+        differ << QString::fromStdString(path);
+        const bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
+          return path == a || path.rfind(a + ".", 0) == 0 || path.rfind(a + "[", 0) == 0;
+        });
+        if (!ok) unexpected << QString::fromStdString(path);
+      }
+      for (const auto& [path, value] : after) {
+        if (!before.count(path)) differ << QString::fromStdString(path);
+      }
+      QVERIFY2(unexpected.isEmpty(),
+               qPrintable(QString::fromStdString(control) + ": " + unexpected.join(", ")));
+      if (control == "angleSnapping") {
+        // Not part of the profile's form: the mouse's own setting is off now.
+        QVERIFY(differ.isEmpty());
+        QCOMPARE(int{mouse().settings().profile(1).angle_snapping}, 0);
+      } else {
+        QVERIFY2(!differ.isEmpty(), control.c_str());  // the control did change something
+        QCOMPARE(int{mouse().settings().profile(1).angle_snapping}, 1);
+      }
+    }
   }
 
   // The swatches are painted: under Fusion with a light and with a dark
