@@ -42,11 +42,12 @@ constexpr Function kMouseFunctions[] = {
     {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},
     {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
     {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")},
-    {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
-    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},
-    {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
-    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},
-    {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
+    // Functions the mouse gives no name; their meaning is its own.
+    {17, QT_TRANSLATE_NOOP("Buttons", "Function 17 (the mouse's own)")},
+    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18 (the mouse's own)")},
+    {19, QT_TRANSLATE_NOOP("Buttons", "Function 19 (the mouse's own)")},
+    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21 (the mouse's own)")},
+    {22, QT_TRANSLATE_NOOP("Buttons", "Function 22 (the mouse's own)")},
 };
 constexpr Function kMediaFunctions[] = {
     {1, QT_TRANSLATE_NOOP("Buttons", "Media player")},
@@ -59,10 +60,10 @@ constexpr Function kMediaFunctions[] = {
     {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
 };
 constexpr Function kDpiFunctions[] = {
-    {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0")},
-    {1, QT_TRANSLATE_NOOP("Buttons", "Resolution function 1")},
-    {3, QT_TRANSLATE_NOOP("Buttons", "Resolution function 3")},
-    {4, QT_TRANSLATE_NOOP("Buttons", "Resolution function 4")},
+    {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0 (the mouse's own)")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Resolution function 1 (the mouse's own)")},
+    {3, QT_TRANSLATE_NOOP("Buttons", "Resolution function 3 (the mouse's own)")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Resolution function 4 (the mouse's own)")},
     {kDpiSet, QT_TRANSLATE_NOOP("Buttons", "Set a resolution")},
 };
 
@@ -83,7 +84,7 @@ QString FunctionName(const Function (&functions)[N], int number) {
   for (const Function& f : functions) {
     if (f.number == number) return QCoreApplication::translate("Buttons", f.name);
   }
-  return QObject::tr("function %1").arg(number);
+  return QObject::tr("function %1 (the mouse's own)").arg(number);
 }
 
 struct ButtonsReadBack {
@@ -127,7 +128,10 @@ QString DescribeButton(const ButtonSetting& b) {
     case ButtonsPage::kProgram: return QObject::tr("launch a program");
     case ButtonsPage::kWeb: return QObject::tr("open a web address");
     case ButtonsPage::kMacro: return QObject::tr("macro of %n event(s)", nullptr, b.eventCount);
-    default: return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
+    default:
+      return QObject::tr("action %1, function %2 (the mouse's own)")
+          .arg(b.actionType)
+          .arg(b.actionByte);
   }
 }
 
@@ -254,6 +258,9 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   connect(web_, &QLineEdit::textChanged, this, edit);
   connect(macro_, &MacroEditor::changed, this, edit);
   showButton();
+  setEmptyText(
+      tr("Nothing read yet: the 18 buttons of the profile and their actions show "
+         "here once the mouse is connected."));
 }
 
 void ButtonsPage::select(int button) {
@@ -361,6 +368,7 @@ void ButtonsPage::refresh() {
         for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data_->buttons[b]);
         drawing_->setLabels(labels);
         showButton();
+        setHasData(true);
       });
 }
 

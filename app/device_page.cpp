@@ -116,8 +116,14 @@ void DevicePage::showMode(Mode mode) {
   absent_->setVisible(mode == Mode::kAbsent);
 }
 
+void DevicePage::forget() {
+  firmware_->setText(QStringLiteral("–"));
+  bootLoader_->setText(QStringLiteral("–"));
+  lastEvent_->setText(QStringLiteral("–"));
+}
+
 void DevicePage::showEvent(int code, int value) {
-  lastEvent_->setText(tr("code %1, value %2").arg(code).arg(value));
+  lastEvent_->setText(tr("event %1 (the mouse's own), value %2").arg(code).arg(value));
 }
 
 void DevicePage::refresh() {

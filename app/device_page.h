@@ -19,6 +19,7 @@ class DevicePage : public Page {
   explicit DevicePage(AppContext& context, QWidget* parent = nullptr);
 
   void refresh() override;
+  void forget() override;
   // What the device-change callback reported last.
   void showMode(Mode mode);
   void showEvent(int code, int value);

@@ -20,6 +20,7 @@ class FirmwarePage : public Page {
  public:
   explicit FirmwarePage(AppContext& context, QWidget* parent = nullptr);
   void refresh() override;
+  void forget() override { version_->setText(QStringLiteral("–")); }
   bool updating() const { return updating_; }
   // How the last update ended ("The firmware was updated; …"), empty
   // before one has ended.

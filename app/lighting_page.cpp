@@ -45,15 +45,15 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   effect_ = new QComboBox(effectBox);
   effect_->setObjectName(QStringLiteral("effect"));
   effect_->setAccessibleName(tr("Lighting effect"));
-  // The mouse gives the effects their look; what is known of each is the
-  // range of its option.
+  // The mouse gives the effects their look, and no names: each is "its
+  // own", and what is known of it is the range of its option.
   for (int e : kEffects) {
     if (e == 1) {
-      effect_->addItem(tr("Effect %1 (option: 1 to 7)").arg(e), e);
+      effect_->addItem(tr("Effect %1 (the mouse's own; option 1 to 7)").arg(e), e);
     } else if (e == 19) {
-      effect_->addItem(tr("Effect %1 (option: 1 or 2)").arg(e), e);
+      effect_->addItem(tr("Effect %1 (the mouse's own; option 1 or 2)").arg(e), e);
     } else {
-      effect_->addItem(tr("Effect %1").arg(e), e);
+      effect_->addItem(tr("Effect %1 (the mouse's own)").arg(e), e);
     }
   }
   option_ = Spin(effectBox, QStringLiteral("effectOption"), tr("Effect option"));
@@ -123,6 +123,9 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   connect(save, &QPushButton::clicked, this, &LightingPage::save);
   connect(revert, &QPushButton::clicked, this, &LightingPage::discardEdits);
   limitOption();
+  setEmptyText(
+      tr("Nothing read yet: the lighting effect and the 13 colours of the profile "
+         "show here once the mouse is connected."));
 }
 
 // The mouse takes options 1 to 7 for effect 1 and 1 to 2 for effect 19.
@@ -214,6 +217,7 @@ void LightingPage::refresh() {
         profile_ = profile;
         stored_ = r.lighting;
         show(stored_);
+        setHasData(true);
       });
 }
 

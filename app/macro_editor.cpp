@@ -22,10 +22,10 @@ QComboBox* KindBox(uint8_t kind) {
   box->addItem(QObject::tr("Key down"), kMacroKeyDown);
   box->addItem(QObject::tr("Key up"), kMacroKeyUp);
   // The mouse plays two more kinds whose meaning is its own.
-  box->addItem(QObject::tr("Other kind (0x10)"), 0x10);
+  box->addItem(QObject::tr("Event kind 16 (the mouse's own)"), 0x10);
   int index = box->findData(kind);
   if (index < 0) {
-    box->addItem(QObject::tr("Other kind (0x%1)").arg(kind, 2, 16, QLatin1Char('0')), kind);
+    box->addItem(QObject::tr("Event kind %1 (the mouse's own)").arg(kind), kind);
     index = box->count() - 1;
   }
   box->setCurrentIndex(index);

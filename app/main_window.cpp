@@ -308,21 +308,23 @@ void MainWindow::clampToScreen() {
 }
 
 void MainWindow::showAbout() {
+  context_.dialogs().inform(this, tr("About Orvin mouse configuration"), aboutText());
+}
+
+QString MainWindow::aboutText() {
   uint16_t library = 0;
   orvin::host::Dll().Get_dll_version(&library);  // needs no mouse and no lock
   const QString path = QString::fromStdString(orvin::host::LoadedPath());
-  const QString text =
-      tr("<h3>Orvin mouse configuration %1</h3>"
-         "<p>Configures the profiles, resolution stages, lighting, buttons and firmware of the "
-         "Orvin gaming mouse.</p>"
-         "<p>Library version %2<br>Library file: %3</p>"
-         "<p>Licence: MIT.</p>"
-         "<p>To report a bug, attach what <tt>orvinctl doctor</tt> prints and say what you "
-         "did, what you expected and what happened.</p>")
-          .arg(QCoreApplication::applicationVersion().toHtmlEscaped())
-          .arg(library)
-          .arg(path.isEmpty() ? tr("built in") : path.toHtmlEscaped());
-  context_.dialogs().inform(this, tr("About Orvin mouse configuration"), text);
+  return tr("<h3>Orvin mouse configuration %1</h3>"
+            "<p>Configures the profiles, resolution stages, lighting, buttons and firmware of the "
+            "Orvin gaming mouse.</p>"
+            "<p>Library version %2<br>Library file: %3</p>"
+            "<p>Licence: MIT.</p>"
+            "<p>To report a bug, attach what <tt>orvinctl doctor</tt> prints and say what you "
+            "did, what you expected and what happened.</p>")
+      .arg(QCoreApplication::applicationVersion().toHtmlEscaped())
+      .arg(library)
+      .arg(path.isEmpty() ? tr("built in") : path.toHtmlEscaped());
 }
 
 void MainWindow::saveSession() {
@@ -399,6 +401,11 @@ void MainWindow::setMode(DevicePage::Mode mode) {
   if (mode != DevicePage::Mode::kApplication) {
     captureRunning_ = false;
     context_.live().clear();
+    // What was read of the mouse is not shown as if it were still there.
+    // (Through an update the firmware page keeps what it knows.)
+    if (!firmware_->updating()) {
+      for (Page* p : pages_) p->forget();
+    }
   }
   updateAvailability();
   updateHeader();
@@ -468,7 +475,7 @@ QString MainWindow::mouseState() const {
   const LiveState& live = context_.live();
   if (!live.known()) return tr("Connected");
   if (live.stage() == 0) return tr("Connected · profile %1 active").arg(live.profile());
-  return tr("Connected · profile %1 active · stage %2 · %3 DPI")
+  return tr("Connected · profile %1 active · active stage %2 · %3 DPI")
       .arg(live.profile())
       .arg(live.stage())
       .arg(live.dpi());

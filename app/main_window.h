@@ -78,6 +78,8 @@ class MainWindow : public QMainWindow {
   bool trayEnabled() const { return tray_ != nullptr; }
   // What the header says of the mouse ("Profile 2 · stage 3 · 1600 DPI").
   QString mouseState() const;
+  // The About box's text: versions, the library file, licence, bugs.
+  static QString aboutText();
 
  public slots:
   // Another program changed the mouse: the live state, and the page shown

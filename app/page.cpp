@@ -31,15 +31,10 @@ Dialogs Dialogs::Standard() {
   Dialogs d;
   d.confirm = [](QWidget* parent, const QString& title, const QString& text,
                  const QString& action) {
-    // The button that goes ahead says what it does; Cancel is the default,
-    // so a stray Enter changes nothing.
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    QPushButton* go = box.addButton(action, QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    cancel->setText(QObject::tr("&Cancel"));
-    box.setDefaultButton(cancel);
-    box.exec();
-    return box.clickedButton() == go;
+    const std::unique_ptr<QMessageBox> box = ConfirmBox(parent, title, text, action);
+    box->exec();
+    return box->clickedButton() != nullptr &&
+           box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
   };
   // The file dialogs open in the folder used last (the home folder at
   // first), never in the working folder.
@@ -83,6 +78,19 @@ Dialogs Dialogs::Standard() {
   return d;
 }
 
+std::unique_ptr<QMessageBox> ConfirmBox(QWidget* parent, const QString& title, const QString& text,
+                                        const QString& action) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, title, text, QMessageBox::NoButton,
+                                           parent);
+  // The button that goes ahead says what it does; Cancel is the default,
+  // so a stray Enter changes nothing.
+  box->addButton(action, QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+  cancel->setText(QObject::tr("&Cancel"));
+  box->setDefaultButton(cancel);
+  return box;
+}
+
 void AppContext::setProfile(int profile) {
   if (profile < 1 || profile > 3 || profile == profile_) return;
   profile_ = profile;
@@ -117,6 +125,12 @@ Page::Page(AppContext& context, const QString& title, QWidget* parent)
   heading_ = new QLabel(content);
   heading_->setObjectName(QStringLiteral("pageHeading"));
   column_->addWidget(heading_);
+  empty_ = new QLabel(content);
+  empty_->setObjectName(QStringLiteral("emptyState"));
+  empty_->setWordWrap(true);
+  empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  empty_->hide();
+  column_->addWidget(empty_);
   body_ = new QWidget(content);
   column_->addWidget(body_, 1);
   body_->setEnabled(false);
@@ -127,6 +141,16 @@ Page::Page(AppContext& context, const QString& title, QWidget* parent)
 void Page::setDeviceAvailable(bool available) {
   available_ = available;
   body_->setEnabled(available);
+}
+
+void Page::setHasData(bool has) {
+  body_->setVisible(has || empty_->text().isEmpty());
+  empty_->setVisible(!has && !empty_->text().isEmpty());
+}
+
+void Page::setEmptyText(const QString& text) {
+  empty_->setText(text);
+  setHasData(false);
 }
 
 void Page::setUnsaved(bool unsaved) {

@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/live_state.h"
@@ -101,6 +103,11 @@ class Page : public QWidget {
   bool deviceAvailable() const { return available_; }
   // Whether the page edits the profile chosen in the window's header.
   virtual bool editsProfile() const { return false; }
+  // The mouse has left: what the page shows of it is no longer known. A
+  // page that holds unsaved edits keeps them (marked as last read).
+  virtual void forget() {
+    if (!unsaved_) setHasData(false);
+  }
 
   // Edits made on the page and not yet written to the mouse.
   bool unsaved() const { return unsaved_; }
@@ -142,6 +149,11 @@ class Page : public QWidget {
   DeviceWorker& worker() { return context_.worker(); }
   Dialogs& dialogs() { return context_.dialogs(); }
   QWidget* body() { return body_; }
+  // Whether the page shows values read from the mouse. Without any, it
+  // shows its empty state (what it would show, and that it needs the
+  // mouse), never made-up values; pages that read the mouse start so.
+  void setHasData(bool has);
+  void setEmptyText(const QString& text);
   // Shows a library result other than 1 as a message; true for 1.
   bool check(uint8_t result, const QString& what);
 
@@ -151,6 +163,7 @@ class Page : public QWidget {
   AppContext& context_;
   QString title_;
   QLabel* heading_;
+  QLabel* empty_;
   QVBoxLayout* column_;
   QWidget* body_;
   QAbstractButton* apply_ = nullptr;
@@ -171,5 +184,11 @@ QString RememberFolder(const QString& path);
 
 // The text of a library result.
 QString ResultText(int result);
+
+// The question of Dialogs::confirm as the standard dialog shows it: the
+// warning icon, the button that goes ahead named after the action, Cancel
+// the default.
+std::unique_ptr<QMessageBox> ConfirmBox(QWidget* parent, const QString& title, const QString& text,
+                                        const QString& action);
 
 }  // namespace orvin::app

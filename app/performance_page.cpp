@@ -182,6 +182,9 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
     });
   }
   updateStages();
+  setEmptyText(
+      tr("Nothing read yet: the report rate, response time, lift-off distance and "
+         "resolution stages of the profile show here once the mouse is connected."));
 }
 
 void PerformancePage::edited() {
@@ -213,6 +216,10 @@ void PerformancePage::showLiveStage(int stage) { bars_->setLive(stage); }
 
 StageBars::StageBars(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("stageBars"));
+  setToolTip(
+      tr("Each bar is a stage in use, as tall as its resolution. The outlined bar is the "
+         "active stage; ● marks the stage the mouse runs now (shown while this profile "
+         "is the active one)."));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -257,7 +264,7 @@ void StageBars::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(slot * i, bar.top() - fm.height() - 2, slot, fm.height()), Qt::AlignCenter,
                QString::number(s.x));
     QString label = QString::number(i + 1);
-    if (active) label = tr("%1 (start)").arg(i + 1);
+    if (active) label = tr("%1 (active)").arg(i + 1);
     if (i + 1 == live_) label += QStringLiteral(" ●");
     QFont f = font();
     f.setBold(active || i + 1 == live_);
@@ -265,8 +272,12 @@ void StageBars::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(slot * i, bottom + 4, slot, fm.height()), Qt::AlignCenter, label);
     p.setFont(font());
   }
+  // The legend: what the outline and the mark mean.
+  const QString legend =
+      live_ ? tr("DPI per stage · outlined: active stage · ●: the mouse runs it now")
+            : tr("DPI per stage · outlined: active stage");
   p.drawText(QRectF(0, height() - fm.height(), width(), fm.height()), Qt::AlignCenter,
-             tr("DPI per stage"));
+             fm.elidedText(legend, Qt::ElideRight, width()));
 }
 
 void PerformancePage::refresh() {
@@ -287,6 +298,7 @@ void PerformancePage::refresh() {
         profile_ = profile;
         data_ = r.data;
         show(*r.data);
+        setHasData(true);
       });
 }
 

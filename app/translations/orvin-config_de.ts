@@ -17,31 +17,11 @@
     </message>
     <message>
         <source>Button 4 (back)</source>
-        <translation>Taste 4 (zurück)</translation>
+        <translation>Maustaste 4 (zurück)</translation>
     </message>
     <message>
         <source>Button 5 (forward)</source>
-        <translation>Taste 5 (vor)</translation>
-    </message>
-    <message>
-        <source>Function 17</source>
-        <translation>Funktion 17</translation>
-    </message>
-    <message>
-        <source>Function 18</source>
-        <translation>Funktion 18</translation>
-    </message>
-    <message>
-        <source>Function 19</source>
-        <translation>Funktion 19</translation>
-    </message>
-    <message>
-        <source>Function 21</source>
-        <translation>Funktion 21</translation>
-    </message>
-    <message>
-        <source>Function 22</source>
-        <translation>Funktion 22</translation>
+        <translation>Maustaste 5 (vor)</translation>
     </message>
     <message>
         <source>Media player</source>
@@ -76,35 +56,51 @@
         <translation>Leiser</translation>
     </message>
     <message>
-        <source>Resolution function 0</source>
-        <translation>Auflösungsfunktion 0</translation>
-    </message>
-    <message>
-        <source>Resolution function 1</source>
-        <translation>Auflösungsfunktion 1</translation>
-    </message>
-    <message>
-        <source>Resolution function 3</source>
-        <translation>Auflösungsfunktion 3</translation>
-    </message>
-    <message>
-        <source>Resolution function 4</source>
-        <translation>Auflösungsfunktion 4</translation>
-    </message>
-    <message>
         <source>Set a resolution</source>
         <translation>Eine Auflösung setzen</translation>
+    </message>
+    <message>
+        <source>Function 17 (the mouse&apos;s own)</source>
+        <translation>Funktion 17 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 18 (the mouse&apos;s own)</source>
+        <translation>Funktion 18 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 19 (the mouse&apos;s own)</source>
+        <translation>Funktion 19 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 21 (the mouse&apos;s own)</source>
+        <translation>Funktion 21 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 22 (the mouse&apos;s own)</source>
+        <translation>Funktion 22 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 0 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 0 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 1 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 1 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 3 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 3 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 4 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 4 (eigene der Maus)</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
-        <source>function %1</source>
-        <translation>Funktion %1</translation>
-    </message>
-    <message>
         <source>key %1</source>
-        <translation>Taste %1</translation>
+        <translation>Tastaturtaste %1</translation>
     </message>
     <message>
         <source>resolution %1</source>
@@ -124,10 +120,6 @@
             <numerusform>Makro mit %n Ereignis</numerusform>
             <numerusform>Makro mit %n Ereignissen</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>action type %1, function %2</source>
-        <translation>Aktionstyp %1, Funktion %2</translation>
     </message>
     <message>
         <source>The mouse has not been looked for yet.</source>
@@ -215,23 +207,15 @@
     </message>
     <message>
         <source>Key down</source>
-        <translation>Taste gedrückt</translation>
+        <translation>Tastaturtaste gedrückt</translation>
     </message>
     <message>
         <source>Key up</source>
-        <translation>Taste losgelassen</translation>
-    </message>
-    <message>
-        <source>Other kind (0x10)</source>
-        <translation>Andere Art (0x10)</translation>
-    </message>
-    <message>
-        <source>Other kind (0x%1)</source>
-        <translation>Andere Art (0x%1)</translation>
+        <translation>Tastaturtaste losgelassen</translation>
     </message>
     <message>
         <source>Key</source>
-        <translation>Taste</translation>
+        <translation>Tastaturtaste</translation>
     </message>
     <message>
         <source>Delay after the event in milliseconds</source>
@@ -380,28 +364,44 @@
         <source>file</source>
         <translation>Datei</translation>
     </message>
+    <message>
+        <source>function %1 (the mouse&apos;s own)</source>
+        <translation>Funktion %1 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>action %1, function %2 (the mouse&apos;s own)</source>
+        <translation>Aktion %1, Funktion %2 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Event kind 16 (the mouse&apos;s own)</source>
+        <translation>Ereignisart 16 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Event kind %1 (the mouse&apos;s own)</source>
+        <translation>Ereignisart %1 (eigene der Maus)</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
     <message>
         <source>Buttons</source>
-        <translation>Tasten</translation>
+        <translation>Maustasten</translation>
     </message>
     <message>
         <source>Schematic view from above; the thumb-side buttons are drawn on the left.</source>
-        <translation>Schema von oben; die Daumentasten sind links gezeichnet.</translation>
+        <translation>Schema von oben; die Daumen-Maustasten sind links gezeichnet.</translation>
     </message>
     <message>
         <source>Button</source>
-        <translation>Taste</translation>
+        <translation>Maustaste</translation>
     </message>
     <message>
         <source>Button %1</source>
-        <translation>Taste %1</translation>
+        <translation>Maustaste %1</translation>
     </message>
     <message>
         <source>B&amp;utton:</source>
-        <translation>T&amp;aste:</translation>
+        <translation>M&amp;austaste:</translation>
     </message>
     <message>
         <source>Assigned now:</source>
@@ -421,7 +421,7 @@
     </message>
     <message>
         <source>Key</source>
-        <translation>Taste</translation>
+        <translation>Tastaturtaste</translation>
     </message>
     <message>
         <source>Media key</source>
@@ -477,7 +477,7 @@
     </message>
     <message>
         <source>The button keeps its current action.</source>
-        <translation>Die Taste behält ihre jetzige Aktion.</translation>
+        <translation>Die Maustaste behält ihre jetzige Aktion.</translation>
     </message>
     <message>
         <source>Re&amp;vert</source>
@@ -485,7 +485,7 @@
     </message>
     <message>
         <source>Read the buttons back from the mouse</source>
-        <translation>Die Tasten wieder aus der Maus lesen</translation>
+        <translation>Die Maustasten wieder aus der Maus lesen</translation>
     </message>
     <message>
         <source>&amp;Apply</source>
@@ -493,7 +493,7 @@
     </message>
     <message>
         <source>Assign the action to the button</source>
-        <translation>Die Aktion der Taste zuweisen</translation>
+        <translation>Die Aktion der Maustaste zuweisen</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -501,7 +501,7 @@
     </message>
     <message>
         <source>The new action of button %1 is not applied yet.</source>
-        <translation>Die neue Aktion von Taste %1 ist noch nicht übernommen.</translation>
+        <translation>Die neue Aktion von Maustaste %1 ist noch nicht übernommen.</translation>
     </message>
     <message>
         <source>not read yet</source>
@@ -509,15 +509,15 @@
     </message>
     <message>
         <source>The mouse does not report the events of a macro on buttons 7 to 18; record or enter them again before you apply.</source>
-        <translation>Die Maus meldet die Ereignisse eines Makros auf den Tasten 7 bis 18 nicht; nehmen Sie sie auf oder geben Sie sie neu ein, bevor Sie übernehmen.</translation>
+        <translation>Die Maus meldet die Ereignisse eines Makros auf den Maustasten 7 bis 18 nicht; nehmen Sie sie auf oder geben Sie sie neu ein, bevor Sie übernehmen.</translation>
     </message>
     <message>
         <source>Reading the buttons of profile %1</source>
-        <translation>Die Tasten von Profil %1 werden gelesen</translation>
+        <translation>Die Maustasten von Profil %1 werden gelesen</translation>
     </message>
     <message>
         <source>Reading the buttons</source>
-        <translation>Das Lesen der Tasten</translation>
+        <translation>Das Lesen der Maustasten</translation>
     </message>
     <message>
         <source>A launch target holds 1 to %1 bytes (this one: %2).</source>
@@ -525,11 +525,11 @@
     </message>
     <message>
         <source>Assigning button %1</source>
-        <translation>Taste %1 wird belegt</translation>
+        <translation>Maustaste %1 wird belegt</translation>
     </message>
     <message>
         <source>Assigning the button</source>
-        <translation>Das Belegen der Taste</translation>
+        <translation>Das Belegen der Maustaste</translation>
     </message>
     <message>
         <source>A macro needs at least one event: a macro of no events does nothing when the button is pressed. Record or add its events first; nothing was stored.</source>
@@ -550,6 +550,10 @@
     <message>
         <source>Button %1 of profile %2 assigned.</source>
         <translation>Maustaste %1 von Profil %2 belegt.</translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the 18 buttons of the profile and their actions show here once the mouse is connected.</source>
+        <translation>Noch nichts gelesen: Die 18 Maustasten des Profils und ihre Aktionen erscheinen hier, sobald die Maus verbunden ist.</translation>
     </message>
 </context>
 <context>
@@ -626,16 +630,16 @@
         <translation>Bootloader (Firmware-Update)</translation>
     </message>
     <message>
-        <source>code %1, value %2</source>
-        <translation>Code %1, Wert %2</translation>
-    </message>
-    <message>
         <source>Reading the versions</source>
         <translation>Die Versionen werden gelesen</translation>
     </message>
     <message>
         <source>not read</source>
         <translation>nicht gelesen</translation>
+    </message>
+    <message>
+        <source>event %1 (the mouse&apos;s own), value %2</source>
+        <translation>Ereignis %1 (eigenes der Maus), Wert %2</translation>
     </message>
 </context>
 <context>
@@ -775,15 +779,15 @@
     <name>orvin::app::KeyCaptureButton</name>
     <message>
         <source>Key: press, then press the key to assign</source>
-        <translation>Taste: drücken, dann die zuzuweisende Taste drücken</translation>
+        <translation>Tastaturtaste: drücken, dann die zuzuweisende Tastaturtaste drücken</translation>
     </message>
     <message>
         <source>Press a key…</source>
-        <translation>Eine Taste drücken …</translation>
+        <translation>Eine Tastaturtaste drücken …</translation>
     </message>
     <message>
         <source>Key: %1</source>
-        <translation>Taste: %1</translation>
+        <translation>Tastaturtaste: %1</translation>
     </message>
 </context>
 <context>
@@ -806,18 +810,6 @@
     <message>
         <source>Lighting effect</source>
         <translation>Beleuchtungseffekt</translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 to 7)</source>
-        <translation>Effekt %1 (Option: 1 bis 7)</translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 or 2)</source>
-        <translation>Effekt %1 (Option: 1 oder 2)</translation>
-    </message>
-    <message>
-        <source>Effect %1</source>
-        <translation>Effekt %1</translation>
     </message>
     <message>
         <source>Effect option</source>
@@ -927,6 +919,22 @@
         <source>Lighting of profile %1 applied.</source>
         <translation>Beleuchtung von Profil %1 übernommen.</translation>
     </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 to 7)</source>
+        <translation>Effekt %1 (eigener der Maus; Option 1 bis 7)</translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 or 2)</source>
+        <translation>Effekt %1 (eigener der Maus; Option 1 oder 2)</translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own)</source>
+        <translation>Effekt %1 (eigener der Maus)</translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the lighting effect and the 13 colours of the profile show here once the mouse is connected.</source>
+        <translation>Noch nichts gelesen: Der Beleuchtungseffekt und die 13 Farben des Profils erscheinen hier, sobald die Maus verbunden ist.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::MacroEditor</name>
@@ -940,7 +948,7 @@
     </message>
     <message>
         <source>Key</source>
-        <translation>Taste</translation>
+        <translation>Tastaturtaste</translation>
     </message>
     <message>
         <source>Delay after</source>
@@ -952,7 +960,7 @@
     </message>
     <message>
         <source>Record key presses</source>
-        <translation>Tastendrücke aufnehmen</translation>
+        <translation>Tastaturanschläge aufnehmen</translation>
     </message>
     <message>
         <source>Add &amp;event</source>
@@ -988,7 +996,7 @@
     </message>
     <message>
         <source>Recording: press the keys here, Esc to stop (%1 of %2 events).</source>
-        <translation>Aufnahme: drücken Sie die Tasten hier, Esc beendet (%1 von %2 Ereignissen).</translation>
+        <translation>Aufnahme: Drücken Sie die Tastaturtasten hier, Esc beendet (%1 von %2 Ereignissen).</translation>
     </message>
     <message>
         <source>%1 of %2 events.</source>
@@ -1098,10 +1106,6 @@
         <translation>Verbunden</translation>
     </message>
     <message>
-        <source>Connected · profile %1 active · stage %2 · %3 DPI</source>
-        <translation>Verbunden · Profil %1 aktiv · Stufe %2 · %3 DPI</translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation>Nicht übernommene Änderungen</translation>
     </message>
@@ -1208,6 +1212,10 @@
         <source>The mouse is not connected, so they cannot be applied now; stay to keep them.</source>
         <translation>Die Maus ist nicht verbunden, daher können sie jetzt nicht übernommen werden; bleiben Sie, um sie zu behalten.</translation>
     </message>
+    <message>
+        <source>Connected · profile %1 active · active stage %2 · %3 DPI</source>
+        <translation>Verbunden · Profil %1 aktiv · aktive Stufe %2 · %3 DPI</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::MouseDrawing</name>
@@ -1217,11 +1225,11 @@
     </message>
     <message>
         <source>Choose one of the 18 buttons with the arrow keys or a click</source>
-        <translation>Wählen Sie eine der 18 Tasten mit den Pfeiltasten oder einem Klick</translation>
+        <translation>Wählen Sie eine der 18 Maustasten mit den Pfeiltasten oder einem Klick</translation>
     </message>
     <message>
         <source>button %1: %2</source>
-        <translation>Taste %1: %2</translation>
+        <translation>Maustaste %1: %2</translation>
     </message>
     <message>
         <source>%1  –</source>
@@ -1251,7 +1259,7 @@
     </message>
     <message>
         <source>Sensor and buttons</source>
-        <translation>Sensor und Tasten</translation>
+        <translation>Sensor und Maustasten</translation>
     </message>
     <message>
         <source>Report rate</source>
@@ -1267,7 +1275,7 @@
     </message>
     <message>
         <source>Button response time</source>
-        <translation>Tasten-Reaktionszeit</translation>
+        <translation>Maustasten-Reaktionszeit</translation>
     </message>
     <message>
         <source> ms</source>
@@ -1275,7 +1283,7 @@
     </message>
     <message>
         <source>How long a button press is debounced, in milliseconds (even values)</source>
-        <translation>Wie lange ein Tastendruck entprellt wird, in Millisekunden (gerade Werte)</translation>
+        <translation>Wie lange ein Maustastendruck entprellt wird, in Millisekunden (gerade Werte)</translation>
     </message>
     <message>
         <source>Lift-off distance</source>
@@ -1307,7 +1315,7 @@
     </message>
     <message>
         <source>Button r&amp;esponse time:</source>
-        <translation>Tasten-Reaktions&amp;zeit:</translation>
+        <translation>Maustasten-Reaktions&amp;zeit:</translation>
     </message>
     <message>
         <source>&amp;Lift-off distance:</source>
@@ -1412,6 +1420,10 @@
     <message>
         <source>Performance settings of profile %1 applied.</source>
         <translation>Leistungseinstellungen von Profil %1 übernommen.</translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the report rate, response time, lift-off distance and resolution stages of the profile show here once the mouse is connected.</source>
+        <translation>Noch nichts gelesen: Berichtsrate, Reaktionszeit, Abhebehöhe und Auflösungsstufen des Profils erscheinen hier, sobald die Maus verbunden ist.</translation>
     </message>
 </context>
 <context>
@@ -1570,7 +1582,7 @@
     </message>
     <message>
         <source>Reset the whole mouse to its factory settings? Every profile, button and macro is lost.</source>
-        <translation>Die ganze Maus auf ihre Werkseinstellungen zurücksetzen? Alle Profile, Tasten und Makros gehen verloren.</translation>
+        <translation>Die ganze Maus auf ihre Werkseinstellungen zurücksetzen? Alle Profile, Maustasten und Makros gehen verloren.</translation>
     </message>
     <message>
         <source>Resetting the mouse</source>
@@ -1751,12 +1763,20 @@
         <translation>Auflösungsstufen</translation>
     </message>
     <message>
-        <source>%1 (start)</source>
-        <translation>%1 (Start)</translation>
+        <source>Each bar is a stage in use, as tall as its resolution. The outlined bar is the active stage; ● marks the stage the mouse runs now (shown while this profile is the active one).</source>
+        <translation>Jeder Balken ist eine benutzte Stufe, so hoch wie ihre Auflösung. Der umrandete Balken ist die aktive Stufe; ● markiert die Stufe, mit der die Maus gerade läuft (gezeigt, solange dieses Profil das aktive ist).</translation>
     </message>
     <message>
-        <source>DPI per stage</source>
-        <translation>DPI je Stufe</translation>
+        <source>%1 (active)</source>
+        <translation>%1 (aktiv)</translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage · ●: the mouse runs it now</source>
+        <translation>DPI je Stufe · umrandet: aktive Stufe · ●: läuft gerade</translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage</source>
+        <translation>DPI je Stufe · umrandet: aktive Stufe</translation>
     </message>
 </context>
 </TS>

@@ -24,26 +24,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Function 17</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 18</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 19</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 21</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 22</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Media player</source>
         <translation type="unfinished"></translation>
     </message>
@@ -76,32 +56,48 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Resolution function 0</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resolution function 1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resolution function 3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resolution function 4</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Set a resolution</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 17 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 18 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 19 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 21 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 22 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 0 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 3 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 4 (the mouse&apos;s own)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
-    <message>
-        <source>function %1</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>key %1</source>
         <translation type="unfinished"></translation>
@@ -124,10 +120,6 @@
             <numerusform>macro of %n event</numerusform>
             <numerusform>macro of %n events</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>action type %1, function %2</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>The mouse has not been looked for yet.</source>
@@ -219,14 +211,6 @@
     </message>
     <message>
         <source>Key up</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Other kind (0x10)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Other kind (0x%1)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -378,6 +362,22 @@
     </message>
     <message>
         <source>file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>function %1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>action %1, function %2 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event kind 16 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event kind %1 (the mouse&apos;s own)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -551,6 +551,10 @@
         <source>Button %1 of profile %2 assigned.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Nothing read yet: the 18 buttons of the profile and their actions show here once the mouse is connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ColorButton</name>
@@ -626,15 +630,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>code %1, value %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Reading the versions</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>not read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>event %1 (the mouse&apos;s own), value %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -808,18 +812,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Effect %1 (option: 1 to 7)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 or 2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Effect %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Effect option</source>
         <translation type="unfinished"></translation>
     </message>
@@ -925,6 +917,22 @@
     </message>
     <message>
         <source>Lighting of profile %1 applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 to 7)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 or 2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the lighting effect and the 13 colours of the profile show here once the mouse is connected.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1098,10 +1106,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Connected · profile %1 active · stage %2 · %3 DPI</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1206,6 +1210,10 @@
     </message>
     <message>
         <source>The mouse is not connected, so they cannot be applied now; stay to keep them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active · active stage %2 · %3 DPI</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1411,6 +1419,10 @@
     </message>
     <message>
         <source>Performance settings of profile %1 applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the report rate, response time, lift-off distance and resolution stages of the profile show here once the mouse is connected.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1749,11 +1761,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 (start)</source>
+        <source>Each bar is a stage in use, as tall as its resolution. The outlined bar is the active stage; ● marks the stage the mouse runs now (shown while this profile is the active one).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>DPI per stage</source>
+        <source>%1 (active)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage · ●: the mouse runs it now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -317,9 +318,24 @@ class AppTest : public QObject {
 
   void removalAndArrivalSwitchTheControls() {
     QVERIFY(pagesEnabled());
+    show(MainWindow::kPerformancePage);
+    QVERIFY(find<QSpinBox>("dpiX1")->isVisible());
     window_->setSimulatedPlug(false);
     QTRY_VERIFY(pagesDisabled());
     QCOMPARE(find<QLabel>("connection")->text(), QStringLiteral("Not connected"));
+    // What the mouse held is not shown once it has left: the pages that
+    // read it show their empty state, the versions "–".
+    QVERIFY(!find<QSpinBox>("dpiX1")->isVisible());
+    QVERIFY(window_->page(MainWindow::kPerformancePage)
+                ->findChild<QLabel*>("emptyState")
+                ->text()
+                .contains("once the mouse is connected"));
+    QVERIFY(
+        window_->page(MainWindow::kPerformancePage)->findChild<QLabel*>("emptyState")->isVisible());
+    QCOMPARE(find<QLabel>("firmwareVersion")->text(), QStringLiteral("–"));
+    QCOMPARE(find<QLabel>("bootLoaderVersion")->text(), QStringLiteral("–"));
+    QVERIFY(!find<QLabel>("mouseState")->text().contains("active"));
+    show(MainWindow::kDevicePage);
     QVERIFY(!find<QComboBox>("editedProfile")->isEnabled());
     // The Device page says why there is no mouse, and what to do.
     QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
@@ -339,7 +355,8 @@ class AppTest : public QObject {
     report[1] = 5;
     report[2] = 9;
     mouse().PushInputReport(report);
-    QTRY_COMPARE(find<QLabel>("lastEvent")->text(), QStringLiteral("code 5, value 9"));
+    QTRY_COMPARE(find<QLabel>("lastEvent")->text(),
+                 QStringLiteral("event 5 (the mouse's own), value 9"));
   }
 
   void profilesPageRunsTheSlotCommands() {
@@ -771,7 +788,9 @@ class AppTest : public QObject {
     show(MainWindow::kFirmwarePage);
     QFile image(dir_.filePath("image100.bin"));
     QVERIFY(image.open(QIODevice::WriteOnly));
-    image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
+    QByteArray bytes(kMaxFirmwareBytes, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 97) & 0xFF);
+    image.write(bytes);
     image.close();
     file_ = image.fileName();
     click("chooseFirmware");
@@ -1494,7 +1513,8 @@ class AppTest : public QObject {
         {MainWindow::kButtonsPage, "recordMacro", "Auf&nehmen"},
         {MainWindow::kFirmwarePage, "startUpdate", "Firmware &aktualisieren"},
     };
-    const char* headings[] = {"Gerät", "Profile", "Leistung", "Beleuchtung", "Tasten", "Firmware"};
+    const char* headings[] = {"Gerät",       "Profile",    "Leistung",
+                              "Beleuchtung", "Maustasten", "Firmware"};
     for (const Expect& e : expected) {
       show(e.page);
       QCOMPARE(find<QAbstractButton>(e.widget)->text(), QString::fromUtf8(e.text));
@@ -1527,7 +1547,9 @@ class AppTest : public QObject {
     // The image to show on the Firmware page, under a name of its own.
     QFile image(dir_.filePath("firmware-1.10.bin"));
     QVERIFY(image.open(QIODevice::WriteOnly));
-    image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
+    QByteArray bytes(kMaxFirmwareBytes, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 97) & 0xFF);
+    image.write(bytes);
     image.close();
     file_ = image.fileName();
     // A macro on button 3, for the drawing's list and the editor.
@@ -1617,13 +1639,34 @@ class AppTest : public QObject {
     }
     QApplication::setPalette(light);
 
-    // The Device page with no mouse: the reason and the fix.
+    // The dialogs: a question that names its action, the About box.
+    for (bool isDark : {false, true}) {
+      QApplication::setPalette(isDark ? dark : light);
+      const QString look = isDark ? QStringLiteral("dark") : QStringLiteral("light");
+      auto confirm = ConfirmBox(window_.get(), QObject::tr("Delete profile %1").arg(3),
+                                QObject::tr("Delete profile %1 from the profiles the mouse "
+                                            "counts as in use? Its slot stays listed here.")
+                                    .arg(3),
+                                QObject::tr("&Delete profile %1").arg(3));
+      confirm->adjustSize();
+      QVERIFY(confirm->grab().save(dir + QStringLiteral("/dialog-delete-%1.png").arg(look)));
+      QMessageBox about(QMessageBox::Information, QObject::tr("About"), MainWindow::aboutText(),
+                        QMessageBox::Ok, window_.get());
+      about.adjustSize();
+      QVERIFY(about.grab().save(dir + QStringLiteral("/dialog-about-%1.png").arg(look)));
+    }
+    QApplication::setPalette(light);
+
+    // The Device page with no mouse: the reason and the fix; a page that
+    // reads the mouse: its empty state.
     window_->resize(1024, 700);
     show(MainWindow::kDevicePage);
     window_->setSimulatedPlug(false);
     QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
     settle();
     QVERIFY(window_->grab().save(dir + QStringLiteral("/device-absent-1024x700-light.png")));
+    show(MainWindow::kPerformancePage);
+    QVERIFY(window_->grab().save(dir + QStringLiteral("/performance-absent-1024x700-light.png")));
   }
 };
 
