@@ -1481,20 +1481,39 @@ class AppTest : public QObject {
 
   // At a real mouse's pace the first page shows what it reads within 200 ms.
   void theFirstPageIsFilledQuickly() {
-    window_.reset();
-    sim_->setPace(1.0);
-    QElapsedTimer clock;
-    clock.start();
-    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
-    window_->show();
-    window_->start();
-    auto* firmware = find<QLabel>("firmwareVersion");
-    QVERIFY(runUntil([firmware] { return firmware->text() == QStringLiteral("105"); }, 2000));
-    const qint64 ms = clock.elapsed();
-    qInfo("first page filled in %lld ms", ms);
-    QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
-    sim_->setPace(0);
-    settle();
+    // The Device page first (a first start), then the Performance page (the
+    // page of the last session), which reads the edited profile: each
+    // paints at once with what is known and is filled within 200 ms; the
+    // active profile in the header follows when it arrives.
+    for (int first : {int{MainWindow::kDevicePage}, int{MainWindow::kPerformancePage}}) {
+      window_.reset();
+      QSettings().setValue(QStringLiteral("window/page"), first);
+      sim_->setPace(1.0);
+      QElapsedTimer clock;
+      clock.start();
+      window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+      window_->restoreSession();
+      window_->show();
+      window_->start();
+      const qint64 painted = clock.elapsed();
+      auto* firmware = find<QLabel>("firmwareVersion");
+      auto* dpi = find<QSpinBox>("dpiX1");
+      auto filled = [&] {
+        return first == MainWindow::kDevicePage ? firmware->text() == QStringLiteral("105")
+                                                : dpi->isVisible() && dpi->value() == 400;
+      };
+      QVERIFY(runUntil(filled, 2000));
+      const qint64 ms = clock.elapsed();
+      auto* state = find<QLabel>("mouseState");
+      QVERIFY(runUntil([state] { return state->text().contains("profile 1 active"); }, 2000));
+      const qint64 live = clock.elapsed();
+      qInfo("%s page: shown after %lld ms, filled in %lld ms, active profile in %lld ms",
+            first == MainWindow::kDevicePage ? "Device" : "Performance", painted, ms, live);
+      QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
+      sim_->setPace(0);
+      settle();
+    }
+    QSettings().remove(QStringLiteral("window/page"));
   }
 
   // Started with a German locale (the suite's second run, LANG=de_DE.UTF-8)
