@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "hosts/library.h"
@@ -88,6 +89,29 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
   absentLayout->addWidget(doctor);
   column()->insertWidget(2, absent_);
 
+  // A first start: where things are, and that nothing is written unasked.
+  firstRun_ = new QGroupBox(tr("Getting started"), this);
+  firstRun_->setObjectName(QStringLiteral("firstRunHint"));
+  auto* firstLayout = new QVBoxLayout(firstRun_);
+  auto* hint = new QLabel(
+      tr("The pages on the left show what the mouse holds: its profiles, resolution stages, "
+         "lighting, buttons and firmware. Performance, Lighting and Buttons edit the profile "
+         "chosen at the top right; an edit goes to the mouse only when you press Apply. "
+         "Help ▸ Manual explains every page."),
+      firstRun_);
+  hint->setWordWrap(true);
+  auto* dismiss = new QPushButton(tr("&Got it"), firstRun_);
+  dismiss->setObjectName(QStringLiteral("dismissFirstRun"));
+  dismiss->setAccessibleName(tr("Hide the getting-started hint"));
+  firstLayout->addWidget(hint);
+  firstLayout->addWidget(dismiss, 0, Qt::AlignRight);
+  column()->insertWidget(1, firstRun_);
+  connect(dismiss, &QPushButton::clicked, this, [this] {
+    QSettings().setValue(QStringLiteral("firstRunDone"), true);
+    showFirstRunHint(false);
+  });
+  showFirstRunHint(!QSettings().value(QStringLiteral("firstRunDone"), false).toBool());
+
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   auto* reread = new QPushButton(tr("&Read again"), body());
@@ -115,6 +139,8 @@ void DevicePage::showMode(Mode mode) {
     reason_->setText(SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
   absent_->setVisible(mode == Mode::kAbsent);
 }
+
+void DevicePage::showFirstRunHint(bool show) { firstRun_->setVisible(show); }
 
 void DevicePage::forget() {
   firmware_->setText(QStringLiteral("–"));

@@ -23,9 +23,12 @@ class DevicePage : public Page {
   // What the device-change callback reported last.
   void showMode(Mode mode);
   void showEvent(int code, int value);
+  // The hint for a first start, until dismissed (kept in the settings).
+  void showFirstRunHint(bool show);
 
  private:
   QGroupBox* absent_;
+  QGroupBox* firstRun_;
   QLabel* reason_;
   QLabel* connection_;
   QLabel* mode_;

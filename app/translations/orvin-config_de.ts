@@ -641,6 +641,22 @@
         <source>event %1 (the mouse&apos;s own), value %2</source>
         <translation>Ereignis %1 (eigenes der Maus), Wert %2</translation>
     </message>
+    <message>
+        <source>Getting started</source>
+        <translation>Erste Schritte</translation>
+    </message>
+    <message>
+        <source>The pages on the left show what the mouse holds: its profiles, resolution stages, lighting, buttons and firmware. Performance, Lighting and Buttons edit the profile chosen at the top right; an edit goes to the mouse only when you press Apply. Help ▸ Manual explains every page.</source>
+        <translation>Die Seiten links zeigen, was die Maus enthält: ihre Profile, Auflösungsstufen, Beleuchtung, Maustasten und Firmware. Leistung, Beleuchtung und Maustasten bearbeiten das oben rechts gewählte Profil; eine Änderung geht erst mit Übernehmen an die Maus. Hilfe ▸ Handbuch erklärt jede Seite.</translation>
+    </message>
+    <message>
+        <source>&amp;Got it</source>
+        <translation>&amp;Verstanden</translation>
+    </message>
+    <message>
+        <source>Hide the getting-started hint</source>
+        <translation>Den Hinweis für die ersten Schritte ausblenden</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::DeviceWorker</name>

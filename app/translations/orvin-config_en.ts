@@ -641,6 +641,22 @@
         <source>event %1 (the mouse&apos;s own), value %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Getting started</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pages on the left show what the mouse holds: its profiles, resolution stages, lighting, buttons and firmware. Performance, Lighting and Buttons edit the profile chosen at the top right; an edit goes to the mouse only when you press Apply. Help ▸ Manual explains every page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Got it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide the getting-started hint</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::DeviceWorker</name>

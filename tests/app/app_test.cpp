@@ -1449,6 +1449,19 @@ class AppTest : public QObject {
   // Size, position and page are kept between sessions; so is the folder
   // of the file dialogs.
   void theSessionIsRemembered() {
+    // The first start has its hint on the Device page until it is
+    // dismissed, for good.
+    QSettings().remove(QStringLiteral("firstRunDone"));
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->show();
+    QVERIFY(find<QWidget>("firstRunHint")->isVisible());
+    click("dismissFirstRun");
+    QVERIFY(!find<QWidget>("firstRunHint")->isVisible());
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->show();
+    QVERIFY(!find<QWidget>("firstRunHint")->isVisible());
+    QSettings().remove(QStringLiteral("firstRunDone"));
+
     show(MainWindow::kLightingPage);
     window_->resize(700, 500);
     QVERIFY(window_->close());
