@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
       QObject::tr("With --simulate: keep the simulated mouse's state in this file."),
       QObject::tr("file"));
   parser.addOption(simulateState);
+  const QCommandLineOption minimized(
+      QStringLiteral("minimized"),
+      QObject::tr("Start minimised (to the tray icon where one is shown), as at login."));
+  parser.addOption(minimized);
   parser.process(app);
 
   const bool simulated = parser.isSet(simulate);
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
     orvin::app::DeviceWorker worker;
     orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug, faults);
     window.restoreSession();
-    window.show();
+    window.showStarted(parser.isSet(minimized));
     window.start();
     code = QApplication::exec();
   }

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -175,6 +179,16 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     setTrayEnabled(on);
     QSettings().setValue(QStringLiteral("tray"), on);
   });
+  autostartAction_ = file->addAction(tr("Start &minimised at login"));
+  autostartAction_->setCheckable(true);
+  autostartAction_->setObjectName(QStringLiteral("autostartAction"));
+  autostartAction_->setChecked(QFileInfo::exists(AutostartPath()));
+  connect(autostartAction_, &QAction::toggled, this, [this](bool on) {
+    if (!setAutostart(on)) {
+      const QSignalBlocker block(autostartAction_);
+      autostartAction_->setChecked(!on);
+    }
+  });
   file->addSeparator();
   file->addAction(tr("&Quit"), QKeySequence::Quit, this, &MainWindow::quit);
   // Offered only where a tray exists; elsewhere ticking it would do nothing.
@@ -291,6 +305,52 @@ void MainWindow::restoreSession() {
   setTrayEnabled(tray);
 }
 
+QString AutostartPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/autostart/") + QString::fromLatin1(kAppId) + QStringLiteral(".desktop");
+}
+
+bool MainWindow::setAutostart(bool on) {
+  const QString path = AutostartPath();
+  if (!on) {
+    if (!QFile::exists(path) || QFile::remove(path)) return true;
+    context_.dialogs().warn(this, tr("Start at login"),
+                            tr("%1 could not be removed.").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  // The desktop's autostart entry (XDG): the program, started minimised.
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  const QByteArray entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=" +
+      tr("Orvin mouse configuration").toUtf8() +
+      "\n"
+      "Exec=orvin-config --minimized\n"
+      "Icon=" +
+      QByteArray(kAppId) +
+      "\n"
+      "NoDisplay=true\n"
+      "X-GNOME-Autostart-enabled=true\n";
+  if (file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size() && file.commit())
+    return true;
+  context_.dialogs().warn(
+      this, tr("Start at login"),
+      tr("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+  return false;
+}
+
+void MainWindow::showStarted(bool minimised) {
+  if (!minimised) {
+    show();
+  } else if (!tray_) {
+    // Without a tray the window is the only way back: on the task bar.
+    showMinimized();
+  }
+  // With the tray icon: only the icon; a click on it shows the window.
+}
+
 void MainWindow::clampToScreen() {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -322,7 +382,7 @@ QString MainWindow::aboutText() {
             "<p>Licence: MIT.</p>"
             "<p>To report a bug, attach what <tt>orvinctl doctor</tt> prints and say what you "
             "did, what you expected and what happened.</p>")
-      .arg(QCoreApplication::applicationVersion().toHtmlEscaped())
+      .arg(QStringLiteral(ORVIN_APP_VERSION))
       .arg(library)
       .arg(path.isEmpty() ? tr("built in") : path.toHtmlEscaped());
 }
@@ -573,8 +633,9 @@ void MainWindow::markUnsaved() {
             .toString(QKeySequence::NativeText);
     item->setToolTip(unsaved ? tr("%1; changes not applied yet").arg(keys) : keys);
   }
-  setWindowTitle(
-      tr("%1[*] – Orvin mouse configuration").arg(pages_[static_cast<size_t>(current_)]->title()));
+  // The page's name; the desktop adds the application's display name with
+  // its own separator (one kind of dash in every title).
+  setWindowTitle(QStringLiteral("%1[*]").arg(pages_[static_cast<size_t>(current_)]->title()));
   setWindowModified(any);
 }
 

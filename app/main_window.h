@@ -72,6 +72,12 @@ class MainWindow : public QMainWindow {
   // The size, position and page of the last session (QSettings); the
   // window saves them as it closes.
   void restoreSession();
+  // Shows the window as started: minimised (at login, --minimized) is the
+  // tray icon alone where it is shown, else a minimised window.
+  void showStarted(bool minimised);
+  // Writes (on) or removes (off) the desktop's autostart entry that starts
+  // the program minimised at login; false when that failed (said).
+  bool setAutostart(bool on);
   // The tray icon with its notices of profile and stage changes (off by
   // default; kept in the settings).
   void setTrayEnabled(bool enabled);
@@ -135,6 +141,7 @@ class MainWindow : public QMainWindow {
   QLabel* busyLabel_;
   QProgressBar* busyBar_;
   QAction* trayAction_ = nullptr;
+  QAction* autostartAction_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   std::vector<Page*> pages_;
   DevicePage* device_;
@@ -148,6 +155,9 @@ class MainWindow : public QMainWindow {
   bool quitting_ = false;
   bool liveReading_ = false, liveAgain_ = false;
 };
+
+// The autostart entry of the desktop session (XDG) for this program.
+QString AutostartPath();
 
 // The icon of a page: the desktop theme's, else the bundled one.
 QIcon PageIcon(int index);

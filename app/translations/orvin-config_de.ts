@@ -380,6 +380,10 @@
         <source>Event kind %1 (the mouse&apos;s own)</source>
         <translation>Ereignisart %1 (eigene der Maus)</translation>
     </message>
+    <message>
+        <source>Start minimised (to the tray icon where one is shown), as at login.</source>
+        <translation>Minimiert starten (als Symbol im Systembereich, wo es gezeigt wird), wie bei der Anmeldung.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -1231,6 +1235,26 @@
     <message>
         <source>Connected · profile %1 active · active stage %2 · %3 DPI</source>
         <translation>Verbunden · Profil %1 aktiv · aktive Stufe %2 · %3 DPI</translation>
+    </message>
+    <message>
+        <source>Start &amp;minimised at login</source>
+        <translation>&amp;Minimiert bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Start bei der Anmeldung</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed.</source>
+        <translation>%1 konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation>Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>

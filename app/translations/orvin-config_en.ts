@@ -380,6 +380,10 @@
         <source>Event kind %1 (the mouse&apos;s own)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Start minimised (to the tray icon where one is shown), as at login.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -1230,6 +1234,26 @@
     </message>
     <message>
         <source>Connected · profile %1 active · active stage %2 · %3 DPI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start &amp;minimised at login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -26,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1490,6 +1491,31 @@ class AppTest : public QObject {
     QCOMPARE(LastFolder(), dir_.path());
     RememberFolder(QString());
     QCOMPARE(LastFolder(), dir_.path());
+  }
+
+  // The tray option only where a tray exists (the offscreen platform has
+  // none); the start at login is an autostart entry the app writes and
+  // removes.
+  void trayOnlyWhereOneExistsAndStartAtLogin() {
+    auto* tray = find<QAction>("trayAction");
+    QCOMPARE(tray->isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+      window_->setTrayEnabled(true);
+      QVERIFY(!window_->trayEnabled());
+    }
+    auto* login = find<QAction>("autostartAction");
+    QVERIFY(!login->isChecked());
+    QVERIFY(!QFile::exists(AutostartPath()));
+    login->setChecked(true);
+    QFile entry(AutostartPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    QVERIFY2(
+        text.startsWith("[Desktop Entry]\n") && text.contains("\nExec=orvin-config --minimized\n"),
+        text.constData());
+    login->setChecked(false);
+    QVERIFY(!QFile::exists(AutostartPath()));
+    QVERIFY(warnings_.isEmpty());
   }
 
   // At a real mouse's pace the first page shows what it reads within 200 ms.
