@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/buttons_page.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -73,6 +74,11 @@ QComboBox* FunctionBox(QWidget* parent, const Function (&functions)[N], const QS
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
   box->setAccessibleName(accessible);
+  // As wide as the column allows, not as the longest name: the page fits
+  // 1024 px in every language (the list shows the names in full).
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(14);
+  box->view()->setAccessibleName(accessible);
   for (const Function& f : functions) {
     box->addItem(QCoreApplication::translate("Buttons", f.name), f.number);
   }

@@ -2,6 +2,7 @@
 #include "app/macro_editor.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -119,7 +120,8 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   padLayout->addWidget(state_);
   layout->addWidget(pad_);
 
-  auto* row = new QHBoxLayout();
+  // Two by two, so that the editor fits a narrow column in any language.
+  auto* row = new QGridLayout();
   record_ = new QPushButton(tr("&Record"), this);
   record_->setObjectName(QStringLiteral("recordMacro"));
   record_->setAccessibleName(tr("Record key presses"));
@@ -135,8 +137,11 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   clear_ = new QPushButton(tr("C&lear"), this);
   clear_->setObjectName(QStringLiteral("clearMacro"));
   clear_->setAccessibleName(tr("Remove every event"));
-  for (QPushButton* b : {record_, add_, remove_, clear_}) row->addWidget(b);
-  row->addStretch();
+  row->addWidget(record_, 0, 0);
+  row->addWidget(add_, 0, 1);
+  row->addWidget(clear_, 1, 0);
+  row->addWidget(remove_, 1, 1);
+  row->setColumnStretch(2, 1);
   layout->addLayout(row);
 
   connect(record_, &QPushButton::clicked, this,

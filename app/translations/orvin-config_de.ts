@@ -1130,10 +1130,6 @@
         <translation>Nicht übernommene Änderungen</translation>
     </message>
     <message>
-        <source>%1[*] – Orvin mouse configuration</source>
-        <translation>%1[*] – Orvin-Mauskonfiguration</translation>
-    </message>
-    <message>
         <source>You are leaving it for the %1 page.</source>
         <translation>Sie verlassen sie für die Seite %1.</translation>
     </message>
@@ -1270,14 +1266,6 @@
     <message>
         <source>button %1: %2</source>
         <translation>Maustaste %1: %2</translation>
-    </message>
-    <message>
-        <source>%1  –</source>
-        <translation>%1  –</translation>
-    </message>
-    <message>
-        <source>%1  %2</source>
-        <translation>%1  %2</translation>
     </message>
 </context>
 <context>

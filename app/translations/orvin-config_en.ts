@@ -1130,10 +1130,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1[*] – Orvin mouse configuration</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>You are leaving it for the %1 page.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1269,14 +1265,6 @@
     </message>
     <message>
         <source>button %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1  –</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1  %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

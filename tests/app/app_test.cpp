@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -864,9 +865,18 @@ class AppTest : public QObject {
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
-    // On each page, no two visible controls share an Alt+letter.
+    // On each page, no two visible controls share an Alt+letter; at 1024 px
+    // wide no page needs a horizontal scrollbar.
+    window_->resize(1024, 700);
     for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
       show(i);
+      QCoreApplication::processEvents();
+      auto* scroll = window_->page(i)->findChild<QScrollArea*>("pageScroll");
+      QVERIFY2(
+          !scroll->horizontalScrollBar()->isVisible(),
+          qPrintable(
+              window_->page(i)->title() +
+              QStringLiteral(": %1 px wide").arg(scroll->widget()->minimumSizeHint().width())));
       QMap<QChar, QString> taken;
       QStringList clashes;
       // The menu titles take their letters on every page.
