@@ -80,13 +80,13 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
   reason_->setObjectName(QStringLiteral("searchReason"));
   reason_->setWordWrap(true);
   reason_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  auto* doctor = new QLabel(tr("The command <tt>orvinctl doctor</tt> checks the HID layer, the "
-                               "mouse's device nodes, their permissions and the udev rule, and "
-                               "says how to fix each."),
-                            absent_);
-  doctor->setWordWrap(true);
+  doctor_ = new QLabel(tr("The command <tt>orvinctl doctor</tt> checks the HID layer, the "
+                          "mouse's device nodes, their permissions and the udev rule, and "
+                          "says how to fix each."),
+                       absent_);
+  doctor_->setWordWrap(true);
   absentLayout->addWidget(reason_);
-  absentLayout->addWidget(doctor);
+  absentLayout->addWidget(doctor_);
   column()->insertWidget(2, absent_);
 
   // A first start: where things are, and that nothing is written unasked.
@@ -135,8 +135,12 @@ void DevicePage::showMode(Mode mode) {
     case Mode::kBootLoader: mode_->setText(tr("Boot loader (firmware update)")); break;
   }
   // Takes no lock and touches no device: safe on this thread.
-  if (mode == Mode::kAbsent)
-    reason_->setText(SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
+  if (mode == Mode::kAbsent) {
+    reason_->setText(simulated_ ? tr("The simulated mouse is unplugged: plug it in with "
+                                     "Simulation ▸ Plug the mouse in.")
+                                : SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
+  }
+  doctor_->setVisible(!simulated_);
   absent_->setVisible(mode == Mode::kAbsent);
 }
 

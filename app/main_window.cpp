@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
@@ -45,6 +46,17 @@ struct LiveRead {
 };
 
 }  // namespace
+
+// The application's style, but an item view's selection covers its icon
+// too.
+class SelectedRowStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_ItemView_ShowDecorationSelected) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 QIcon PageIcon(int index) {
   // Theme names first (the desktop's own look), the bundled drawing after.
@@ -122,6 +134,11 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   nav_->setSpacing(2);
   nav_->setFrameShape(QFrame::NoFrame);
   nav_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  // The chosen page's row highlighted in one piece, icon and text: the
+  // styles that highlight the two parts apart leave a seam between them.
+  auto* rows = new SelectedRowStyle();
+  rows->setParent(nav_);
+  nav_->setStyle(rows);
   stack_ = new QStackedWidget(central);
   split->addWidget(nav_);
   split->addWidget(stack_, 1);
@@ -129,6 +146,7 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   setCentralWidget(central);
 
   device_ = new DevicePage(context_);
+  device_->setSimulated(simulatedPlug_ != nullptr);
   firmware_ = new FirmwarePage(context_);
   performance_ = new PerformancePage(context_);
   pages_ = {device_,

@@ -41,8 +41,10 @@ Dialogs Dialogs::Standard() {
   d.openFile = [](QWidget* parent, const QString& caption, const QString& filter) {
     return RememberFolder(QFileDialog::getOpenFileName(parent, caption, LastFolder(), filter));
   };
-  d.saveFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return RememberFolder(QFileDialog::getSaveFileName(parent, caption, LastFolder(), filter));
+  d.saveFile = [](QWidget* parent, const QString& caption, const QString& filter,
+                  const QString& name) {
+    return RememberFolder(
+        QFileDialog::getSaveFileName(parent, caption, QDir(LastFolder()).filePath(name), filter));
   };
   d.color = [](QWidget* parent, const QColor& initial, const std::function<void(QColor)>& live) {
     // Parented to the window, not to the swatch: the dialog takes the

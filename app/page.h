@@ -28,9 +28,12 @@ struct Dialogs {
   // other one cancels; true: go ahead.
   std::function<bool(QWidget*, const QString& title, const QString& text, const QString& action)>
       confirm;
-  // A file to read or to write; empty: cancelled.
+  // A file to read or to write; empty: cancelled. A file to write is
+  // proposed under a name ("orvin-backup-2027-01-04.json").
   std::function<QString(QWidget*, const QString& caption, const QString& filter)> openFile;
-  std::function<QString(QWidget*, const QString& caption, const QString& filter)> saveFile;
+  std::function<QString(QWidget*, const QString& caption, const QString& filter,
+                        const QString& name)>
+      saveFile;
   // A colour; invalid: cancelled. The dialog reports every colour the user
   // passes through to live (a live preview), then returns the chosen one.
   std::function<QColor(QWidget*, const QColor& initial, const std::function<void(QColor)>& live)>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/profiles_page.h"
 
+#include <QDate>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -302,7 +303,8 @@ void ProfilesPage::factoryReset() {
 
 void ProfilesPage::exportProfile() {
   if (commandRunning()) return;
-  const QString path = dialogs().saveFile(this, tr("Export profile"), JsonFilter());
+  const QString path = dialogs().saveFile(this, tr("Export profile"), JsonFilter(),
+                                          QStringLiteral("orvin-profile-%1.json").arg(selected()));
   if (path.isEmpty() || !beginCommand()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
@@ -369,7 +371,9 @@ void ProfilesPage::importProfile() {
 
 void ProfilesPage::exportBackup() {
   if (commandRunning()) return;
-  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), BackupFilter());
+  const QString path = dialogs().saveFile(
+      this, tr("Back up the mouse"), BackupFilter(),
+      QStringLiteral("orvin-backup-%1.json").arg(QDate::currentDate().toString(Qt::ISODate)));
   if (path.isEmpty() || !beginCommand()) return;
   worker().call(
       this, tr("Backing up the mouse"),

@@ -661,6 +661,10 @@
         <source>Hide the getting-started hint</source>
         <translation>Den Hinweis für die ersten Schritte ausblenden</translation>
     </message>
+    <message>
+        <source>The simulated mouse is unplugged: plug it in with Simulation ▸ Plug the mouse in.</source>
+        <translation>Die simulierte Maus ist abgezogen: Stecken Sie sie mit Simulation ▸ Maus einstecken ein.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::DeviceWorker</name>

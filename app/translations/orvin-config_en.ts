@@ -661,6 +661,10 @@
         <source>Hide the getting-started hint</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The simulated mouse is unplugged: plug it in with Simulation ▸ Plug the mouse in.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::DeviceWorker</name>

@@ -157,6 +157,7 @@ class AppTest : public QObject {
   QStringList questions_;     // what the unsaved-changes question said
   QStringList confirms_;      // what the yes/no questions said
   QStringList actions_;       // what their buttons that go ahead said
+  QString proposed_;          // the name the last save dialog proposed
   QStringList warnings_;      // the messages shown as failures
   QList<bool> applyOffered_;  // whether each unsaved question offered Apply
 
@@ -176,7 +177,10 @@ class AppTest : public QObject {
       return answer_;
     };
     d.openFile = [this](QWidget*, const QString&, const QString&) { return file_; };
-    d.saveFile = d.openFile;
+    d.saveFile = [this](QWidget*, const QString&, const QString&, const QString& name) {
+      proposed_ = name;
+      return file_;
+    };
     d.color = [this](QWidget*, const QColor&, const std::function<void(QColor)>& live) {
       live(color_);
       return cancelColour_ ? QColor() : color_;
@@ -341,7 +345,9 @@ class AppTest : public QObject {
     QVERIFY(!find<QComboBox>("editedProfile")->isEnabled());
     // The Device page says why there is no mouse, and what to do.
     QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
-    QVERIFY(!find<QLabel>("searchReason")->text().isEmpty());
+    // The window runs on the simulated mouse: the fix is its menu.
+    QVERIFY2(find<QLabel>("searchReason")->text().contains("Simulation"),
+             qPrintable(find<QLabel>("searchReason")->text()));
     QCOMPARE(SearchReasonText(ORVIN_SEARCH_NO_PERMISSION).contains("udev"), true);
 
     window_->setSimulatedPlug(true);
@@ -432,6 +438,10 @@ class AppTest : public QObject {
     file_ = dir_.filePath("backup.json");
     click("exportBackup");
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+    // The dialog proposed a name, and the result was said.
+    QVERIFY2(proposed_.startsWith("orvin-backup-") && proposed_.endsWith(".json"),
+             qPrintable(proposed_));
+    QVERIFY(window_->statusBar()->currentMessage().contains("backed up"));
     QFile saved(file_);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("\"formatVersion\": 1"));
