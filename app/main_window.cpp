@@ -282,8 +282,10 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     updateAvailability();
     // Nobody may be looking at the window now: the result is said where it
     // outlives the window.
-    if (!updating && (closeAfterUpdate_ || !isVisible()))
-      ShowNotice(tray_, tr("Firmware update"), firmware_->result());
+    if (!updating && (closeAfterUpdate_ || !isVisible())) {
+      const QString text = firmware_->result();
+      emit noticeShown(ShowNotice(tray_, tr("Firmware update"), text), text);
+    }
     if (!updating && closeAfterUpdate_) {
       // The user asked to close during the update; it has ended now.
       quitting_ = true;

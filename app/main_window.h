@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/device_page.h"
+#include "app/notice.h"
 #include "app/page.h"
 #include "app/worker.h"
 
@@ -96,6 +97,9 @@ class MainWindow : public QMainWindow {
   // The profile the mouse runs or its resolution stage changed (as read
   // after one of its events).
   void liveStateChanged(int profile, int stage, int dpi);
+  // A notice that outlives the window went out this way (the result of an
+  // update the user closed the window on).
+  void noticeShown(NoticeChannel channel, const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -770,7 +770,14 @@ class AppTest : public QObject {
     QTRY_VERIFY(find<QLabel>("busyLabel")->text().startsWith("Firmware update: Writing"));
     window_->showPage(MainWindow::kDevicePage);
     QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kFirmwarePage});
-    // Closing waits for the end of the update, and says so.
+    // Closing waits for the end of the update, and says so; the result
+    // outlives the window as a notice (here, without tray and desktop
+    // service, on standard output).
+    QList<QPair<NoticeChannel, QString>> notices;
+    connect(window_.get(), &MainWindow::noticeShown, this,
+            [&notices](NoticeChannel c, const QString& text) {
+              notices.append({c, text});
+            });
     QVERIFY(!window_->close());
     QVERIFY(window_->isVisible());
     QCOMPARE(messages_.size(), 1);
@@ -783,6 +790,9 @@ class AppTest : public QObject {
     const auto installed = mouse().boot_loader().installed_image();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(installed.data()), kMaxFirmwareBytes), bytes);
     QTRY_VERIFY(!window_->isVisible());
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices[0].first, NoticeChannel::kStdout);
+    QVERIFY2(notices[0].second.contains("version 110"), qPrintable(notices[0].second));
     QTRY_VERIFY(pagesEnabled());
     QVERIFY(find<QListWidget>("pages")->isEnabled());
     QVERIFY(find<QPushButton>("chooseFirmware")->isEnabled());
