@@ -63,7 +63,19 @@ ORVIN_SCREENSHOT_DIR="$stagedir/again" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
 for f in "$stagedir"/again/*.png; do
   cmp -s "$f" "$shots/$(basename "$f")" || fail "$(basename "$f") differs from one run to the next"
 done
+# The same pictures in German and at 200 %, with the dialogs, the About box
+# and the empty state without a mouse among them.
+for variant in "de LANG=de_DE.UTF-8" "200 LANG=C.UTF-8 QT_SCALE_FACTOR=2"; do
+  name=${variant%% *}
+  read -ra vars <<<"${variant#* }"
+  env "${vars[@]}" ORVIN_SCREENSHOT_DIR="build/tests/app/screenshots-$name" QT_QPA_PLATFORM=offscreen \
+    build/tests/app/orvin_config_tests screenshots >>"$log" 2>&1 || fail "rendering the screenshots ($name)"
+  for f in buttons-1024x700-light dialog-delete-dark dialog-about-light performance-absent-1024x700-light; do
+    [[ -s build/tests/app/screenshots-$name/$f.png ]] || fail "no screenshot $f.png ($name)"
+  done
+done
 nshots=$(find "$shots" -name '*.png' | wc -l)
+nshots=$((nshots + $(find build/tests/app/screenshots-de build/tests/app/screenshots-200 -name '*.png' | wc -l)))
 
 # The German translation: every text translated.
 lrelease=$(command -v lrelease || echo /usr/lib/qt6/bin/lrelease)
