@@ -423,6 +423,16 @@ void MainWindow::setTrayEnabled(bool enabled) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   tray_ = new QSystemTrayIcon(AppIcon(), this);
   tray_->setObjectName(QStringLiteral("tray"));
+  // With the window hidden (closing hides it), the icon's menu shows it
+  // again or ends the program.
+  auto* menu = new QMenu(this);
+  menu->addAction(tr("&Show the window"), this, [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  });
+  menu->addAction(tr("&Quit"), this, &MainWindow::quit);
+  tray_->setContextMenu(menu);
   tray_->setToolTip(mouseState());
   connect(tray_, &QSystemTrayIcon::activated, this, [this] {
     showNormal();

@@ -1253,9 +1253,12 @@ class AppTest : public QObject {
     settle();
     QCOMPARE(bars->live(), 0);
 
-    // Another program makes profile 3 active; the library says so.
+    // Another program makes profile 3 active; the library says so with its
+    // device-change code 3.
     mouse().settings().set_active_profile(3);
-    window_->refreshFromMouse();
+    uint8_t changedElsewhere = 3;
+    LibraryEvents::onDeviceChange(&changedElsewhere);
+    QTRY_VERIFY(state->text().contains("profile 3 active"));
     settle();
     QVERIFY2(state->text().contains("profile 3 active"), qPrintable(state->text()));
     QCOMPARE(find<QListWidget>("profileList")->item(2)->text(),
