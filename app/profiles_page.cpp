@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "forms/backup_json.h"
 #include "forms/file_io.h"
 #include "forms/profile_json.h"
@@ -336,33 +338,52 @@ void ProfilesPage::importProfile() {
   const QString path = dialogs().openFile(this, tr("Import profile"), JsonFilter());
   if (path.isEmpty()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
-  if (!dialogs().confirm(
-          this, tr("Import into profile %1").arg(profile),
-          tr("Replace profile %1 with the profile in this file?\n%2").arg(profile).arg(path),
-          tr("&Import into profile %1").arg(profile)) ||
+  // The whole file is checked before anything is sent (it is small, and
+  // reading it needs no mouse).
+  auto doc = std::make_shared<forms::ProfileDocument>();
+  try {
+    *doc = forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path)));
+  } catch (const std::exception& e) {
+    dialogs().warn(this, tr("Import profile"),
+                   tr("The file was not imported: %1").arg(QString::fromStdString(e.what())));
+    return;
+  }
+  // No empty macro is stored, and the left click goes only when asked for.
+  bool leftClick = false;
+  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+    const ButtonSetting& button = doc->data->buttons[b - 1];
+    if (button.actionType == ACTION_MACRO && button.eventCount == 0) {
+      dialogs().warn(this, tr("Import profile"),
+                     tr("The file was not imported: button %1 holds a macro of no events, "
+                        "which does nothing when pressed.")
+                         .arg(b));
+      return;
+    }
+    leftClick = leftClick || (button.actionType == ACTION_MOUSE && button.actionByte == 1);
+  }
+  QString question =
+      tr("Replace profile %1 with the profile in this file?\n%2").arg(profile).arg(path);
+  if (!leftClick) {
+    question += QStringLiteral("\n\n") +
+                tr("No button of this profile makes a left click: while it is active you cannot "
+                   "click with this mouse.");
+  }
+  if (!dialogs().confirm(this, tr("Import into profile %1").arg(profile), question,
+                         leftClick ? tr("&Import into profile %1").arg(profile)
+                                   : tr("&Import without a left click")) ||
       !beginCommand()) {
     return;
   }
   worker().call(
       this, tr("Importing into profile %1").arg(profile),
-      [profile, path] {
+      [profile, doc] {
         FileOutcome out;
-        try {
-          // The whole file is checked before anything is sent.
-          const forms::ProfileDocument doc =
-              forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path)));
-          out.result = forms::ImportProfile(profile, doc);
-        } catch (const std::exception& e) {
-          out.error = QString::fromStdString(e.what());
-        }
+        out.result = forms::ImportProfile(profile, *doc);
         return out;
       },
       [this, profile](const FileOutcome& out) {
         endCommand();
-        if (!out.error.isEmpty()) {
-          dialogs().warn(this, tr("Import profile"),
-                         tr("The file was not imported: %1").arg(out.error));
-        } else if (check(out.result, tr("Writing the profile"))) {
+        if (check(out.result, tr("Writing the profile"))) {
           said(tr("The file was imported into profile %1.").arg(profile));
           emit wroteMouse();
         }

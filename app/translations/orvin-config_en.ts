@@ -1778,6 +1778,18 @@
         <source>The backup was restored.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The file was not imported: button %1 holds a macro of no events, which does nothing when pressed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No button of this profile makes a left click: while it is active you cannot click with this mouse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Import without a left click</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::RecordPad</name>

@@ -420,6 +420,36 @@ class AppTest : public QObject {
     QCOMPARE(image[ButtonOffset(4)], 0x02);
     QCOMPARE(image[ButtonOffset(4) + 2], 0x3E);  // the keyboard usage of F5
 
+    // A profile without a left click is imported only when the question,
+    // which says so, is answered on its own button; one with an empty
+    // macro is refused.
+    auto json = orvin::forms::ReadJsonFile(file_.toStdString());
+    json["buttons"][0] = {{"button", 1}, {"action", "key"}, {"key", "F5"}, {"param", 0}};
+    for (auto& button : json["buttons"]) {
+      if (button["action"] == "mouse" && button.value("function", "") == "left")
+        button = {{"button", button["button"]}, {"action", "mouse"}, {"function", "right"}};
+    }
+    const QString noLeft = dir_.filePath("no-left.json");
+    std::ofstream(noLeft.toStdString()) << json.dump(2);
+    file_ = noLeft;
+    answer_ = false;
+    mouse().ClearLog();
+    click("importProfile");
+    QVERIFY2(confirms_.last().contains("left click"), qPrintable(confirms_.last()));
+    QCOMPARE(actions_.last(), QStringLiteral("&Import without a left click"));
+    QVERIFY(mouse().Sets().empty());
+    answer_ = true;
+    json["buttons"][0] = {{"button", 1},
+                          {"action", "macro"},
+                          {"mode", 1},
+                          {"param", 0},
+                          {"events", orvin::forms::Json::array()}};
+    std::ofstream(noLeft.toStdString()) << json.dump(2);
+    click("importProfile");
+    QCOMPARE(warnings_.size(), 1);
+    QVERIFY(mouse().Sets().empty());
+    messages_.clear();
+
     // A broken file is refused before anything is sent.
     QFile broken(dir_.filePath("broken.json"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
