@@ -152,7 +152,7 @@ void DevicePage::forget() {
   lastEvent_->setText(QStringLiteral("–"));
 }
 
-void DevicePage::showEvent(int code, int value) {
+void DevicePage::showMouseEvent(int code, int value) {
   lastEvent_->setText(tr("event %1 (the mouse's own), value %2").arg(code).arg(value));
 }
 

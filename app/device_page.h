@@ -22,7 +22,7 @@ class DevicePage : public Page {
   void forget() override;
   // What the device-change callback reported last.
   void showMode(Mode mode);
-  void showEvent(int code, int value);
+  void showMouseEvent(int code, int value);
   // The hint for a first start, until dismissed (kept in the settings).
   void showFirstRunHint(bool show);
   // The window runs on the simulated mouse: an absent mouse is plugged in

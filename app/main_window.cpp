@@ -269,7 +269,7 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   connect(&context_, &AppContext::said, this,
           [this](const QString& text) { statusBar()->showMessage(text, 6000); });
   connect(&events_, &LibraryEvents::deviceChanged, this, &MainWindow::onDeviceChanged);
-  connect(&events_, &LibraryEvents::captured, device_, &DevicePage::showEvent);
+  connect(&events_, &LibraryEvents::captured, device_, &DevicePage::showMouseEvent);
   // Whatever the mouse reports may be a change of profile or stage (its
   // codes are its own): each report has the state read again.
   connect(&events_, &LibraryEvents::captured, this, &MainWindow::readLiveState);

@@ -1437,10 +1437,11 @@ class AppTest : public QObject {
       const auto after = ProfileFields();
       std::vector<std::string> allowed = row.at("changes");
       QStringList differ, unexpected;
-      for (const auto& [path, value] : before) {
-        if (after.count(path) && after.at(path) == value) continue;
+      for (const auto& field : before) {
+        const std::string& path = field.first;
+        if (after.count(path) && after.at(path) == field.second) continue;
         differ << QString::fromStdString(path);
-        const bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
+        const bool ok = std::any_of(allowed.begin(), allowed.end(), [&path](const std::string& a) {
           return path == a || path.rfind(a + ".", 0) == 0 || path.rfind(a + "[", 0) == 0;
         });
         if (!ok) unexpected << QString::fromStdString(path);
