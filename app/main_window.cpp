@@ -169,6 +169,8 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   nav_->setFixedWidth(navWidth + 24 + 48);
   nav_->setCurrentRow(0);
   nav_->setFocus();
+  // Tab: the page list, the profile being edited, then the page.
+  QWidget::setTabOrder(nav_, profile_);
   // Ctrl+1 to Ctrl+6 show the pages from anywhere in the window.
   for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
     auto* go = new QAction(this);

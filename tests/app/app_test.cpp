@@ -915,6 +915,16 @@ class AppTest : public QObject {
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
+    // Tab goes from the page list to the profile being edited, then into
+    // the page: the header's control before the page's.
+    {
+      auto* nav = find<QListWidget>("pages");
+      QWidget* next = nav->nextInFocusChain();
+      while (next != nav && (!(next->focusPolicy() & Qt::TabFocus) || nav->isAncestorOf(next)))
+        next = next->nextInFocusChain();
+      QCOMPARE(next, static_cast<QWidget*>(find<QComboBox>("editedProfile")));
+    }
+
     // On each page, no two visible controls share an Alt+letter; at 1024 px
     // wide no page needs a horizontal scrollbar.
     window_->resize(1024, 700);
