@@ -126,6 +126,21 @@ desktop-file-validate "$root/usr/share/applications/org.orvin.Config.desktop" >>
 # The network is closed to CI: the screenshot addresses are not fetched.
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvin.Config.metainfo.xml" >>"$log" 2>&1 ||
   fail "appstreamcli does not validate the metainfo"
+# The metainfo's screenshots are the project's own pictures: each names a
+# file of docs/screenshots/ (published under the same path), with its size.
+python3 - app/org.orvin.Config.metainfo.xml docs/screenshots >>"$log" 2>&1 <<'PY' ||
+import re, struct, sys
+xml, folder = sys.argv[1], sys.argv[2]
+images = re.findall(r'<image type="source" width="(\d+)" height="(\d+)">([^<]+)</image>', open(xml).read())
+assert images, "no screenshot in the metainfo"
+for width, height, url in images:
+    name = url.rsplit("/", 1)[-1]
+    assert "/docs/screenshots/" in url, url
+    with open(f"{folder}/{name}", "rb") as png:
+        w, h = struct.unpack(">II", png.read(24)[16:24])
+    assert (w, h) == (int(width), int(height)), f"{name} is {w}x{h}, the metainfo says {width}x{height}"
+PY
+  fail "the metainfo's screenshots are not the pictures of docs/screenshots/"
 zcat "$root/usr/share/man/man1/orvin-config.1.gz" | matches -q "^\.SH NAME" || fail "the manual page has no NAME"
 
 echo "orvin-config: starts (--help), $nshots screenshots the same from run to run, German complete," \
