@@ -379,7 +379,12 @@ void ButtonsPage::refresh() {
 }
 
 ButtonSetting ButtonsPage::edited() const {
+  // An action of the same kind edits the one read (a key keeps its
+  // parameter, a macro its mode); another kind starts afresh, since the
+  // old action's fields mean nothing to it.
   ButtonSetting b{};
+  if (data_ && KindOf(data_->buttons[button_ - 1]) == kind_->currentIndex())
+    b = data_->buttons[button_ - 1];
   b.buttonNumber = static_cast<uint32_t>(button_);
   switch (kind_->currentIndex()) {
     case kMouse:
@@ -408,6 +413,7 @@ ButtonSetting ButtonsPage::edited() const {
       b.actionType = kTypeMacro;
       const std::vector<MacroEvent> events = macro_->events();
       b.eventCount = static_cast<uint16_t>(std::min<size_t>(events.size(), ORVIN_MAX_MACRO_EVENTS));
+      std::fill(std::begin(b.events), std::end(b.events), MacroEvent{});
       std::copy_n(events.begin(), b.eventCount, b.events);
       break;
     }

@@ -1410,6 +1410,13 @@ class AppTest : public QObject {
            find<MouseDrawing>("mouseDrawing")->setSelected(4);
            SetData(find<QComboBox>("mediaFunction"), 6);  // mute
          }},
+        {"button5",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(5);
+           auto* key = find<KeyCaptureButton>("keyCapture");
+           key->click();
+           QTest::keyClick(key, Qt::Key_F7);
+         }},
         {"button10",
          [this] {
            find<MouseDrawing>("mouseDrawing")->setSelected(10);
