@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -333,34 +334,63 @@ void ProfilesPage::exportProfile() {
       });
 }
 
+namespace {
+
+// A profile file read and judged on the worker (the file may be slow or a
+// pipe), before the user is asked.
+struct ImportRead {
+  std::shared_ptr<forms::ProfileDocument> doc;
+  QString error;
+  bool leftClick = false;
+};
+
+}  // namespace
+
 void ProfilesPage::importProfile() {
   if (commandRunning()) return;
   const QString path = dialogs().openFile(this, tr("Import profile"), JsonFilter());
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !beginCommand()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
-  // The whole file is checked before anything is sent (it is small, and
-  // reading it needs no mouse).
-  auto doc = std::make_shared<forms::ProfileDocument>();
-  try {
-    *doc = forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path)));
-  } catch (const std::exception& e) {
-    dialogs().warn(this, tr("Import profile"),
-                   tr("The file was not imported: %1").arg(QString::fromStdString(e.what())));
-    return;
-  }
-  // No empty macro is stored, and the left click goes only when asked for.
-  bool leftClick = false;
-  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
-    const ButtonSetting& button = doc->data->buttons[b - 1];
-    if (button.actionType == ACTION_MACRO && button.eventCount == 0) {
-      dialogs().warn(this, tr("Import profile"),
-                     tr("The file was not imported: button %1 holds a macro of no events, "
-                        "which does nothing when pressed.")
-                         .arg(b));
-      return;
-    }
-    leftClick = leftClick || (button.actionType == ACTION_MOUSE && button.actionByte == 1);
-  }
+  worker().call(
+      this, tr("Reading %1").arg(QFileInfo(path).fileName()),
+      [path] {
+        ImportRead r;
+        try {
+          // The whole file is checked before anything is sent.
+          r.doc = std::make_shared<forms::ProfileDocument>(
+              forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path))));
+        } catch (const std::exception& e) {
+          r.error = QString::fromStdString(e.what());
+          return r;
+        }
+        // No empty macro is stored; the left click goes only when asked for.
+        for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+          const ButtonSetting& button = r.doc->data->buttons[b - 1];
+          if (button.actionType == ACTION_MACRO && button.eventCount == 0) {
+            r.error = QObject::tr(
+                          "button %1 holds a macro of no events, which does nothing "
+                          "when pressed")
+                          .arg(b);
+            return r;
+          }
+          r.leftClick =
+              r.leftClick || (button.actionType == ACTION_MOUSE && button.actionByte == 1);
+        }
+        return r;
+      },
+      [this, path, profile](const ImportRead& r) {
+        endCommand();
+        if (!r.error.isEmpty()) {
+          dialogs().warn(this, tr("Import profile"),
+                         tr("The file was not imported: %1").arg(r.error));
+          return;
+        }
+        importRead(profile, path, r.doc, r.leftClick);
+      });
+}
+
+void ProfilesPage::importRead(uint32_t profile, const QString& path,
+                              std::shared_ptr<forms::ProfileDocument> doc, bool leftClick) {
   QString question =
       tr("Replace profile %1 with the profile in this file?\n%2").arg(profile).arg(path);
   if (!leftClick) {
@@ -376,14 +406,10 @@ void ProfilesPage::importProfile() {
   }
   worker().call(
       this, tr("Importing into profile %1").arg(profile),
-      [profile, doc] {
-        FileOutcome out;
-        out.result = forms::ImportProfile(profile, *doc);
-        return out;
-      },
-      [this, profile](const FileOutcome& out) {
+      [profile, doc] { return forms::ImportProfile(profile, *doc); },
+      [this, profile](uint8_t result) {
         endCommand();
-        if (check(out.result, tr("Writing the profile"))) {
+        if (check(result, tr("Writing the profile"))) {
           said(tr("The file was imported into profile %1.").arg(profile));
           emit wroteMouse();
         }

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <memory>
+
 #include "app/page.h"
+#include "forms/profile_json.h"
 
 namespace orvin::app {
 
@@ -34,6 +37,9 @@ class ProfilesPage : public Page {
   void factoryReset();
   void exportProfile();
   void importProfile();
+  // A profile file read and checked: asks, then writes it.
+  void importRead(uint32_t profile, const QString& path,
+                  std::shared_ptr<forms::ProfileDocument> doc, bool leftClick);
   void exportBackup();
   void importBackup();
 

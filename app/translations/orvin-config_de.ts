@@ -384,6 +384,10 @@
         <source>Start minimised (to the tray icon where one is shown), as at login.</source>
         <translation>Minimiert starten (als Symbol im Systembereich, wo es gezeigt wird), wie bei der Anmeldung.</translation>
     </message>
+    <message>
+        <source>button %1 holds a macro of no events, which does nothing when pressed</source>
+        <translation>Maustaste %1 hat ein Makro ohne Ereignisse, das beim Drücken nichts tut</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -1781,16 +1785,16 @@
         <translation>Die Sicherung wurde wiederhergestellt.</translation>
     </message>
     <message>
-        <source>The file was not imported: button %1 holds a macro of no events, which does nothing when pressed.</source>
-        <translation>Die Datei wurde nicht importiert: Maustaste %1 hat ein Makro ohne Ereignisse, das beim Drücken nichts tut.</translation>
-    </message>
-    <message>
         <source>No button of this profile makes a left click: while it is active you cannot click with this mouse.</source>
         <translation>Keine Maustaste dieses Profils macht einen Linksklick: Solange es aktiv ist, können Sie mit dieser Maus nicht klicken.</translation>
     </message>
     <message>
         <source>&amp;Import without a left click</source>
         <translation>Ohne Linksklick &amp;importieren</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>%1 wird gelesen</translation>
     </message>
 </context>
 <context>

@@ -384,6 +384,10 @@
         <source>Start minimised (to the tray icon where one is shown), as at login.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>button %1 holds a macro of no events, which does nothing when pressed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
@@ -1779,15 +1783,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The file was not imported: button %1 holds a macro of no events, which does nothing when pressed.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>No button of this profile makes a left click: while it is active you cannot click with this mouse.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>&amp;Import without a left click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
