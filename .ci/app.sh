@@ -63,7 +63,19 @@ ORVIN_SCREENSHOT_DIR="$stagedir/again" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
 for f in "$stagedir"/again/*.png; do
   cmp -s "$f" "$shots/$(basename "$f")" || fail "$(basename "$f") differs from one run to the next"
 done
+# The same pictures in German and at 200 %, with the dialogs, the About box
+# and the empty state without a mouse among them.
+for variant in "de LANG=de_DE.UTF-8" "200 LANG=C.UTF-8 QT_SCALE_FACTOR=2"; do
+  name=${variant%% *}
+  read -ra vars <<<"${variant#* }"
+  env "${vars[@]}" ORVIN_SCREENSHOT_DIR="build/tests/app/screenshots-$name" QT_QPA_PLATFORM=offscreen \
+    build/tests/app/orvin_config_tests screenshots >>"$log" 2>&1 || fail "rendering the screenshots ($name)"
+  for f in buttons-1024x700-light dialog-delete-dark dialog-about-light performance-absent-1024x700-light; do
+    [[ -s build/tests/app/screenshots-$name/$f.png ]] || fail "no screenshot $f.png ($name)"
+  done
+done
 nshots=$(find "$shots" -name '*.png' | wc -l)
+nshots=$((nshots + $(find build/tests/app/screenshots-de build/tests/app/screenshots-200 -name '*.png' | wc -l)))
 
 # The German translation: every text translated.
 lrelease=$(command -v lrelease || echo /usr/lib/qt6/bin/lrelease)
@@ -71,6 +83,21 @@ lrelease=$(command -v lrelease || echo /usr/lib/qt6/bin/lrelease)
   fail "lrelease"
 cat "$stagedir/lrelease.log" >>"$log"
 grep -q " 0 unfinished" "$stagedir/lrelease.log" || fail "the German translation is not complete"
+# ... and every text of app/ is in it: lupdate over every source of app/
+# (the build's lupdate project, main.cpp included) into a copy finds no
+# source text the translation lacks.
+lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
+project=build/app/.lupdate/orvin_config_ui_project.json
+[[ -f $project ]] || fail "the build has no lupdate project ($project)"
+cp app/translations/orvin-config_de.ts "$stagedir/de.ts"
+"$lupdate" -project "$project" -no-obsolete -locations none -ts "$stagedir/de.ts" \
+  >"$stagedir/lupdate.log" 2>&1 || fail "lupdate"
+cat "$stagedir/lupdate.log" >>"$log"
+matches -q "(0 new and" "$stagedir/lupdate.log" || fail "texts of app/ are missing from the translation"
+"$lrelease" "$stagedir/de.ts" -qm "$stagedir/de-again.qm" >"$stagedir/lrelease-again.log" 2>&1 ||
+  fail "lrelease"
+matches -q " 0 unfinished" "$stagedir/lrelease-again.log" ||
+  fail "texts of app/ are not translated into German"
 
 # A real X server, real key presses.
 bash tests/app/smoke.sh build "$stagedir/smoke" >>"$log" 2>&1 || fail "the smoke run under Xvfb"
@@ -99,6 +126,21 @@ desktop-file-validate "$root/usr/share/applications/org.orvin.Config.desktop" >>
 # The network is closed to CI: the screenshot addresses are not fetched.
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.orvin.Config.metainfo.xml" >>"$log" 2>&1 ||
   fail "appstreamcli does not validate the metainfo"
+# The metainfo's screenshots are the project's own pictures: each names a
+# file of docs/screenshots/ (published under the same path), with its size.
+python3 - app/org.orvin.Config.metainfo.xml docs/screenshots >>"$log" 2>&1 <<'PY' ||
+import re, struct, sys
+xml, folder = sys.argv[1], sys.argv[2]
+images = re.findall(r'<image type="source" width="(\d+)" height="(\d+)">([^<]+)</image>', open(xml).read())
+assert images, "no screenshot in the metainfo"
+for width, height, url in images:
+    name = url.rsplit("/", 1)[-1]
+    assert "/docs/screenshots/" in url, url
+    with open(f"{folder}/{name}", "rb") as png:
+        w, h = struct.unpack(">II", png.read(24)[16:24])
+    assert (w, h) == (int(width), int(height)), f"{name} is {w}x{h}, the metainfo says {width}x{height}"
+PY
+  fail "the metainfo's screenshots are not the pictures of docs/screenshots/"
 zcat "$root/usr/share/man/man1/orvin-config.1.gz" | matches -q "^\.SH NAME" || fail "the manual page has no NAME"
 
 echo "orvin-config: starts (--help), $nshots screenshots the same from run to run, German complete," \

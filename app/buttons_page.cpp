@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/buttons_page.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,6 +29,7 @@ constexpr int kTypeMedia = ACTION_MEDIA;
 constexpr uint8_t kRunProgram = APP_RUN_PROGRAM;
 constexpr uint8_t kRunBrowser = APP_RUN_BROWSER;
 constexpr uint8_t kDpiSet = DPI_SET;
+constexpr uint8_t kLeftClick = 1;
 constexpr int kLaunchButtons = 6;
 constexpr int kMaxTarget = 1024;
 
@@ -41,11 +43,12 @@ constexpr Function kMouseFunctions[] = {
     {4, QT_TRANSLATE_NOOP("Buttons", "Middle click")},
     {8, QT_TRANSLATE_NOOP("Buttons", "Button 4 (back)")},
     {16, QT_TRANSLATE_NOOP("Buttons", "Button 5 (forward)")},
-    {17, QT_TRANSLATE_NOOP("Buttons", "Function 17")},
-    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18")},
-    {19, QT_TRANSLATE_NOOP("Buttons", "Function 19")},
-    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21")},
-    {22, QT_TRANSLATE_NOOP("Buttons", "Function 22")},
+    // Functions the mouse gives no name; their meaning is its own.
+    {17, QT_TRANSLATE_NOOP("Buttons", "Function 17 (the mouse's own)")},
+    {18, QT_TRANSLATE_NOOP("Buttons", "Function 18 (the mouse's own)")},
+    {19, QT_TRANSLATE_NOOP("Buttons", "Function 19 (the mouse's own)")},
+    {21, QT_TRANSLATE_NOOP("Buttons", "Function 21 (the mouse's own)")},
+    {22, QT_TRANSLATE_NOOP("Buttons", "Function 22 (the mouse's own)")},
 };
 constexpr Function kMediaFunctions[] = {
     {1, QT_TRANSLATE_NOOP("Buttons", "Media player")},
@@ -58,10 +61,10 @@ constexpr Function kMediaFunctions[] = {
     {8, QT_TRANSLATE_NOOP("Buttons", "Volume down")},
 };
 constexpr Function kDpiFunctions[] = {
-    {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0")},
-    {1, QT_TRANSLATE_NOOP("Buttons", "Resolution function 1")},
-    {3, QT_TRANSLATE_NOOP("Buttons", "Resolution function 3")},
-    {4, QT_TRANSLATE_NOOP("Buttons", "Resolution function 4")},
+    {0, QT_TRANSLATE_NOOP("Buttons", "Resolution function 0 (the mouse's own)")},
+    {1, QT_TRANSLATE_NOOP("Buttons", "Resolution function 1 (the mouse's own)")},
+    {3, QT_TRANSLATE_NOOP("Buttons", "Resolution function 3 (the mouse's own)")},
+    {4, QT_TRANSLATE_NOOP("Buttons", "Resolution function 4 (the mouse's own)")},
     {kDpiSet, QT_TRANSLATE_NOOP("Buttons", "Set a resolution")},
 };
 
@@ -71,6 +74,11 @@ QComboBox* FunctionBox(QWidget* parent, const Function (&functions)[N], const QS
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
   box->setAccessibleName(accessible);
+  // As wide as the column allows, not as the longest name: the page fits
+  // 1024 px in every language (the list shows the names in full).
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(14);
+  box->view()->setAccessibleName(accessible);
   for (const Function& f : functions) {
     box->addItem(QCoreApplication::translate("Buttons", f.name), f.number);
   }
@@ -82,7 +90,7 @@ QString FunctionName(const Function (&functions)[N], int number) {
   for (const Function& f : functions) {
     if (f.number == number) return QCoreApplication::translate("Buttons", f.name);
   }
-  return QObject::tr("function %1").arg(number);
+  return QObject::tr("function %1 (the mouse's own)").arg(number);
 }
 
 struct ButtonsReadBack {
@@ -126,7 +134,10 @@ QString DescribeButton(const ButtonSetting& b) {
     case ButtonsPage::kProgram: return QObject::tr("launch a program");
     case ButtonsPage::kWeb: return QObject::tr("open a web address");
     case ButtonsPage::kMacro: return QObject::tr("macro of %n event(s)", nullptr, b.eventCount);
-    default: return QObject::tr("action type %1, function %2").arg(b.actionType).arg(b.actionByte);
+    default:
+      return QObject::tr("action %1, function %2 (the mouse's own)")
+          .arg(b.actionType)
+          .arg(b.actionByte);
   }
 }
 
@@ -253,6 +264,9 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   connect(web_, &QLineEdit::textChanged, this, edit);
   connect(macro_, &MacroEditor::changed, this, edit);
   showButton();
+  setEmptyText(
+      tr("Nothing read yet: the 18 buttons of the profile and their actions show "
+         "here once the mouse is connected."));
 }
 
 void ButtonsPage::select(int button) {
@@ -262,15 +276,20 @@ void ButtonsPage::select(int button) {
     return;
   }
   if (unsaved()) {
+    bool stay = false;
     switch (dialogs().unsaved(this, title(),
-                              tr("The new action of button %1 is not applied yet.").arg(button_))) {
-      case Dialogs::Unsaved::kApply: apply(); break;
+                              tr("The new action of button %1 is not applied yet.").arg(button_),
+                              deviceAvailable())) {
+      // A write that fails keeps the edit, and the page stays on it.
+      case Dialogs::Unsaved::kApply: stay = !applyAndWait(); break;
       case Dialogs::Unsaved::kDiscard: break;
-      case Dialogs::Unsaved::kCancel:
-        // Stay on the button being edited.
-        drawing_->setSelected(button_);
-        buttonChoice_->setCurrentIndex(button_ - 1);
-        return;
+      case Dialogs::Unsaved::kCancel: stay = true; break;
+    }
+    if (stay) {
+      // Stay on the button being edited.
+      drawing_->setSelected(button_);
+      buttonChoice_->setCurrentIndex(button_ - 1);
+      return;
     }
   }
   button_ = button;
@@ -355,11 +374,17 @@ void ButtonsPage::refresh() {
         for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data_->buttons[b]);
         drawing_->setLabels(labels);
         showButton();
+        setHasData(true);
       });
 }
 
 ButtonSetting ButtonsPage::edited() const {
+  // An action of the same kind edits the one read (a key keeps its
+  // parameter, a macro its mode); another kind starts afresh, since the
+  // old action's fields mean nothing to it.
   ButtonSetting b{};
+  if (data_ && KindOf(data_->buttons[button_ - 1]) == kind_->currentIndex())
+    b = data_->buttons[button_ - 1];
   b.buttonNumber = static_cast<uint32_t>(button_);
   switch (kind_->currentIndex()) {
     case kMouse:
@@ -388,6 +413,7 @@ ButtonSetting ButtonsPage::edited() const {
       b.actionType = kTypeMacro;
       const std::vector<MacroEvent> events = macro_->events();
       b.eventCount = static_cast<uint16_t>(std::min<size_t>(events.size(), ORVIN_MAX_MACRO_EVENTS));
+      std::fill(std::begin(b.events), std::end(b.events), MacroEvent{});
       std::copy_n(events.begin(), b.eventCount, b.events);
       break;
     }
@@ -398,19 +424,55 @@ ButtonSetting ButtonsPage::edited() const {
   return b;
 }
 
+namespace {
+bool MakesLeftClick(const ButtonSetting& b) {
+  return b.actionType == kTypeMouse && b.actionByte == kLeftClick;
+}
+}  // namespace
+
 void ButtonsPage::apply() {
-  if (profile_ == 0) return;
+  if (profile_ == 0 || !data_ || commandRunning()) return;
   const uint32_t profile = profile_;
   const int kind = kind_->currentIndex();
   if (kind == kOther) return;
   auto setting = std::make_shared<ButtonSetting>(edited());
+  if (kind == kMacro && setting->eventCount == 0) {
+    // An empty macro does nothing when pressed; on button 1 it takes the
+    // left click away.
+    dialogs().warn(this, title(),
+                   tr("A macro needs at least one event: a macro of no events does nothing "
+                      "when the button is pressed. Record or add its events first; nothing "
+                      "was stored."));
+    return;
+  }
+  // The primary button is never lost by accident: the last left click of
+  // the profile goes only when the user says so in so many words.
+  bool before = false, after = false;
+  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+    const ButtonSetting& now = data_->buttons[b - 1];
+    before = before || MakesLeftClick(now);
+    after = after || (b == button_ ? MakesLeftClick(*setting) : MakesLeftClick(now));
+  }
+  if (before && !after &&
+      !dialogs().confirm(
+          this, tr("No left click"),
+          tr("Button %1 makes the only left click of profile %2. With this action no button of "
+             "the profile clicks left any more: while the profile is active you cannot click "
+             "with this mouse, and you need another mouse or the keyboard to undo it.")
+              .arg(button_)
+              .arg(profile),
+          tr("&Take away the left click"))) {
+    return;
+  }
+  if (!beginCommand()) return;
   if (kind == kProgram || kind == kWeb) {
     const QByteArray target = (kind == kProgram ? program_->text() : web_->text()).toUtf8();
     if (target.isEmpty() || target.size() > kMaxTarget) {
-      dialogs().inform(this, title(),
-                       tr("A launch target holds 1 to %1 bytes (this one: %2).")
-                           .arg(kMaxTarget)
-                           .arg(target.size()));
+      endCommand();
+      dialogs().warn(this, title(),
+                     tr("A launch target holds 1 to %1 bytes (this one: %2).")
+                         .arg(kMaxTarget)
+                         .arg(target.size()));
       return;
     }
     const bool program = kind == kProgram;
@@ -426,17 +488,23 @@ void ButtonsPage::apply() {
           return program ? orvin::host::Dll().Set_button_run_program(&launch)
                          : orvin::host::Dll().Set_button_run_browser(&launch);
         },
-        [this](uint8_t result) {
-          if (check(result, tr("Assigning the button"))) refresh();
-        });
+        [this, button](uint8_t result) { assigned(result, button); });
     return;
   }
+  const int button = button_;
   worker().call(
-      this, tr("Assigning button %1").arg(button_),
+      this, tr("Assigning button %1").arg(button),
       [profile, setting] { return orvin::host::Dll().Set_button_settings(profile, setting.get()); },
-      [this](uint8_t result) {
-        if (check(result, tr("Assigning the button"))) refresh();
-      });
+      [this, button](uint8_t result) { assigned(result, button); });
+}
+
+void ButtonsPage::assigned(uint8_t result, int button) {
+  endCommand();
+  if (!check(result, tr("Assigning the button"))) return;
+  setUnsaved(false);
+  context().say(tr("Button %1 of profile %2 assigned.").arg(button).arg(profile_));
+  emit wroteMouse();
+  refresh();
 }
 
 }  // namespace orvin::app

@@ -41,6 +41,8 @@ class ButtonsPage : public Page {
   void showButton();
   void showButtonControls();
   ButtonSetting edited() const;
+  // How a write of button's action ended.
+  void assigned(uint8_t result, int button);
 
   MouseDrawing* drawing_;
   QComboBox* buttonChoice_;

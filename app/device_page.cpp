@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "hosts/library.h"
@@ -79,14 +80,37 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
   reason_->setObjectName(QStringLiteral("searchReason"));
   reason_->setWordWrap(true);
   reason_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  auto* doctor = new QLabel(tr("The command <tt>orvinctl doctor</tt> checks the HID layer, the "
-                               "mouse's device nodes, their permissions and the udev rule, and "
-                               "says how to fix each."),
-                            absent_);
-  doctor->setWordWrap(true);
+  doctor_ = new QLabel(tr("The command <tt>orvinctl doctor</tt> checks the HID layer, the "
+                          "mouse's device nodes, their permissions and the udev rule, and "
+                          "says how to fix each."),
+                       absent_);
+  doctor_->setWordWrap(true);
   absentLayout->addWidget(reason_);
-  absentLayout->addWidget(doctor);
+  absentLayout->addWidget(doctor_);
   column()->insertWidget(2, absent_);
+
+  // A first start: where things are, and that nothing is written unasked.
+  firstRun_ = new QGroupBox(tr("Getting started"), this);
+  firstRun_->setObjectName(QStringLiteral("firstRunHint"));
+  auto* firstLayout = new QVBoxLayout(firstRun_);
+  auto* hint = new QLabel(
+      tr("The pages on the left show what the mouse holds: its profiles, resolution stages, "
+         "lighting, buttons and firmware. Performance, Lighting and Buttons edit the profile "
+         "chosen at the top right; an edit goes to the mouse only when you press Apply. "
+         "Help ▸ Manual explains every page."),
+      firstRun_);
+  hint->setWordWrap(true);
+  auto* dismiss = new QPushButton(tr("&Got it"), firstRun_);
+  dismiss->setObjectName(QStringLiteral("dismissFirstRun"));
+  dismiss->setAccessibleName(tr("Hide the getting-started hint"));
+  firstLayout->addWidget(hint);
+  firstLayout->addWidget(dismiss, 0, Qt::AlignRight);
+  column()->insertWidget(1, firstRun_);
+  connect(dismiss, &QPushButton::clicked, this, [this] {
+    QSettings().setValue(QStringLiteral("firstRunDone"), true);
+    showFirstRunHint(false);
+  });
+  showFirstRunHint(!QSettings().value(QStringLiteral("firstRunDone"), false).toBool());
 
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -111,13 +135,25 @@ void DevicePage::showMode(Mode mode) {
     case Mode::kBootLoader: mode_->setText(tr("Boot loader (firmware update)")); break;
   }
   // Takes no lock and touches no device: safe on this thread.
-  if (mode == Mode::kAbsent)
-    reason_->setText(SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
+  if (mode == Mode::kAbsent) {
+    reason_->setText(simulated_ ? tr("The simulated mouse is unplugged: plug it in with "
+                                     "Simulation ▸ Plug the mouse in.")
+                                : SearchReasonText(orvin::host::Dll().Get_last_search_reason()));
+  }
+  doctor_->setVisible(!simulated_);
   absent_->setVisible(mode == Mode::kAbsent);
 }
 
-void DevicePage::showEvent(int code, int value) {
-  lastEvent_->setText(tr("code %1, value %2").arg(code).arg(value));
+void DevicePage::showFirstRunHint(bool show) { firstRun_->setVisible(show); }
+
+void DevicePage::forget() {
+  firmware_->setText(QStringLiteral("–"));
+  bootLoader_->setText(QStringLiteral("–"));
+  lastEvent_->setText(QStringLiteral("–"));
+}
+
+void DevicePage::showMouseEvent(int code, int value) {
+  lastEvent_->setText(tr("event %1 (the mouse's own), value %2").arg(code).arg(value));
 }
 
 void DevicePage::refresh() {

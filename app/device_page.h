@@ -19,12 +19,21 @@ class DevicePage : public Page {
   explicit DevicePage(AppContext& context, QWidget* parent = nullptr);
 
   void refresh() override;
+  void forget() override;
   // What the device-change callback reported last.
   void showMode(Mode mode);
-  void showEvent(int code, int value);
+  void showMouseEvent(int code, int value);
+  // The hint for a first start, until dismissed (kept in the settings).
+  void showFirstRunHint(bool show);
+  // The window runs on the simulated mouse: an absent mouse is plugged in
+  // from the Simulation menu, not with a cable.
+  void setSimulated(bool simulated) { simulated_ = simulated; }
 
  private:
   QGroupBox* absent_;
+  QGroupBox* firstRun_;
+  QLabel* doctor_;
+  bool simulated_ = false;
   QLabel* reason_;
   QLabel* connection_;
   QLabel* mode_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/firmware_check.h"
 #include "forms/file_io.h"
 #include "hosts/library.h"
 
@@ -68,7 +69,7 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   path_->setObjectName(QStringLiteral("firmwarePath"));
   path_->setAccessibleName(tr("Firmware image file"));
   path_->setReadOnly(true);
-  choose_ = new QPushButton(tr("C&hoose…"), body());
+  choose_ = new QPushButton(tr("Choose the &image…"), body());
   choose_->setObjectName(QStringLiteral("chooseFirmware"));
   choose_->setAccessibleName(tr("Choose a firmware image file"));
   fileRow->addWidget(path_, 1);
@@ -89,6 +90,8 @@ FirmwarePage::FirmwarePage(AppContext& context, QWidget* parent)
   progress_->setAccessibleName(tr("Update progress"));
   progress_->setRange(0, 100);
   progress_->setValue(0);
+  // No "0%" while nothing runs.
+  progress_->setTextVisible(false);
   layout->addWidget(progress_);
   stage_ = new QLabel(tr("Do not unplug the mouse while it updates; the window stays open until "
                          "the update has ended."),
@@ -124,6 +127,8 @@ void FirmwarePage::choose() {
   path_->setText(QFileInfo(path).fileName());
   path_->setToolTip(path);
   imagePath_ = path;
+  notImage_.clear();
+  imageBytes_ = 0;
   // The size is checked before a byte is read.
   const QFileInfo info(path);
   if (!info.isFile()) {
@@ -135,9 +140,16 @@ void FirmwarePage::choose() {
                        .arg(kMaxFirmwareBytes));
     update_->setEnabled(false);
   } else {
-    size_->setText(
-        tr("%1 bytes (%n page(s)).", nullptr, static_cast<int>((info.size() + 1023) / 1024))
-            .arg(info.size()));
+    imageBytes_ = info.size();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) notImage_ = NotFirmwareReason(file.read(kMaxFirmwareBytes));
+    QString text = tr("%1 bytes (%n page(s)); the update takes about %2 s.", nullptr,
+                      static_cast<int>((info.size() + 1023) / 1024))
+                       .arg(info.size())
+                       .arg(FirmwareSeconds(info.size()));
+    if (!notImage_.isEmpty())
+      text += QLatin1Char(' ') + tr("This is plainly not a firmware image: %1.").arg(notImage_);
+    size_->setText(text);
     update_->setEnabled(true);
   }
 }
@@ -166,9 +178,20 @@ void FirmwarePage::startUpdate() {
       !print.isEmpty() &&
       settings.value(QStringLiteral("firmware/lastImage")).toByteArray() == print &&
       settings.value(QStringLiteral("firmware/lastVersion")).toString() == version_->text();
+  // A file that is plainly not an image is written only on its own,
+  // explicit confirmation.
+  if (!notImage_.isEmpty() &&
+      !dialogs().confirm(this, tr("Not a firmware image"),
+                         tr("%1 is plainly not a firmware image: %2. Written to the mouse, it "
+                            "may leave the mouse unusable until a real image is written.")
+                             .arg(QFileInfo(path).fileName(), notImage_),
+                         tr("&Write it anyway"))) {
+    return;
+  }
   QString question = tr("Write %1 to the mouse? Do not unplug it while it updates; the update "
-                        "takes about a minute and cannot be stopped once it has begun.")
-                         .arg(QFileInfo(path).fileName());
+                        "takes about %2 s and cannot be stopped once it has begun.")
+                         .arg(QFileInfo(path).fileName())
+                         .arg(FirmwareSeconds(imageBytes_));
   if (again) {
     question = tr("This image is the one last written to the mouse, and the mouse runs the version "
                   "it gave (%1). Write the same firmware again?")
@@ -176,13 +199,15 @@ void FirmwarePage::startUpdate() {
                QStringLiteral("\n\n") + question;
   }
   if (!dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"),
-                         question))
+                         question, tr("&Update the firmware")))
     return;
   pendingImage_ = print;
   updating_ = true;
   update_->setEnabled(false);
   choose_->setEnabled(false);
   progress_->setValue(0);
+  progress_->setTextVisible(true);
+  result_.clear();
   setStage(tr("Starting the update…"));
   emit updatingChanged(true);
   worker().call(
@@ -237,6 +262,7 @@ void FirmwarePage::onProgress(int code, int value) {
 
 void FirmwarePage::finish(const QString& text) {
   updating_ = false;
+  result_ = text;
   setStage(text);
   update_->setEnabled(!imagePath_.isEmpty());
   choose_->setEnabled(true);

@@ -20,7 +20,11 @@ class FirmwarePage : public Page {
  public:
   explicit FirmwarePage(AppContext& context, QWidget* parent = nullptr);
   void refresh() override;
+  void forget() override { version_->setText(QStringLiteral("–")); }
   bool updating() const { return updating_; }
+  // How the last update ended ("The firmware was updated; …"), empty
+  // before one has ended.
+  QString result() const { return result_; }
   void startUpdate();
   // A report of the update thread (through LibraryEvents).
   void onProgress(int code, int value);
@@ -43,6 +47,10 @@ class FirmwarePage : public Page {
   QPushButton* choose_;
   QByteArray pendingImage_;
   QString imagePath_;
+  // Why the chosen file is plainly not an image; empty when it may be one.
+  QString notImage_;
+  qint64 imageBytes_ = 0;
+  QString result_;
   QProgressBar* progress_;
   QLabel* stage_;
   bool updating_ = false;

@@ -45,15 +45,15 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   effect_ = new QComboBox(effectBox);
   effect_->setObjectName(QStringLiteral("effect"));
   effect_->setAccessibleName(tr("Lighting effect"));
-  // The mouse gives the effects their look; what is known of each is the
-  // range of its option.
+  // The mouse gives the effects their look, and no names: each is "its
+  // own", and what is known of it is the range of its option.
   for (int e : kEffects) {
     if (e == 1) {
-      effect_->addItem(tr("Effect %1 (option: 1 to 7)").arg(e), e);
+      effect_->addItem(tr("Effect %1 (the mouse's own; option 1 to 7)").arg(e), e);
     } else if (e == 19) {
-      effect_->addItem(tr("Effect %1 (option: 1 or 2)").arg(e), e);
+      effect_->addItem(tr("Effect %1 (the mouse's own; option 1 or 2)").arg(e), e);
     } else {
-      effect_->addItem(tr("Effect %1").arg(e), e);
+      effect_->addItem(tr("Effect %1 (the mouse's own)").arg(e), e);
     }
   }
   option_ = Spin(effectBox, QStringLiteral("effectOption"), tr("Effect option"));
@@ -123,6 +123,9 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   connect(save, &QPushButton::clicked, this, &LightingPage::save);
   connect(revert, &QPushButton::clicked, this, &LightingPage::discardEdits);
   limitOption();
+  setEmptyText(
+      tr("Nothing read yet: the lighting effect and the 13 colours of the profile "
+         "show here once the mouse is connected."));
 }
 
 // The mouse takes options 1 to 7 for effect 1 and 1 to 2 for effect 19.
@@ -139,18 +142,21 @@ void LightingPage::limitOption() {
 }
 
 LightingSettings LightingPage::current() const {
-  LightingSettings l{};
-  l.effect = effect_->currentData().toInt();
+  // The stored record, with only what the user touched changed.
+  LightingSettings l = stored_;
+  auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
+  if (touched(effect_)) l.effect = effect_->currentData().toInt();
   for (int i = 0; i < 13; ++i) {
+    if (!touched(colors_[i])) continue;
     const QColor c = colors_[i]->color();
     l.colors[3 * i] = static_cast<uint8_t>(c.red());
     l.colors[3 * i + 1] = static_cast<uint8_t>(c.green());
     l.colors[3 * i + 2] = static_cast<uint8_t>(c.blue());
   }
-  l.effectOption = static_cast<uint8_t>(option_->value());
-  l.effectValueA = static_cast<uint8_t>(valueA_->value());
-  l.effectValueB = static_cast<uint8_t>(valueB_->value());
-  l.effectValueC = static_cast<uint8_t>(valueC_->value());
+  if (touched(option_)) l.effectOption = static_cast<uint8_t>(option_->value());
+  if (touched(valueA_)) l.effectValueA = static_cast<uint8_t>(valueA_->value());
+  if (touched(valueB_)) l.effectValueB = static_cast<uint8_t>(valueB_->value());
+  if (touched(valueC_)) l.effectValueC = static_cast<uint8_t>(valueC_->value());
   return l;
 }
 
@@ -168,12 +174,14 @@ void LightingPage::show(const LightingSettings& l) {
     colors_[i]->setColor(QColor(l.colors[3 * i], l.colors[3 * i + 1], l.colors[3 * i + 2]));
   }
   showing_ = false;
+  touched_.clear();
   setUnsaved(false);
   state_->setText(tr("Shows what profile %1 has stored.").arg(profile_));
 }
 
 void LightingPage::edited() {
   if (showing_ || profile_ == 0) return;
+  if (const QObject* control = sender()) touched_.insert(control);
   setUnsaved(true);
   state_->setText(tr("Previewing on the mouse; not applied."));
   worker().preview(profile_, current());
@@ -187,6 +195,7 @@ void LightingPage::colorCancelled() {
     worker().preview(profile_, current());
   } else {
     restoreStored();
+    touched_.clear();
     setUnsaved(false);
   }
   state_->setText(beforeDialog_.message);
@@ -208,6 +217,7 @@ void LightingPage::refresh() {
         profile_ = profile;
         stored_ = r.lighting;
         show(stored_);
+        setHasData(true);
       });
 }
 
@@ -228,21 +238,26 @@ void LightingPage::discardEdits() {
 }
 
 void LightingPage::save() {
-  if (profile_ == 0) return;
+  if (profile_ == 0 || !beginCommand()) return;
   const uint32_t profile = profile_;
   const LightingSettings lighting = current();
   worker().call(
-      this, tr("Saving the lighting"),
+      this, tr("Saving the lighting of profile %1").arg(profile),
       [profile, lighting] {
         return orvin::host::Dll().Update_lighting_settings(profile, &lighting);
       },
-      [this, lighting](uint8_t result) {
+      [this, lighting, profile](uint8_t result) {
+        endCommand();
         if (!check(result, tr("Saving the lighting"))) return;
         stored_ = lighting;
         // Edits made while the write ran stay unsaved.
         const LightingSettings now = current();
-        if (std::memcmp(&now, &lighting, sizeof now) == 0) setUnsaved(false);
+        if (std::memcmp(&now, &lighting, sizeof now) == 0) {
+          touched_.clear();
+          setUnsaved(false);
+        }
         state_->setText(tr("Stored in profile %1.").arg(profile_));
+        context().say(tr("Lighting of profile %1 applied.").arg(profile));
       });
 }
 

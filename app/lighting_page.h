@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include <array>
+#include <set>
 
 #include "app/color_button.h"
 #include "app/page.h"
@@ -54,6 +55,9 @@ class LightingPage : public Page {
   LightingSettings stored_{};
   uint32_t profile_ = 0;  // 0: nothing read yet
   bool showing_ = false;  // filling the controls; not an edit
+  // The controls the user touched since the lighting was shown: a write
+  // is the stored record with only their fields changed.
+  std::set<const QObject*> touched_;
 };
 
 }  // namespace orvin::app

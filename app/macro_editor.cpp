@@ -2,6 +2,7 @@
 #include "app/macro_editor.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,10 +23,10 @@ QComboBox* KindBox(uint8_t kind) {
   box->addItem(QObject::tr("Key down"), kMacroKeyDown);
   box->addItem(QObject::tr("Key up"), kMacroKeyUp);
   // The mouse plays two more kinds whose meaning is its own.
-  box->addItem(QObject::tr("Other kind (0x10)"), 0x10);
+  box->addItem(QObject::tr("Event kind 16 (the mouse's own)"), 0x10);
   int index = box->findData(kind);
   if (index < 0) {
-    box->addItem(QObject::tr("Other kind (0x%1)").arg(kind, 2, 16, QLatin1Char('0')), kind);
+    box->addItem(QObject::tr("Event kind %1 (the mouse's own)").arg(kind), kind);
     index = box->count() - 1;
   }
   box->setCurrentIndex(index);
@@ -119,7 +120,8 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   padLayout->addWidget(state_);
   layout->addWidget(pad_);
 
-  auto* row = new QHBoxLayout();
+  // Two by two, so that the editor fits a narrow column in any language.
+  auto* row = new QGridLayout();
   record_ = new QPushButton(tr("&Record"), this);
   record_->setObjectName(QStringLiteral("recordMacro"));
   record_->setAccessibleName(tr("Record key presses"));
@@ -135,8 +137,11 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   clear_ = new QPushButton(tr("C&lear"), this);
   clear_->setObjectName(QStringLiteral("clearMacro"));
   clear_->setAccessibleName(tr("Remove every event"));
-  for (QPushButton* b : {record_, add_, remove_, clear_}) row->addWidget(b);
-  row->addStretch();
+  row->addWidget(record_, 0, 0);
+  row->addWidget(add_, 0, 1);
+  row->addWidget(clear_, 1, 0);
+  row->addWidget(remove_, 1, 1);
+  row->setColumnStretch(2, 1);
   layout->addLayout(row);
 
   connect(record_, &QPushButton::clicked, this,

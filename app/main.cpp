@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // orvin-config: the desktop configuration application of the orvin mouse.
 //
-//   orvin-config [--simulate [--simulate-state FILE]] | --help | --version
+//   orvin-config [--minimized] [--simulate [--simulate-state FILE]] | --help | --version
 //
 // The library is loaded at run time through the host loader; --simulate
 // loads the simulated library instead of the one that drives a connected
@@ -65,12 +65,16 @@ struct CommandLine {
       QStringLiteral("simulate-state"),
       QObject::tr("With --simulate: keep the simulated mouse's state in this file."),
       QObject::tr("file")};
+  QCommandLineOption minimized{
+      QStringLiteral("minimized"),
+      QObject::tr("Start minimised (to the tray icon where one is shown), as at login.")};
   CommandLine() {
     parser.setApplicationDescription(QObject::tr("Configures the orvin gaming mouse."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(simulate);
     parser.addOption(simulateState);
+    parser.addOption(minimized);
   }
 };
 
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
     orvin::app::DeviceWorker worker;
     orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug, faults);
     window.restoreSession();
-    window.show();
+    window.showStarted(parser.isSet(line.minimized));
     window.start();
     code = QApplication::exec();
   }

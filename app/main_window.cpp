@@ -3,14 +3,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/applications_page.h"
@@ -18,6 +26,7 @@
 #include "app/buttons_page.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
+#include "app/notice.h"
 #include "app/performance_page.h"
 #include "app/profiles_page.h"
 #include "hosts/library.h"
@@ -25,13 +34,24 @@
 namespace orvin::app {
 namespace {
 
-struct LiveState {
+struct LiveRead {
   uint8_t profileResult = 0, readResult = 0;
   uint8_t profile = 0;
   int stage = 0, dpi = 0;
 };
 
 }  // namespace
+
+// The application's style, but an item view's selection covers its icon
+// too.
+class SelectedRowStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_ItemView_ShowDecorationSelected) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 QIcon PageIcon(int index) {
   // Theme names first (the desktop's own look), the bundled drawing after.
@@ -109,6 +129,11 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   nav_->setSpacing(2);
   nav_->setFrameShape(QFrame::NoFrame);
   nav_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  // The chosen page's row highlighted in one piece, icon and text: the
+  // styles that highlight the two parts apart leave a seam between them.
+  auto* rows = new SelectedRowStyle();
+  rows->setParent(nav_);
+  nav_->setStyle(rows);
   stack_ = new QStackedWidget(central);
   split->addWidget(nav_);
   split->addWidget(stack_, 1);
@@ -116,6 +141,7 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   setCentralWidget(central);
 
   device_ = new DevicePage(context_);
+  device_->setSimulated(simulatedPlug_ != nullptr);
   firmware_ = new FirmwarePage(context_);
   performance_ = new PerformancePage(context_);
   pages_ = {device_,
@@ -139,6 +165,8 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   nav_->setFixedWidth(navWidth + 24 + 48);
   nav_->setCurrentRow(0);
   nav_->setFocus();
+  // Tab: the page list, the profile being edited, then the page.
+  QWidget::setTabOrder(nav_, profile_);
   // Ctrl+1 to Ctrl+6 show the pages from anywhere in the window.
   for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
     auto* go = new QAction(this);
@@ -167,8 +195,20 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     setTrayEnabled(on);
     QSettings().setValue(QStringLiteral("tray"), on);
   });
+  autostartAction_ = file->addAction(tr("Start &minimised at login"));
+  autostartAction_->setCheckable(true);
+  autostartAction_->setObjectName(QStringLiteral("autostartAction"));
+  autostartAction_->setChecked(QFileInfo::exists(AutostartPath()));
+  connect(autostartAction_, &QAction::toggled, this, [this](bool on) {
+    if (!setAutostart(on)) {
+      const QSignalBlocker block(autostartAction_);
+      autostartAction_->setChecked(!on);
+    }
+  });
   file->addSeparator();
-  file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+  file->addAction(tr("&Quit"), QKeySequence::Quit, this, &MainWindow::quit);
+  // Offered only where a tray exists; elsewhere ticking it would do nothing.
+  trayAction_->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
   if (simulatedPlug_) {
     QMenu* sim = menuBar()->addMenu(tr("&Simulation"));
     sim->addAction(tr("&Unplug the mouse"), this, [this] { setSimulatedPlug(false); });
@@ -181,10 +221,27 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     }
   }
 
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&Manual"), this, [this] {
+    if (!QDesktopServices::openUrl(QUrl(QStringLiteral("man:orvin-config(1)"))))
+      context_.dialogs().inform(
+          this, tr("Manual"), tr("The manual is the page orvin-config(1): run man orvin-config."));
+  });
+  help->addAction(tr("&Troubleshooting"), this, [this] {
+    context_.dialogs().inform(
+        this, tr("Troubleshooting"),
+        tr("When the mouse is not found or cannot be opened, the Device page says why. The "
+           "command orvinctl doctor checks the HID layer, the mouse's device nodes, their "
+           "permissions and the udev rule, and says how to fix each."));
+  });
+  help->addSeparator();
+  help->addAction(tr("&About Orvin mouse configuration"), this, &MainWindow::showAbout);
+
   connect(nav_, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
   connect(profile_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
     if (index + 1 == context_.profile()) return;
-    if (!resolveUnsaved(tr("You are switching to profile %1.").arg(index + 1))) {
+    if (!resolveUnsaved(tr("You are switching to profile %1.").arg(index + 1),
+                        Scope::kProfilePages)) {
       const QSignalBlocker block(profile_);
       profile_->setCurrentIndex(context_.profile() - 1);
       return;
@@ -199,10 +256,18 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     Page* shown = pages_[static_cast<size_t>(current_)];
     shown->leave();
     if (shown->deviceAvailable()) shown->refresh();
+    updateHeader();  // the live mark follows the profile shown
   });
   connect(&worker_, &DeviceWorker::busyChanged, this, &MainWindow::onBusy, Qt::QueuedConnection);
+  // One model of the live state; every reader follows it.
+  connect(&context_.live(), &LiveState::changed, this, &MainWindow::updateHeader);
+  // A page's own write may change what the mouse runs: read it again.
+  for (Page* p : pages_) connect(p, &Page::wroteMouse, this, &MainWindow::readLiveState);
+  // Results stay in the status bar for a while.
+  connect(&context_, &AppContext::said, this,
+          [this](const QString& text) { statusBar()->showMessage(text, 6000); });
   connect(&events_, &LibraryEvents::deviceChanged, this, &MainWindow::onDeviceChanged);
-  connect(&events_, &LibraryEvents::captured, device_, &DevicePage::showEvent);
+  connect(&events_, &LibraryEvents::captured, device_, &DevicePage::showMouseEvent);
   // Whatever the mouse reports may be a change of profile or stage (its
   // codes are its own): each report has the state read again.
   connect(&events_, &LibraryEvents::captured, this, &MainWindow::readLiveState);
@@ -213,8 +278,15 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   });
   connect(firmware_, &FirmwarePage::updatingChanged, this, [this](bool updating) {
     updateAvailability();
+    // Nobody may be looking at the window now: the result is said where it
+    // outlives the window.
+    if (!updating && (closeAfterUpdate_ || !isVisible())) {
+      const QString text = firmware_->result();
+      emit noticeShown(ShowNotice(tray_, tr("Firmware update"), text), text);
+    }
     if (!updating && closeAfterUpdate_) {
       // The user asked to close during the update; it has ended now.
+      quitting_ = true;
       QTimer::singleShot(0, this, &QWidget::close);
       return;
     }
@@ -239,17 +311,98 @@ void MainWindow::restoreSession() {
   const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
   if (!geometry.isEmpty()) {
     restoreGeometry(geometry);
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    // At first at most the screen's free area, so nothing starts off-screen.
-    const QSize room = screen->availableSize();
-    resize(std::min(width(), room.width()), std::min(height(), room.height() - 40));
   }
+  // Every start, whatever was saved and at whatever scale: inside the
+  // screen's free area, so nothing starts off-screen.
+  clampToScreen();
   const int page = settings.value(QStringLiteral("window/page"), 0).toInt();
   if (page > 0 && page < static_cast<int>(pages_.size())) showPage(page);
   const QSignalBlocker block(trayAction_);
   const bool tray = settings.value(QStringLiteral("tray"), false).toBool();
   trayAction_->setChecked(tray);
   setTrayEnabled(tray);
+}
+
+QString AutostartPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/autostart/") + QString::fromLatin1(kAppId) + QStringLiteral(".desktop");
+}
+
+bool MainWindow::setAutostart(bool on) {
+  const QString path = AutostartPath();
+  if (!on) {
+    if (!QFile::exists(path) || QFile::remove(path)) return true;
+    context_.dialogs().warn(this, tr("Start at login"),
+                            tr("%1 could not be removed.").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  // The desktop's autostart entry (XDG): the program, started minimised.
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  const QByteArray entry =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=" +
+      tr("Orvin mouse configuration").toUtf8() +
+      "\n"
+      "Exec=orvin-config --minimized\n"
+      "Icon=" +
+      QByteArray(kAppId) +
+      "\n"
+      "NoDisplay=true\n"
+      "X-GNOME-Autostart-enabled=true\n";
+  if (file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size() && file.commit())
+    return true;
+  context_.dialogs().warn(
+      this, tr("Start at login"),
+      tr("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+  return false;
+}
+
+void MainWindow::showStarted(bool minimised) {
+  if (!minimised) {
+    show();
+  } else if (!tray_) {
+    // Without a tray the window is the only way back: on the task bar.
+    showMinimized();
+  }
+  // With the tray icon: only the icon; a click on it shows the window.
+}
+
+void MainWindow::clampToScreen() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  // The frame (title bar, borders) counts too, as far as it is known.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const int w = std::min(width(), room.width() - frame.width());
+  const int h = std::min(height(), room.height() - frame.height());
+  if (w != width() || h != height()) resize(std::max(w, 200), std::max(h, 150));
+  const QRect outer = frameGeometry();
+  QPoint at = outer.topLeft();
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+  if (at != outer.topLeft()) move(at);
+}
+
+void MainWindow::showAbout() {
+  context_.dialogs().inform(this, tr("About Orvin mouse configuration"), aboutText());
+}
+
+QString MainWindow::aboutText() {
+  uint16_t library = 0;
+  orvin::host::Dll().Get_dll_version(&library);  // needs no mouse and no lock
+  const QString path = QString::fromStdString(orvin::host::LoadedPath());
+  return tr("<h3>Orvin mouse configuration %1</h3>"
+            "<p>Configures the profiles, resolution stages, lighting, buttons and firmware of the "
+            "Orvin gaming mouse.</p>"
+            "<p>Library version %2<br>Library file: %3</p>"
+            "<p>Licence: MIT.</p>"
+            "<p>To report a bug, attach what <tt>orvinctl doctor</tt> prints and say what you "
+            "did, what you expected and what happened.</p>")
+      .arg(QStringLiteral(ORVIN_APP_VERSION))
+      .arg(library)
+      .arg(path.isEmpty() ? tr("built in") : path.toHtmlEscaped());
 }
 
 void MainWindow::saveSession() {
@@ -267,6 +420,17 @@ void MainWindow::setTrayEnabled(bool enabled) {
   }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   tray_ = new QSystemTrayIcon(AppIcon(), this);
+  tray_->setObjectName(QStringLiteral("tray"));
+  // With the window hidden (closing hides it), the icon's menu shows it
+  // again or ends the program.
+  auto* menu = new QMenu(this);
+  menu->addAction(tr("&Show the window"), this, [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  });
+  menu->addAction(tr("&Quit"), this, &MainWindow::quit);
+  tray_->setContextMenu(menu);
   tray_->setToolTip(mouseState());
   connect(tray_, &QSystemTrayIcon::activated, this, [this] {
     showNormal();
@@ -304,8 +468,17 @@ void MainWindow::onDeviceChanged(int code) {
     case DEVICE_ARRIVED: setMode(DevicePage::Mode::kApplication); break;
     case DEVICE_ARRIVED_BOOT_LOADER: setMode(DevicePage::Mode::kBootLoader); break;
     case DEVICE_REMOVED: setMode(DevicePage::Mode::kAbsent); break;
+    case DEVICE_CHANGED: refreshFromMouse(); break;
     default: break;
   }
+}
+
+void MainWindow::refreshFromMouse() {
+  if (!connected() || firmware_->updating()) return;
+  readLiveState();
+  // The user's own edits are not overwritten by what another program did.
+  Page* shown = pages_[static_cast<size_t>(current_)];
+  if (!shown->unsaved() && shown->deviceAvailable()) shown->refresh();
 }
 
 void MainWindow::setMode(DevicePage::Mode mode) {
@@ -315,7 +488,12 @@ void MainWindow::setMode(DevicePage::Mode mode) {
   // A removal ends the capture (the listener closes the link).
   if (mode != DevicePage::Mode::kApplication) {
     captureRunning_ = false;
-    liveProfile_ = liveStage_ = liveDpi_ = 0;
+    context_.live().clear();
+    // What was read of the mouse is not shown as if it were still there.
+    // (Through an update the firmware page keeps what it knows.)
+    if (!firmware_->updating()) {
+      for (Page* p : pages_) p->forget();
+    }
   }
   updateAvailability();
   updateHeader();
@@ -347,7 +525,7 @@ void MainWindow::readLiveState() {
   worker_.call(
       this, tr("Reading the active profile"),
       [] {
-        LiveState s;
+        LiveRead s;
         s.profileResult = orvin::host::Dll().Get_current_profile_id(&s.profile);
         if (s.profileResult != RESULT_OK || s.profile < 1 || s.profile > 3) return s;
         auto data = std::make_unique<ProfileData>();
@@ -358,16 +536,14 @@ void MainWindow::readLiveState() {
         }
         return s;
       },
-      [this](const LiveState& s) {
+      [this](const LiveRead& s) {
         liveReading_ = false;
-        if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK) {
+        LiveState& live = context_.live();
+        if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK && connected()) {
           const bool changed =
-              liveProfile_ != 0 && (s.profile != liveProfile_ || s.stage != liveStage_);
-          liveProfile_ = s.profile;
-          liveStage_ = s.stage;
-          liveDpi_ = s.dpi;
-          updateHeader();
-          emit liveStateChanged(liveProfile_, liveStage_, liveDpi_);
+              live.known() && (s.profile != live.profile() || s.stage != live.stage());
+          live.set(s.profile, s.stage, s.dpi);
+          emit liveStateChanged(live.profile(), live.stage(), live.dpi());
           if (changed && tray_)
             tray_->showMessage(tr("Orvin mouse"), mouseState(), AppIcon(), 4000);
         }
@@ -384,17 +560,22 @@ QString MainWindow::mouseState() const {
     case DevicePage::Mode::kBootLoader: return tr("In its boot loader (firmware update)");
     case DevicePage::Mode::kApplication: break;
   }
-  if (liveProfile_ == 0) return tr("Connected");
-  return tr("Connected · profile %1 active · stage %2 · %3 DPI")
-      .arg(liveProfile_)
-      .arg(liveStage_)
-      .arg(liveDpi_);
+  const LiveState& live = context_.live();
+  if (!live.known()) return tr("Connected");
+  if (live.stage() == 0) return tr("Connected · profile %1 active").arg(live.profile());
+  return tr("Connected · profile %1 active · active stage %2 · %3 DPI")
+      .arg(live.profile())
+      .arg(live.stage())
+      .arg(live.dpi());
 }
 
 void MainWindow::updateHeader() {
   mouseState_->setText(mouseState());
   if (tray_) tray_->setToolTip(mouseState());
-  performance_->showLiveStage(liveProfile_ == context_.profile() ? liveStage_ : 0);
+  const LiveState& live = context_.live();
+  // The mark sits on the bars only while they show the profile the mouse
+  // runs.
+  performance_->showLiveStage(live.profile() == context_.profile() ? live.stage() : 0);
 }
 
 void MainWindow::updateAvailability() {
@@ -410,17 +591,62 @@ void MainWindow::updateAvailability() {
   menuBar()->setEnabled(!updating);
 }
 
-bool MainWindow::resolveUnsaved(const QString& why) {
-  Page* shown = pages_[static_cast<size_t>(current_)];
-  if (!shown->unsaved()) return true;
-  const QString text = tr("The %1 page has changes that are not applied to the mouse yet. %2")
-                           .arg(shown->title(), why);
-  switch (context_.dialogs().unsaved(this, tr("Unsaved changes"), text)) {
-    case Dialogs::Unsaved::kApply: shown->applyEdits(); return true;
-    case Dialogs::Unsaved::kDiscard: shown->discardEdits(); return true;
+bool MainWindow::resolveUnsaved(const QString& why, Scope scope) {
+  std::vector<Page*> held;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    Page* p = pages_[i];
+    if (!p->unsaved()) continue;
+    const bool inScope = scope == Scope::kAll ||
+                         (scope == Scope::kShown && static_cast<int>(i) == current_) ||
+                         (scope == Scope::kProfilePages && p->editsProfile());
+    if (inScope) held.push_back(p);
+  }
+  if (held.empty()) return true;
+  QStringList titles;
+  bool canApply = connected() && !firmware_->updating();
+  for (Page* p : held) {
+    titles << p->title();
+    canApply = canApply && p->deviceAvailable();
+  }
+  QString text =
+      held.size() == 1
+          ? tr("The %1 page has changes that are not applied to the mouse yet.").arg(titles.front())
+          : tr("The pages %1 have changes that are not applied to the mouse yet.")
+                .arg(QLocale().createSeparatedList(titles));
+  text += QLatin1Char(' ') + why;
+  // Apply would fail: it is not offered, and the text says why.
+  if (!canApply)
+    text += QLatin1Char(' ') + tr("The mouse is not connected, so they cannot be "
+                                  "applied now; stay to keep them.");
+  switch (context_.dialogs().unsaved(this, tr("Unsaved changes"), text, canApply)) {
+    case Dialogs::Unsaved::kApply:
+      if (!canApply) return false;
+      for (Page* p : held) {
+        if (!p->applyAndWait()) {
+          // The failure has been shown; the edit stays, on its page.
+          const auto it = std::find(pages_.begin(), pages_.end(), p);
+          bringToFront(static_cast<int>(it - pages_.begin()));
+          return false;
+        }
+      }
+      return true;
+    case Dialogs::Unsaved::kDiscard:
+      for (Page* p : held) p->discardEdits();
+      return true;
     case Dialogs::Unsaved::kCancel: return false;
   }
   return false;
+}
+
+void MainWindow::bringToFront(int index) {
+  if (index == current_) return;
+  pages_[static_cast<size_t>(current_)]->leave();
+  current_ = index;
+  stack_->setCurrentIndex(index);
+  const QSignalBlocker block(nav_);
+  nav_->setCurrentRow(index);
+  profileBox_->setVisible(pages_[static_cast<size_t>(index)]->editsProfile());
+  markUnsaved();
 }
 
 void MainWindow::markUnsaved() {
@@ -435,8 +661,9 @@ void MainWindow::markUnsaved() {
             .toString(QKeySequence::NativeText);
     item->setToolTip(unsaved ? tr("%1; changes not applied yet").arg(keys) : keys);
   }
-  setWindowTitle(
-      tr("%1[*] – Orvin mouse configuration").arg(pages_[static_cast<size_t>(current_)]->title()));
+  // The page's name; the desktop adds the application's display name with
+  // its own separator (one kind of dash in every title).
+  setWindowTitle(QStringLiteral("%1[*]").arg(pages_[static_cast<size_t>(current_)]->title()));
   setWindowModified(any);
 }
 
@@ -449,7 +676,8 @@ bool MainWindow::showPage(int index) {
     return false;
   }
   if (!resolveUnsaved(tr("You are leaving it for the %1 page.")
-                          .arg(pages_[static_cast<size_t>(index)]->title()))) {
+                          .arg(pages_[static_cast<size_t>(index)]->title()),
+                      Scope::kShown)) {
     const QSignalBlocker block(nav_);
     nav_->setCurrentRow(current_);
     return false;
@@ -483,7 +711,19 @@ void MainWindow::onBusy(int pending, const QString& label) {
   }
 }
 
+void MainWindow::quit() {
+  quitting_ = true;
+  if (!close()) quitting_ = false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // With the tray icon shown, closing the window hides it; the tray's
+  // notices and the window's state live on. Quit ends the program.
+  if (tray_ && tray_->isVisible() && !quitting_) {
+    event->ignore();
+    hide();
+    return;
+  }
   if (firmware_->updating()) {
     // Closing now would leave the mouse half-written: the window closes by
     // itself once the update has ended.
@@ -496,7 +736,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     return;
   }
-  if (!resolveUnsaved(tr("You are closing the window."))) {
+  if (!resolveUnsaved(tr("You are closing the window."), Scope::kAll)) {
     event->ignore();
     return;
   }

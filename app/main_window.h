@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/device_page.h"
+#include "app/notice.h"
 #include "app/page.h"
 #include "app/worker.h"
 
@@ -72,17 +73,33 @@ class MainWindow : public QMainWindow {
   // The size, position and page of the last session (QSettings); the
   // window saves them as it closes.
   void restoreSession();
+  // Shows the window as started: minimised (at login, --minimized) is the
+  // tray icon alone where it is shown, else a minimised window.
+  void showStarted(bool minimised);
+  // Writes (on) or removes (off) the desktop's autostart entry that starts
+  // the program minimised at login; false when that failed (said).
+  bool setAutostart(bool on);
   // The tray icon with its notices of profile and stage changes (off by
   // default; kept in the settings).
   void setTrayEnabled(bool enabled);
   bool trayEnabled() const { return tray_ != nullptr; }
   // What the header says of the mouse ("Profile 2 · stage 3 · 1600 DPI").
   QString mouseState() const;
+  // The About box's text: versions, the library file, licence, bugs.
+  static QString aboutText();
+
+ public slots:
+  // Another program changed the mouse: the live state, and the page shown
+  // (unless it holds edits of the user), are read again.
+  void refreshFromMouse();
 
  signals:
   // The profile the mouse runs or its resolution stage changed (as read
   // after one of its events).
   void liveStateChanged(int profile, int stage, int dpi);
+  // A notice that outlives the window went out this way (the result of an
+  // update the user closed the window on).
+  void noticeShown(NoticeChannel channel, const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -95,9 +112,20 @@ class MainWindow : public QMainWindow {
   void arrivedInApplication();
   void updateAvailability();
   void onBusy(int pending, const QString& label);
-  // A page with unsaved edits is about to be left: asks, and applies or
-  // discards them. False: the user stays.
-  bool resolveUnsaved(const QString& why);
+  // Pages with unsaved edits are about to be left: asks once for all of
+  // them, and applies or discards them. False: the user stays (a failed
+  // Apply stays too, on the page that failed). scope: the page shown
+  // (leaving it), the pages that edit the profile (switching it), or all
+  // pages (closing).
+  enum class Scope { kShown, kProfilePages, kAll };
+  bool resolveUnsaved(const QString& why, Scope scope);
+  // Shows a page without asking (its edits are the reason to show it).
+  void bringToFront(int index);
+  // Keeps the window inside the screen's free area, at any scale.
+  void clampToScreen();
+  void showAbout();
+  // Quit (Ctrl+Q): closes the window even with the tray icon shown.
+  void quit();
   void markUnsaved();
   void updateHeader();
   // Reads which profile and stage the mouse runs; asked for by its events.
@@ -117,6 +145,7 @@ class MainWindow : public QMainWindow {
   QLabel* busyLabel_;
   QProgressBar* busyBar_;
   QAction* trayAction_ = nullptr;
+  QAction* autostartAction_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   std::vector<Page*> pages_;
   DevicePage* device_;
@@ -127,10 +156,12 @@ class MainWindow : public QMainWindow {
   int current_ = 0;
   bool captureRunning_ = false;
   bool closeAfterUpdate_ = false;
-  // The live state: 0 while not known.
-  int liveProfile_ = 0, liveStage_ = 0, liveDpi_ = 0;
+  bool quitting_ = false;
   bool liveReading_ = false, liveAgain_ = false;
 };
+
+// The autostart entry of the desktop session (XDG) for this program.
+QString AutostartPath();
 
 // The icon of a page: the desktop theme's, else the bundled one.
 QIcon PageIcon(int index);

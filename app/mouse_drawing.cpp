@@ -97,6 +97,26 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(at(12, 44), at(34, 96)), f.width() * 0.03, f.width() * 0.03);
 
+  // Leader lines: from each spot to its action in the list, the chosen
+  // one in the highlight colour and drawn last (on top).
+  auto leader = [&](int b, bool chosen) {
+    const QPointF c = spot(b);
+    const QRectF r = row(b);
+    const QPointF end(r.left() + 2, r.center().y());
+    const QPointF elbow(std::max(f.right() + 4, end.x() - 14), end.y());
+    QPainterPath path(c);
+    path.lineTo(QPointF(f.right() + 4 - (18 - b) * (f.width() * 0.004), c.y()));
+    path.lineTo(elbow);
+    path.lineTo(end);
+    p.setPen(QPen(palette().color(chosen ? QPalette::Highlight : QPalette::Mid), chosen ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+  };
+  for (int b = 1; b <= 18; ++b) {
+    if (b != selected_) leader(b, false);
+  }
+  leader(selected_, true);
+
   QFont font = p.font();
   font.setPixelSize(std::max(8, static_cast<int>(radius() * 1.1)));
   font.setBold(true);
@@ -129,11 +149,17 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
       p.drawRoundedRect(r.adjusted(0, 1, 0, -1), 3, 3);
     }
     p.setPen(palette().color(chosen ? QPalette::HighlightedText : QPalette::WindowText));
-    const QString text =
-        labels_[b - 1].isEmpty() ? tr("%1  –").arg(b) : tr("%1  %2").arg(b).arg(labels_[b - 1]);
-    p.drawText(
-        r.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(listFont).elidedText(text, Qt::ElideRight, static_cast<int>(r.width() - 10)));
+    // The numbers right-aligned in a column of their own, so that every
+    // action starts at the same place.
+    const QFontMetrics fm(listFont);
+    const int numberWidth = fm.horizontalAdvance(QStringLiteral("18"));
+    p.drawText(QRectF(r.left() + 6, r.top(), numberWidth, r.height()),
+               Qt::AlignVCenter | Qt::AlignRight, QString::number(b));
+    const QString text = labels_[b - 1].isEmpty() ? QStringLiteral("–") : labels_[b - 1];
+    const QRectF textRect =
+        r.adjusted(6 + numberWidth + fm.horizontalAdvance(QLatin1Char(' ')) * 2, 0, -4, 0);
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(text, Qt::ElideRight, static_cast<int>(textRect.width())));
   }
 }
 

@@ -6,34 +6,48 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "app/live_state.h"
 #include "app/worker.h"
 
 namespace orvin::app {
 
 // The dialogs a page may open. Each defaults to the standard Qt dialog.
 struct Dialogs {
-  // Yes/no; true: go ahead.
-  std::function<bool(QWidget*, const QString& title, const QString& text)> confirm;
-  // A file to read or to write; empty: cancelled.
+  // A question before an action that changes the mouse or a file. The
+  // button that goes ahead names the action ("Delete profile 3"), the
+  // other one cancels; true: go ahead.
+  std::function<bool(QWidget*, const QString& title, const QString& text, const QString& action)>
+      confirm;
+  // A file to read or to write; empty: cancelled. A file to write is
+  // proposed under a name ("orvin-backup-2027-01-04.json").
   std::function<QString(QWidget*, const QString& caption, const QString& filter)> openFile;
-  std::function<QString(QWidget*, const QString& caption, const QString& filter)> saveFile;
+  std::function<QString(QWidget*, const QString& caption, const QString& filter,
+                        const QString& name)>
+      saveFile;
   // A colour; invalid: cancelled. The dialog reports every colour the user
   // passes through to live (a live preview), then returns the chosen one.
   std::function<QColor(QWidget*, const QColor& initial, const std::function<void(QColor)>& live)>
       color;
   // A message that needs no answer.
   std::function<void(QWidget*, const QString& title, const QString& text)> inform;
+  // A failure: the same, with the warning icon.
+  std::function<void(QWidget*, const QString& title, const QString& text)> warn;
   // A page holds edits not yet applied and is about to lose them: apply
-  // them, discard them, or stay (cancel).
+  // them, discard them, or stay (cancel). canApply false: Apply cannot
+  // succeed now (no mouse), so it is not offered.
   enum class Unsaved { kApply, kDiscard, kCancel };
-  std::function<Unsaved(QWidget*, const QString& title, const QString& text)> unsaved;
+  std::function<Unsaved(QWidget*, const QString& title, const QString& text, bool canApply)>
+      unsaved;
 
   static Dialogs Standard();
 };
@@ -52,7 +66,15 @@ class AppContext : public QObject {
   int profile() const { return profile_; }
   void setProfile(int profile);
 
+  // The mouse's live state, one model that every part of the window reads.
+  LiveState& live() { return live_; }
+  const LiveState& live() const { return live_; }
+
+  // Says how a command ended, in the status bar (and a page's own line).
+  void say(const QString& text) { emit said(text); }
+
  signals:
+  void said(const QString& text);
   // The profile being edited changed. (Pages read what they show from the
   // mouse each time they are shown, so what one page changes on the mouse
   // needs no notice to the others.)
@@ -61,6 +83,7 @@ class AppContext : public QObject {
  private:
   DeviceWorker& worker_;
   Dialogs dialogs_;
+  LiveState live_;
   int profile_ = 1;
 };
 
@@ -83,6 +106,11 @@ class Page : public QWidget {
   bool deviceAvailable() const { return available_; }
   // Whether the page edits the profile chosen in the window's header.
   virtual bool editsProfile() const { return false; }
+  // The mouse has left: what the page shows of it is no longer known. A
+  // page that holds unsaved edits keeps them (marked as last read).
+  virtual void forget() {
+    if (!unsaved_) setHasData(false);
+  }
 
   // Edits made on the page and not yet written to the mouse.
   bool unsaved() const { return unsaved_; }
@@ -91,21 +119,44 @@ class Page : public QWidget {
   virtual void applyEdits() {}
   // Drops the edits and shows what the mouse holds again.
   virtual void discardEdits() {}
+  // Applies the edits and waits (the window's events still run) for the
+  // write to end; true when the page holds no unsaved edit afterwards.
+  bool applyAndWait();
+
+  // A command of the page is running: its controls are disabled and a
+  // second click is ignored until it ends.
+  bool commandRunning() const { return running_; }
 
  signals:
   void unsavedChanged(bool unsaved);
+  // A command of the page has ended (successfully or not).
+  void commandFinished();
+  // The page changed the mouse: what the window shows of its live state
+  // is read again.
+  void wroteMouse();
 
  protected:
   // Marks the page (heading, Apply and Revert) as holding unsaved edits.
   void setUnsaved(bool unsaved);
   // The page's Apply and Revert buttons: enabled while there are edits.
   void setEditButtons(QAbstractButton* apply, QAbstractButton* revert);
+  // One click, one write: beginCommand() is false while another command
+  // of the page runs; otherwise it disables the page's command controls
+  // (addCommandControl) until endCommand().
+  bool beginCommand();
+  void endCommand();
+  void addCommandControl(QWidget* control) { commandControls_.push_back(control); }
   // The page's column: the heading, then body(); pages may add above body().
   QVBoxLayout* column() { return column_; }
   AppContext& context() { return context_; }
   DeviceWorker& worker() { return context_.worker(); }
   Dialogs& dialogs() { return context_.dialogs(); }
   QWidget* body() { return body_; }
+  // Whether the page shows values read from the mouse. Without any, it
+  // shows its empty state (what it would show, and that it needs the
+  // mouse), never made-up values; pages that read the mouse start so.
+  void setHasData(bool has);
+  void setEmptyText(const QString& text);
   // Shows a library result other than 1 as a message; true for 1.
   bool check(uint8_t result, const QString& what);
 
@@ -115,12 +166,15 @@ class Page : public QWidget {
   AppContext& context_;
   QString title_;
   QLabel* heading_;
+  QLabel* empty_;
   QVBoxLayout* column_;
   QWidget* body_;
   QAbstractButton* apply_ = nullptr;
   QAbstractButton* revert_ = nullptr;
+  std::vector<QWidget*> commandControls_;
   bool available_ = false;
   bool unsaved_ = false;
+  bool running_ = false;
 };
 
 // The widest a page's content grows; a wider window centres it.
@@ -133,5 +187,11 @@ QString RememberFolder(const QString& path);
 
 // The text of a library result.
 QString ResultText(int result);
+
+// The question of Dialogs::confirm as the standard dialog shows it: the
+// warning icon, the button that goes ahead named after the action, Cancel
+// the default.
+std::unique_ptr<QMessageBox> ConfirmBox(QWidget* parent, const QString& title, const QString& text,
+                                        const QString& action);
 
 }  // namespace orvin::app

@@ -18,6 +18,7 @@ namespace orvin::app {
 namespace {
 
 constexpr int kMaxDpi = 26000;
+constexpr uint8_t kDone = RESULT_OK;  // what a write left out reports
 
 struct PerformanceReadBack {
   uint8_t result = 0;
@@ -39,6 +40,15 @@ QSpinBox* Spin(QWidget* parent, int min, int max, int step, const QString& name,
 }
 
 }  // namespace
+
+int RateCode(int hz) {
+  switch (hz) {
+    case 125: return 8;
+    case 250: return 4;
+    case 500: return 2;
+    default: return 1;
+  }
+}
 
 int RateFromCode(int code) {
   switch (code) {
@@ -75,6 +85,12 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   angleSnapping_ = new QCheckBox(tr("Straighten nearly straight movements"), general);
   angleSnapping_->setObjectName(QStringLiteral("angleSnapping"));
   angleSnapping_->setAccessibleName(tr("Angle snapping"));
+  // The mouse does not report it: the box shows no state until the user
+  // sets one, and the setting is written only then.
+  angleSnapping_->setTristate(true);
+  angleSnapping_->setCheckState(Qt::PartiallyChecked);
+  angleSnapping_->setToolTip(
+      tr("The mouse does not report this setting; it is written only when you change it."));
   form->addRow(tr("&Report rate:"), rate_);
   form->addRow(tr("Button r&esponse time:"), responseTime_);
   form->addRow(tr("&Lift-off distance:"), lod_);
@@ -145,7 +161,12 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   // Any change the user makes is an edit; filling the controls is not.
   connect(rate_, qOverload<int>(&QComboBox::currentIndexChanged), this, &PerformancePage::edited);
   connect(lod_, qOverload<int>(&QComboBox::currentIndexChanged), this, &PerformancePage::edited);
-  connect(angleSnapping_, &QCheckBox::toggled, this, &PerformancePage::edited);
+  connect(angleSnapping_, &QCheckBox::stateChanged, this, [this] {
+    // Once set, on or off only.
+    if (!showing_ && angleSnapping_->checkState() != Qt::PartiallyChecked)
+      angleSnapping_->setTristate(false);
+    edited();
+  });
   for (QSpinBox* s : {responseTime_, stageCount_, activeStage_}) {
     connect(s, qOverload<int>(&QSpinBox::valueChanged), this, &PerformancePage::edited);
   }
@@ -161,11 +182,18 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
     });
   }
   updateStages();
+  setEmptyText(
+      tr("Nothing read yet: the report rate, response time, lift-off distance and "
+         "resolution stages of the profile show here once the mouse is connected."));
 }
 
 void PerformancePage::edited() {
   updateStages();
-  if (!showing_) setUnsaved(true);
+  if (showing_) return;
+  QObject* control = sender();
+  // The snapping box reaches here through a lambda: sender() is the box.
+  if (control) touched_.insert(control);
+  setUnsaved(true);
 }
 
 // Stages beyond the count are not used: their rows are disabled, and the
@@ -188,6 +216,10 @@ void PerformancePage::showLiveStage(int stage) { bars_->setLive(stage); }
 
 StageBars::StageBars(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("stageBars"));
+  setToolTip(
+      tr("Each bar is a stage in use, as tall as its resolution. The outlined bar is the "
+         "active stage; ● marks the stage the mouse runs now (shown while this profile "
+         "is the active one)."));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -232,7 +264,7 @@ void StageBars::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(slot * i, bar.top() - fm.height() - 2, slot, fm.height()), Qt::AlignCenter,
                QString::number(s.x));
     QString label = QString::number(i + 1);
-    if (active) label = tr("%1 (start)").arg(i + 1);
+    if (active) label = tr("%1 (active)").arg(i + 1);
     if (i + 1 == live_) label += QStringLiteral(" ●");
     QFont f = font();
     f.setBold(active || i + 1 == live_);
@@ -240,8 +272,12 @@ void StageBars::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(slot * i, bottom + 4, slot, fm.height()), Qt::AlignCenter, label);
     p.setFont(font());
   }
+  // The legend: what the outline and the mark mean.
+  const QString legend =
+      live_ ? tr("DPI per stage · outlined: active stage · ●: the mouse runs it now")
+            : tr("DPI per stage · outlined: active stage");
   p.drawText(QRectF(0, height() - fm.height(), width(), fm.height()), Qt::AlignCenter,
-             tr("DPI per stage"));
+             fm.elidedText(legend, Qt::ElideRight, width()));
 }
 
 void PerformancePage::refresh() {
@@ -260,7 +296,9 @@ void PerformancePage::refresh() {
         // back) stay on the page rather than give way to what it holds.
         if (unsaved() && profile == profile_) return;
         profile_ = profile;
+        data_ = r.data;
         show(*r.data);
+        setHasData(true);
       });
 }
 
@@ -277,44 +315,85 @@ void PerformancePage::show(const ProfileData& data) {
     dpiY_[i]->setValue(s.dpiY);
     colors_[i]->setColor(QColor(s.red, s.green, s.blue));
   }
+  {
+    const QSignalBlocker block(angleSnapping_);
+    angleSnapping_->setTristate(true);
+    angleSnapping_->setCheckState(Qt::PartiallyChecked);
+  }
   showing_ = false;
+  touched_.clear();
   updateStages();
   setUnsaved(false);
 }
 
 void PerformancePage::apply() {
+  if (!data_ || profile_ == 0) return;
   // The profile the values were read from, whatever the header shows now.
-  const uint32_t profile = profile_ ? profile_ : static_cast<uint32_t>(context().profile());
-  const int32_t rate = rate_->currentData().toInt();
+  const uint32_t profile = profile_;
+  const ProfileData& read = *data_;
+  auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
+  // The record read, with what the user touched put in; nothing else is
+  // rebuilt from the controls.
+  int32_t rate = RateFromCode(read.reportRate);
+  uint32_t responseTime = read.buttonResponseTime;
+  uint32_t lod = read.liftOffDistance;
+  DpiStages stages = read.stages;
+  if (touched(rate_)) rate = rate_->currentData().toInt();
   // The mouse takes even times; an odd one read back is refused, not rounded.
-  const uint32_t responseTime = static_cast<uint32_t>(responseTime_->value());
-  const uint32_t lod = static_cast<uint32_t>(lod_->currentData().toInt());
-  const uint32_t snapping = angleSnapping_->isChecked() ? 1 : 0;
-  DpiStages stages{};
-  stages.stageCount = static_cast<uint8_t>(stageCount_->value());
-  stages.activeStage = static_cast<uint8_t>(activeStage_->value());
+  if (touched(responseTime_)) responseTime = static_cast<uint32_t>(responseTime_->value());
+  if (touched(lod_)) lod = static_cast<uint32_t>(lod_->currentData().toInt());
+  if (touched(stageCount_)) stages.stageCount = static_cast<uint8_t>(stageCount_->value());
+  if (touched(activeStage_)) stages.activeStage = static_cast<uint8_t>(activeStage_->value());
   for (int i = 0; i < 6; ++i) {
     DpiStage& s = stages.stage[i];
-    s.dpiX = static_cast<uint16_t>(dpiX_[i]->value());
-    s.dpiY = static_cast<uint16_t>(dpiY_[i]->value());
-    const QColor c = colors_[i]->color();
-    s.red = static_cast<uint8_t>(c.red());
-    s.green = static_cast<uint8_t>(c.green());
-    s.blue = static_cast<uint8_t>(c.blue());
+    if (touched(dpiX_[i])) s.dpiX = static_cast<uint16_t>(dpiX_[i]->value());
+    if (touched(dpiY_[i])) s.dpiY = static_cast<uint16_t>(dpiY_[i]->value());
+    if (touched(colors_[i])) {
+      const QColor c = colors_[i]->color();
+      s.red = static_cast<uint8_t>(c.red());
+      s.green = static_cast<uint8_t>(c.green());
+      s.blue = static_cast<uint8_t>(c.blue());
+    }
   }
+  bool performance = touched(rate_) || touched(responseTime_) || touched(lod_) ||
+                     touched(stageCount_) || touched(activeStage_);
+  for (int i = 0; i < 6; ++i) {
+    performance = performance || touched(dpiX_[i]) || touched(dpiY_[i]) || touched(colors_[i]);
+  }
+  const bool snapping =
+      touched(angleSnapping_) && angleSnapping_->checkState() != Qt::PartiallyChecked;
+  const uint32_t snappingValue = angleSnapping_->checkState() == Qt::Checked ? 1 : 0;
+  if (!performance && !snapping) {
+    setUnsaved(false);
+    return;
+  }
+  if (!beginCommand()) return;
   worker().call(
-      this, tr("Writing the performance settings"),
+      this, tr("Writing the performance settings of profile %1").arg(profile),
       [=] {
         Written w;
-        w.performance =
-            orvin::host::Dll().Set_performance_settings(profile, rate, responseTime, lod, stages);
-        w.angleSnapping = orvin::host::Dll().Set_angle_snapping(profile, snapping);
+        w.performance = performance ? orvin::host::Dll().Set_performance_settings(
+                                          profile, rate, responseTime, lod, stages)
+                                    : kDone;
+        w.angleSnapping =
+            snapping ? orvin::host::Dll().Set_angle_snapping(profile, snappingValue) : kDone;
         return w;
       },
-      [this](const Written& w) {
+      [this, profile, stages, rate, responseTime, lod](const Written& w) {
+        endCommand();
         if (check(w.performance, tr("Writing the performance settings")) &&
             check(w.angleSnapping, tr("Setting angle snapping"))) {
+          // What was written is what the mouse holds now.
+          if (data_ && profile == profile_) {
+            data_->stages = stages;
+            data_->reportRate = RateCode(rate);
+            data_->buttonResponseTime = static_cast<uint8_t>(responseTime);
+            data_->liftOffDistance = lod;
+          }
+          touched_.clear();
           setUnsaved(false);
+          context().say(tr("Performance settings of profile %1 applied.").arg(profile));
+          emit wroteMouse();
         }
       });
 }

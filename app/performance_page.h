@@ -10,6 +10,8 @@
 #include <QSpinBox>
 
 #include <array>
+#include <memory>
+#include <set>
 
 #include "app/color_button.h"
 #include "app/page.h"
@@ -31,6 +33,7 @@ class StageBars : public QWidget {
   void setStages(std::vector<Stage> stages, int active);
   // The stage the mouse runs now, 0 when not known.
   void setLive(int stage);
+  int live() const { return live_; }
   QSize sizeHint() const override { return {260, 200}; }
   QSize minimumSizeHint() const override { return {160, 120}; }
 
@@ -64,6 +67,10 @@ class PerformancePage : public Page {
 
   StageBars* bars_;
   uint32_t profile_ = 0;
+  // The record read last, which a write starts from, and the controls the
+  // user touched since: only their fields are written.
+  std::shared_ptr<ProfileData> data_;
+  std::set<const QObject*> touched_;
   bool showing_ = false;
   bool unsavedBeforeDialog_ = false;
 
@@ -78,7 +85,8 @@ class PerformancePage : public Page {
   std::array<ColorButton*, 6> colors_{};
 };
 
-// The report rate in Hz of a rate code as the mouse reports it.
+// The report rate in Hz of a rate code as the mouse reports it, and back.
 int RateFromCode(int code);
+int RateCode(int hz);
 
 }  // namespace orvin::app

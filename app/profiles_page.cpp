@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "app/profiles_page.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "forms/backup_json.h"
 #include "forms/file_io.h"
@@ -118,25 +123,58 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   actions->addStretch();
   layout->addLayout(actions, 1);
 
+  // The mouse has three fixed slots: what Add and Delete mean there.
+  auto* slotsNote = new QLabel(
+      tr("The mouse has three fixed profile slots, always listed here. Add and Delete change "
+         "how many of them the mouse counts as in use (Profiles in the mouse, below the list); "
+         "no slot appears or disappears."),
+      slotBox);
+  slotsNote->setObjectName(QStringLiteral("slotsNote"));
+  slotsNote->setWordWrap(true);
+  grid->addWidget(slotsNote, 2, 0, 1, 3);
+  result_ = new QLabel(body());
+  result_->setObjectName(QStringLiteral("profilesResult"));
+  result_->setWordWrap(true);
+  actions->insertWidget(actions->count() - 1, result_);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{activate, add, remove, reset, copy, exportButton,
+                                       importButton, factory, backup, restore}) {
+    addCommandControl(w);
+  }
+
   connect(activate, &QPushButton::clicked, this, [this] {
-    slotCommand(tr("Making the profile active"), orvin::host::Dll().Set_current_profile_id);
+    slotCommand(tr("Making the profile active"), tr("Profile %1 is the active one now."),
+                orvin::host::Dll().Set_current_profile_id);
   });
-  connect(add, &QPushButton::clicked, this,
-          [this] { slotCommand(tr("Adding the profile"), orvin::host::Dll().Add_profile); });
+  connect(add, &QPushButton::clicked, this, [this] {
+    slotCommand(tr("Adding the profile"), tr("Profile %1 was added."),
+                orvin::host::Dll().Add_profile);
+  });
   connect(remove, &QPushButton::clicked, this, [this] {
-    if (!dialogs().confirm(this, tr("Delete profile"),
-                           tr("Delete profile %1 from the mouse?").arg(selected()))) {
+    if (commandRunning() ||
+        !dialogs().confirm(this, tr("Delete profile %1").arg(selected()),
+                           tr("Delete profile %1 from the profiles the mouse counts as in "
+                              "use? Its slot stays listed here.")
+                               .arg(selected()),
+                           tr("&Delete profile %1").arg(selected()))) {
       return;
     }
-    slotCommand(tr("Deleting the profile"), orvin::host::Dll().Delete_profile);
+    slotCommand(tr("Deleting the profile"), tr("Profile %1 was deleted."),
+                orvin::host::Dll().Delete_profile);
   });
   connect(reset, &QPushButton::clicked, this, [this] {
-    if (!dialogs().confirm(this, tr("Reset profile"),
-                           tr("Reset profile %1 to its defaults?").arg(selected()))) {
+    if (commandRunning() ||
+        !dialogs().confirm(this, tr("Reset profile %1").arg(selected()),
+                           tr("Reset profile %1 to its defaults? Its resolution stages, "
+                              "lighting, buttons and macros are lost.")
+                               .arg(selected()),
+                           tr("&Reset profile %1").arg(selected()))) {
       return;
     }
-    slotCommand(tr("Resetting the profile"), orvin::host::Dll().Reset_profile_default);
+    slotCommand(tr("Resetting the profile"), tr("Profile %1 was reset to its defaults."),
+                orvin::host::Dll().Reset_profile_default);
   });
+  connect(&context.live(), &LiveState::changed, this, &ProfilesPage::showActive);
   connect(copy, &QPushButton::clicked, this, &ProfilesPage::copyProfile);
   connect(factory, &QPushButton::clicked, this, &ProfilesPage::factoryReset);
   connect(exportButton, &QPushButton::clicked, this, &ProfilesPage::exportProfile);
@@ -169,11 +207,13 @@ void ProfilesPage::refresh() {
         return s;
       },
       [this](const SlotState& s) {
-        active_ = s.activeResult == RESULT_OK ? s.active : 0;
-        for (int p = 1; p <= 3; ++p) {
-          list_->item(p - 1)->setText(p == active_ ? tr("Profile %1 (active)").arg(p)
-                                                   : tr("Profile %1").arg(p));
+        // What the mouse says is active is the live state's too.
+        const int active = s.activeResult == RESULT_OK ? s.active : 0;
+        if (active >= 1 && active <= 3 && active != this->context().live().profile()) {
+          this->context().live().setProfile(active);
+          emit wroteMouse();
         }
+        showActive();
         // The mouse may answer a count outside 1 to 5; it is shown as it is.
         if (s.countResult == RESULT_OK) {
           count_->setText(tr("Profiles in the mouse: %1").arg(s.count));
@@ -185,12 +225,37 @@ void ProfilesPage::refresh() {
       });
 }
 
-void ProfilesPage::slotCommand(const QString& what, std::function<uint8_t(uint32_t)> command) {
+void ProfilesPage::showActive() {
+  const int active = context().live().profile();
+  for (int p = 1; p <= 3; ++p) {
+    list_->item(p - 1)->setText(p == active ? tr("Profile %1 (active)").arg(p)
+                                            : tr("Profile %1").arg(p));
+  }
+}
+
+void ProfilesPage::said(const QString& text) {
+  result_->setText(text);
+  context().say(text);
+  // A short confirmation on the page, gone after a while.
+  QTimer::singleShot(8000, result_, [label = result_, text] {
+    if (label->text() == text) label->clear();
+  });
+}
+
+void ProfilesPage::slotCommand(const QString& what, const QString& done,
+                               std::function<uint8_t(uint32_t)> command) {
+  if (!beginCommand()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
+  const bool activates = what == tr("Making the profile active");
   worker().call(
       this, what, [command, profile] { return command(profile); },
-      [this, what](uint8_t result) {
-        check(result, what);
+      [this, what, done, profile, activates](uint8_t result) {
+        endCommand();
+        if (check(result, what)) {
+          if (activates) context().live().setProfile(static_cast<int>(profile));
+          said(done.arg(profile));
+          emit wroteMouse();
+        }
         refresh();
       });
 }
@@ -198,33 +263,52 @@ void ProfilesPage::slotCommand(const QString& what, std::function<uint8_t(uint32
 void ProfilesPage::copyProfile() {
   const uint32_t from = static_cast<uint32_t>(selected());
   const uint32_t to = static_cast<uint32_t>(copyTarget_->currentData().toInt());
-  if (!dialogs().confirm(this, tr("Copy profile"),
-                         tr("Copy profile %1 over profile %2?").arg(from).arg(to))) {
+  if (commandRunning() ||
+      !dialogs().confirm(this, tr("Copy profile %1 to profile %2").arg(from).arg(to),
+                         tr("Copy profile %1 over profile %2? What profile %2 holds now is "
+                            "lost.")
+                             .arg(from)
+                             .arg(to),
+                         tr("&Copy over profile %1").arg(to)) ||
+      !beginCommand()) {
     return;
   }
   worker().call(
       this, tr("Copying the profile"),
       [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
-      [this](uint8_t result) { check(result, tr("Copying the profile")); });
+      [this, from, to](uint8_t result) {
+        endCommand();
+        if (check(result, tr("Copying the profile")))
+          said(tr("Profile %1 was copied to profile %2.").arg(from).arg(to));
+      });
 }
 
 void ProfilesPage::factoryReset() {
-  if (!dialogs().confirm(this, tr("Factory reset"),
+  if (commandRunning() ||
+      !dialogs().confirm(this, tr("Factory reset"),
                          tr("Reset the whole mouse to its factory settings? Every profile, "
-                            "button and macro is lost."))) {
+                            "button and macro is lost."),
+                         tr("&Reset the whole mouse")) ||
+      !beginCommand()) {
     return;
   }
   worker().call(
       this, tr("Resetting the mouse"), [] { return orvin::host::Dll().Reset_factory_default(); },
       [this](uint8_t result) {
-        check(result, tr("The factory reset"));
+        endCommand();
+        if (check(result, tr("The factory reset"))) {
+          said(tr("The mouse was reset to its factory settings."));
+          emit wroteMouse();
+        }
         refresh();
       });
 }
 
 void ProfilesPage::exportProfile() {
-  const QString path = dialogs().saveFile(this, tr("Export profile"), JsonFilter());
-  if (path.isEmpty()) return;
+  if (commandRunning()) return;
+  const QString path = dialogs().saveFile(this, tr("Export profile"), JsonFilter(),
+                                          QStringLiteral("orvin-profile-%1.json").arg(selected()));
+  if (path.isEmpty() || !beginCommand()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
       this, tr("Exporting profile %1").arg(profile),
@@ -240,46 +324,104 @@ void ProfilesPage::exportProfile() {
         }
         return out;
       },
-      [this](const FileOutcome& out) {
+      [this, profile, path](const FileOutcome& out) {
+        endCommand();
         if (!out.error.isEmpty()) {
-          dialogs().inform(this, tr("Export profile"), out.error);
-        } else {
-          check(out.result, tr("Reading the profile"));
+          dialogs().warn(this, tr("Export profile"), out.error);
+        } else if (check(out.result, tr("Reading the profile"))) {
+          said(tr("Profile %1 was exported to %2.").arg(profile).arg(path));
         }
       });
 }
 
+namespace {
+
+// A profile file read and judged on the worker (the file may be slow or a
+// pipe), before the user is asked.
+struct ImportRead {
+  std::shared_ptr<forms::ProfileDocument> doc;
+  QString error;
+  bool leftClick = false;
+};
+
+}  // namespace
+
 void ProfilesPage::importProfile() {
+  if (commandRunning()) return;
   const QString path = dialogs().openFile(this, tr("Import profile"), JsonFilter());
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !beginCommand()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   worker().call(
-      this, tr("Importing into profile %1").arg(profile),
-      [profile, path] {
-        FileOutcome out;
+      this, tr("Reading %1").arg(QFileInfo(path).fileName()),
+      [path] {
+        ImportRead r;
         try {
           // The whole file is checked before anything is sent.
-          const forms::ProfileDocument doc =
-              forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path)));
-          out.result = forms::ImportProfile(profile, doc);
+          r.doc = std::make_shared<forms::ProfileDocument>(
+              forms::ProfileFromJson(forms::ReadJsonFile(LocalPath(path))));
         } catch (const std::exception& e) {
-          out.error = QString::fromStdString(e.what());
+          r.error = QString::fromStdString(e.what());
+          return r;
         }
-        return out;
+        // No empty macro is stored; the left click goes only when asked for.
+        for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+          const ButtonSetting& button = r.doc->data->buttons[b - 1];
+          if (button.actionType == ACTION_MACRO && button.eventCount == 0) {
+            r.error = QObject::tr(
+                          "button %1 holds a macro of no events, which does nothing "
+                          "when pressed")
+                          .arg(b);
+            return r;
+          }
+          r.leftClick =
+              r.leftClick || (button.actionType == ACTION_MOUSE && button.actionByte == 1);
+        }
+        return r;
       },
-      [this](const FileOutcome& out) {
-        if (!out.error.isEmpty()) {
-          dialogs().inform(this, tr("Import profile"),
-                           tr("The file was not imported: %1").arg(out.error));
-        } else {
-          check(out.result, tr("Writing the profile"));
+      [this, path, profile](const ImportRead& r) {
+        endCommand();
+        if (!r.error.isEmpty()) {
+          dialogs().warn(this, tr("Import profile"),
+                         tr("The file was not imported: %1").arg(r.error));
+          return;
+        }
+        importRead(profile, path, r.doc, r.leftClick);
+      });
+}
+
+void ProfilesPage::importRead(uint32_t profile, const QString& path,
+                              std::shared_ptr<forms::ProfileDocument> doc, bool leftClick) {
+  QString question =
+      tr("Replace profile %1 with the profile in this file?\n%2").arg(profile).arg(path);
+  if (!leftClick) {
+    question += QStringLiteral("\n\n") +
+                tr("No button of this profile makes a left click: while it is active you cannot "
+                   "click with this mouse.");
+  }
+  if (!dialogs().confirm(this, tr("Import into profile %1").arg(profile), question,
+                         leftClick ? tr("&Import into profile %1").arg(profile)
+                                   : tr("&Import without a left click")) ||
+      !beginCommand()) {
+    return;
+  }
+  worker().call(
+      this, tr("Importing into profile %1").arg(profile),
+      [profile, doc] { return forms::ImportProfile(profile, *doc); },
+      [this, profile](uint8_t result) {
+        endCommand();
+        if (check(result, tr("Writing the profile"))) {
+          said(tr("The file was imported into profile %1.").arg(profile));
+          emit wroteMouse();
         }
       });
 }
 
 void ProfilesPage::exportBackup() {
-  const QString path = dialogs().saveFile(this, tr("Back up the mouse"), BackupFilter());
-  if (path.isEmpty()) return;
+  if (commandRunning()) return;
+  const QString path = dialogs().saveFile(
+      this, tr("Back up the mouse"), BackupFilter(),
+      QStringLiteral("orvin-backup-%1.json").arg(QDate::currentDate().toString(Qt::ISODate)));
+  if (path.isEmpty() || !beginCommand()) return;
   worker().call(
       this, tr("Backing up the mouse"),
       [path] {
@@ -299,17 +441,27 @@ void ProfilesPage::exportBackup() {
         }
         return out;
       },
-      [this](const FileOutcome& out) {
-        if (!out.error.isEmpty()) dialogs().inform(this, tr("Back up the mouse"), out.error);
+      [this, path](const FileOutcome& out) {
+        endCommand();
+        if (!out.error.isEmpty()) {
+          dialogs().warn(this, tr("Back up the mouse"), out.error);
+        } else {
+          said(tr("The mouse was backed up to %1.").arg(path));
+        }
       });
 }
 
 void ProfilesPage::importBackup() {
+  if (commandRunning()) return;
   const QString path = dialogs().openFile(this, tr("Restore a backup"), BackupFilter());
   if (path.isEmpty()) return;
-  if (!dialogs().confirm(
-          this, tr("Restore a backup"),
-          tr("Replace every profile of the mouse with the backup in %1?").arg(path))) {
+  // The path on a line of its own, so that it is not broken in the middle.
+  if (!dialogs().confirm(this, tr("Restore a backup"),
+                         tr("Replace every profile of the mouse with the backup in this "
+                            "file?\n%1")
+                             .arg(path),
+                         tr("&Restore the backup")) ||
+      !beginCommand()) {
     return;
   }
   worker().call(
@@ -347,7 +499,13 @@ void ProfilesPage::importBackup() {
         return out;
       },
       [this](const FileOutcome& out) {
-        if (!out.error.isEmpty()) dialogs().inform(this, tr("Restore a backup"), out.error);
+        endCommand();
+        if (!out.error.isEmpty()) {
+          dialogs().warn(this, tr("Restore a backup"), out.error);
+        } else {
+          said(tr("The backup was restored."));
+        }
+        emit wroteMouse();
         refresh();
       });
 }

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <memory>
+
 #include "app/page.h"
+#include "forms/profile_json.h"
 
 namespace orvin::app {
 
@@ -22,19 +25,28 @@ class ProfilesPage : public Page {
  private:
   int selected() const;
   void fillCopyTargets();
-  // Runs one slot command on the selected profile, then reads again.
-  void slotCommand(const QString& what, std::function<uint8_t(uint32_t)> command);
+  // Runs one slot command on the selected profile, then reads again;
+  // done says how it ended ("Profile 2 is active.").
+  void slotCommand(const QString& what, const QString& done,
+                   std::function<uint8_t(uint32_t)> command);
+  // The list's names, with the active profile from the live state.
+  void showActive();
+  // A result on the page itself, besides the status bar.
+  void said(const QString& text);
   void copyProfile();
   void factoryReset();
   void exportProfile();
   void importProfile();
+  // A profile file read and checked: asks, then writes it.
+  void importRead(uint32_t profile, const QString& path,
+                  std::shared_ptr<forms::ProfileDocument> doc, bool leftClick);
   void exportBackup();
   void importBackup();
 
   QListWidget* list_;
   QLabel* count_;
+  QLabel* result_;
   QComboBox* copyTarget_ = nullptr;
-  int active_ = 0;
 };
 
 }  // namespace orvin::app

@@ -76,6 +76,18 @@ std::string PlainlyNotFirmware(const uint8_t* bytes, size_t size) {
     return plainly + (size == 1 ? "it is one byte, " + std::string(word)
                                 : "every byte is " + std::string(word));
   }
+  // Nothing but empty pages: every 1024-byte page (the last one as far as
+  // it goes) all 0x00 or all 0xFF, as erased flash or padding reads. A real
+  // image pads with such pages but has code in some.
+  constexpr size_t kPage = 1024;
+  bool empty_pages = true;
+  for (size_t page = 0; page < size && empty_pages; page += kPage) {
+    const size_t end = page + kPage < size ? page + kPage : size;
+    const uint8_t fill = bytes[page];
+    empty_pages = fill == 0x00 || fill == 0xFF;
+    for (size_t i = page + 1; i < end && empty_pages; ++i) empty_pages = bytes[i] == fill;
+  }
+  if (empty_pages) return plainly + "it holds nothing but empty pages (all 0x00 or all 0xFF)";
   return std::string();
 }
 

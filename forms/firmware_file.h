@@ -26,7 +26,8 @@ namespace orvin::forms {
 // What is refused, in this order: no byte at all (a run of no pages);
 // JSON text (an object or array, UTF-8, with or without a byte order
 // mark); any other valid UTF-8 text of printable characters, tabs and
-// line ends; a file whose every byte is the same.
+// line ends; a file whose every byte is the same; a file of nothing but
+// empty pages (each 1024-byte page all 0x00 or all 0xFF).
 std::string PlainlyNotFirmware(const uint8_t* bytes, size_t size);
 
 }  // namespace orvin::forms

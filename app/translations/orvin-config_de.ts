@@ -17,31 +17,11 @@
     </message>
     <message>
         <source>Button 4 (back)</source>
-        <translation>Taste 4 (zurück)</translation>
+        <translation>Maustaste 4 (zurück)</translation>
     </message>
     <message>
         <source>Button 5 (forward)</source>
-        <translation>Taste 5 (vor)</translation>
-    </message>
-    <message>
-        <source>Function 17</source>
-        <translation>Funktion 17</translation>
-    </message>
-    <message>
-        <source>Function 18</source>
-        <translation>Funktion 18</translation>
-    </message>
-    <message>
-        <source>Function 19</source>
-        <translation>Funktion 19</translation>
-    </message>
-    <message>
-        <source>Function 21</source>
-        <translation>Funktion 21</translation>
-    </message>
-    <message>
-        <source>Function 22</source>
-        <translation>Funktion 22</translation>
+        <translation>Maustaste 5 (vor)</translation>
     </message>
     <message>
         <source>Media player</source>
@@ -76,35 +56,51 @@
         <translation>Leiser</translation>
     </message>
     <message>
-        <source>Resolution function 0</source>
-        <translation>Auflösungsfunktion 0</translation>
-    </message>
-    <message>
-        <source>Resolution function 1</source>
-        <translation>Auflösungsfunktion 1</translation>
-    </message>
-    <message>
-        <source>Resolution function 3</source>
-        <translation>Auflösungsfunktion 3</translation>
-    </message>
-    <message>
-        <source>Resolution function 4</source>
-        <translation>Auflösungsfunktion 4</translation>
-    </message>
-    <message>
         <source>Set a resolution</source>
         <translation>Eine Auflösung setzen</translation>
+    </message>
+    <message>
+        <source>Function 17 (the mouse&apos;s own)</source>
+        <translation>Funktion 17 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 18 (the mouse&apos;s own)</source>
+        <translation>Funktion 18 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 19 (the mouse&apos;s own)</source>
+        <translation>Funktion 19 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 21 (the mouse&apos;s own)</source>
+        <translation>Funktion 21 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Function 22 (the mouse&apos;s own)</source>
+        <translation>Funktion 22 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 0 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 0 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 1 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 1 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 3 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 3 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Resolution function 4 (the mouse&apos;s own)</source>
+        <translation>Auflösungsfunktion 4 (eigene der Maus)</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
-        <source>function %1</source>
-        <translation>Funktion %1</translation>
-    </message>
-    <message>
         <source>key %1</source>
-        <translation>Taste %1</translation>
+        <translation>Tastaturtaste %1</translation>
     </message>
     <message>
         <source>resolution %1</source>
@@ -124,10 +120,6 @@
             <numerusform>Makro mit %n Ereignis</numerusform>
             <numerusform>Makro mit %n Ereignissen</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>action type %1, function %2</source>
-        <translation>Aktionstyp %1, Funktion %2</translation>
     </message>
     <message>
         <source>The mouse has not been looked for yet.</source>
@@ -215,23 +207,15 @@
     </message>
     <message>
         <source>Key down</source>
-        <translation>Taste gedrückt</translation>
+        <translation>Tastaturtaste gedrückt</translation>
     </message>
     <message>
         <source>Key up</source>
-        <translation>Taste losgelassen</translation>
-    </message>
-    <message>
-        <source>Other kind (0x10)</source>
-        <translation>Andere Art (0x10)</translation>
-    </message>
-    <message>
-        <source>Other kind (0x%1)</source>
-        <translation>Andere Art (0x%1)</translation>
+        <translation>Tastaturtaste losgelassen</translation>
     </message>
     <message>
         <source>Key</source>
-        <translation>Taste</translation>
+        <translation>Tastaturtaste</translation>
     </message>
     <message>
         <source>Delay after the event in milliseconds</source>
@@ -304,28 +288,128 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
     </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>every byte of it is 0x%1</source>
+        <translation>jedes ihrer Bytes ist 0x%1</translation>
+    </message>
+    <message>
+        <source>it holds nothing but empty pages</source>
+        <translation>sie enthält nur leere Seiten</translation>
+    </message>
+    <message>
+        <source>it is a JSON document (a profile or a backup?), not an image</source>
+        <translation>sie ist ein JSON-Dokument (ein Profil oder eine Sicherung?), kein Abbild</translation>
+    </message>
+    <message>
+        <source>it is a text file, not an image</source>
+        <translation>sie ist eine Textdatei, kein Abbild</translation>
+    </message>
+    <message>
+        <source>&amp;Refuse the next command</source>
+        <translation>Nächsten Befehl &amp;ablehnen</translation>
+    </message>
+    <message>
+        <source>Refuse the next &amp;5 commands</source>
+        <translation>Nächste &amp;5 Befehle ablehnen</translation>
+    </message>
+    <message>
+        <source>&amp;Stop answering (until plugged in again)</source>
+        <translation>Nicht mehr antworten (bis zum erneuten Ein&amp;stecken)</translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;retryable</source>
+        <translation>Nächste Übertragung scheitern lassen, &amp;wiederholbar</translation>
+    </message>
+    <message>
+        <source>Fail the next &amp;4 transfers, retryable</source>
+        <translation>Nächste &amp;4 Übertragungen scheitern lassen, wiederholbar</translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;final</source>
+        <translation>Nächste Übertragung scheitern lassen, &amp;endgültig</translation>
+    </message>
+    <message>
+        <source>Come back in the &amp;boot loader (interrupted update)</source>
+        <translation>Im &amp;Bootloader zurückkommen (abgebrochene Aktualisierung)</translation>
+    </message>
+    <message>
+        <source>Send an &amp;event (code 1, value 2)</source>
+        <translation>E&amp;reignis senden (Code 1, Wert 2)</translation>
+    </message>
+    <message>
+        <source>Start &amp;fresh from the factory</source>
+        <translation>Werkszustand &amp;herstellen</translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation>Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>Configures the orvin gaming mouse.</source>
+        <translation>Stellt die Orvin-Gaming-Maus ein.</translation>
+    </message>
+    <message>
+        <source>Use the built-in simulated mouse.</source>
+        <translation>Die eingebaute simulierte Maus verwenden.</translation>
+    </message>
+    <message>
+        <source>With --simulate: keep the simulated mouse&apos;s state in this file.</source>
+        <translation>Mit --simulate: den Zustand der simulierten Maus in dieser Datei halten.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>function %1 (the mouse&apos;s own)</source>
+        <translation>Funktion %1 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>action %1, function %2 (the mouse&apos;s own)</source>
+        <translation>Aktion %1, Funktion %2 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Event kind 16 (the mouse&apos;s own)</source>
+        <translation>Ereignisart 16 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Event kind %1 (the mouse&apos;s own)</source>
+        <translation>Ereignisart %1 (eigene der Maus)</translation>
+    </message>
+    <message>
+        <source>Start minimised (to the tray icon where one is shown), as at login.</source>
+        <translation>Minimiert starten (als Symbol im Systembereich, wo es gezeigt wird), wie bei der Anmeldung.</translation>
+    </message>
+    <message>
+        <source>button %1 holds a macro of no events, which does nothing when pressed</source>
+        <translation>Maustaste %1 hat ein Makro ohne Ereignisse, das beim Drücken nichts tut</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
     <message>
         <source>Buttons</source>
-        <translation>Tasten</translation>
+        <translation>Maustasten</translation>
     </message>
     <message>
         <source>Schematic view from above; the thumb-side buttons are drawn on the left.</source>
-        <translation>Schema von oben; die Daumentasten sind links gezeichnet.</translation>
+        <translation>Schema von oben; die Daumen-Maustasten sind links gezeichnet.</translation>
     </message>
     <message>
         <source>Button</source>
-        <translation>Taste</translation>
+        <translation>Maustaste</translation>
     </message>
     <message>
         <source>Button %1</source>
-        <translation>Taste %1</translation>
+        <translation>Maustaste %1</translation>
     </message>
     <message>
         <source>B&amp;utton:</source>
-        <translation>T&amp;aste:</translation>
+        <translation>M&amp;austaste:</translation>
     </message>
     <message>
         <source>Assigned now:</source>
@@ -345,7 +429,7 @@
     </message>
     <message>
         <source>Key</source>
-        <translation>Taste</translation>
+        <translation>Tastaturtaste</translation>
     </message>
     <message>
         <source>Media key</source>
@@ -401,7 +485,7 @@
     </message>
     <message>
         <source>The button keeps its current action.</source>
-        <translation>Die Taste behält ihre jetzige Aktion.</translation>
+        <translation>Die Maustaste behält ihre jetzige Aktion.</translation>
     </message>
     <message>
         <source>Re&amp;vert</source>
@@ -409,7 +493,7 @@
     </message>
     <message>
         <source>Read the buttons back from the mouse</source>
-        <translation>Die Tasten wieder aus der Maus lesen</translation>
+        <translation>Die Maustasten wieder aus der Maus lesen</translation>
     </message>
     <message>
         <source>&amp;Apply</source>
@@ -417,7 +501,7 @@
     </message>
     <message>
         <source>Assign the action to the button</source>
-        <translation>Die Aktion der Taste zuweisen</translation>
+        <translation>Die Aktion der Maustaste zuweisen</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -425,7 +509,7 @@
     </message>
     <message>
         <source>The new action of button %1 is not applied yet.</source>
-        <translation>Die neue Aktion von Taste %1 ist noch nicht übernommen.</translation>
+        <translation>Die neue Aktion von Maustaste %1 ist noch nicht übernommen.</translation>
     </message>
     <message>
         <source>not read yet</source>
@@ -433,15 +517,15 @@
     </message>
     <message>
         <source>The mouse does not report the events of a macro on buttons 7 to 18; record or enter them again before you apply.</source>
-        <translation>Die Maus meldet die Ereignisse eines Makros auf den Tasten 7 bis 18 nicht; nehmen Sie sie auf oder geben Sie sie neu ein, bevor Sie übernehmen.</translation>
+        <translation>Die Maus meldet die Ereignisse eines Makros auf den Maustasten 7 bis 18 nicht; nehmen Sie sie auf oder geben Sie sie neu ein, bevor Sie übernehmen.</translation>
     </message>
     <message>
         <source>Reading the buttons of profile %1</source>
-        <translation>Die Tasten von Profil %1 werden gelesen</translation>
+        <translation>Die Maustasten von Profil %1 werden gelesen</translation>
     </message>
     <message>
         <source>Reading the buttons</source>
-        <translation>Das Lesen der Tasten</translation>
+        <translation>Das Lesen der Maustasten</translation>
     </message>
     <message>
         <source>A launch target holds 1 to %1 bytes (this one: %2).</source>
@@ -449,11 +533,35 @@
     </message>
     <message>
         <source>Assigning button %1</source>
-        <translation>Taste %1 wird belegt</translation>
+        <translation>Maustaste %1 wird belegt</translation>
     </message>
     <message>
         <source>Assigning the button</source>
-        <translation>Das Belegen der Taste</translation>
+        <translation>Das Belegen der Maustaste</translation>
+    </message>
+    <message>
+        <source>A macro needs at least one event: a macro of no events does nothing when the button is pressed. Record or add its events first; nothing was stored.</source>
+        <translation>Ein Makro braucht mindestens ein Ereignis: Ein Makro ohne Ereignisse tut nichts, wenn die Maustaste gedrückt wird. Nehmen Sie zuerst seine Ereignisse auf oder fügen Sie sie hinzu; es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>No left click</source>
+        <translation>Kein Linksklick</translation>
+    </message>
+    <message>
+        <source>Button %1 makes the only left click of profile %2. With this action no button of the profile clicks left any more: while the profile is active you cannot click with this mouse, and you need another mouse or the keyboard to undo it.</source>
+        <translation>Maustaste %1 ist der einzige Linksklick von Profil %2. Mit dieser Aktion klickt keine Maustaste des Profils mehr links: Solange das Profil aktiv ist, können Sie mit dieser Maus nicht klicken und brauchen eine andere Maus oder die Tastatur, um es rückgängig zu machen.</translation>
+    </message>
+    <message>
+        <source>&amp;Take away the left click</source>
+        <translation>Linksklick &amp;wegnehmen</translation>
+    </message>
+    <message>
+        <source>Button %1 of profile %2 assigned.</source>
+        <translation>Maustaste %1 von Profil %2 belegt.</translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the 18 buttons of the profile and their actions show here once the mouse is connected.</source>
+        <translation>Noch nichts gelesen: Die 18 Maustasten des Profils und ihre Aktionen erscheinen hier, sobald die Maus verbunden ist.</translation>
     </message>
 </context>
 <context>
@@ -530,16 +638,36 @@
         <translation>Bootloader (Firmware-Update)</translation>
     </message>
     <message>
-        <source>code %1, value %2</source>
-        <translation>Code %1, Wert %2</translation>
-    </message>
-    <message>
         <source>Reading the versions</source>
         <translation>Die Versionen werden gelesen</translation>
     </message>
     <message>
         <source>not read</source>
         <translation>nicht gelesen</translation>
+    </message>
+    <message>
+        <source>event %1 (the mouse&apos;s own), value %2</source>
+        <translation>Ereignis %1 (eigenes der Maus), Wert %2</translation>
+    </message>
+    <message>
+        <source>Getting started</source>
+        <translation>Erste Schritte</translation>
+    </message>
+    <message>
+        <source>The pages on the left show what the mouse holds: its profiles, resolution stages, lighting, buttons and firmware. Performance, Lighting and Buttons edit the profile chosen at the top right; an edit goes to the mouse only when you press Apply. Help ▸ Manual explains every page.</source>
+        <translation>Die Seiten links zeigen, was die Maus enthält: ihre Profile, Auflösungsstufen, Beleuchtung, Maustasten und Firmware. Leistung, Beleuchtung und Maustasten bearbeiten das oben rechts gewählte Profil; eine Änderung geht erst mit Übernehmen an die Maus. Hilfe ▸ Handbuch erklärt jede Seite.</translation>
+    </message>
+    <message>
+        <source>&amp;Got it</source>
+        <translation>&amp;Verstanden</translation>
+    </message>
+    <message>
+        <source>Hide the getting-started hint</source>
+        <translation>Den Hinweis für die ersten Schritte ausblenden</translation>
+    </message>
+    <message>
+        <source>The simulated mouse is unplugged: plug it in with Simulation ▸ Plug the mouse in.</source>
+        <translation>Die simulierte Maus ist abgezogen: Stecken Sie sie mit Simulation ▸ Maus einstecken ein.</translation>
     </message>
 </context>
 <context>
@@ -562,10 +690,6 @@
     <message>
         <source>Firmware image file</source>
         <translation>Firmware-Abbilddatei</translation>
-    </message>
-    <message>
-        <source>C&amp;hoose…</source>
-        <translation>&amp;Wählen …</translation>
     </message>
     <message>
         <source>Choose a firmware image file</source>
@@ -616,10 +740,6 @@
         <translation>%1 Bytes: ein Firmware-Abbild hat 1 bis %2 Bytes.</translation>
     </message>
     <message>
-        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about a minute and cannot be stopped once it has begun.</source>
-        <translation>%1 in die Maus schreiben? Ziehen Sie sie während des Updates nicht ab; das Update dauert etwa eine Minute und lässt sich nicht mehr anhalten, sobald es begonnen hat.</translation>
-    </message>
-    <message>
         <source>This image is the one last written to the mouse, and the mouse runs the version it gave (%1). Write the same firmware again?</source>
         <translation>Dieses Abbild wurde zuletzt in die Maus geschrieben, und die Maus läuft mit der Version, die es ergab (%1). Dieselbe Firmware noch einmal schreiben?</translation>
     </message>
@@ -651,27 +771,51 @@
         <source>The update failed at %1 %: %2.</source>
         <translation>Das Update schlug bei %1 % fehl: %2.</translation>
     </message>
+    <message>
+        <source>Choose the &amp;image…</source>
+        <translation>Abbild &amp;wählen…</translation>
+    </message>
     <message numerus="yes">
-        <source>%1 bytes (%n page(s)).</source>
+        <source>%1 bytes (%n page(s)); the update takes about %2 s.</source>
         <translation>
-            <numerusform>%1 Bytes (%n Seite).</numerusform>
-            <numerusform>%1 Bytes (%n Seiten).</numerusform>
+            <numerusform>%1 Bytes (%n Seite); die Aktualisierung dauert etwa %2 s.</numerusform>
+            <numerusform>%1 Bytes (%n Seiten); die Aktualisierung dauert etwa %2 s.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>This is plainly not a firmware image: %1.</source>
+        <translation>Das ist offensichtlich kein Firmware-Abbild: %1.</translation>
+    </message>
+    <message>
+        <source>Not a firmware image</source>
+        <translation>Kein Firmware-Abbild</translation>
+    </message>
+    <message>
+        <source>%1 is plainly not a firmware image: %2. Written to the mouse, it may leave the mouse unusable until a real image is written.</source>
+        <translation>%1 ist offensichtlich kein Firmware-Abbild: %2. Auf die Maus geschrieben, kann sie die Maus unbrauchbar machen, bis ein echtes Abbild geschrieben ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Write it anyway</source>
+        <translation>&amp;Trotzdem schreiben</translation>
+    </message>
+    <message>
+        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about %2 s and cannot be stopped once it has begun.</source>
+        <translation>%1 auf die Maus schreiben? Ziehen Sie sie während der Aktualisierung nicht ab; die Aktualisierung dauert etwa %2 s und kann nach dem Beginn nicht angehalten werden.</translation>
     </message>
 </context>
 <context>
     <name>orvin::app::KeyCaptureButton</name>
     <message>
         <source>Key: press, then press the key to assign</source>
-        <translation>Taste: drücken, dann die zuzuweisende Taste drücken</translation>
+        <translation>Tastaturtaste: drücken, dann die zuzuweisende Tastaturtaste drücken</translation>
     </message>
     <message>
         <source>Press a key…</source>
-        <translation>Eine Taste drücken …</translation>
+        <translation>Eine Tastaturtaste drücken …</translation>
     </message>
     <message>
         <source>Key: %1</source>
-        <translation>Taste: %1</translation>
+        <translation>Tastaturtaste: %1</translation>
     </message>
 </context>
 <context>
@@ -694,18 +838,6 @@
     <message>
         <source>Lighting effect</source>
         <translation>Beleuchtungseffekt</translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 to 7)</source>
-        <translation>Effekt %1 (Option: 1 bis 7)</translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 or 2)</source>
-        <translation>Effekt %1 (Option: 1 oder 2)</translation>
-    </message>
-    <message>
-        <source>Effect %1</source>
-        <translation>Effekt %1</translation>
     </message>
     <message>
         <source>Effect option</source>
@@ -807,6 +939,30 @@
         <source>Stored in profile %1.</source>
         <translation>In Profil %1 gespeichert.</translation>
     </message>
+    <message>
+        <source>Saving the lighting of profile %1</source>
+        <translation>Beleuchtung von Profil %1 wird gespeichert</translation>
+    </message>
+    <message>
+        <source>Lighting of profile %1 applied.</source>
+        <translation>Beleuchtung von Profil %1 übernommen.</translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 to 7)</source>
+        <translation>Effekt %1 (eigener der Maus; Option 1 bis 7)</translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 or 2)</source>
+        <translation>Effekt %1 (eigener der Maus; Option 1 oder 2)</translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own)</source>
+        <translation>Effekt %1 (eigener der Maus)</translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the lighting effect and the 13 colours of the profile show here once the mouse is connected.</source>
+        <translation>Noch nichts gelesen: Der Beleuchtungseffekt und die 13 Farben des Profils erscheinen hier, sobald die Maus verbunden ist.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::MacroEditor</name>
@@ -820,7 +976,7 @@
     </message>
     <message>
         <source>Key</source>
-        <translation>Taste</translation>
+        <translation>Tastaturtaste</translation>
     </message>
     <message>
         <source>Delay after</source>
@@ -832,7 +988,7 @@
     </message>
     <message>
         <source>Record key presses</source>
-        <translation>Tastendrücke aufnehmen</translation>
+        <translation>Tastaturanschläge aufnehmen</translation>
     </message>
     <message>
         <source>Add &amp;event</source>
@@ -868,7 +1024,7 @@
     </message>
     <message>
         <source>Recording: press the keys here, Esc to stop (%1 of %2 events).</source>
-        <translation>Aufnahme: drücken Sie die Tasten hier, Esc beendet (%1 von %2 Ereignissen).</translation>
+        <translation>Aufnahme: Drücken Sie die Tastaturtasten hier, Esc beendet (%1 von %2 Ereignissen).</translation>
     </message>
     <message>
         <source>%1 of %2 events.</source>
@@ -978,20 +1134,8 @@
         <translation>Verbunden</translation>
     </message>
     <message>
-        <source>Connected · profile %1 active · stage %2 · %3 DPI</source>
-        <translation>Verbunden · Profil %1 aktiv · Stufe %2 · %3 DPI</translation>
-    </message>
-    <message>
-        <source>The %1 page has changes that are not applied to the mouse yet. %2</source>
-        <translation>Die Seite %1 hat Änderungen, die noch nicht in die Maus übernommen sind. %2</translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
         <translation>Nicht übernommene Änderungen</translation>
-    </message>
-    <message>
-        <source>%1[*] – Orvin mouse configuration</source>
-        <translation>%1[*] – Orvin-Mauskonfiguration</translation>
     </message>
     <message>
         <source>You are leaving it for the %1 page.</source>
@@ -1032,6 +1176,94 @@
         <source>%1; changes not applied yet</source>
         <translation>%1; Änderungen noch nicht übernommen</translation>
     </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Handbuch</translation>
+    </message>
+    <message>
+        <source>The manual is the page orvin-config(1): run man orvin-config.</source>
+        <translation>Das Handbuch ist die Seite orvin-config(1): Führen Sie man orvin-config aus.</translation>
+    </message>
+    <message>
+        <source>&amp;Troubleshooting</source>
+        <translation>&amp;Fehlersuche</translation>
+    </message>
+    <message>
+        <source>Troubleshooting</source>
+        <translation>Fehlersuche</translation>
+    </message>
+    <message>
+        <source>When the mouse is not found or cannot be opened, the Device page says why. The command orvinctl doctor checks the HID layer, the mouse&apos;s device nodes, their permissions and the udev rule, and says how to fix each.</source>
+        <translation>Wird die Maus nicht gefunden oder lässt sie sich nicht öffnen, sagt die Seite Gerät, warum. Der Befehl orvinctl doctor prüft die HID-Schicht, die Geräteknoten der Maus, ihre Rechte und die udev-Regel und sagt, wie jedes zu beheben ist.</translation>
+    </message>
+    <message>
+        <source>&amp;About Orvin mouse configuration</source>
+        <translation>&amp;Über Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Orvin mouse configuration %1&lt;/h3&gt;&lt;p&gt;Configures the profiles, resolution stages, lighting, buttons and firmware of the Orvin gaming mouse.&lt;/p&gt;&lt;p&gt;Library version %2&lt;br&gt;Library file: %3&lt;/p&gt;&lt;p&gt;Licence: MIT.&lt;/p&gt;&lt;p&gt;To report a bug, attach what &lt;tt&gt;orvinctl doctor&lt;/tt&gt; prints and say what you did, what you expected and what happened.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Orvin-Mauseinstellungen %1&lt;/h3&gt;&lt;p&gt;Stellt die Profile, Auflösungsstufen, Beleuchtung, Maustasten und Firmware der Orvin-Gaming-Maus ein.&lt;/p&gt;&lt;p&gt;Bibliotheksversion %2&lt;br&gt;Bibliotheksdatei: %3&lt;/p&gt;&lt;p&gt;Lizenz: MIT.&lt;/p&gt;&lt;p&gt;Um einen Fehler zu melden, fügen Sie die Ausgabe von &lt;tt&gt;orvinctl doctor&lt;/tt&gt; bei und beschreiben Sie, was Sie getan haben, was Sie erwartet haben und was geschah.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>built in</source>
+        <translation>eingebaut</translation>
+    </message>
+    <message>
+        <source>About Orvin mouse configuration</source>
+        <translation>Über Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active</source>
+        <translation>Verbunden · Profil %1 aktiv</translation>
+    </message>
+    <message>
+        <source>The %1 page has changes that are not applied to the mouse yet.</source>
+        <translation>Die Seite %1 hat Änderungen, die noch nicht auf die Maus übernommen sind.</translation>
+    </message>
+    <message>
+        <source>The pages %1 have changes that are not applied to the mouse yet.</source>
+        <translation>Die Seiten %1 haben Änderungen, die noch nicht auf die Maus übernommen sind.</translation>
+    </message>
+    <message>
+        <source>The mouse is not connected, so they cannot be applied now; stay to keep them.</source>
+        <translation>Die Maus ist nicht verbunden, daher können sie jetzt nicht übernommen werden; bleiben Sie, um sie zu behalten.</translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active · active stage %2 · %3 DPI</source>
+        <translation>Verbunden · Profil %1 aktiv · aktive Stufe %2 · %3 DPI</translation>
+    </message>
+    <message>
+        <source>Start &amp;minimised at login</source>
+        <translation>&amp;Minimiert bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Start bei der Anmeldung</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed.</source>
+        <translation>%1 konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation>Orvin-Mauseinstellungen</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Show the window</source>
+        <translation>&amp;Fenster zeigen</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::MouseDrawing</name>
@@ -1041,19 +1273,11 @@
     </message>
     <message>
         <source>Choose one of the 18 buttons with the arrow keys or a click</source>
-        <translation>Wählen Sie eine der 18 Tasten mit den Pfeiltasten oder einem Klick</translation>
+        <translation>Wählen Sie eine der 18 Maustasten mit den Pfeiltasten oder einem Klick</translation>
     </message>
     <message>
         <source>button %1: %2</source>
-        <translation>Taste %1: %2</translation>
-    </message>
-    <message>
-        <source>%1  –</source>
-        <translation>%1  –</translation>
-    </message>
-    <message>
-        <source>%1  %2</source>
-        <translation>%1  %2</translation>
+        <translation>Maustaste %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1075,7 +1299,7 @@
     </message>
     <message>
         <source>Sensor and buttons</source>
-        <translation>Sensor und Tasten</translation>
+        <translation>Sensor und Maustasten</translation>
     </message>
     <message>
         <source>Report rate</source>
@@ -1091,7 +1315,7 @@
     </message>
     <message>
         <source>Button response time</source>
-        <translation>Tasten-Reaktionszeit</translation>
+        <translation>Maustasten-Reaktionszeit</translation>
     </message>
     <message>
         <source> ms</source>
@@ -1099,7 +1323,7 @@
     </message>
     <message>
         <source>How long a button press is debounced, in milliseconds (even values)</source>
-        <translation>Wie lange ein Tastendruck entprellt wird, in Millisekunden (gerade Werte)</translation>
+        <translation>Wie lange ein Maustastendruck entprellt wird, in Millisekunden (gerade Werte)</translation>
     </message>
     <message>
         <source>Lift-off distance</source>
@@ -1131,7 +1355,7 @@
     </message>
     <message>
         <source>Button r&amp;esponse time:</source>
-        <translation>Tasten-Reaktions&amp;zeit:</translation>
+        <translation>Maustasten-Reaktions&amp;zeit:</translation>
     </message>
     <message>
         <source>&amp;Lift-off distance:</source>
@@ -1225,6 +1449,22 @@
         <source>Setting angle snapping</source>
         <translation>Das Setzen der Winkelkorrektur</translation>
     </message>
+    <message>
+        <source>The mouse does not report this setting; it is written only when you change it.</source>
+        <translation>Die Maus meldet diese Einstellung nicht; sie wird nur geschrieben, wenn Sie sie ändern.</translation>
+    </message>
+    <message>
+        <source>Writing the performance settings of profile %1</source>
+        <translation>Leistungseinstellungen von Profil %1 werden geschrieben</translation>
+    </message>
+    <message>
+        <source>Performance settings of profile %1 applied.</source>
+        <translation>Leistungseinstellungen von Profil %1 übernommen.</translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the report rate, response time, lift-off distance and resolution stages of the profile show here once the mouse is connected.</source>
+        <translation>Noch nichts gelesen: Berichtsrate, Reaktionszeit, Abhebehöhe und Auflösungsstufen des Profils erscheinen hier, sobald die Maus verbunden ist.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ProfilesPage</name>
@@ -1254,7 +1494,7 @@
     </message>
     <message>
         <source>A&amp;dd</source>
-        <translation>&amp;Hinzufügen</translation>
+        <translation>Hinzu&amp;fügen</translation>
     </message>
     <message>
         <source>Add the selected profile</source>
@@ -1345,24 +1585,8 @@
         <translation>Das Hinzufügen des Profils</translation>
     </message>
     <message>
-        <source>Delete profile</source>
-        <translation>Profil löschen</translation>
-    </message>
-    <message>
-        <source>Delete profile %1 from the mouse?</source>
-        <translation>Profil %1 aus der Maus löschen?</translation>
-    </message>
-    <message>
         <source>Deleting the profile</source>
         <translation>Das Löschen des Profils</translation>
-    </message>
-    <message>
-        <source>Reset profile</source>
-        <translation>Profil zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Reset profile %1 to its defaults?</source>
-        <translation>Profil %1 auf seine Standardwerte zurücksetzen?</translation>
     </message>
     <message>
         <source>Resetting the profile</source>
@@ -1389,14 +1613,6 @@
         <translation>Profile in der Maus: nicht gelesen</translation>
     </message>
     <message>
-        <source>Copy profile</source>
-        <translation>Profil kopieren</translation>
-    </message>
-    <message>
-        <source>Copy profile %1 over profile %2?</source>
-        <translation>Profil %1 über Profil %2 kopieren?</translation>
-    </message>
-    <message>
         <source>Copying the profile</source>
         <translation>Das Kopieren des Profils</translation>
     </message>
@@ -1406,7 +1622,7 @@
     </message>
     <message>
         <source>Reset the whole mouse to its factory settings? Every profile, button and macro is lost.</source>
-        <translation>Die ganze Maus auf ihre Werkseinstellungen zurücksetzen? Alle Profile, Tasten und Makros gehen verloren.</translation>
+        <translation>Die ganze Maus auf ihre Werkseinstellungen zurücksetzen? Alle Profile, Maustasten und Makros gehen verloren.</translation>
     </message>
     <message>
         <source>Resetting the mouse</source>
@@ -1457,12 +1673,128 @@
         <translation>Eine Sicherung einspielen</translation>
     </message>
     <message>
-        <source>Replace every profile of the mouse with the backup in %1?</source>
-        <translation>Alle Profile der Maus durch die Sicherung in %1 ersetzen?</translation>
-    </message>
-    <message>
         <source>Restoring the backup</source>
         <translation>Die Sicherung wird eingespielt</translation>
+    </message>
+    <message>
+        <source>The mouse has three fixed profile slots, always listed here. Add and Delete change how many of them the mouse counts as in use (Profiles in the mouse, below the list); no slot appears or disappears.</source>
+        <translation>Die Maus hat drei feste Profilplätze, die hier immer aufgeführt sind. Hinzufügen und Löschen ändern, wie viele davon die Maus als belegt zählt (Profile in der Maus, unter der Liste); kein Platz kommt hinzu oder verschwindet.</translation>
+    </message>
+    <message>
+        <source>Profile %1 is the active one now.</source>
+        <translation>Profil %1 ist jetzt das aktive.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was added.</source>
+        <translation>Profil %1 wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Delete profile %1</source>
+        <translation>Profil %1 löschen</translation>
+    </message>
+    <message>
+        <source>Delete profile %1 from the profiles the mouse counts as in use? Its slot stays listed here.</source>
+        <translation>Profil %1 aus den Profilen löschen, die die Maus als belegt zählt? Sein Platz bleibt hier aufgeführt.</translation>
+    </message>
+    <message>
+        <source>&amp;Delete profile %1</source>
+        <translation>Profil %1 &amp;löschen</translation>
+    </message>
+    <message>
+        <source>Profile %1 was deleted.</source>
+        <translation>Profil %1 wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>Reset profile %1</source>
+        <translation>Profil %1 zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset profile %1 to its defaults? Its resolution stages, lighting, buttons and macros are lost.</source>
+        <translation>Profil %1 auf die Vorgaben zurücksetzen? Seine Auflösungsstufen, Beleuchtung, Maustasten und Makros gehen verloren.</translation>
+    </message>
+    <message>
+        <source>&amp;Reset profile %1</source>
+        <translation>Profil %1 &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Profile %1 was reset to its defaults.</source>
+        <translation>Profil %1 wurde auf die Vorgaben zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Copy profile %1 to profile %2</source>
+        <translation>Profil %1 nach Profil %2 kopieren</translation>
+    </message>
+    <message>
+        <source>Copy profile %1 over profile %2? What profile %2 holds now is lost.</source>
+        <translation>Profil %1 über Profil %2 kopieren? Was Profil %2 jetzt enthält, geht verloren.</translation>
+    </message>
+    <message>
+        <source>&amp;Copy over profile %1</source>
+        <translation>Über Profil %1 &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Profile %1 was copied to profile %2.</source>
+        <translation>Profil %1 wurde nach Profil %2 kopiert.</translation>
+    </message>
+    <message>
+        <source>&amp;Reset the whole mouse</source>
+        <translation>Ganze Maus &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>The mouse was reset to its factory settings.</source>
+        <translation>Die Maus wurde auf den Werkszustand zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Profile %1 was exported to %2.</source>
+        <translation>Profil %1 wurde nach %2 exportiert.</translation>
+    </message>
+    <message>
+        <source>Import into profile %1</source>
+        <translation>In Profil %1 importieren</translation>
+    </message>
+    <message>
+        <source>Replace profile %1 with the profile in this file?
+%2</source>
+        <translation>Profil %1 durch das Profil in dieser Datei ersetzen?
+%2</translation>
+    </message>
+    <message>
+        <source>&amp;Import into profile %1</source>
+        <translation>In Profil %1 &amp;importieren</translation>
+    </message>
+    <message>
+        <source>The file was imported into profile %1.</source>
+        <translation>Die Datei wurde in Profil %1 importiert.</translation>
+    </message>
+    <message>
+        <source>The mouse was backed up to %1.</source>
+        <translation>Die Maus wurde nach %1 gesichert.</translation>
+    </message>
+    <message>
+        <source>Replace every profile of the mouse with the backup in this file?
+%1</source>
+        <translation>Alle Profile der Maus durch die Sicherung in dieser Datei ersetzen?
+%1</translation>
+    </message>
+    <message>
+        <source>&amp;Restore the backup</source>
+        <translation>Sicherung &amp;wiederherstellen</translation>
+    </message>
+    <message>
+        <source>The backup was restored.</source>
+        <translation>Die Sicherung wurde wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>No button of this profile makes a left click: while it is active you cannot click with this mouse.</source>
+        <translation>Keine Maustaste dieses Profils macht einen Linksklick: Solange es aktiv ist, können Sie mit dieser Maus nicht klicken.</translation>
+    </message>
+    <message>
+        <source>&amp;Import without a left click</source>
+        <translation>Ohne Linksklick &amp;importieren</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>%1 wird gelesen</translation>
     </message>
 </context>
 <context>
@@ -1483,12 +1815,20 @@
         <translation>Auflösungsstufen</translation>
     </message>
     <message>
-        <source>%1 (start)</source>
-        <translation>%1 (Start)</translation>
+        <source>Each bar is a stage in use, as tall as its resolution. The outlined bar is the active stage; ● marks the stage the mouse runs now (shown while this profile is the active one).</source>
+        <translation>Jeder Balken ist eine benutzte Stufe, so hoch wie ihre Auflösung. Der umrandete Balken ist die aktive Stufe; ● markiert die Stufe, mit der die Maus gerade läuft (gezeigt, solange dieses Profil das aktive ist).</translation>
     </message>
     <message>
-        <source>DPI per stage</source>
-        <translation>DPI je Stufe</translation>
+        <source>%1 (active)</source>
+        <translation>%1 (aktiv)</translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage · ●: the mouse runs it now</source>
+        <translation>DPI je Stufe · umrandet: aktive Stufe · ●: läuft gerade</translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage</source>
+        <translation>DPI je Stufe · umrandet: aktive Stufe</translation>
     </message>
 </context>
 </TS>

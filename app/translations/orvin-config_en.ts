@@ -24,26 +24,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Function 17</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 18</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 19</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 21</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Function 22</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Media player</source>
         <translation type="unfinished"></translation>
     </message>
@@ -76,32 +56,48 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Resolution function 0</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resolution function 1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resolution function 3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Resolution function 4</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Set a resolution</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 17 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 18 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 19 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 21 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Function 22 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 0 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 3 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resolution function 4 (the mouse&apos;s own)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
-    <message>
-        <source>function %1</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>key %1</source>
         <translation type="unfinished"></translation>
@@ -124,10 +120,6 @@
             <numerusform>macro of %n event</numerusform>
             <numerusform>macro of %n events</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>action type %1, function %2</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>The mouse has not been looked for yet.</source>
@@ -222,14 +214,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Other kind (0x10)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Other kind (0x%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Key</source>
         <translation type="unfinished"></translation>
     </message>
@@ -302,6 +286,106 @@
     </message>
     <message>
         <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>every byte of it is 0x%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds nothing but empty pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a JSON document (a profile or a backup?), not an image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a text file, not an image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Refuse the next command</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refuse the next &amp;5 commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Stop answering (until plugged in again)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;retryable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fail the next &amp;4 transfers, retryable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fail the next transfer, &amp;final</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Come back in the &amp;boot loader (interrupted update)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send an &amp;event (code 1, value 2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start &amp;fresh from the factory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configures the orvin gaming mouse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use the built-in simulated mouse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --simulate: keep the simulated mouse&apos;s state in this file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>function %1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>action %1, function %2 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event kind 16 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event kind %1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start minimised (to the tray icon where one is shown), as at login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>button %1 holds a macro of no events, which does nothing when pressed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -455,6 +539,30 @@
         <source>Assigning the button</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A macro needs at least one event: a macro of no events does nothing when the button is pressed. Record or add its events first; nothing was stored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No left click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Button %1 makes the only left click of profile %2. With this action no button of the profile clicks left any more: while the profile is active you cannot click with this mouse, and you need another mouse or the keyboard to undo it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Take away the left click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Button %1 of profile %2 assigned.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the 18 buttons of the profile and their actions show here once the mouse is connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ColorButton</name>
@@ -530,15 +638,35 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>code %1, value %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Reading the versions</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>not read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>event %1 (the mouse&apos;s own), value %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Getting started</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pages on the left show what the mouse holds: its profiles, resolution stages, lighting, buttons and firmware. Performance, Lighting and Buttons edit the profile chosen at the top right; an edit goes to the mouse only when you press Apply. Help ▸ Manual explains every page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Got it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide the getting-started hint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The simulated mouse is unplugged: plug it in with Simulation ▸ Plug the mouse in.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -561,10 +689,6 @@
     </message>
     <message>
         <source>Firmware image file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>C&amp;hoose…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -615,17 +739,6 @@
         <source>%1 bytes: a firmware image holds 1 to %2 bytes.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message numerus="yes">
-        <source>%1 bytes (%n page(s)).</source>
-        <translation>
-            <numerusform>%1 bytes (%n page).</numerusform>
-            <numerusform>%1 bytes (%n pages).</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about a minute and cannot be stopped once it has begun.</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>This image is the one last written to the mouse, and the mouse runs the version it gave (%1). Write the same firmware again?</source>
         <translation type="unfinished"></translation>
@@ -656,6 +769,37 @@
     </message>
     <message>
         <source>The update failed at %1 %: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the &amp;image…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes (%n page(s)); the update takes about %2 s.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This is plainly not a firmware image: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not a firmware image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is plainly not a firmware image: %2. Written to the mouse, it may leave the mouse unusable until a real image is written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Write it anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write %1 to the mouse? Do not unplug it while it updates; the update takes about %2 s and cannot be stopped once it has begun.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -693,18 +837,6 @@
     </message>
     <message>
         <source>Lighting effect</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 to 7)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Effect %1 (option: 1 or 2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Effect %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -805,6 +937,30 @@
     </message>
     <message>
         <source>Stored in profile %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving the lighting of profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lighting of profile %1 applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 to 7)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own; option 1 or 2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effect %1 (the mouse&apos;s own)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the lighting effect and the 13 colours of the profile show here once the mouse is connected.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -978,19 +1134,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Connected · profile %1 active · stage %2 · %3 DPI</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The %1 page has changes that are not applied to the mouse yet. %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Unsaved changes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1[*] – Orvin mouse configuration</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1032,6 +1176,94 @@
         <source>%1; changes not applied yet</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Manual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The manual is the page orvin-config(1): run man orvin-config.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Troubleshooting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Troubleshooting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When the mouse is not found or cannot be opened, the Device page says why. The command orvinctl doctor checks the HID layer, the mouse&apos;s device nodes, their permissions and the udev rule, and says how to fix each.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Orvin mouse configuration %1&lt;/h3&gt;&lt;p&gt;Configures the profiles, resolution stages, lighting, buttons and firmware of the Orvin gaming mouse.&lt;/p&gt;&lt;p&gt;Library version %2&lt;br&gt;Library file: %3&lt;/p&gt;&lt;p&gt;Licence: MIT.&lt;/p&gt;&lt;p&gt;To report a bug, attach what &lt;tt&gt;orvinctl doctor&lt;/tt&gt; prints and say what you did, what you expected and what happened.&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>built in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 page has changes that are not applied to the mouse yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pages %1 have changes that are not applied to the mouse yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mouse is not connected, so they cannot be applied now; stay to keep them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected · profile %1 active · active stage %2 · %3 DPI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start &amp;minimised at login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orvin mouse configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Show the window</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::MouseDrawing</name>
@@ -1045,14 +1277,6 @@
     </message>
     <message>
         <source>button %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1  –</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1  %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1225,6 +1449,22 @@
         <source>Setting angle snapping</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The mouse does not report this setting; it is written only when you change it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing the performance settings of profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Performance settings of profile %1 applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing read yet: the report rate, response time, lift-off distance and resolution stages of the profile show here once the mouse is connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ProfilesPage</name>
@@ -1345,23 +1585,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Delete profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete profile %1 from the mouse?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Deleting the profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reset profile %1 to its defaults?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1386,14 +1610,6 @@
     </message>
     <message>
         <source>Profiles in the mouse: not read</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy profile %1 over profile %2?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1457,11 +1673,125 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Replace every profile of the mouse with the backup in %1?</source>
+        <source>Restoring the backup</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Restoring the backup</source>
+        <source>The mouse has three fixed profile slots, always listed here. Add and Delete change how many of them the mouse counts as in use (Profiles in the mouse, below the list); no slot appears or disappears.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 is the active one now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete profile %1 from the profiles the mouse counts as in use? Its slot stays listed here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Delete profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset profile %1 to its defaults? Its resolution stages, lighting, buttons and macros are lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Reset profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was reset to its defaults.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy profile %1 to profile %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy profile %1 over profile %2? What profile %2 holds now is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy over profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was copied to profile %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Reset the whole mouse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mouse was reset to its factory settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile %1 was exported to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import into profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace profile %1 with the profile in this file?
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Import into profile %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file was imported into profile %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The mouse was backed up to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace every profile of the mouse with the backup in this file?
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Restore the backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup was restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No button of this profile makes a left click: while it is active you cannot click with this mouse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Import without a left click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1483,11 +1813,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 (start)</source>
+        <source>Each bar is a stage in use, as tall as its resolution. The outlined bar is the active stage; ● marks the stage the mouse runs now (shown while this profile is the active one).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>DPI per stage</source>
+        <source>%1 (active)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage · ●: the mouse runs it now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DPI per stage · outlined: active stage</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

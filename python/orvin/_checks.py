@@ -161,7 +161,7 @@ def plainly_not_firmware(image: bytes) -> str:
     """"" when image may be a firmware image; else why it is plainly not
     one, worded to follow its name, as every host says it
     (forms/firmware_file.h): nothing at all, JSON text, other UTF-8 text,
-    or one byte over and over."""
+    one byte over and over, or nothing but empty pages."""
     plainly = "is plainly not firmware: "
     if not image:
         return "is empty; an empty image writes no firmware at all"
@@ -180,4 +180,7 @@ def plainly_not_firmware(image: bytes) -> str:
         if len(image) == 1:
             return plainly + "it is one byte, 0x%02X" % image[0]
         return plainly + "every byte is 0x%02X" % image[0]
+    pages = [image[at:at + 1024] for at in range(0, len(image), 1024)]
+    if all(page[0] in (0x00, 0xFF) and page.count(page[0]) == len(page) for page in pages):
+        return plainly + "it holds nothing but empty pages (all 0x00 or all 0xFF)"
     return ""

@@ -147,6 +147,8 @@ def test_what_is_plainly_not_firmware_is_refused_unless_forced(case):
         image = case["text"].encode("utf-8")
     if "repeat" in case:
         image = bytes.fromhex(case["repeat"][0]) * case["repeat"][1]
+    for page in case.get("pages", []):
+        image += bytes.fromhex(page) * 1024
     assert _checks.plainly_not_firmware(image) == case["reason"]
 
 

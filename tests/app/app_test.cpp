@@ -17,30 +17,40 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <fstream>
+#include <map>
 #include <memory>
 
 #include "app/buttons_page.h"
 #include "app/color_button.h"
 #include "app/device_page.h"
+#include "app/firmware_check.h"
 #include "app/firmware_page.h"
 #include "app/lighting_page.h"
 #include "app/macro_editor.h"
 #include "app/main_window.h"
 #include "app/mouse_drawing.h"
+#include "app/notice.h"
+#include "app/performance_page.h"
 #include "app/translations.h"
+#include "forms/profile_json.h"
+#include "hosts/library.h"
 #include "orvin_diag.h"
 #include "sim/boot_loader_model.h"
 #include "sim/profile_store.h"
@@ -57,6 +67,8 @@ namespace {
 int ButtonOffset(int k) { return k <= 9 ? 55 + 7 * (k - 1) : 300 + 7 * (k - 10); }
 
 constexpr uint8_t kPreviewCommand = 0x3C;
+// Image offset of the lighting's third value.
+constexpr int kLightingValueC = 179;
 constexpr uint8_t kStoreLightingCommand = 0x0C;
 
 // The longest stretch the UI thread spends handling events between two
@@ -91,6 +103,28 @@ class BusyMeter : public QObject {
 
 // Runs the event loop, which waits between events as the application's
 // does, until done() holds or timeoutMs pass.
+// A profile in its JSON form as path -> value ("dpi.stages[1].x" -> 950).
+void Flatten(const orvin::forms::Json& j, const std::string& at,
+             std::map<std::string, std::string>& out) {
+  if (j.is_object()) {
+    for (const auto& [key, value] : j.items())
+      Flatten(value, at.empty() ? key : at + "." + key, out);
+  } else if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i) Flatten(j[i], at + "[" + std::to_string(i) + "]", out);
+  } else {
+    out[at] = j.dump();
+  }
+}
+
+// The fields of profile 1 as the library reads them back.
+std::map<std::string, std::string> ProfileFields() {
+  orvin::forms::Json doc;
+  if (orvin::forms::ExportProfile(1, doc) != RESULT_OK) qFatal("profile 1 not read back");
+  std::map<std::string, std::string> fields;
+  Flatten(doc, "", fields);
+  return fields;
+}
+
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
   QEventLoop loop;
   QTimer poll;
@@ -120,27 +154,48 @@ class AppTest : public QObject {
   bool cancelColour_ = false;
   QStringList messages_;
   Dialogs::Unsaved unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
-  QStringList questions_;  // what the unsaved-changes question said
-  QStringList confirms_;   // what the yes/no questions said
+  QStringList questions_;     // what the unsaved-changes question said
+  QStringList confirms_;      // what the yes/no questions said
+  QStringList actions_;       // what their buttons that go ahead said
+  QString proposed_;          // the name the last save dialog proposed
+  QStringList warnings_;      // the messages shown as failures
+  QList<bool> applyOffered_;  // whether each unsaved question offered Apply
 
   SimMouse& mouse() { return sim_->mouse(); }
 
+  static void SetData(QComboBox* box, int data) {
+    const int index = box->findData(data);
+    if (index < 0) qFatal("%s has no entry %d", qPrintable(box->objectName()), data);
+    box->setCurrentIndex(index);
+  }
+
   Dialogs testDialogs() {
     Dialogs d;
-    d.confirm = [this](QWidget*, const QString&, const QString& text) {
+    d.confirm = [this](QWidget*, const QString&, const QString& text, const QString& action) {
       confirms_ << text;
+      actions_ << action;
       return answer_;
     };
     d.openFile = [this](QWidget*, const QString&, const QString&) { return file_; };
-    d.saveFile = d.openFile;
+    d.saveFile = [this](QWidget*, const QString&, const QString&, const QString& name) {
+      proposed_ = name;
+      return file_;
+    };
     d.color = [this](QWidget*, const QColor&, const std::function<void(QColor)>& live) {
       live(color_);
       return cancelColour_ ? QColor() : color_;
     };
     d.inform = [this](QWidget*, const QString&, const QString& text) { messages_ << text; };
-    d.unsaved = [this](QWidget*, const QString&, const QString& text) {
+    d.warn = [this](QWidget*, const QString&, const QString& text) {
+      messages_ << text;
+      warnings_ << text;
+    };
+    d.unsaved = [this](QWidget*, const QString&, const QString& text, bool canApply) {
       questions_ << text;
-      return unsavedAnswer_;
+      applyOffered_ << canApply;
+      // Apply where it is not offered: the dialog has no such button.
+      return unsavedAnswer_ == Dialogs::Unsaved::kApply && !canApply ? Dialogs::Unsaved::kCancel
+                                                                     : unsavedAnswer_;
     };
     return d;
   }
@@ -200,6 +255,8 @@ class AppTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
+    // No desktop notification service: notices go to standard output.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvin-test-bus");
     sim_ = std::make_unique<Simulation>(0.0);
   }
 
@@ -214,6 +271,9 @@ class AppTest : public QObject {
     messages_.clear();
     questions_.clear();
     confirms_.clear();
+    actions_.clear();
+    warnings_.clear();
+    applyOffered_.clear();
     unsavedAnswer_ = Dialogs::Unsaved::kDiscard;
     worker_ = std::make_unique<DeviceWorker>();
     SimMouse* m = &mouse();
@@ -264,13 +324,30 @@ class AppTest : public QObject {
 
   void removalAndArrivalSwitchTheControls() {
     QVERIFY(pagesEnabled());
+    show(MainWindow::kPerformancePage);
+    QVERIFY(find<QSpinBox>("dpiX1")->isVisible());
     window_->setSimulatedPlug(false);
     QTRY_VERIFY(pagesDisabled());
     QCOMPARE(find<QLabel>("connection")->text(), QStringLiteral("Not connected"));
+    // What the mouse held is not shown once it has left: the pages that
+    // read it show their empty state, the versions "–".
+    QVERIFY(!find<QSpinBox>("dpiX1")->isVisible());
+    QVERIFY(window_->page(MainWindow::kPerformancePage)
+                ->findChild<QLabel*>("emptyState")
+                ->text()
+                .contains("once the mouse is connected"));
+    QVERIFY(
+        window_->page(MainWindow::kPerformancePage)->findChild<QLabel*>("emptyState")->isVisible());
+    QCOMPARE(find<QLabel>("firmwareVersion")->text(), QStringLiteral("–"));
+    QCOMPARE(find<QLabel>("bootLoaderVersion")->text(), QStringLiteral("–"));
+    QVERIFY(!find<QLabel>("mouseState")->text().contains("active"));
+    show(MainWindow::kDevicePage);
     QVERIFY(!find<QComboBox>("editedProfile")->isEnabled());
     // The Device page says why there is no mouse, and what to do.
     QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
-    QVERIFY(!find<QLabel>("searchReason")->text().isEmpty());
+    // The window runs on the simulated mouse: the fix is its menu.
+    QVERIFY2(find<QLabel>("searchReason")->text().contains("Simulation"),
+             qPrintable(find<QLabel>("searchReason")->text()));
     QCOMPARE(SearchReasonText(ORVIN_SEARCH_NO_PERMISSION).contains("udev"), true);
 
     window_->setSimulatedPlug(true);
@@ -286,7 +363,8 @@ class AppTest : public QObject {
     report[1] = 5;
     report[2] = 9;
     mouse().PushInputReport(report);
-    QTRY_COMPARE(find<QLabel>("lastEvent")->text(), QStringLiteral("code 5, value 9"));
+    QTRY_COMPARE(find<QLabel>("lastEvent")->text(),
+                 QStringLiteral("event 5 (the mouse's own), value 9"));
   }
 
   void profilesPageRunsTheSlotCommands() {
@@ -342,6 +420,36 @@ class AppTest : public QObject {
     QCOMPARE(image[ButtonOffset(4)], 0x02);
     QCOMPARE(image[ButtonOffset(4) + 2], 0x3E);  // the keyboard usage of F5
 
+    // A profile without a left click is imported only when the question,
+    // which says so, is answered on its own button; one with an empty
+    // macro is refused.
+    auto json = orvin::forms::ReadJsonFile(file_.toStdString());
+    json["buttons"][0] = {{"button", 1}, {"action", "key"}, {"key", "F5"}, {"param", 0}};
+    for (auto& button : json["buttons"]) {
+      if (button["action"] == "mouse" && button.value("function", "") == "left")
+        button = {{"button", button["button"]}, {"action", "mouse"}, {"function", "right"}};
+    }
+    const QString noLeft = dir_.filePath("no-left.json");
+    std::ofstream(noLeft.toStdString()) << json.dump(2);
+    file_ = noLeft;
+    answer_ = false;
+    mouse().ClearLog();
+    click("importProfile");
+    QVERIFY2(confirms_.last().contains("left click"), qPrintable(confirms_.last()));
+    QCOMPARE(actions_.last(), QStringLiteral("&Import without a left click"));
+    QVERIFY(mouse().Sets().empty());
+    answer_ = true;
+    json["buttons"][0] = {{"button", 1},
+                          {"action", "macro"},
+                          {"mode", 1},
+                          {"param", 0},
+                          {"events", orvin::forms::Json::array()}};
+    std::ofstream(noLeft.toStdString()) << json.dump(2);
+    click("importProfile");
+    QCOMPARE(warnings_.size(), 1);
+    QVERIFY(mouse().Sets().empty());
+    messages_.clear();
+
     // A broken file is refused before anything is sent.
     QFile broken(dir_.filePath("broken.json"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -360,6 +468,10 @@ class AppTest : public QObject {
     file_ = dir_.filePath("backup.json");
     click("exportBackup");
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+    // The dialog proposed a name, and the result was said.
+    QVERIFY2(proposed_.startsWith("orvin-backup-") && proposed_.endsWith(".json"),
+             qPrintable(proposed_));
+    QVERIFY(window_->statusBar()->currentMessage().contains("backed up"));
     QFile saved(file_);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("\"formatVersion\": 1"));
@@ -688,7 +800,14 @@ class AppTest : public QObject {
     QTRY_VERIFY(find<QLabel>("busyLabel")->text().startsWith("Firmware update: Writing"));
     window_->showPage(MainWindow::kDevicePage);
     QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kFirmwarePage});
-    // Closing waits for the end of the update, and says so.
+    // Closing waits for the end of the update, and says so; the result
+    // outlives the window as a notice (here, without tray and desktop
+    // service, on standard output).
+    QList<QPair<NoticeChannel, QString>> notices;
+    connect(window_.get(), &MainWindow::noticeShown, this,
+            [&notices](NoticeChannel c, const QString& text) {
+              notices.append({c, text});
+            });
     QVERIFY(!window_->close());
     QVERIFY(window_->isVisible());
     QCOMPARE(messages_.size(), 1);
@@ -701,6 +820,9 @@ class AppTest : public QObject {
     const auto installed = mouse().boot_loader().installed_image();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(installed.data()), kMaxFirmwareBytes), bytes);
     QTRY_VERIFY(!window_->isVisible());
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices[0].first, NoticeChannel::kStdout);
+    QVERIFY2(notices[0].second.contains("version 110"), qPrintable(notices[0].second));
     QTRY_VERIFY(pagesEnabled());
     QVERIFY(find<QListWidget>("pages")->isEnabled());
     QVERIFY(find<QPushButton>("chooseFirmware")->isEnabled());
@@ -718,7 +840,9 @@ class AppTest : public QObject {
     show(MainWindow::kFirmwarePage);
     QFile image(dir_.filePath("image100.bin"));
     QVERIFY(image.open(QIODevice::WriteOnly));
-    image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
+    QByteArray bytes(kMaxFirmwareBytes, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 97) & 0xFF);
+    image.write(bytes);
     image.close();
     file_ = image.fileName();
     click("chooseFirmware");
@@ -791,9 +915,28 @@ class AppTest : public QObject {
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
-    // On each page, no two visible controls share an Alt+letter.
+    // Tab goes from the page list to the profile being edited, then into
+    // the page: the header's control before the page's.
+    {
+      auto* nav = find<QListWidget>("pages");
+      QWidget* next = nav->nextInFocusChain();
+      while (next != nav && (!(next->focusPolicy() & Qt::TabFocus) || nav->isAncestorOf(next)))
+        next = next->nextInFocusChain();
+      QCOMPARE(next, static_cast<QWidget*>(find<QComboBox>("editedProfile")));
+    }
+
+    // On each page, no two visible controls share an Alt+letter; at 1024 px
+    // wide no page needs a horizontal scrollbar.
+    window_->resize(1024, 700);
     for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
       show(i);
+      QCoreApplication::processEvents();
+      auto* scroll = window_->page(i)->findChild<QScrollArea*>("pageScroll");
+      QVERIFY2(
+          !scroll->horizontalScrollBar()->isVisible(),
+          qPrintable(
+              window_->page(i)->title() +
+              QStringLiteral(": %1 px wide").arg(scroll->widget()->minimumSizeHint().width())));
       QMap<QChar, QString> taken;
       QStringList clashes;
       // The menu titles take their letters on every page.
@@ -957,6 +1100,385 @@ class AppTest : public QObject {
     QCOMPARE(find<QComboBox>("actionKind")->currentIndex(), int{ButtonsPage::kMedia});
   }
 
+  // No empty macro is stored, and the last left click of a profile goes
+  // only when the user says so to a question that names the consequence.
+  void thePrimaryButtonIsNeverLostByAccident() {
+    // Button 1 the only left click of profile 1: the others a key.
+    show(MainWindow::kButtonsPage);
+    auto* drawing = find<MouseDrawing>("mouseDrawing");
+    auto* kind = find<QComboBox>("actionKind");
+    drawing->setSelected(2);
+    kind->setCurrentIndex(ButtonsPage::kKey);
+    auto* key = find<KeyCaptureButton>("keyCapture");
+    key->click();
+    QTest::keyClick(key, Qt::Key_F5);
+    click("applyButton");
+    auto& image1 = mouse().profiles().MutableImage(1);
+    for (int b = 3; b <= 18; ++b)
+      std::copy_n(image1.begin() + ButtonOffset(2), 7, image1.begin() + ButtonOffset(b));
+    show(MainWindow::kDevicePage);
+    show(MainWindow::kButtonsPage);
+    const auto before = mouse().profiles().image(1);
+
+    drawing->setSelected(1);
+    kind->setCurrentIndex(ButtonsPage::kMacro);
+    QVERIFY(find<QPushButton>("applyButton")->isEnabled());
+    click("applyButton");
+    QCOMPARE(warnings_.size(), 1);
+    QVERIFY2(warnings_.last().contains("at least one event"), qPrintable(warnings_.last()));
+    QVERIFY(mouse().profiles().image(1) == before);
+    QVERIFY(window_->page(MainWindow::kButtonsPage)->unsaved());  // the edit stays
+
+    // A key on button 1, the only left click: asked, and refused.
+    kind->setCurrentIndex(ButtonsPage::kKey);
+    key->click();
+    QTest::keyClick(key, Qt::Key_F5);
+    answer_ = false;
+    click("applyButton");
+    QCOMPARE(confirms_.size(), 1);
+    QVERIFY2(confirms_.last().contains("left click"), qPrintable(confirms_.last()));
+    QVERIFY2(actions_.last().contains("left click"), qPrintable(actions_.last()));
+    QVERIFY(mouse().profiles().image(1) == before);
+    // Said yes to, it goes.
+    answer_ = true;
+    click("applyButton");
+    QCOMPARE(mouse().profiles().image(1)[ButtonOffset(1)], 0x02);
+
+    // With the left click back on button 3, changing button 2 (which does
+    // not click left) asks nothing.
+    drawing->setSelected(3);
+    kind->setCurrentIndex(ButtonsPage::kMouse);
+    find<QComboBox>("mouseFunction")->setCurrentIndex(0);  // left click
+    click("applyButton");
+    confirms_.clear();
+    drawing->setSelected(2);
+    kind->setCurrentIndex(ButtonsPage::kMedia);
+    click("applyButton");
+    QVERIFY(confirms_.isEmpty());
+  }
+
+  // Five fast clicks make one write: a command's controls are disabled
+  // while it runs, and a repeat is ignored.
+  void oneClickOneWrite() {
+    auto count = [this](uint8_t code, uint8_t sub) {
+      int n = 0;
+      for (const auto& f : mouse().Sets()) n += f.size() > 2 && f[1] == code && f[2] == sub;
+      return n;
+    };
+    show(MainWindow::kProfilesPage);
+    find<QListWidget>("profileList")->setCurrentRow(1);
+    settle();
+    mouse().ClearLog();
+    auto* activate = find<QPushButton>("activateProfile");
+    for (int i = 0; i < 5; ++i) activate->click();
+    QVERIFY(!activate->isEnabled());
+    settle();
+    QVERIFY(activate->isEnabled());
+    QCOMPARE(count(0x0B, 0x04), 1);
+
+    show(MainWindow::kPerformancePage);
+    auto* page = window_->page(MainWindow::kPerformancePage);
+    find<QSpinBox>("dpiX1")->setValue(1600);
+    mouse().ClearLog();
+    for (int i = 0; i < 5; ++i) {
+      find<QPushButton>("applyPerformance")->click();
+      page->applyEdits();
+    }
+    settle();
+    QCOMPARE(count(0x0D, 0x1F), 1);
+    QVERIFY(!page->unsaved());
+  }
+
+  // Closing, quitting and switching profile ask for every page with edits;
+  // Apply is offered only with the mouse there; a failed Apply keeps the
+  // page and the edit.
+  void everyEditIsAskedForAndAFailedApplyStays() {
+    // Edits on two pages, neither of them shown.
+    show(MainWindow::kPerformancePage);
+    show(MainWindow::kLightingPage);
+    show(MainWindow::kDevicePage);
+    find<QSpinBox>("dpiX1")->setValue(1600);
+    find<QSpinBox>("effectValueC")->setValue(9);
+    QVERIFY(window_->page(MainWindow::kPerformancePage)->unsaved());
+    QVERIFY(window_->page(MainWindow::kLightingPage)->unsaved());
+    unsavedAnswer_ = Dialogs::Unsaved::kCancel;
+    const std::function<void()> leaves[] = {
+        [this] { window_->close(); },
+        [this] { find<QComboBox>("editedProfile")->setCurrentIndex(1); },
+    };
+    for (const auto& leave : leaves) {
+      questions_.clear();
+      leave();
+      settle();
+      QCOMPARE(questions_.size(), 1);
+      QVERIFY2(questions_.last().contains("Performance") && questions_.last().contains("Lighting"),
+               qPrintable(questions_.last()));
+      QVERIFY(window_->isVisible());
+      QCOMPARE(window_->context().profile(), 1);
+    }
+    QVERIFY(applyOffered_.last());
+
+    // The mouse away: Apply is not offered.
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(pagesDisabled());
+    questions_.clear();
+    window_->close();
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(!applyOffered_.last());
+    QVERIFY2(questions_.last().contains("not connected"), qPrintable(questions_.last()));
+    QVERIFY(window_->isVisible());
+    window_->setSimulatedPlug(true);
+    QTRY_VERIFY(pagesEnabled());
+    settle();
+
+    // Apply that the mouse refuses: the window stays, on the page that
+    // failed, with its edit.
+    mouse().RefuseNextCommands(5);
+    unsavedAnswer_ = Dialogs::Unsaved::kApply;
+    warnings_.clear();
+    window_->close();
+    settle();
+    QVERIFY(window_->isVisible());
+    QCOMPARE(warnings_.size(), 1);
+    QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kPerformancePage});
+    QVERIFY(window_->page(MainWindow::kPerformancePage)->unsaved());
+    QCOMPARE(find<QSpinBox>("dpiX1")->value(), 1600);
+    mouse().RefuseNextCommands(0);
+    // Apply that succeeds writes both pages, then the window closes.
+    QVERIFY(window_->close());
+    QCOMPARE(mouse().profiles().image(1)[kLightingValueC], 9);
+    QVERIFY(!window_->page(MainWindow::kLightingPage)->unsaved());
+  }
+
+  // The questions name their action; a failure carries the warning; a
+  // result is said.
+  void dialogsNameTheActionAndResultsAreSaid() {
+    show(MainWindow::kProfilesPage);
+    find<QListWidget>("profileList")->setCurrentRow(2);
+    settle();
+    answer_ = false;
+    click("deleteProfile");
+    QCOMPARE(actions_.last(), QStringLiteral("&Delete profile 3"));
+    answer_ = true;
+    click("deleteProfile");
+    QVERIFY2(window_->statusBar()->currentMessage().contains("Profile 3 was deleted"),
+             qPrintable(window_->statusBar()->currentMessage()));
+    QVERIFY(find<QLabel>("profilesResult")->text().contains("Profile 3 was deleted"));
+    click("resetProfile");
+    QCOMPARE(actions_.last(), QStringLiteral("&Reset profile 3"));
+    click("copyProfile");
+    QVERIFY2(actions_.last().startsWith("&Copy over profile"), qPrintable(actions_.last()));
+    mouse().RefuseNextCommands(1);
+    click("activateProfile");
+    QCOMPARE(warnings_.size(), 1);
+    mouse().RefuseNextCommands(0);
+  }
+
+  // The live state is one model: making profile 2 active shows in the
+  // header and puts the live mark on profile 2's bars at once; another
+  // program's change is read when the library reports it.
+  void oneLiveStateEverywhere() {
+    show(MainWindow::kProfilesPage);
+    find<QListWidget>("profileList")->setCurrentRow(1);
+    settle();
+    click("activateProfile");
+    auto* state = find<QLabel>("mouseState");
+    auto* bars = find<StageBars>("stageBars");
+    QVERIFY2(state->text().contains("profile 2 active"), qPrintable(state->text()));
+    QCOMPARE(bars->live(), 2);  // the default profile runs stage 2
+    QCOMPARE(find<QListWidget>("profileList")->item(1)->text(),
+             QStringLiteral("Profile 2 (active)"));
+    // Another profile edited: no mark on its bars.
+    find<QListWidget>("profileList")->setCurrentRow(0);
+    settle();
+    QCOMPARE(bars->live(), 0);
+
+    // Another program makes profile 3 active; the library says so with its
+    // device-change code 3.
+    mouse().settings().set_active_profile(3);
+    uint8_t changedElsewhere = 3;
+    LibraryEvents::onDeviceChange(&changedElsewhere);
+    QTRY_VERIFY(state->text().contains("profile 3 active"));
+    settle();
+    QVERIFY2(state->text().contains("profile 3 active"), qPrintable(state->text()));
+    QCOMPARE(find<QListWidget>("profileList")->item(2)->text(),
+             QStringLiteral("Profile 3 (active)"));
+
+    // The mouse gone: nothing known is shown as known.
+    window_->setSimulatedPlug(false);
+    QTRY_VERIFY(pagesDisabled());
+    QVERIFY2(!state->text().contains("active"), qPrintable(state->text()));
+    QCOMPARE(find<QListWidget>("profileList")->item(2)->text(), QStringLiteral("Profile 3"));
+  }
+
+  // What is plainly not a firmware image is named as such, and written
+  // only on its own confirmation; the time is the image's.
+  void plainlyNotFirmwareIsRefusedUnlessConfirmed() {
+    QByteArray binary(4000, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 37 + i / 7) & 0xFF);
+    QByteArray emptyPages(3072, '\0');
+    emptyPages.replace(1024, 1024, QByteArray(1024, '\xFF'));
+    const struct {
+      const char* name;
+      QByteArray bytes;
+      const char* reason;  // empty: may be an image
+    } cases[] = {
+        {"binary", binary, ""},
+        {"json", "{\"format\": 1, \"profile\": {}}\n", "JSON"},
+        {"text", "firmware v2\nnot really\n", "text"},
+        {"utf8 text",
+         "Gr\xc3\xbc\xc3\x9f"
+         "e\n",
+         "text"},
+        {"every byte the same", QByteArray(2048, '\x5A'), "0x5a"},
+        {"empty pages", emptyPages, "empty pages"},
+    };
+    for (const auto& c : cases) {
+      const QString reason = NotFirmwareReason(c.bytes);
+      if (*c.reason == 0) {
+        QVERIFY2(reason.isEmpty(), c.name);
+      } else {
+        QVERIFY2(reason.contains(QLatin1String(c.reason)), qPrintable(c.name + (": " + reason)));
+      }
+    }
+    QCOMPARE(FirmwareSeconds(100 * 1024), 13);
+    QCOMPARE(FirmwareSeconds(1024), 5);
+
+    show(MainWindow::kFirmwarePage);
+    file_ = dir_.filePath("profile.json");
+    QFile json(file_);
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write("{\"format\": 1}\n");
+    json.close();
+    click("chooseFirmware");
+    QVERIFY2(find<QLabel>("firmwareSize")->text().contains("plainly not a firmware image"),
+             qPrintable(find<QLabel>("firmwareSize")->text()));
+    answer_ = false;
+    mouse().ClearLog();
+    click("startUpdate");
+    QCOMPARE(actions_.last(), QStringLiteral("&Write it anyway"));
+    QCOMPARE(confirms_.size(), 1);  // the update's own question never came
+    QVERIFY(!static_cast<FirmwarePage*>(window_->page(MainWindow::kFirmwarePage))->updating());
+    QVERIFY(mouse().Sets().empty());
+  }
+
+  // The result of an update that outlives the window: without a tray and
+  // without a desktop notification service, on standard output.
+  void aNoticeFindsAWayOut() {
+    QCOMPARE(ShowNotice(nullptr, QStringLiteral("Firmware update"), QStringLiteral("done")),
+             NoticeChannel::kStdout);
+  }
+
+  // The fidelity rows of the application: the shared full profile loaded,
+  // one control changed through its page and applied, the profile read
+  // back through the library: only the fields of that control differ. The
+  // controls and the fields each may change are data (controls.json); the
+  // way to change each is here.
+  void fidelityOnlyTheTouchedControlChanges() {
+    const std::string dir = ORVIN_FIDELITY_DIR;
+    std::ifstream list(dir + "/controls.json");
+    QVERIFY(list);
+    const auto rows = orvin::forms::Json::parse(list)["app"];
+    QVERIFY(!rows.empty());
+    const std::map<std::string, std::function<void()>> change = {
+        {"reportRate", [this] { SetData(find<QComboBox>("reportRate"), 250); }},
+        {"responseTime", [this] { find<QSpinBox>("responseTime")->setValue(8); }},
+        {"liftOffDistance", [this] { SetData(find<QComboBox>("liftOffDistance"), 0); }},
+        {"angleSnapping",
+         [this] { find<QCheckBox>("angleSnapping")->setCheckState(Qt::Unchecked); }},
+        {"stageCount", [this] { find<QSpinBox>("stageCount")->setValue(4); }},
+        {"activeStage", [this] { find<QSpinBox>("activeStage")->setValue(1); }},
+        {"dpiX2", [this] { find<QSpinBox>("dpiX2")->setValue(1000); }},
+        {"dpiY3", [this] { find<QSpinBox>("dpiY3")->setValue(1750); }},
+        {"stageColor1",
+         [this] {
+           color_ = QColor(0x21, 0x43, 0x65);
+           click("stageColor1");
+         }},
+        {"effect", [this] { SetData(find<QComboBox>("effect"), 2); }},
+        {"effectOption", [this] { find<QSpinBox>("effectOption")->setValue(1); }},
+        {"effectValueA", [this] { find<QSpinBox>("effectValueA")->setValue(121); }},
+        {"effectValueB", [this] { find<QSpinBox>("effectValueB")->setValue(34); }},
+        {"effectValueC", [this] { find<QSpinBox>("effectValueC")->setValue(8); }},
+        {"lightingColor5",
+         [this] {
+           color_ = QColor(0x10, 0x20, 0x30);
+           click("lightingColor5");
+         }},
+        {"button4",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(4);
+           SetData(find<QComboBox>("mediaFunction"), 6);  // mute
+         }},
+        {"button5",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(5);
+           auto* key = find<KeyCaptureButton>("keyCapture");
+           key->click();
+           QTest::keyClick(key, Qt::Key_F7);
+         }},
+        {"button10",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(10);
+           auto* key = find<KeyCaptureButton>("keyCapture");
+           key->click();
+           QTest::keyClick(key, Qt::Key_F6);
+         }},
+        {"button3",
+         [this] {
+           find<MouseDrawing>("mouseDrawing")->setSelected(3);
+           find<QLineEdit>("programPath")->setText(QStringLiteral("C:\\Games\\other.exe"));
+         }},
+    };
+    const std::map<std::string, std::pair<int, const char*>> pages = {
+        {"performance", {MainWindow::kPerformancePage, "applyPerformance"}},
+        {"lighting", {MainWindow::kLightingPage, "saveLighting"}},
+        {"buttons", {MainWindow::kButtonsPage, "applyButton"}},
+    };
+    const auto fixture =
+        orvin::forms::ProfileFromJson(orvin::forms::ReadJsonFile(dir + "/full_profile.json"));
+    for (const auto& row : rows) {
+      const std::string control = row.at("control");
+      QVERIFY2(change.count(control), control.c_str());
+      const auto page = pages.at(row.at("page").get<std::string>());
+      show(MainWindow::kDevicePage);
+      QCOMPARE(orvin::forms::ImportProfile(1, fixture), uint8_t{RESULT_OK});
+      QCOMPARE(orvin::host::Dll().Set_angle_snapping(1, 1), uint8_t{RESULT_OK});
+      const auto before = ProfileFields();
+      show(page.first);
+      change.at(control)();
+      QVERIFY2(window_->page(page.first)->unsaved(), control.c_str());
+      click(page.second);
+      QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join("; ")));
+      QVERIFY2(!window_->page(page.first)->unsaved(), control.c_str());
+      const auto after = ProfileFields();
+      std::vector<std::string> allowed = row.at("changes");
+      QStringList differ, unexpected;
+      for (const auto& field : before) {
+        const std::string& path = field.first;
+        if (after.count(path) && after.at(path) == field.second) continue;
+        differ << QString::fromStdString(path);
+        const bool ok = std::any_of(allowed.begin(), allowed.end(), [&path](const std::string& a) {
+          return path == a || path.rfind(a + ".", 0) == 0 || path.rfind(a + "[", 0) == 0;
+        });
+        if (!ok) unexpected << QString::fromStdString(path);
+      }
+      for (const auto& [path, value] : after) {
+        if (!before.count(path)) differ << QString::fromStdString(path);
+      }
+      QVERIFY2(unexpected.isEmpty(),
+               qPrintable(QString::fromStdString(control) + ": " + unexpected.join(", ")));
+      if (control == "angleSnapping") {
+        // Not part of the profile's form: the mouse's own setting is off now.
+        QVERIFY(differ.isEmpty());
+        QCOMPARE(int{mouse().settings().profile(1).angle_snapping}, 0);
+      } else {
+        QVERIFY2(!differ.isEmpty(), control.c_str());  // the control did change something
+        QCOMPARE(int{mouse().settings().profile(1).angle_snapping}, 1);
+      }
+    }
+  }
+
   // The swatches are painted: under Fusion with a light and with a dark
   // palette, enabled and disabled, the swatch shows its colour.
   void swatchesShowTheirColourUnderAnyStyle() {
@@ -1009,14 +1531,42 @@ class AppTest : public QObject {
   // Size, position and page are kept between sessions; so is the folder
   // of the file dialogs.
   void theSessionIsRemembered() {
+    // The first start has its hint on the Device page until it is
+    // dismissed, for good.
+    QSettings().remove(QStringLiteral("firstRunDone"));
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->show();
+    QVERIFY(find<QWidget>("firstRunHint")->isVisible());
+    click("dismissFirstRun");
+    QVERIFY(!find<QWidget>("firstRunHint")->isVisible());
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->show();
+    QVERIFY(!find<QWidget>("firstRunHint")->isVisible());
+    QSettings().remove(QStringLiteral("firstRunDone"));
+
     show(MainWindow::kLightingPage);
-    window_->resize(900, 600);
+    window_->resize(700, 500);
     QVERIFY(window_->close());
     window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
     window_->restoreSession();
     QCOMPARE(find<QListWidget>("pages")->currentRow(), int{MainWindow::kLightingPage});
-    QCOMPARE(window_->size(), QSize(900, 600));
+    QCOMPARE(window_->size(), QSize(700, 500));
     QVERIFY(!window_->trayEnabled());  // off unless asked for
+
+    // A window saved larger than the screen (a run at another scale)
+    // starts inside the screen's free area.
+    const QRect room = window_->screen()->availableGeometry();
+    window_->resize(room.width() * 2, room.height() * 2);
+    window_->move(room.right() - 10, room.bottom() - 10);
+    QVERIFY(window_->close());
+    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+    window_->restoreSession();
+    QVERIFY2(room.contains(window_->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window_->frameGeometry().x())
+                            .arg(window_->frameGeometry().y())
+                            .arg(window_->frameGeometry().width())
+                            .arg(window_->frameGeometry().height())));
 
     RememberFolder(dir_.filePath("some.json"));
     QCOMPARE(LastFolder(), dir_.path());
@@ -1024,22 +1574,66 @@ class AppTest : public QObject {
     QCOMPARE(LastFolder(), dir_.path());
   }
 
+  // The tray option only where a tray exists (the offscreen platform has
+  // none); the start at login is an autostart entry the app writes and
+  // removes.
+  void trayOnlyWhereOneExistsAndStartAtLogin() {
+    auto* tray = find<QAction>("trayAction");
+    QCOMPARE(tray->isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+      window_->setTrayEnabled(true);
+      QVERIFY(!window_->trayEnabled());
+    }
+    auto* login = find<QAction>("autostartAction");
+    QVERIFY(!login->isChecked());
+    QVERIFY(!QFile::exists(AutostartPath()));
+    login->setChecked(true);
+    QFile entry(AutostartPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    QVERIFY2(
+        text.startsWith("[Desktop Entry]\n") && text.contains("\nExec=orvin-config --minimized\n"),
+        text.constData());
+    login->setChecked(false);
+    QVERIFY(!QFile::exists(AutostartPath()));
+    QVERIFY(warnings_.isEmpty());
+  }
+
   // At a real mouse's pace the first page shows what it reads within 200 ms.
   void theFirstPageIsFilledQuickly() {
-    window_.reset();
-    sim_->setPace(1.0);
-    QElapsedTimer clock;
-    clock.start();
-    window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
-    window_->show();
-    window_->start();
-    auto* firmware = find<QLabel>("firmwareVersion");
-    QVERIFY(runUntil([firmware] { return firmware->text() == QStringLiteral("105"); }, 2000));
-    const qint64 ms = clock.elapsed();
-    qInfo("first page filled in %lld ms", ms);
-    QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
-    sim_->setPace(0);
-    settle();
+    // The Device page first (a first start), then the Performance page (the
+    // page of the last session), which reads the edited profile: each
+    // paints at once with what is known and is filled within 200 ms; the
+    // active profile in the header follows when it arrives.
+    for (int first : {int{MainWindow::kDevicePage}, int{MainWindow::kPerformancePage}}) {
+      window_.reset();
+      QSettings().setValue(QStringLiteral("window/page"), first);
+      sim_->setPace(1.0);
+      QElapsedTimer clock;
+      clock.start();
+      window_ = std::make_unique<MainWindow>(*worker_, testDialogs());
+      window_->restoreSession();
+      window_->show();
+      window_->start();
+      const qint64 painted = clock.elapsed();
+      auto* firmware = find<QLabel>("firmwareVersion");
+      auto* dpi = find<QSpinBox>("dpiX1");
+      auto filled = [&] {
+        return first == MainWindow::kDevicePage ? firmware->text() == QStringLiteral("105")
+                                                : dpi->isVisible() && dpi->value() == 400;
+      };
+      QVERIFY(runUntil(filled, 2000));
+      const qint64 ms = clock.elapsed();
+      auto* state = find<QLabel>("mouseState");
+      QVERIFY(runUntil([state] { return state->text().contains("profile 1 active"); }, 2000));
+      const qint64 live = clock.elapsed();
+      qInfo("%s page: shown after %lld ms, filled in %lld ms, active profile in %lld ms",
+            first == MainWindow::kDevicePage ? "Device" : "Performance", painted, ms, live);
+      QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
+      sim_->setPace(0);
+      settle();
+    }
+    QSettings().remove(QStringLiteral("window/page"));
   }
 
   // Started with a German locale (the suite's second run, LANG=de_DE.UTF-8)
@@ -1058,7 +1652,8 @@ class AppTest : public QObject {
         {MainWindow::kButtonsPage, "recordMacro", "Auf&nehmen"},
         {MainWindow::kFirmwarePage, "startUpdate", "Firmware &aktualisieren"},
     };
-    const char* headings[] = {"Gerät", "Profile", "Leistung", "Beleuchtung", "Tasten", "Firmware"};
+    const char* headings[] = {"Gerät",       "Profile",    "Leistung",
+                              "Beleuchtung", "Maustasten", "Firmware"};
     for (const Expect& e : expected) {
       show(e.page);
       QCOMPARE(find<QAbstractButton>(e.widget)->text(), QString::fromUtf8(e.text));
@@ -1091,7 +1686,9 @@ class AppTest : public QObject {
     // The image to show on the Firmware page, under a name of its own.
     QFile image(dir_.filePath("firmware-1.10.bin"));
     QVERIFY(image.open(QIODevice::WriteOnly));
-    image.write(QByteArray(kMaxFirmwareBytes, '\x11'));
+    QByteArray bytes(kMaxFirmwareBytes, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 97) & 0xFF);
+    image.write(bytes);
     image.close();
     file_ = image.fileName();
     // A macro on button 3, for the drawing's list and the editor.
@@ -1181,13 +1778,34 @@ class AppTest : public QObject {
     }
     QApplication::setPalette(light);
 
-    // The Device page with no mouse: the reason and the fix.
+    // The dialogs: a question that names its action, the About box.
+    for (bool isDark : {false, true}) {
+      QApplication::setPalette(isDark ? dark : light);
+      const QString look = isDark ? QStringLiteral("dark") : QStringLiteral("light");
+      auto confirm = ConfirmBox(window_.get(), QObject::tr("Delete profile %1").arg(3),
+                                QObject::tr("Delete profile %1 from the profiles the mouse "
+                                            "counts as in use? Its slot stays listed here.")
+                                    .arg(3),
+                                QObject::tr("&Delete profile %1").arg(3));
+      confirm->adjustSize();
+      QVERIFY(confirm->grab().save(dir + QStringLiteral("/dialog-delete-%1.png").arg(look)));
+      QMessageBox about(QMessageBox::Information, QObject::tr("About"), MainWindow::aboutText(),
+                        QMessageBox::Ok, window_.get());
+      about.adjustSize();
+      QVERIFY(about.grab().save(dir + QStringLiteral("/dialog-about-%1.png").arg(look)));
+    }
+    QApplication::setPalette(light);
+
+    // The Device page with no mouse: the reason and the fix; a page that
+    // reads the mouse: its empty state.
     window_->resize(1024, 700);
     show(MainWindow::kDevicePage);
     window_->setSimulatedPlug(false);
     QTRY_VERIFY(find<QWidget>("noMouse")->isVisible());
     settle();
     QVERIFY(window_->grab().save(dir + QStringLiteral("/device-absent-1024x700-light.png")));
+    show(MainWindow::kPerformancePage);
+    QVERIFY(window_->grab().save(dir + QStringLiteral("/performance-absent-1024x700-light.png")));
   }
 };
 

@@ -63,7 +63,7 @@ shot() {
   python3 "$here/xwd_to_png.py" "$work/Xvfb_screen0" "$out/$2.png" "$x" "$y" "$w" "$h"
 }
 
-win=$(xdotool search --sync --onlyvisible --name "– Orvin mouse configuration" | tail -1) ||
+win=$(xdotool search --sync --onlyvisible --pid "$app" --name "^Device" | tail -1) ||
   fail "no window"
 # The window fits the screen at 200 %: 1920 x 1080 physical pixels.
 read -r width height < <(xdotool getwindowgeometry --shell "$win" |
@@ -77,33 +77,33 @@ shot "$win" smoke-device
 keys "$win" Down
 wait_title "^Profiles"
 keys "$win" ctrl+3
-wait_title "^Performance –"
+wait_title "^Performance —"
 sleep 1  # the page reads the mouse at its real pace
 
 # An edit: Alt+R goes to the report rate, Up picks 500 Hz; the page is
 # marked, Alt+A applies it and the mark goes.
 keys "$win" alt+r Up
-wait_title "^Performance\* –"
+wait_title "^Performance\* —"
 shot "$win" smoke-performance-unsaved
 keys "$win" alt+a
-wait_title "^Performance –"
+wait_title "^Performance —"
 
 # Another edit, then away to the Lighting page: the question comes; Esc
 # (Cancel) keeps the page and its edit.
 keys "$win" alt+r Up
-wait_title "^Performance\* –"
+wait_title "^Performance\* —"
 keys "$win" ctrl+4
 question=$(xdotool search --sync --onlyvisible --name "Unsaved changes" | tail -1) ||
   fail "no question on leaving with an unsaved edit"
 sleep 0.3
 shot "$question" smoke-unsaved-question
 keys "$question" Escape
-wait_title "^Performance\* –"
+wait_title "^Performance\* —"
 # Again, and Discard this time (Alt+D in the question): the Lighting page.
 keys "$win" ctrl+4
 question=$(xdotool search --sync --onlyvisible --name "Unsaved changes" | tail -1) || fail "no question"
 keys "$question" alt+d
-wait_title "^Lighting –"
+wait_title "^Lighting —"
 sleep 1
 shot "$win" smoke-lighting
 

@@ -37,6 +37,9 @@ TEST(FirmwareFile, EachCaseOfTheSharedTableGetsItsReason) {
     if (c.contains("repeat")) {
       bytes.assign(c["repeat"][1].get<size_t>(), FromHex(c["repeat"][0])[0]);
     }
+    for (const nlohmann::json& page : c.value("pages", nlohmann::json::array())) {
+      bytes.insert(bytes.end(), 1024, FromHex(page)[0]);
+    }
     EXPECT_EQ(forms::PlainlyNotFirmware(bytes.data(), bytes.size()), c["reason"]);
   }
 }
