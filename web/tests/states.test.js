@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+// The page tells the truth about the mouse at every moment: an unplug
+// during a firmware update, the other pages while it runs, a browser
+// without WebHID; and the small fixes (the recorder, Read again, one
+// message per outcome, a file that is plainly not firmware).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { start, until } from './browser.js';
+
+let b;
+before(async () => { b = await start(); });
+after(async () => { await b.stop(); });
+
+const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
+const gates = (page) => page.$$eval('fieldset.gate', (g) => Object.fromEntries(g.map((x) => [x.id, x.disabled])));
+
+test('an unplug at 30 % of an update: "the mouse is gone", no mouse in the header, the other pages wait', async () => {
+  const page = await b.page('?simulate&fresh&pace=2#firmware');
+  await page.click('#fw-demo');
+  await page.click('#fw-start');
+  assert.match(page.asked.at(-1), /^Write test image \(8192 bytes\) as the mouse's firmware\?/);
+  await until(page, () => document.getElementById('fw-progress').value > 0);
+  // While it runs, the other pages say so and their commands wait.
+  assert.equal(await text(page, '#conn'), 'Updating the firmware');
+  const during = await gates(page);
+  assert.equal(during['fw-gate'], false);
+  assert.deepEqual(Object.entries(during).filter(([id, off]) => id !== 'fw-gate' && !off), []);
+  assert.match(await text(page, '#page-performance .gate-note'), /^A firmware update is running/);
+  await until(page, () => document.getElementById('fw-progress').value >= 30, undefined, 60000);
+  await page.evaluate(() => window.orvin.sim.plug(255));
+  await until(page, () => document.getElementById('fw-state').textContent.startsWith('Update failed'), undefined, 60000);
+  assert.equal(await text(page, '#fw-state'), 'Update failed: the mouse is gone. Plug it back in: it waits in its '
+    + 'boot loader, and the next update recovers it.');
+  assert.equal(await text(page, '#conn'), 'No mouse');
+  assert.equal(await text(page, '#dev-state'), 'no mouse');
+  assert.equal((await gates(page))['perf-gate'], true);
+  // Plugged back in (in its boot loader), the next update recovers it.
+  await page.evaluate(() => window.orvin.sim.plug(2));
+  await until(page, () => document.getElementById('conn').textContent === 'Mouse in its boot loader');
+  await until(page, () => !document.getElementById('fw-start').disabled);
+  await page.click('#fw-start');
+  await until(page, () => document.getElementById('fw-state').textContent.startsWith('Updated'), undefined, 60000);
+  await until(page, () => document.getElementById('conn').textContent === 'Mouse connected');
+  assert.equal(Object.values(await gates(page)).some((off) => off), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('without WebHID the page says what to use and keeps its forms disabled', async () => {
+  const context = await b.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => Object.defineProperty(Navigator.prototype, 'hid', { get: () => undefined }));
+  await page.goto(b.base);
+  await page.waitForSelector('body[data-ready=true]', { timeout: 20000 });
+  assert.match(await text(page, '#status'), /^This browser cannot reach a mouse: it has no WebHID\. Open this page in a Chromium-based browser/);
+  assert.equal(await page.$eval('#status a', (a) => a.getAttribute('href')), '?simulate');
+  assert.equal(Object.values(await gates(page)).every((off) => off), true);
+  assert.match(await text(page, '#page-lighting .gate-note'), /no WebHID/);
+  await context.close();
+});
+
+test('the recorder ignores the key that started it; Read again reads; one message per refusal', async () => {
+  const page = await b.page('?simulate&fresh#buttons');
+  await until(page, () => document.getElementById('btn-current').textContent === 'Left click');
+  await page.select('#btn-choice', '3');
+  await page.select('#btn-kind', 'macro');
+  await page.focus('#macro-record');
+  await page.keyboard.press('Enter');          // starts; its release lands in the pad
+  await page.keyboard.press('KeyB');
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await page.$$eval('#macro-events tr', (r) => r.map((x) => `${x.cells[1].textContent} ${x.cells[2].textContent}`)),
+    ['Key down B', 'Key up B']);
+
+  await page.click('#tab-device');
+  await until(page, () => window.orvin._pending.size === 0);
+  const reads = await page.evaluate(async () => {
+    let n = 0;
+    const call = window.orvin.call.bind(window.orvin);
+    window.orvin.call = (name, ...a) => { if (name === 'Get_fw_version') n += 1; return call(name, ...a); };
+    document.getElementById('dev-fw').textContent = '?';
+    document.getElementById('dev-refresh').click();
+    while (document.getElementById('dev-fw').textContent === '?') await new Promise((r) => setTimeout(r, 10));
+    return n;
+  });
+  assert.equal(reads, 1);
+  assert.equal(await text(page, '#dev-fw'), '105');
+
+  // A refused backup is said once, beside the document.
+  await page.click('#tab-backup');
+  await page.$eval('#bk-text', (e) => { e.value = '{"formatVersion": 1, "profiles": 7}'; });
+  await page.click('#bk-restore');
+  await until(page, () => document.getElementById('bk-state').textContent.startsWith('Not restored'));
+  assert.equal(await text(page, '#status'), '');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a file that is plainly not firmware is written only when the person confirms it', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'orvin-fw-'));
+  const cases = [
+    ['profile.json', '{"formatVersion": 1, "reportRate": 500}\n', /it is a JSON document/],
+    ['notes.txt', 'firmware 1.2 for the mouse\n', /it is text/],
+    ['blank.bin', Buffer.alloc(4096, 0xff), /every byte is 0xff/],
+    ['pages.bin', Buffer.concat([Buffer.alloc(1024, 0), Buffer.alloc(1024, 0xff)]), /only empty pages/],
+  ];
+  const page = await b.page('?simulate&fresh#firmware');
+  await page.evaluate(() => {
+    window.starts = 0;
+    const call = window.orvin.call.bind(window.orvin);
+    window.orvin.call = (name, ...a) => { if (name === 'Update_firmware') window.starts += 1; return call(name, ...a); };
+  });
+  const input = await page.$('#fw-file');
+  page.answer = false;
+  for (const [name, body, why] of cases) {
+    writeFileSync(join(dir, name), body);
+    await input.uploadFile(join(dir, name));
+    await until(page, (n) => document.getElementById('fw-state').textContent.startsWith(n), name);
+    assert.match(await text(page, '#fw-state'), why, name);
+    await page.click('#fw-start');
+    assert.match(page.asked.at(-1), new RegExp(`^${name.replace('.', '\\.')} does not look like a firmware image: `));
+    assert.match(page.asked.at(-1), /leaves the mouse without working firmware/);
+  }
+  assert.equal(await page.evaluate(() => window.starts), 0);
+  // Confirmed, it is sent.
+  page.answer = true;
+  await page.click('#fw-start');
+  await until(page, () => window.starts === 1);
+  await until(page, () => /^Update/.test(document.getElementById('fw-state').textContent) &&
+    !document.getElementById('fw-state').textContent.startsWith('Updating'), undefined, 60000);
+  rmSync(dir, { recursive: true, force: true });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
