@@ -28,6 +28,7 @@ export async function start() {
   return {
     browser,
     base,
+    server,
     // Each page in a browser context of its own: its storage (the
     // simulated mouse's kept state among it) starts empty.
     async page(query = '?simulate', { width = 1280, height = 900, ready = true } = {}) {
