@@ -741,8 +741,11 @@ async function isolate() {
   if (self.crossOriginIsolated) return true;
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return false;
   const reloaded = sessionStorage.getItem('orvin-isolation-reload');
-  await navigator.serviceWorker.ready;
-  if (reloaded) return false;
+  // A worker that cannot install (a host that refuses sw.js) leaves the
+  // page to say so rather than to wait for ever.
+  const ready = await Promise.race([navigator.serviceWorker.ready.then(() => true),
+    new Promise((r) => setTimeout(() => r(false), 10000))]);
+  if (reloaded || !ready) return false;
   sessionStorage.setItem('orvin-isolation-reload', '1');
   location.reload();
   return new Promise(() => {});  // the reload replaces this page
@@ -799,6 +802,12 @@ async function main() {
     $('connect').addEventListener('click', connectMouse);
   }
   $('dev-refresh').addEventListener('click', command($('dev-refresh'), readDevice));
+  $('dev-factory').addEventListener('click', command($('dev-factory'), async () => {
+    if (!confirm('Reset the mouse to its factory state? Every profile, resolution, lighting and button '
+      + 'assignment on it is replaced by the factory\'s; make a backup first to keep them.')) return;
+    await act('Resetting the mouse to its factory state', () => lib.call('Reset_factory_default'));
+    await readDevice();
+  }));
   setupProfiles();
   setupPerformance();
   setupLighting();

@@ -40,7 +40,11 @@ test('an unplug at 30 % of an update: "the mouse is gone", no mouse in the heade
   // Plugged back in (in its boot loader), the next update recovers it.
   await page.evaluate(() => window.orvin.sim.plug(2));
   await until(page, () => document.getElementById('conn').textContent === 'Mouse in its boot loader');
-  await until(page, () => !document.getElementById('fw-start').disabled);
+  await until(page, () => !document.getElementById('fw-start').disabled && window.orvin._pending.size === 0);
+  // At pace 2 the library's ten tries to begin pass in a few real
+  // milliseconds: the arrival is given a moment to reach its listener
+  // thread through the page first, as it always has on a real mouse.
+  await new Promise((r) => setTimeout(r, 500));
   await page.click('#fw-start');
   await until(page, () => document.getElementById('fw-state').textContent.startsWith('Updated'), undefined, 60000);
   await until(page, () => document.getElementById('conn').textContent === 'Mouse connected');
@@ -87,6 +91,19 @@ test('the recorder ignores the key that started it; Read again reads; one messag
   });
   assert.equal(reads, 1);
   assert.equal(await text(page, '#dev-fw'), '105');
+
+  // The factory reset asks first; "no" sends nothing.
+  page.answer = false;
+  await page.evaluate(() => window.orvin.sim.clearWireLog());
+  await page.click('#dev-factory');
+  assert.match(page.asked.at(-1), /^Reset the mouse to its factory state\? Every profile/);
+  await until(page, () => !document.getElementById('dev-factory').disabled);
+  assert.equal(await page.evaluate(() => window.orvin.sim.wireLog().includes('set ')), false);
+  page.answer = true;
+  await page.click('#dev-factory');
+  await until(page, () => document.getElementById('status').textContent.startsWith('Resetting the mouse to its factory state: done')
+    || document.getElementById('status').textContent === 'Mouse connected.');
+  assert.equal(await page.evaluate(() => window.orvin.sim.wireLog().includes('set ')), true);
 
   // A refused backup is said once, beside the document.
   await page.click('#tab-backup');
