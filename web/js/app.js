@@ -126,9 +126,10 @@ function showConnection() {
         : 'No mouse: connect one (Connect a mouse… in the header).';
     }
     gate.disabled = reason !== '';
+    // Until the first look at the mouse the reason is not known yet.
     const note = gate.parentElement.querySelector('.gate-note');
-    note.textContent = reason;
-    note.hidden = reason === '';
+    note.textContent = mouse === 'unknown' && !why ? '' : reason;
+    note.hidden = note.textContent === '';
   }
 }
 
