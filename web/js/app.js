@@ -650,9 +650,12 @@ function setupFirmware() {
     } else if (e.code === FW.done) {
       finishUpdate(`Updated: firmware ${formatVersion(e.value)}`, true);
     } else {
-      // Whatever step failed, a mouse that went away and did not come
-      // back is what the person needs to hear.
-      const reason = goneDuringUpdate ? GONE_DURING_UPDATE : FW_ERRORS[e.code] || `code ${e.code}`;
+      // A step after the boot loader appeared that failed because the
+      // mouse went away and did not come back: that is what the person
+      // needs to hear. (A boot loader that never appeared, as one the
+      // browser was not allowed to use, keeps the library's words.)
+      const gone = goneDuringUpdate && [83, 84, 85, 86, 87].includes(e.code);
+      const reason = gone ? GONE_DURING_UPDATE : FW_ERRORS[e.code] || `code ${e.code}`;
       finishUpdate(`Update failed: ${reason}`, false);
     }
   });
