@@ -70,6 +70,11 @@ export function setupButtons(lib, { act, describe, say, command }) {
     tip.textContent = `Button ${i + 1}`;
     g.append(c, t, tip);
     g.addEventListener('click', () => select(i + 1, true));
+    // The action of the button under the pointer or the focus, in words
+    // beside the drawing (a screen reader hears it in the spot's name).
+    const tell = () => { $('btn-spot').textContent = g.getAttribute('aria-label'); };
+    g.addEventListener('pointerenter', tell);
+    g.addEventListener('focus', tell);
     svg.append(g);
     return g;
   });
@@ -154,6 +159,7 @@ export function setupButtons(lib, { act, describe, say, command }) {
       g.setAttribute('aria-label', name);
       g.querySelector('title').textContent = name;
     });
+    $('btn-spot').textContent = spots[button - 1].getAttribute('aria-label');
   }
 
   function showButton() {

@@ -80,6 +80,11 @@ test('phone: the tab bar fits, the labels keep their width, the drawing names ea
     x.querySelector('title').textContent]));
   assert.equal(spots.length, 18);
   assert.equal(spots[0][0], 'Button 1: Left click');
+  await page.$eval('#btn-drawing g.spot:nth-of-type(2)', (g) => g.focus());
+  assert.equal(await page.$eval('#btn-spot', (e) => e.textContent), spots[1][0]);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('#btn-spot', (e) => e.textContent), spots[2][0]);
   spots.forEach(([label, title], i) => {
     assert.match(label, new RegExp(`^Button ${i + 1}: \\S`));
     assert.equal(title, label);
