@@ -580,7 +580,6 @@ export function notAnImage(bytes) {
   if (erased) return 'it holds only empty pages';
   try {
     const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    // eslint-disable-next-line no-control-regex
     if (!/[\x00-\x08\x0e-\x1f\x7f]/.test(text)) {
       try {
         JSON.parse(text);
