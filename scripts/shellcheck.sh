@@ -4,6 +4,6 @@
 # the CI driver .ci/run. Any finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run .ci/quiet)
 shellcheck "${scripts[@]}"
 echo "shellcheck: ${#scripts[@]} scripts clean"
