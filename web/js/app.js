@@ -275,10 +275,15 @@ export function profileLink(doc) {
 // A profile link this page was opened with: shown for import, never
 // written without the person's click.
 let linkedProfile = null;
+// The link's profile outlasts the one reload that may isolate the page.
+const LINK_KEPT = 'orvin-linked-profile';
 function takeLinkedProfile() {
-  if (!location.hash.startsWith(`#${LINK_KEY}`)) return;
+  const raw = location.hash.startsWith(`#${LINK_KEY}`) ? location.hash.slice(1 + LINK_KEY.length)
+    : sessionStorage.getItem(LINK_KEPT);
+  if (raw === null) return;
+  sessionStorage.setItem(LINK_KEPT, raw);
   try {
-    linkedProfile = JSON.stringify(JSON.parse(fromBase64Url(location.hash.slice(1 + LINK_KEY.length))), null, 2);
+    linkedProfile = JSON.stringify(JSON.parse(fromBase64Url(raw)), null, 2);
   } catch {
     linkedProfile = '';
   }
@@ -773,6 +778,7 @@ async function main() {
     return;
   }
   sessionStorage.removeItem('orvin-isolation-reload');
+  sessionStorage.removeItem(LINK_KEPT);
   try {
     // ?reportid=0: the stand-in hands feature reports back without their
     // ID, as the browser does on some systems.

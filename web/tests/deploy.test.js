@@ -39,11 +39,15 @@ test('from a static server that sets no headers the page isolates itself and run
   page.on('pageerror', (e) => errors.push(e.message));
   const first = await fetchHead(plain.address().port, '/');
   assert.equal(first['cross-origin-opener-policy'], undefined);
-  await page.goto(`http://127.0.0.1:${plain.address().port}/?simulate&fresh`);
+  // A profile link, whose profile outlasts that reload.
+  const profile = { formatVersion: 1, reportRate: 250 };
+  const fragment = Buffer.from(JSON.stringify(profile)).toString('base64url');
+  await page.goto(`http://127.0.0.1:${plain.address().port}/?simulate&fresh#profile=${fragment}`);
   // The first visit installs the worker and reloads once under it.
   await page.waitForSelector('body[data-ready=true]', { timeout: 30000 });
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
   assert.equal(await page.$eval('#dev-state', (e) => e.textContent), 'connected');
+  assert.deepEqual(JSON.parse(await page.$eval('#pf-text', (e) => e.value)), profile);
   assert.deepEqual(errors, []);
   await context.close();
   plain.close();
