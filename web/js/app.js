@@ -536,7 +536,7 @@ function setupLighting() {
   ledRows();
   $('light-profile').addEventListener('change', readLighting);
   $('light-effect').addEventListener('input', limitOption);
-  $('light-form').addEventListener('input', (e) => { if (e.target.id !== 'light-all') preview(); });
+  $('light-form').addEventListener('input', (e) => { if (!['light-all', 'light-profile'].includes(e.target.id)) preview(); });
   // One colour for all LEDs: only on this explicit choice.
   $('light-all-apply').addEventListener('click', () => {
     for (let k = 1; k <= LEDS; k++) $(`light-led-${k}`).value = $('light-all').value;
@@ -691,8 +691,7 @@ function setupBackup() {
     const a = $('bk-download');
     a.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
     a.hidden = false;
-    $('bk-state').textContent = 'Backed up.';
-    $('bk-state').className = 'good';
+    $('bk-state').textContent = '';  // the status line says it, once
   }));
   $('bk-file').addEventListener('change', async () => {
     const f = $('bk-file').files[0];
