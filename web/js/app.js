@@ -564,37 +564,41 @@ function setFirmwareImage(bytes, name) {
   firmwareName = name;
   $('fw-start').disabled = updating || !bytes;
   const doubt = bytes ? notAnImage(bytes) : '';
-  $('fw-state').textContent = bytes ? `${name}: ${bytes.length} bytes${doubt ? `; ${doubt}` : ''}` : '';
+  $('fw-state').textContent = !bytes ? '' : doubt ? `${name} ${doubt}` : `${name}: ${bytes.length} bytes`;
   $('fw-state').className = doubt ? 'bad' : '';
 }
 let firmwareName = '';
 
-// What is plainly not a firmware image: empty, text (valid UTF-8 with no
-// control bytes but white space: a JSON file, a note), every byte the
-// same, or only erased pages. The same rule as the forms' check of an
-// image; such a file is sent only when the person confirms it.
-const PAGE = 1024;
+// What is plainly not a firmware image, the rule of the forms' check of a
+// firmware file (orvinctl and the application make it in C++): no byte
+// at all, JSON text, other valid UTF-8 text (printable characters, tabs,
+// line and page ends), every byte the same. '' when the bytes may be an
+// image; else the reason, worded to follow the file's name. Such a file
+// is sent only when the person confirms it.
 export function notAnImage(bytes) {
-  if (bytes.length === 0) return 'it is empty';
-  if (bytes.every((b) => b === bytes[0])) return `every byte is 0x${bytes[0].toString(16).padStart(2, '0')}`;
-  let erased = true;
-  for (let at = 0; at < bytes.length && erased; at += PAGE) {
-    const page = bytes.subarray(at, at + PAGE);
-    erased = page.every((b) => b === page[0]) && (page[0] === 0xff || page[0] === 0x00);
-  }
-  if (erased) return 'it holds only empty pages';
+  const plainly = 'is plainly not firmware: ';
+  if (bytes.length === 0) return 'is empty; an empty image writes no firmware at all';
+  let text = null;
   try {
-    const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    if (!/[\x00-\x08\x0e-\x1f\x7f]/.test(text)) {
-      try {
-        JSON.parse(text);
-        return 'it is a JSON document, not a firmware image';
-      } catch {
-        return 'it is text, not a firmware image';
-      }
-    }
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);  // a byte order mark is dropped
   } catch {
     // Not UTF-8: binary, as an image is.
+  }
+  if (text !== null && !/[\x00-\x08\x0b\x0e-\x1f\x7f]/.test(text)) {
+    const first = text.trimStart()[0];
+    if (first === '{' || first === '[') {
+      try {
+        JSON.parse(text);
+        return `${plainly}it is JSON text (a profile or a backup?)`;
+      } catch {
+        // Text that only looks like JSON.
+      }
+    }
+    return `${plainly}it is text (valid UTF-8)`;
+  }
+  if (bytes.every((b) => b === bytes[0])) {
+    const word = `0x${bytes[0].toString(16).toUpperCase().padStart(2, '0')}`;
+    return plainly + (bytes.length === 1 ? `it is one byte, ${word}` : `every byte is ${word}`);
   }
   return '';
 }
@@ -626,8 +630,8 @@ function setupFirmware() {
   $('fw-start').addEventListener('click', async () => {
     if (!firmwareImage || updating) return;
     const doubt = notAnImage(firmwareImage);
-    if (doubt && !confirm(`${firmwareName} does not look like a firmware image: ${doubt}. Written to the mouse, `
-      + 'it leaves the mouse without working firmware until a real image is written. Write it all the same?')) return;
+    if (doubt && !confirm(`${firmwareName} ${doubt}. Written to the mouse, it leaves the mouse without working `
+      + 'firmware until a real image is written. Write it all the same?')) return;
     if (!confirm(`Write ${firmwareName} (${firmwareImage.length} bytes) as the mouse's firmware? Do not unplug the `
       + 'mouse or close this page until the update is done.')) return;
     updating = true;

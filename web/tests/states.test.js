@@ -18,10 +18,17 @@ const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
 const gates = (page) => page.$$eval('fieldset.gate', (g) => Object.fromEntries(g.map((x) => [x.id, x.disabled])));
 
 test('an unplug at 30 % of an update: "the mouse is gone", no mouse in the header, the other pages wait', async () => {
+  // 48 pages: at 30 % the write is well under way.
+  const dir = mkdtempSync(join(tmpdir(), 'orvin-fw-'));
+  const image = Buffer.alloc(48 * 1024);
+  for (let i = 0; i < image.length; i++) image[i] = (i * 7 + 3) & 0xff;
+  writeFileSync(join(dir, 'image.bin'), image);
   const page = await b.page('?simulate&fresh&pace=2#firmware');
-  await page.click('#fw-demo');
+  await (await page.$('#fw-file')).uploadFile(join(dir, 'image.bin'));
+  await until(page, () => !document.getElementById('fw-start').disabled);
+  rmSync(dir, { recursive: true, force: true });
   await page.click('#fw-start');
-  assert.match(page.asked.at(-1), /^Write test image \(8192 bytes\) as the mouse's firmware\?/);
+  assert.match(page.asked.at(-1), /^Write image\.bin \(49152 bytes\) as the mouse's firmware\?/);
   await until(page, () => document.getElementById('fw-progress').value > 0);
   // While it runs, the other pages say so and their commands wait.
   assert.equal(await text(page, '#conn'), 'Updating the firmware');
@@ -41,10 +48,6 @@ test('an unplug at 30 % of an update: "the mouse is gone", no mouse in the heade
   await page.evaluate(() => window.orvin.sim.plug(2));
   await until(page, () => document.getElementById('conn').textContent === 'Mouse in its boot loader');
   await until(page, () => !document.getElementById('fw-start').disabled && window.orvin._pending.size === 0);
-  // At pace 2 the library's ten tries to begin pass in a few real
-  // milliseconds: the arrival is given a moment to reach its listener
-  // thread through the page first, as it always has on a real mouse.
-  await new Promise((r) => setTimeout(r, 500));
   await page.click('#fw-start');
   await until(page, () => document.getElementById('fw-state').textContent.startsWith('Updated'), undefined, 60000);
   await until(page, () => document.getElementById('conn').textContent === 'Mouse connected');
@@ -117,11 +120,13 @@ test('the recorder ignores the key that started it; Read again reads; one messag
 
 test('a file that is plainly not firmware is written only when the person confirms it', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'orvin-fw-'));
+  // The forms' rule, in the forms' words.
   const cases = [
-    ['profile.json', '{"formatVersion": 1, "reportRate": 500}\n', /it is a JSON document/],
-    ['notes.txt', 'firmware 1.2 for the mouse\n', /it is text/],
-    ['blank.bin', Buffer.alloc(4096, 0xff), /every byte is 0xff/],
-    ['pages.bin', Buffer.concat([Buffer.alloc(1024, 0), Buffer.alloc(1024, 0xff)]), /only empty pages/],
+    ['empty.bin', Buffer.alloc(0), 'is empty; an empty image writes no firmware at all'],
+    ['one.bin', Buffer.from([0]), 'is plainly not firmware: it is one byte, 0x00'],
+    ['profile.json', '\ufeff{"formatVersion": 1, "reportRate": 500}\n', 'is plainly not firmware: it is JSON text (a profile or a backup?)'],
+    ['notes.txt', 'firmware 1.2 for the mouse\tfür\r\n', 'is plainly not firmware: it is text (valid UTF-8)'],
+    ['blank.bin', Buffer.alloc(4096, 0xff), 'is plainly not firmware: every byte is 0xFF'],
   ];
   const page = await b.page('?simulate&fresh#firmware');
   await page.evaluate(() => {
@@ -135,10 +140,10 @@ test('a file that is plainly not firmware is written only when the person confir
     writeFileSync(join(dir, name), body);
     await input.uploadFile(join(dir, name));
     await until(page, (n) => document.getElementById('fw-state').textContent.startsWith(n), name);
-    assert.match(await text(page, '#fw-state'), why, name);
+    assert.equal(await text(page, '#fw-state'), `${name} ${why}`);
     await page.click('#fw-start');
-    assert.match(page.asked.at(-1), new RegExp(`^${name.replace('.', '\\.')} does not look like a firmware image: `));
-    assert.match(page.asked.at(-1), /leaves the mouse without working firmware/);
+    assert.equal(page.asked.at(-1), `${name} ${why}. Written to the mouse, it leaves the mouse without working `
+      + 'firmware until a real image is written. Write it all the same?');
   }
   assert.equal(await page.evaluate(() => window.starts), 0);
   // Confirmed, it is sent.
