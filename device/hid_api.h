@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // hidapi's public declarations (hid_device, hid_device_info and the hid_*
 // entry points). On Linux they come from the system's hidapi header; the
-// library itself is loaded at run time (device/linux/hidapi_loader.h). On
-// Windows a compatible declaration set lives under device/win/.
+// library itself is loaded at run time (platform/linux/hidapi_loader.h). On
+// Windows a compatible declaration set lives under platform/win/.
 #pragma once
 
 #if defined(_WIN32)
-#include "device/win/hid_api_win.h"
+#include "device/hid_api_win.h"
 #else
 #include <hidapi/hidapi.h>
 #endif

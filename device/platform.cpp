@@ -10,16 +10,7 @@
 namespace orvin::device {
 namespace {
 std::atomic<Platform*> g_platform{nullptr};
-std::atomic<DeviceChangeSource> g_device_change_source{nullptr};
 }  // namespace
-
-void SetSystemDeviceChangeSource(DeviceChangeSource source) {
-  g_device_change_source.store(source, std::memory_order_release);
-}
-
-DeviceChangeSource SystemDeviceChangeSource() {
-  return g_device_change_source.load(std::memory_order_acquire);
-}
 
 Platform& CurrentPlatform() {
   Platform* p = g_platform.load(std::memory_order_acquire);

@@ -161,18 +161,6 @@ class Platform {
   virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }
 };
 
-// The system's source of device changes: starts a thread of its own that
-// delivers every HID arrival and removal to sink until the process ends;
-// false when that is impossible here. The notification layer installs it
-// (Start_device_listener does, before it starts the listener), and the
-// production backends' StartDeviceNotifications hand over to it, so the
-// platform layer knows no listener. Until one is installed the production
-// backends report false.
-using DeviceChangeSource = bool (*)(DeviceChangeSink sink);
-void SetSystemDeviceChangeSource(DeviceChangeSource source);
-// The installed source, null before the first.
-DeviceChangeSource SystemDeviceChangeSource();
-
 // The platform in use. Until SetPlatform is called this is the production
 // backend of the build.
 Platform& CurrentPlatform();

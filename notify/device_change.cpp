@@ -7,7 +7,6 @@
 #include "core/state.h"
 #include "device/protocol.h"
 #include "device/thread_annotations.h"
-#include "notify/system_listener.h"
 #include "orvin_dll.h"
 
 namespace orvin::notify {
@@ -91,7 +90,6 @@ ORVIN_API(int32_t) Start_device_listener(void) {
     // outlast a host's unload of the library. (If the system refuses, the
     // listener still starts, as it always did.)
     if (production) orvin::core::KeepLibraryLoaded();
-    orvin::device::SetSystemDeviceChangeSource(&StartSystemListener);
     if (!platform.StartDeviceNotifications(&HandleDeviceChangeEvent)) return RESULT_FAILED;
     if (production) g_production_listener_started = true;
     return RESULT_OK;

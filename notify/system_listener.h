@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The system's device-change listener of this build: a udev monitor on
-// Linux, a hidden window with its message loop on Windows. The listener
-// is installed with the platform as its source of device changes
-// (device::SetSystemDeviceChangeSource) by Start_device_listener, so the
-// platform layer below never knows it.
+// Linux, a hidden window with its message loop on Windows, none in the
+// page. Each system's code in platform/ defines it, and its production
+// backend's StartDeviceNotifications starts it; Start_device_listener
+// reaches it only through the platform interface.
 #pragma once
 
 #include "device/platform.h"

@@ -7,7 +7,7 @@
 set -euo pipefail
 src=${1:-$(dirname "$0")/..}
 cd "$src"
-internal='core|device|settings|profile|buttons|firmware|notify|sim'
+internal='core|device|platform|api|settings|image|profile|buttons|firmware|notify|sim'
 status=0
 if grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($internal)/" tools app forms hosts; then
   echo "the lines above include a header of the library's insides" >&2

@@ -27,6 +27,9 @@ COLUMNS = {
         ("device", "below"),
         ("core", "below"),
         ("settings firmware notify", "below"),
+        # Each system's code: its HID backend, listener, lifetime and
+        # DLL entry, implementing the interfaces of the rooms below.
+        ("platform", "below"),
         ("image", "below"),
         ("buttons", "below"),
         ("profile", "below"),

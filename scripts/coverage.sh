@@ -55,7 +55,8 @@ fi
 # stderr), not fatal: the figure is a reading. gcovr's worker threads hang
 # when one of them fails, so it is given a time limit all the same.
 timeout 600 gcovr --root . --object-directory "$build" -j"$jobs" --gcov-ignore-parse-errors \
-  --filter 'core/' --filter 'device/' --filter 'settings/' --filter 'profile/' \
+  --filter 'core/' --filter 'device/' --filter 'platform/' --filter 'api/' --filter 'settings/' \
+  --filter 'image/' --filter 'profile/' \
   --filter 'buttons/' --filter 'firmware/' --filter 'notify/' --filter 'forms/' \
   --filter 'hosts/' --filter 'tools/' --filter 'sim/' \
   --exclude-unreachable-branches --exclude-throw-branches \

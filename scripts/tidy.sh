@@ -28,7 +28,7 @@ fi
 mapfile -t files < <(python3 - "$db/compile_commands.json" "$PWD" <<'PY'
 import json, sys
 root = sys.argv[2] + "/"
-dirs = ("core", "device", "settings", "profile", "buttons", "firmware", "notify", "forms")
+dirs = ("core", "device", "platform", "api", "settings", "image", "profile", "buttons", "firmware", "notify", "forms")
 for entry in json.load(open(sys.argv[1])):
     f = entry["file"]
     if f.startswith(root) and f[len(root):].split("/")[0] in dirs:

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "device/link.h"
-#include "notify/win/listener_win.h"
 #include "orvin_dll.h"
+#include "platform/win/listener_win.h"
 #include "sim/sim_mouse.h"
 #include "support/device_changes.h"
 #include "support/sim_fixture.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The page's side of the library's WebHID backend (device/web/): every
+// The page's side of the library's WebHID backend (platform/web/): every
 // HID call of a library thread arrives here as the address of a HidCall
 // record in the module's shared heap; the WebHID call runs, the answer is
 // written into the record and the waiting thread is woken. The page's

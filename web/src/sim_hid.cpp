@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "device/protocol.h"
-#include "device/web/platform_web.h"
 #include "orvin_dll.h"
+#include "platform/web/platform_web.h"
 #include "sim/sim_mouse.h"
 #include "sim/state_file.h"
 #include "web/src/wire_log.h"

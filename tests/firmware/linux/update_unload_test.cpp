@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
 #include "orvin_sim.h"
+#include "platform/linux/process_threads.h"
 
 namespace orvin::test {
 namespace {

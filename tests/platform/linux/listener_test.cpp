@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "device/platform.h"
-#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
+#include "platform/linux/process_threads.h"
 
 namespace orvin::test {
 namespace {

@@ -23,8 +23,8 @@
 #include <string>
 #include <thread>
 
-#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
+#include "platform/linux/process_threads.h"
 
 namespace orvin::test {
 namespace {

@@ -8,7 +8,7 @@
 // entry's identity and collection, so the entry 0xFF01/2 is the one the
 // configuration link keeps. Feature reports then go to the node, the report
 // ID in byte 0 selecting the report.
-#include "device/linux/platform_hidapi.h"
+#include "platform/linux/platform_hidapi.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -25,9 +25,10 @@
 #include <thread>
 #include <utility>
 
-#include "device/linux/hidapi_loader.h"
 #include "device/never_destroyed.h"
 #include "device/platform.h"
+#include "notify/system_listener.h"
+#include "platform/linux/hidapi_loader.h"
 
 namespace orvin::device {
 namespace {
@@ -313,9 +314,10 @@ class HidapiPlatform : public Platform {
     return device;
   }
 
+  // The system's listener of this build (a udev monitor, or the hidden
+  // window) delivers the arrivals and removals.
   bool StartDeviceNotifications(DeviceChangeSink sink) override {
-    DeviceChangeSource source = SystemDeviceChangeSource();
-    return source != nullptr && source(std::move(sink));
+    return notify::StartSystemListener(std::move(sink));
   }
 
   void SleepMs(uint32_t ms) override {

@@ -12,7 +12,7 @@
 // As under hidraw, a granted device stands for a whole USB interface, and
 // each of its top-level collections is an entry of the list with the
 // device's path; the opened device remembers the entry it was opened from.
-#include "device/web/platform_web.h"
+#include "platform/web/platform_web.h"
 
 #include <emscripten.h>
 #include <emscripten/threading.h>

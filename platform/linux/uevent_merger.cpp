@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "notify/linux/uevent_merger.h"
+#include "platform/linux/uevent_merger.h"
 
 #include <algorithm>
 

@@ -9,7 +9,8 @@
 
 #include "device/never_destroyed.h"
 #include "device/platform.h"
-#include "device/win/hid_class.h"
+#include "notify/system_listener.h"
+#include "platform/win/hid_class.h"
 
 namespace orvin::device {
 namespace {
@@ -120,9 +121,10 @@ class WinPlatform : public Platform {
     return std::make_unique<WinHidDevice>(std::move(handle), overlapped);
   }
 
+  // The system's listener of this build (a udev monitor, or the hidden
+  // window) delivers the arrivals and removals.
   bool StartDeviceNotifications(DeviceChangeSink sink) override {
-    DeviceChangeSource source = SystemDeviceChangeSource();
-    return source != nullptr && source(std::move(sink));
+    return notify::StartSystemListener(std::move(sink));
   }
 
   void SleepMs(uint32_t ms) override { Sleep(ms); }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "device/log.h"
-#include "notify/linux/uevent_facts.h"
-#include "notify/linux/uevent_merger.h"
 #include "notify/system_listener.h"
+#include "platform/linux/uevent_facts.h"
+#include "platform/linux/uevent_merger.h"
 
 namespace orvin::device {
 namespace {

@@ -7,7 +7,7 @@
 #include "device/hid_api.h"
 #include "device/hid_select.h"
 #include "device/protocol.h"
-#include "device/win/hidapi_win.h"
+#include "platform/win/hidapi_win.h"
 
 namespace win = orvin::device::win;
 

@@ -22,12 +22,12 @@
 #include "device/frames.h"
 #include "device/hid_api.h"
 #include "device/link.h"
-#include "device/linux/platform_hidapi.h"
 #include "device/platform.h"
 #include "device/protocol.h"
 #include "device/transport.h"
 #include "orvin_diag.h"
 #include "orvin_dll.h"
+#include "platform/linux/platform_hidapi.h"
 
 namespace orvin::test {
 namespace {

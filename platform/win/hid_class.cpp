@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "device/win/hid_class.h"
+#include "platform/win/hid_class.h"
 
 #include <setupapi.h>
 

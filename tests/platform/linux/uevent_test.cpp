@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "notify/device_change.h"
-#include "notify/linux/uevent_facts.h"
-#include "notify/linux/uevent_merger.h"
 #include "orvin_dll.h"
+#include "platform/linux/uevent_facts.h"
+#include "platform/linux/uevent_merger.h"
 
 namespace orvin::notify::udev {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "device/linux/hidapi_loader.h"
+#include "platform/linux/hidapi_loader.h"
 
 #include <dlfcn.h>
 

@@ -9,8 +9,8 @@
 // failure: -1, or null.
 #include "device/hid_api.h"
 #include "device/hid_select.h"
-#include "device/linux/hidapi_loader.h"
 #include "device/protocol.h"
+#include "platform/linux/hidapi_loader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "notify/linux/uevent_facts.h"
+#include "platform/linux/uevent_facts.h"
 
 #include <cctype>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "notify/linux/uevent_facts.h"
+#include "platform/linux/uevent_facts.h"
 
 namespace orvin::notify::udev {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "device/win/hidapi_win.h"
+#include "platform/win/hidapi_win.h"
 
 #include <cstring>
 #include <cwchar>
@@ -11,7 +11,7 @@
 
 #include "device/never_destroyed.h"
 #include "device/thread_annotations.h"
-#include "device/win/hid_class.h"
+#include "platform/win/hid_class.h"
 
 // An open device: an overlapped handle and the collection's report lengths,
 // which the system wants every transfer buffer to have.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "notify/win/listener_win.h"
+#include "platform/win/listener_win.h"
 
 #include <dbt.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "device/win/hid_class.h"
 #include "notify/system_listener.h"
+#include "platform/win/hid_class.h"
 
 namespace orvin::notify::win {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // hidapi's public interface (the 0.13 API) for the Windows build, where no
 // hidapi is installed: the library implements these entry points itself
-// over the HID class driver (device/win/hidapi_win.cpp) and exports them.
+// over the HID class driver (platform/win/hidapi_win.cpp) and exports them.
 // Declared from hidapi's documented API, with its types and signatures, so
 // a host written against hidapi calls them unchanged; the calling
 // convention is the C one.

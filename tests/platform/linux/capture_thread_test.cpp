@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "notify/linux/process_threads.h"
 #include "orvin_dll.h"
+#include "platform/linux/process_threads.h"
 #include "support/sim_fixture.h"
 
 namespace orvin::test {
