@@ -110,11 +110,13 @@ note "temporary prefix: pkg-config and find_package hosts built and run"
 
 # 3. The symbols file: every export with the version that brought it;
 #    an export added or removed without it fails here, with the difference.
-symbols=packaging/liborvin-dll0.symbols
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-run scripts/check_symbols.sh "$build/liborvin_dll.so.0" "$symbols" "$version-1" ||
-  fail "the library's exports differ from $symbols (dpkg-gensymbols, above)"
-note "symbols: $(grep -c '^ ' "$symbols") exports match $symbols (dpkg-gensymbols -c4)"
+for library in liborvin_dll:liborvin-dll0 liborvin_dll_sim:liborvin-dll-sim0; do
+  symbols=packaging/${library#*:}.symbols
+  run scripts/check_symbols.sh "$build/${library%%:*}.so.0" "$symbols" "$version-1" ||
+    fail "the exports of ${library%%:*} differ from $symbols (dpkg-gensymbols, above)"
+  note "symbols: $(grep -c '^ ' "$symbols") exports match $symbols (dpkg-gensymbols -c4)"
+done
 
 # 4. The packages.
 debs=$work/debs

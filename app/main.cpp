@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // orvin-config: the desktop configuration application of the orvin mouse.
 //
-//   orvin-config [--simulate [--simulate-state FILE]]
+//   orvin-config [--simulate [--simulate-state FILE]] | --help | --version
 //
 // The library is loaded at run time through the host loader; --simulate
 // loads the simulated library instead of the one that drives a connected
@@ -22,6 +22,10 @@
 #include "hosts/library.h"
 #include "hosts/sim_state.h"
 #include "orvin_sim.h"
+
+#ifndef ORVIN_APP_VERSION
+#define ORVIN_APP_VERSION "0.50"
+#endif
 
 namespace {
 
@@ -52,30 +56,68 @@ std::vector<orvin::app::MainWindow::SimulationAction> SimulationFaults() {
   };
 }
 
+// The command line, defined once for the window and for --help/--version.
+struct CommandLine {
+  QCommandLineParser parser;
+  QCommandLineOption simulate{QStringLiteral("simulate"),
+                              QObject::tr("Use the built-in simulated mouse.")};
+  QCommandLineOption simulateState{
+      QStringLiteral("simulate-state"),
+      QObject::tr("With --simulate: keep the simulated mouse's state in this file."),
+      QObject::tr("file")};
+  CommandLine() {
+    parser.setApplicationDescription(QObject::tr("Configures the orvin gaming mouse."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(simulate);
+    parser.addOption(simulateState);
+  }
+};
+
+void SetNames() {
+  QCoreApplication::setOrganizationName(QStringLiteral("orvin"));
+  QCoreApplication::setApplicationName(QStringLiteral("orvin-config"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ORVIN_APP_VERSION));
+}
+
+// Whether the command line asks only for the help or the version, which
+// need no display: they are answered before a window system is opened.
+bool AsksForHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" ||
+        arg == "--version") {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForHelpOrVersion(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    orvin::app::InstallTranslators(core);
+    SetNames();
+    CommandLine line;
+    line.parser.process(core);  // prints the help or the version and exits with 0
+    return 0;
+  }
   QApplication app(argc, argv);
   // Before any text is built: the translations of the system's locale.
   orvin::app::InstallTranslators(app);
-  QApplication::setOrganizationName(QStringLiteral("orvin"));
-  QApplication::setApplicationName(QStringLiteral("orvin-config"));
+  SetNames();
   QApplication::setApplicationDisplayName(QObject::tr("Orvin mouse configuration"));
   // The desktop file's name: Wayland compositors find the icon by it.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(orvin::app::kAppId));
   QApplication::setWindowIcon(orvin::app::AppIcon());
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QObject::tr("Configures the orvin gaming mouse."));
-  parser.addHelpOption();
-  const QCommandLineOption simulate(QStringLiteral("simulate"),
-                                    QObject::tr("Use the built-in simulated mouse."));
-  parser.addOption(simulate);
-  const QCommandLineOption simulateState(
-      QStringLiteral("simulate-state"),
-      QObject::tr("With --simulate: keep the simulated mouse's state in this file."),
-      QObject::tr("file"));
-  parser.addOption(simulateState);
+  CommandLine line;
+  QCommandLineParser& parser = line.parser;
+  const QCommandLineOption& simulate = line.simulate;
+  const QCommandLineOption& simulateState = line.simulateState;
   parser.process(app);
 
   const bool simulated = parser.isSet(simulate);

@@ -24,4 +24,7 @@ if(ORVIN_BUILD_DOCS)
   add_dependencies(orvin_shipped orvin_apidoc)
   install(DIRECTORY ${ORVIN_APIDOC_DIR}/html/
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/liborvin-dll-dev/html COMPONENT dev)
+  # Registered with doc-base, as Debian asks of HTML documentation.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/liborvin-dll-dev.doc-base
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base RENAME liborvin-dll-dev COMPONENT dev)
 endif()

@@ -83,15 +83,20 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orvin_dllConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/orvin_dllConfigVersion.cmake
         DESTINATION ${ORVIN_CMAKE_DIR} COMPONENT dev)
 
-# pkg-config: the prefix is found from the .pc file's own place, so the
-# same file serves /usr, /usr/local and a temporary prefix.
-file(RELATIVE_PATH ORVIN_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" ORVIN_PC_TO_PREFIX "${ORVIN_PC_TO_PREFIX}")
+# pkg-config: the .pc files name the prefix they are installed under,
+# resolved when they are installed (cmake --install --prefix, or CPack's
+# /usr), so that pkg-config prints plain paths (-I/usr/include).
 foreach(pc orvin_dll orvin_dll_sim)
   if(pc STREQUAL "orvin_dll" OR TARGET orvin_dll_sim)
     set(ORVIN_PC_NAME ${pc})
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/orvin_dll.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
+    set(ORVIN_PC_PREFIX "@ORVIN_PC_PREFIX@")  # left for the install step to fill
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/orvin_dll.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc.in
+                   @ONLY)
+    install(CODE "
+      set(ORVIN_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+      configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc.in\" \"${CMAKE_CURRENT_BINARY_DIR}/install/${pc}.pc\" @ONLY)"
+      COMPONENT dev)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/install/${pc}.pc
             DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
   endif()
 endforeach()

@@ -8,6 +8,18 @@ if(WIN32)
   return()
 endif()
 
+# Who makes the packages and where the project lives: one place for the
+# Maintainer and Homepage fields, the changelog's trailer and the copyright
+# file's contact and source (the repository: binary packages have no
+# Vcs-* fields).
+set(ORVIN_MAINTAINER "orvin developers <orvin-dev@orvin.example.org>" CACHE STRING
+  "The packages' maintainer, as Debian writes it: NAME <ADDRESS>")
+set(ORVIN_HOMEPAGE "https://orvin.example.org/" CACHE STRING "The project's home page")
+set(ORVIN_VCS_GIT "https://orvin.example.org/orvin.git" CACHE STRING
+  "The project's git repository (Vcs-Git)")
+set(ORVIN_VCS_BROWSER "https://orvin.example.org/orvin" CACHE STRING
+  "The project's repository in a browser (Vcs-Browser)")
+
 set(ORVIN_DEB_VERSION "${PROJECT_VERSION}-1")
 set(ORVIN_DEB_runtime liborvin-dll${ORVIN_SOVERSION})
 set(ORVIN_DEB_sim liborvin-dll-sim${ORVIN_SOVERSION})
@@ -26,15 +38,26 @@ endif()
 # Every package carries the copyright file and a compressed changelog in
 # its documentation folder; the changelog is compressed without a time
 # stamp so the packages build reproducibly.
+# Both name the maintainer and the project's address as set above.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
+string(REGEX REPLACE "\n -- [^\n]*>  " "\n -- ${ORVIN_MAINTAINER}  " changelog "${changelog}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian "${changelog}")
+file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright copyright)
+string(REGEX REPLACE "\nUpstream-Contact: [^\n]*" "\nUpstream-Contact: ${ORVIN_MAINTAINER}"
+  copyright "${copyright}")
+string(REGEX REPLACE "\nSource: [^\n]*" "\nSource: ${ORVIN_VCS_BROWSER}" copyright "${copyright}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright "${copyright}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_SOURCE_DIR}/packaging/copyright)
 set(ORVIN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${ORVIN_CHANGELOG_GZ}
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${ORVIN_CHANGELOG_GZ}
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+  COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian > ${ORVIN_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian VERBATIM)
 add_custom_target(orvin_changelog ALL DEPENDS ${ORVIN_CHANGELOG_GZ})
 add_dependencies(orvin_shipped orvin_changelog)
 foreach(component IN LISTS ORVIN_DEB_COMPONENTS)
   set(package ${ORVIN_DEB_${component}})
-  install(FILES packaging/copyright
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
   install(FILES ${ORVIN_CHANGELOG_GZ} RENAME changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
@@ -61,16 +84,40 @@ foreach(component runtime sim)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/triggers ${dir}/triggers COPYONLY)
   set(CPACK_DEBIAN_${upper}_PACKAGE_CONTROL_EXTRA ${dir}/shlibs ${dir}/triggers)
 endforeach()
-set(ORVIN_DEB_SYMBOLS ${PROJECT_SOURCE_DIR}/packaging/${ORVIN_DEB_runtime}.symbols)
-configure_file(${ORVIN_DEB_SYMBOLS} ${ORVIN_DEB_CONTROL_DIR}/${ORVIN_DEB_runtime}/symbols COPYONLY)
-list(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
-  ${ORVIN_DEB_CONTROL_DIR}/${ORVIN_DEB_runtime}/symbols)
+# Each library's symbols file (packaging/), checked against its exports
+# by the tests (dpkg-gensymbols).
+foreach(component runtime sim)
+  set(package ${ORVIN_DEB_${component}})
+  string(TOUPPER ${component} upper)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${package}.symbols
+    ${ORVIN_DEB_CONTROL_DIR}/${package}/symbols COPYONLY)
+  list(APPEND CPACK_DEBIAN_${upper}_PACKAGE_CONTROL_EXTRA ${ORVIN_DEB_CONTROL_DIR}/${package}/symbols)
+endforeach()
+
+# python3-orvin's modules are byte-compiled when it is installed and their
+# compiled files removed before it is removed, as Debian's Python policy
+# asks (the scripts that its helper writes for a package).
+set(dir ${ORVIN_DEB_CONTROL_DIR}/${ORVIN_DEB_python})
+file(MAKE_DIRECTORY ${dir})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/python3-orvin.postinst ${dir}/postinst COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/python3-orvin.prerm ${dir}/prerm COPYONLY)
+file(CHMOD ${dir}/postinst ${dir}/prerm PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA ${dir}/postinst ${dir}/prerm)
+
+# A field CPack does not write: Multi-Arch on the library packages (each
+# architecture's library installs beside the others'), added to their
+# control files once CPack has built them.
+set(ORVIN_DEB_MULTIARCH_SAME ${ORVIN_DEB_runtime} ${ORVIN_DEB_sim})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_deb_fields.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/cpack_deb_fields.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/cpack_deb_fields.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvin)
 set(CPACK_PACKAGE_VENDOR "The orvin developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "orvin developers <orvin-dev@orvin.example.org>")
+set(CPACK_PACKAGE_CONTACT "${ORVIN_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -78,7 +125,7 @@ set(CPACK_COMPONENTS_ALL ${ORVIN_DEB_COMPONENTS})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvin.example.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ORVIN_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -339,10 +339,29 @@ Json EventToJson(const MacroEvent& e) {
   return j;
 }
 
+// The kinds of macro event a file may name instead of giving the number:
+// a key pressed (18) and released (17).
+constexpr Named kEventKinds[] = {{18, "down"}, {17, "up"}};
+
 MacroEvent EventFromJson(const Json& v, const std::string& field) {
   Object o(v, field);
   MacroEvent e{};
-  e.eventKind = static_cast<uint8_t>(o.Integer("kind", 0, 255));
+  if (o.Has("kind") && v.at("kind").is_string()) {
+    const std::string name = o.String("kind");
+    bool known = false;
+    for (const Named& n : kEventKinds) {
+      if (name == n.name) {
+        e.eventKind = static_cast<uint8_t>(n.number);
+        known = true;
+      }
+    }
+    if (!known) {
+      throw JsonFieldError(o.Field("kind"),
+                           "unknown kind \"" + name + "\" (down, up, or a number 0 to 255)");
+    }
+  } else {
+    e.eventKind = static_cast<uint8_t>(o.Integer("kind", 0, 255));
+  }
   e.keyCode = KeyField(o, "key");
   e.attribute = static_cast<uint8_t>(o.IntegerOr("attribute", 0, 255, 0));
   e.eventValue = static_cast<uint32_t>(o.IntegerOr("value", 0, 0xFFFFFF, 0));

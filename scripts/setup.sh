@@ -24,5 +24,7 @@ fi
 
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# Warnings are errors here as in CI, so that ./scripts/test.sh builds on
+# what this built instead of building everything again with other flags.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIN_WERROR=ON "$@" >/dev/null
 cmake --build build -j"$jobs" --target orvin_shipped

@@ -10,6 +10,7 @@
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 #include "tools/differences.h"
+#include "tools/docgen.h"
 
 namespace orvin::tools {
 using namespace forms;  // the JSON forms shared with other hosts
@@ -103,14 +104,15 @@ void InstallBackup(CLI::App& app) {
   static BackupArgs backup_args, restore_args;
   CLI::App* backup = app.add_subcommand(
       "backup", "Write the whole mouse (3 profiles, active profile, profile count) to a JSON file");
-  backup->add_option("FILE", backup_args.file, "JSON file to write; - for standard output")
+  CompleteFiles(
+      backup->add_option("FILE", backup_args.file, "JSON file to write; - for standard output"))
       ->required();
   backup->callback([] { Backup(backup_args); });
 
   CLI::App* restore = app.add_subcommand(
       "restore", "Write a backup onto the mouse, read it back and report what differs");
-  restore
-      ->add_option("FILE", restore_args.file, "Backup file (at most 1 MiB); - for standard input")
+  CompleteFiles(restore->add_option("FILE", restore_args.file,
+                                    "Backup file (at most 1 MiB); - for standard input"))
       ->required();
   restore->add_flag("--dry-run", restore_args.dry_run,
                     "Print what the restore would change and write nothing");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // orvinctl button set | launch
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,15 @@ void Set(const SetArgs& a) {
   RequireMouse();
   CheckResult(orvin::host::Dll().Set_button_settings(static_cast<uint32_t>(a.profile), &setting),
               "the assignment of button " + std::to_string(a.button));
+  // The mouse keeps the macro, but reads back its events for buttons 1 to
+  // 6 only: said now rather than when a backup of it is refused.
+  constexpr int64_t kButtonsWithMacroEvents = 6;
+  if (a.action == "macro" && a.button > kButtonsWithMacroEvents) {
+    Note("the mouse keeps this macro, but reports a macro's events for buttons 1 to " +
+         std::to_string(kButtonsWithMacroEvents) + " only: a backup or export of profile " +
+         std::to_string(a.profile) + " holds no events for button " + std::to_string(a.button) +
+         ", and restoring or importing it is refused until they are listed");
+  }
   if (Options().json) {
     Json echo = ButtonToJson(setting, nullptr);
     if (a.action == "macro") echo["events"] = MacroEventsToJson(setting);
@@ -167,6 +177,43 @@ void Launch(const LaunchArgs& a) {
   }
 }
 
+// What button set offers after each ACTION: the words its own check
+// accepts there, found by asking it (ButtonObject, then the form's
+// ButtonFromJson), so the completion can offer no word the command
+// refuses; file names after macro.
+// A word is offered when the check takes it alone or followed by a number
+// (dpi set 1600).
+std::map<std::string, Completion> ValuesByAction() {
+  const std::vector<std::string> keys = KeyNames(), functions = FunctionNames();
+  const auto accepted = [](const std::string& action, const std::vector<std::string>& values) {
+    SetArgs a;
+    a.profile = 1;
+    a.button = 1;
+    a.action = action;
+    a.values = values;
+    try {
+      ButtonFromJson(ButtonObject(a), 1, "", nullptr);
+      return true;
+    } catch (const JsonFieldError&) {
+    } catch (const CommandFailed&) {
+    }
+    return false;
+  };
+  std::map<std::string, Completion> by_action;
+  for (const std::string& action : ActionNames()) {
+    Completion& offered = by_action[action];
+    if (action == "macro") {
+      offered.names = Completion::Names::kFiles;
+      continue;
+    }
+    for (const std::string& word : action == "key" ? keys : functions) {
+      if (accepted(action, {word}) || accepted(action, {word, "1600"}))
+        offered.words.push_back(word);
+    }
+  }
+  return by_action;
+}
+
 void InstallButton(CLI::App& app) {
   CLI::App* button = app.add_subcommand("button", "Assign actions to the mouse's buttons");
   button->require_subcommand(1);
@@ -179,17 +226,16 @@ void InstallButton(CLI::App& app) {
       "application FUNCTION | dpi FUNCTION [DPI] | macro FILE.json | plain10 | plain11 | "
       "plain22 | plain23 (names: man orvinctl, FILES)");
   AddProfile(set, set_args.profile);
-  std::vector<std::string> buttons, values = FunctionNames();
+  std::vector<std::string> buttons;
   for (int n = 1; n <= ORVIN_BUTTON_COUNT; ++n) buttons.push_back(std::to_string(n));
-  for (const std::string& key : KeyNames()) values.push_back(key);
   CompleteWith(AddNumber(set, "BUTTON", set_args.button, "Button 1 to 18"), buttons)->required();
   CompleteWith(
       set->add_option("ACTION", set_args.action, "key, mouse, media, application, dpi, macro, ..."),
       ActionNames())
       ->required();
-  CompleteWith(set->add_option("VALUES", set_args.values,
-                               "What the action needs: a key name, a function name, a number"),
-               values);
+  CompleteAfter(set->add_option("VALUES", set_args.values,
+                                "What the action needs: a key name, a function name, a number"),
+                ValuesByAction);
   set->callback([] { Set(set_args); });
 
   CLI::App* launch =

@@ -18,12 +18,14 @@
 #include <link.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,8 +36,10 @@
 #include "forms/file_io.h"
 #include "forms/records.h"
 #include "hosts/library.h"
+#include "hosts/sim_state.h"
 #include "orvin_dll.h"
 #include "tools/cli.h"
+#include "tools/docgen.h"
 
 #if __has_include("orvin_diag.h")
 #include "orvin_diag.h"
@@ -94,7 +98,9 @@ struct Node {
 };
 
 struct DoctorOptions {
-  std::string root;  // "" for /
+  std::string root;            // "" for /
+  std::string report;          // --report FILE: "" for none
+  bool private_names = false;  // --with-private: the report keeps user, home and host names
 };
 
 std::string Hex4(unsigned v) {
@@ -755,15 +761,115 @@ void Doctor(const DoctorOptions& options) {
     throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
 }
 
+// ---- doctor --report FILE ----------------------------------------------------
+
+// The words of a command line for a shell: each in single quotes.
+std::string ShellWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    line += (line.empty() ? "'" : " '");
+    for (char c : w) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += "'";
+  }
+  return line;
+}
+
+// This orvinctl run again with other arguments: what it prints on
+// standard output and standard error, and how it ended.
+std::string RunSelf(const std::vector<std::string>& args) {
+  char self[4096] = {};
+  const ssize_t size = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::vector<std::string> words = {size > 0 ? std::string(self, static_cast<size_t>(size))
+                                             : std::string("orvinctl")};
+  words.insert(words.end(), args.begin(), args.end());
+  std::string out;
+  FILE* pipe = popen((ShellWords(words) + " 2>&1 </dev/null").c_str(), "r");
+  if (pipe == nullptr) return "(could not be run: " + std::string(std::strerror(errno)) + ")\n";
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  out += "(exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")\n";
+  return out;
+}
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+  if (from.size() < 2) return;  // "/" or a one-letter name would hit everything
+  for (size_t at = 0; (at = text->find(from, at)) != std::string::npos; at += to.size())
+    text->replace(at, from.size(), to);
+}
+
+// The report without what names the user: the home folder, the user's
+// and the host's names.
+std::string WithoutPrivateNames(std::string text) {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr) ReplaceAll(&text, home, "~");
+  if (const passwd* user = getpwuid(getuid())) {
+    if (user->pw_dir != nullptr) ReplaceAll(&text, user->pw_dir, "~");
+    if (user->pw_name != nullptr && std::strcmp(user->pw_name, "root") != 0)
+      ReplaceAll(&text, user->pw_name, "USER");
+  }
+  char host[256] = {};
+  if (gethostname(host, sizeof(host) - 1) == 0) ReplaceAll(&text, host, "HOST");
+  return text;
+}
+
+// doctor's findings and a --debug trace of status and info, in one file
+// for a bug report.
+void Report(const DoctorOptions& options) {
+  std::vector<std::string> global;
+  if (Simulated()) global.push_back("--simulate");
+  std::vector<std::string> doctor = global;
+  doctor.push_back("doctor");
+  if (!options.root.empty()) doctor.insert(doctor.end(), {"--root", options.root});
+  // The runs below see the simulated mouse this one sees.
+  if (Simulated()) {
+    const std::string state = host::sim_state_detail::Text(host::Dll().Sim_state_file);
+    setenv(host::kSimStateVariable, state.c_str(), 1);
+  }
+  std::string text =
+      "orvinctl doctor --report: the system, the mouse and a trace of status "
+      "and info, for a bug report\n";
+  const std::vector<std::vector<std::string>> runs = {
+      doctor, {"--debug", "status"}, {"--debug", "info"}};
+  for (std::vector<std::string> run : runs) {
+    if (run != doctor) run.insert(run.begin(), global.begin(), global.end());
+    std::string shown = "orvinctl";
+    for (const std::string& w : run) shown += " " + w;
+    text += "\n==== " + shown + "\n" + RunSelf(run);
+  }
+  if (!options.private_names) text = WithoutPrivateNames(text);
+  forms::WriteTextFile(options.report, text);
+  if (Options().json) {
+    std::printf("%s\n", nlohmann::json{{"report", options.report}}.dump().c_str());
+  } else {
+    std::printf("report written to %s%s\n", options.report.c_str(),
+                options.private_names ? "" : " (the home folder, user and host names replaced)");
+  }
+}
+
 void InstallDoctor(CLI::App& app) {
   static DoctorOptions options;
   CLI::App* doctor = app.add_subcommand(
       "doctor",
       "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
       "mouse's mode and versions; exit 0 when all is well");
-  doctor->add_option("--root", options.root,
-                     "Check the system files under this directory instead of / (a system image)");
-  doctor->callback([] { Doctor(options); });
+  CompleteFiles(doctor->add_option(
+                    "--root", options.root,
+                    "Check the system files under this directory instead of / (a system image)"),
+                Completion::Names::kFolders);
+  CompleteFiles(doctor->add_option(
+      "--report", options.report,
+      "Write doctor's findings and a --debug trace of status and info to FILE, for a bug "
+      "report; the home folder, user and host names are replaced"));
+  doctor->add_flag("--with-private", options.private_names,
+                   "With --report: keep the home folder, user and host names");
+  doctor->callback([] {
+    if (options.report.empty()) {
+      Doctor(options);
+    } else {
+      Report(options);
+    }
+  });
 }
 
 const CommandRegistrar doctor_registrar("doctor", InstallDoctor);

@@ -28,6 +28,7 @@
 #include "orvin_dll.h"
 #include "tools/cli.h"
 #include "tools/command_checks.h"
+#include "tools/docgen.h"
 
 namespace orvin::tools {
 namespace {
@@ -317,7 +318,8 @@ void InstallFirmware(CLI::App& app) {
       "Write a firmware image (1 to 102400 bytes) through the boot loader, also to a mouse left "
       "in its boot loader; asks first on a terminal (--yes answers); Ctrl-C does not interrupt "
       "a running update");
-  update->add_option("FILE", args.file, "The firmware image; - for standard input")->required();
+  CompleteFiles(update->add_option("FILE", args.file, "The firmware image; - for standard input"))
+      ->required();
   update->add_flag("--force", args.force, "Send an empty image all the same");
   update->callback([] { Update(args); });
   firmware->add_subcommand("version", "Show the mouse's firmware version")

@@ -11,6 +11,7 @@
 #include "tools/cli.h"
 #include "tools/command_checks.h"
 #include "tools/differences.h"
+#include "tools/docgen.h"
 
 namespace orvin::tools {
 using namespace forms;  // the JSON forms shared with other hosts
@@ -158,15 +159,16 @@ void InstallProfile(CLI::App& app) {
       "export",
       "Write a whole profile to a JSON file (its form: man orvinctl, FILES); - for stdout");
   AddProfile(exp, export_args.profile);
-  exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output")
+  CompleteFiles(
+      exp->add_option("FILE", export_args.file, "JSON file to write; - for standard output"))
       ->required();
   exp->callback([] { ExportToFile(export_args); });
 
   CLI::App* imp = profile->add_subcommand(
       "import", "Write a whole profile from a JSON file (checked whole before anything is sent)");
   AddProfile(imp, import_args.profile);
-  imp->add_option("FILE", import_args.file,
-                  "JSON file to read (at most 1 MiB); - for standard input")
+  CompleteFiles(imp->add_option("FILE", import_args.file,
+                                "JSON file to read (at most 1 MiB); - for standard input"))
       ->required();
   imp->callback([] { ImportFromFile(import_args); });
 
@@ -175,7 +177,8 @@ void InstallProfile(CLI::App& app) {
       "Show field by field what importing a JSON file would change in a profile; "
       "exit 1 when it differs, as diff does");
   AddProfile(diff, diff_args.profile);
-  diff->add_option("FILE", diff_args.file, "JSON file to compare; - for standard input")
+  CompleteFiles(
+      diff->add_option("FILE", diff_args.file, "JSON file to compare; - for standard input"))
       ->required();
   diff->callback([] { Diff(diff_args); });
 }

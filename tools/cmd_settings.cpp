@@ -159,7 +159,9 @@ void InstallSet(CLI::App& app) {
 void InstallLed(CLI::App& app) {
   static std::string state;
   CLI::App* led = app.add_subcommand("led", "Switch the mouse's LEDs on or off");
-  led->add_option("STATE", state, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+  CompleteWith(led->add_option("STATE", state, "on or off"), {"on", "off"})
+      ->required()
+      ->check(CLI::IsMember({"on", "off"}));
   led->callback([] {
     const bool on = state == "on";
     CheckResult(on ? orvin::host::Dll().Set_led_on() : orvin::host::Dll().Set_led_off(),
@@ -252,7 +254,11 @@ void ApplyColour(const std::string& name, const std::string& text, uint8_t* rgb)
   try {
     colour = forms::ParseColour(text);
   } catch (const forms::ValueError& e) {
-    throw CommandFailed{kExitUsage, name + " " + e.reason()};
+    // "the colour of stage 2 must be RRGGBB, ...", not "must be a colour".
+    std::string reason = e.reason();
+    const std::string kind = "must be a colour: ";
+    if (reason.rfind(kind, 0) == 0) reason = "must be " + reason.substr(kind.size());
+    throw CommandFailed{kExitUsage, name + " " + reason};
   }
   std::copy(colour.begin(), colour.end(), rgb);
 }
@@ -294,7 +300,7 @@ int ApplyStage(const std::string& stage_text, DpiStages& stages) {
   stage.dpiY = static_cast<uint16_t>(y);
   if (at != std::string::npos) {
     uint8_t rgb[3];
-    ApplyColour("a colour", colour, rgb);
+    ApplyColour("the colour of stage " + std::to_string(n), colour, rgb);
     stage.red = rgb[0];
     stage.green = rgb[1];
     stage.blue = rgb[2];
@@ -376,7 +382,8 @@ void InstallPerformance(CLI::App& app) {
       AddNumber(perf, "--active-stage", a.active_stage, "Active stage, 1 to the count (2)"),
       Numbers(1, 6));
   perf->add_option("--stage", a.stages,
-                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)");
+                   "N:DPI[xDPI][@COLOUR], repeatable (e.g. 3:1600@ff0000, 2:800x600@red)")
+      ->type_name("STAGE");
   perf->callback([] { Performance(a); });
 }
 
@@ -406,7 +413,7 @@ LightingSettings BuildLighting(const LightingArgs& a) {
   LightingSettings s{};
   s.effect = static_cast<int32_t>(a.effect);
   for (size_t k = 0; k < a.colours.size(); ++k)
-    ApplyColour("a colour", a.colours[k], &s.colors[3 * k]);
+    ApplyColour("--color " + std::to_string(k + 1), a.colours[k], &s.colors[3 * k]);
   s.effectOption = U8(a.option);
   s.effectValueA = U8(a.value_a);
   s.effectValueB = U8(a.value_b);
@@ -457,7 +464,8 @@ void InstallLighting(CLI::App& app) {
     CompleteWith(sub->add_option("--color", a.colours,
                                  "RRGGBB, #RRGGBB or a colour name, repeatable, up to 13 entries "
                                  "in order"),
-                 colours);
+                 colours)
+        ->type_name("COLOUR");
     AddNumber(sub, "--option", a.option, "Effect option: 1 to 7 for effect 1, 1 to 2 for 19 (1)");
     AddNumber(sub, "--value-a", a.value_a, "First effect value, 0 to 255 (100)");
     AddNumber(sub, "--value-b", a.value_b, "Second effect value, 0 to 255 (60)");

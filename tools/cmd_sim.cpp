@@ -16,6 +16,7 @@
 #include "orvin_dll.h"
 #include "orvin_sim.h"
 #include "tools/cli.h"
+#include "tools/docgen.h"
 
 namespace orvin::tools {
 namespace {
@@ -106,10 +107,10 @@ void SimStatus() {
 }
 
 void InstallSim(CLI::App& app) {
-  app.add_option("--simulate-state", StateFlag(),
-                 "With --simulate: keep the simulated mouse's state in FILE (default: the user's "
-                 "state folder; ORVIN_SIM_STATE names another)")
-      ->type_name("FILE");
+  CompleteFiles(app.add_option(
+      "--simulate-state", StateFlag(),
+      "With --simulate: keep the simulated mouse's state in FILE (default: the user's "
+      "state folder; ORVIN_SIM_STATE names another)"));
 
   CLI::App* sim = app.add_subcommand(
       "sim", "Change the simulated mouse (with --simulate): start it fresh, call up its failures");
@@ -143,7 +144,7 @@ void InstallSim(CLI::App& app) {
   CLI::App* fail = sim->add_subcommand(
       "fail", "The next N transfers fail: retryable (retried 4 times more) or final");
   AddNumber(fail, "N", failures, "Transfers to fail")->required();
-  fail->add_option("KIND", kind, "retryable or final")
+  CompleteWith(fail->add_option("KIND", kind, "retryable or final"), {"retryable", "final"})
       ->required()
       ->check(CLI::IsMember({"retryable", "final"}));
   fail->callback([] {

@@ -10,9 +10,14 @@
 namespace orvin::tools {
 namespace {
 
-std::map<const CLI::Option*, std::vector<std::string>>& Values() {
-  static std::map<const CLI::Option*, std::vector<std::string>> values;
+std::map<const CLI::Option*, Completion>& Values() {
+  static std::map<const CLI::Option*, Completion> values;
   return values;
+}
+
+std::map<const CLI::Option*, DependentCompletion>& Dependents() {
+  static std::map<const CLI::Option*, DependentCompletion> dependents;
+  return dependents;
 }
 
 // One option of a command as the generators see it.
@@ -21,6 +26,8 @@ struct OptionFacts {
   std::string value_name;          // "VALUE" for an option that takes one, else ""
   std::string description;
   std::vector<std::string> values;
+  Completion completion;                    // what a shell offers (values among it)
+  std::map<std::string, Completion> after;  // by the positional argument before it
 };
 
 struct CommandFacts {
@@ -56,7 +63,12 @@ OptionFacts Facts(const CLI::Option* option) {
     }
   }
   auto it = Values().find(option);
-  if (it != Values().end()) facts.values = it->second;
+  if (it != Values().end()) {
+    facts.completion = it->second;
+    facts.values = it->second.words;
+  }
+  auto dependent = Dependents().find(option);
+  if (dependent != Dependents().end()) facts.after = dependent->second();
   return facts;
 }
 
@@ -162,16 +174,25 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
     }
     OptionItems(man, c.options);
   }
+  // One item per code: "  3  text" starts one, a line indented further
+  // goes on with the text before it.
   man << ".SH EXIT STATUS\n";
+  std::vector<std::pair<std::string, std::string>> items;
   std::istringstream codes(manual.exit_codes);
   for (std::string line; std::getline(codes, line);) {
     const size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) continue;
     const size_t gap = line.find(' ', start);
-    if (gap == std::string::npos) continue;
-    man << ".TP\n.B " << line.substr(start, gap - start) << "\n"
-        << Roff(line.substr(line.find_first_not_of(' ', gap))) << "\n";
+    const std::string word = line.substr(start, gap - start);
+    const bool code = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    if (code && gap != std::string::npos) {
+      items.emplace_back(word, line.substr(line.find_first_not_of(' ', gap)));
+    } else if (!items.empty()) {
+      items.back().second += " " + line.substr(start);
+    }
   }
+  for (const auto& item : items)
+    man << ".TP\n.B " << item.first << "\n" << Roff(item.second) << "\n";
   if (!manual.environment.empty()) {
     man << ".SH ENVIRONMENT\n";
     for (const auto& e : manual.environment)
@@ -189,14 +210,14 @@ std::string ManPage(const std::string& name, const std::vector<CommandFacts>& co
 // ---- the completions ------------------------------------------------------
 
 // The table every shell's completion reads: for each command path its
-// subcommands, its options, and the values of its options and positional
-// arguments.
+// subcommands, its options, and what to offer for its options' values and
+// its positional arguments ("path|--opt", "path|N", and "path|N|WORD" for
+// an argument whose words follow the one before it, WORD).
 struct Table {
-  std::map<std::string, std::string> subcommands;        // path -> words
-  std::map<std::string, std::string> options;            // path -> words
-  std::set<std::string> takes_value;                     // options (any path) that take a value
-  std::map<std::string, std::string> option_values;      // "path|--opt" -> words
-  std::map<std::string, std::string> positional_values;  // "path|N" -> words
+  std::map<std::string, std::string> subcommands;  // path -> words
+  std::map<std::string, std::string> options;      // path -> words
+  std::set<std::string> takes_value;               // options (any path) that take a value
+  std::map<std::string, Completion> values;        // "path|--opt", "path|N", "path|N|WORD"
 };
 
 Table MakeTable(const std::vector<CommandFacts>& commands) {
@@ -204,29 +225,40 @@ Table MakeTable(const std::vector<CommandFacts>& commands) {
   std::vector<std::string> global;
   for (const OptionFacts& o : commands.front().options) {
     for (const std::string& n : o.names) {
-      if (n.rfind("--", 0) == 0) global.push_back(n);
+      if (n.rfind("--", 0) == 0 && n != "--help") global.push_back(n);
     }
   }
   for (const CommandFacts& c : commands) {
     t.subcommands[c.path] = Join(c.subcommands);
     std::vector<std::string> words = global;
-    if (!c.path.empty()) words.push_back("--help");
+    words.push_back("--help");
     for (const OptionFacts& o : c.options) {
       for (const std::string& n : o.names) {
         if (n.rfind("--", 0) != 0) continue;
         if (std::find(words.begin(), words.end(), n) == words.end()) words.push_back(n);
         if (!o.value_name.empty()) t.takes_value.insert(n);
-        if (!o.values.empty()) t.option_values[c.path + "|" + n] = Join(o.values);
+        if (!o.completion.words.empty() || o.completion.names != Completion::Names::kNone)
+          t.values[c.path + "|" + n] = o.completion;
       }
     }
     t.options[c.path] = Join(words);
     for (size_t i = 0; i < c.positionals.size(); ++i) {
-      if (!c.positionals[i].values.empty()) {
-        t.positional_values[c.path + "|" + std::to_string(i)] = Join(c.positionals[i].values);
-      }
+      const OptionFacts& p = c.positionals[i];
+      const std::string at = c.path + "|" + std::to_string(i);
+      if (!p.completion.words.empty() || p.completion.names != Completion::Names::kNone)
+        t.values[at] = p.completion;
+      for (const auto& after : p.after) t.values[at + "|" + after.first] = after.second;
     }
   }
   return t;
+}
+
+const char* NamesWord(Completion::Names names) {
+  switch (names) {
+    case Completion::Names::kFiles: return "files";
+    case Completion::Names::kFolders: return "folders";
+    default: return "";
+  }
 }
 
 std::string Quoted(const std::string& s) {
@@ -248,34 +280,50 @@ std::string Bash(const std::string& name, const Table& t) {
   for (const auto& e : t.options)
     sh << "  [" << Quoted(e.first.empty() ? "." : e.first) << "]=" << Quoted(e.second) << "\n";
   sh << ")\ndeclare -gA " << f << "_val=(\n";
-  for (const auto& e : t.option_values)
-    sh << "  [" << Quoted(e.first) << "]=" << Quoted(e.second) << "\n";
-  for (const auto& e : t.positional_values)
-    sh << "  [" << Quoted(e.first) << "]=" << Quoted(e.second) << "\n";
+  for (const auto& e : t.values)
+    sh << "  [" << Quoted(e.first) << "]=" << Quoted(Join(e.second.words)) << "\n";
+  sh << ")\ndeclare -gA " << f << "_names=(\n";
+  for (const auto& e : t.values) {
+    if (e.second.names != Completion::Names::kNone)
+      sh << "  [" << Quoted(e.first) << "]=" << NamesWord(e.second.names) << "\n";
+  }
   sh << ")\n"
      << f << "_takes=' "
      << Join(std::vector<std::string>(t.takes_value.begin(), t.takes_value.end())) << " '\n";
-  sh << f << "() {\n"
-     << "  local cur=${COMP_WORDS[COMP_CWORD]} path='' key=. word i n=0\n"
+  sh << "# The command path the line has reached, the count of arguments after\n"
+     << "# it and the last of them; then what the table offers there.\n"
+     << f << "() {\n"
+     << "  local cur=${COMP_WORDS[COMP_CWORD]} path='' key=. word i n=0 last=''\n"
      << "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
      << "    word=${COMP_WORDS[i]}\n"
      << "    if [[ $word == -* ]]; then\n"
      << "      [[ $word != *=* && $" << f << "_takes == *\" $word \"* ]] && ((i++))\n"
      << "    elif [[ \" ${" << f << "_sub[$key]-} \" == *\" $word \"* ]]; then\n"
-     << "      path=${path:+$path }$word; key=$path; n=0\n"
+     << "      path=${path:+$path }$word; key=$path; n=0; last=''\n"
      << "    else\n"
-     << "      ((n++))\n"
+     << "      last=$word; ((n++))\n"
      << "    fi\n"
      << "  done\n"
-     << "  local prev=${COMP_WORDS[COMP_CWORD-1]} words\n"
+     << "  local prev=${COMP_WORDS[COMP_CWORD-1]} at words=''\n"
      << "  if [[ $prev == -* && $" << f << "_takes == *\" $prev \"* ]]; then\n"
-     << "    words=${" << f << "_val[$path|$prev]-}\n"
+     << "    at=\"$path|$prev\"\n"
+     << "    [[ -n ${" << f << "_val[$at]+x}${" << f << "_names[$at]+x} ]] || at=\"|$prev\"\n"
      << "  elif [[ $cur == -* ]]; then\n"
-     << "    words=${" << f << "_opt[$key]-}\n"
+     << "    COMPREPLY=($(compgen -W \"${" << f << "_opt[$key]-}\" -- \"$cur\"))\n"
+     << "    return\n"
      << "  else\n"
-     << "    words=\"${" << f << "_sub[$key]-} ${" << f << "_val[$path|$n]-}\"\n"
+     << "    at=\"$path|$n|$last\"\n"
+     << "    [[ -n ${" << f << "_val[$at]+x}${" << f << "_names[$at]+x} ]] || at=\"$path|$n\"\n"
+     << "    words=\"${" << f << "_sub[$key]-} \"\n"
      << "  fi\n"
+     << "  words+=${" << f << "_val[$at]-}\n"
      << "  COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
+     << "  case ${" << f << "_names[$at]-} in\n"
+     << "    files) COMPREPLY+=($(compgen -f -- \"$cur\")) ;;\n"
+     << "    folders) COMPREPLY+=($(compgen -d -- \"$cur\")) ;;\n"
+     << "    *) return ;;\n"
+     << "  esac\n"
+     << "  compopt -o filenames 2>/dev/null || true\n"
      << "}\n"
      << "complete -F " << f << " " << name << "\n";
   return sh.str();
@@ -288,7 +336,7 @@ std::string Zsh(const std::string& name, const Table& t) {
      << "# SPDX-License-Identifier: MIT\n"
      << "# zsh completion of " << name << ", generated from its command-line definition\n"
      << "# by '" << name << " --generate zsh'.\n";
-  sh << "typeset -gA " << f << "_sub " << f << "_opt " << f << "_val\n";
+  sh << "typeset -gA " << f << "_sub " << f << "_opt " << f << "_val " << f << "_names\n";
   sh << f << "_sub=(\n";
   for (const auto& e : t.subcommands)
     sh << "  " << Quoted(e.first.empty() ? "." : e.first) << " " << Quoted(e.second) << "\n";
@@ -296,34 +344,46 @@ std::string Zsh(const std::string& name, const Table& t) {
   for (const auto& e : t.options)
     sh << "  " << Quoted(e.first.empty() ? "." : e.first) << " " << Quoted(e.second) << "\n";
   sh << ")\n" << f << "_val=(\n";
-  for (const auto& e : t.option_values)
-    sh << "  " << Quoted(e.first) << " " << Quoted(e.second) << "\n";
-  for (const auto& e : t.positional_values)
-    sh << "  " << Quoted(e.first) << " " << Quoted(e.second) << "\n";
+  for (const auto& e : t.values)
+    sh << "  " << Quoted(e.first) << " " << Quoted(Join(e.second.words)) << "\n";
+  sh << ")\n" << f << "_names=(\n";
+  for (const auto& e : t.values) {
+    if (e.second.names != Completion::Names::kNone)
+      sh << "  " << Quoted(e.first) << " " << NamesWord(e.second.names) << "\n";
+  }
   sh << ")\n"
      << f << "_takes=' "
      << Join(std::vector<std::string>(t.takes_value.begin(), t.takes_value.end())) << " '\n";
   sh << f << "() {\n"
-     << "  local cur=${words[CURRENT]} path='' key=. word i n=0\n"
+     << "  local cur=${words[CURRENT]} path='' key=. word i n=0 last=''\n"
      << "  for ((i = 2; i < CURRENT; i++)); do\n"
      << "    word=${words[i]}\n"
      << "    if [[ $word == -* ]]; then\n"
      << "      [[ $word != *=* && $" << f << "_takes == *\" $word \"* ]] && ((i++))\n"
      << "    elif [[ \" ${" << f << "_sub[$key]-} \" == *\" $word \"* ]]; then\n"
-     << "      path=${path:+$path }$word; key=$path; n=0\n"
+     << "      path=${path:+$path }$word; key=$path; n=0; last=''\n"
      << "    else\n"
-     << "      ((n++))\n"
+     << "      last=$word; ((n++))\n"
      << "    fi\n"
      << "  done\n"
-     << "  local prev=${words[CURRENT-1]} list\n"
+     << "  local prev=${words[CURRENT-1]} at list=''\n"
      << "  if [[ $prev == -* && $" << f << "_takes == *\" $prev \"* ]]; then\n"
-     << "    list=${" << f << "_val[$path|$prev]-}\n"
+     << "    at=\"$path|$prev\"\n"
+     << "    (( ${+" << f << "_val[$at]} || ${+" << f << "_names[$at]} )) || at=\"|$prev\"\n"
      << "  elif [[ $cur == -* ]]; then\n"
-     << "    list=${" << f << "_opt[$key]-}\n"
+     << "    compadd -- ${=" << f << "_opt[$key]}\n"
+     << "    return\n"
      << "  else\n"
-     << "    list=\"${" << f << "_sub[$key]-} ${" << f << "_val[$path|$n]-}\"\n"
+     << "    at=\"$path|$n|$last\"\n"
+     << "    (( ${+" << f << "_val[$at]} || ${+" << f << "_names[$at]} )) || at=\"$path|$n\"\n"
+     << "    list=\"${" << f << "_sub[$key]-} \"\n"
      << "  fi\n"
+     << "  list+=${" << f << "_val[$at]-}\n"
      << "  compadd -- ${=list}\n"
+     << "  case ${" << f << "_names[$at]-} in\n"
+     << "    files) _files ;;\n"
+     << "    folders) _files -/ ;;\n"
+     << "  esac\n"
      << "}\n"
      << "if [[ $zsh_eval_context[-1] == loadautofunc ]]; then\n"
      << "  " << f << " \"$@\"\n"
@@ -346,12 +406,14 @@ std::string Fish(const std::string& name, const Table& t) {
     if (!e.first.empty()) sh << " " << Quoted(e.first);
   }
   sh << "\n"
-     << "# The command path the line has reached and the count of arguments after it.\n"
+     << "# The command path the line has reached, the count of arguments after it\n"
+     << "# and the last of them: PATH|N|LAST.\n"
      << "function " << f << "_where\n"
      << "    set -l words (commandline -opc)\n"
      << "    set -e words[1]\n"
      << "    set -l path ''\n"
      << "    set -l n 0\n"
+     << "    set -l last ''\n"
      << "    set -l skip 0\n"
      << "    for word in $words\n"
      << "        if test $skip = 1\n"
@@ -361,19 +423,29 @@ std::string Fish(const std::string& name, const Table& t) {
      << "        else if contains -- (string trim -- \"$path $word\") $" << f << "_paths\n"
      << "            set path (string trim -- \"$path $word\")\n"
      << "            set n 0\n"
+     << "            set last ''\n"
      << "        else\n"
      << "            set n (math $n + 1)\n"
+     << "            set last $word\n"
      << "        end\n"
      << "    end\n"
-     << "    echo \"$path|$n\"\n"
+     << "    echo \"$path|$n|$last\"\n"
      << "end\n"
      << "function " << f << "_at\n"
      << "    string match -q -- \"$argv[1]|*\" (" << f << "_where)\n"
      << "end\n"
      << "function " << f << "_arg\n"
-     << "    test (" << f << "_where) = \"$argv[1]|$argv[2]\"\n"
+     << "    string match -q -- \"$argv[1]|$argv[2]|*\" (" << f << "_where)\n"
+     << "end\n"
+     << "function " << f << "_after\n"
+     << "    test (" << f << "_where) = \"$argv[1]|$argv[2]|$argv[3]\"\n"
      << "end\n"
      << "complete -c " << name << " -f\n";
+  const auto offer = [&sh](const Completion& c) {
+    if (!c.words.empty()) sh << " -a " << Quoted(Join(c.words));
+    if (c.names == Completion::Names::kFiles) sh << " -F";
+    if (c.names == Completion::Names::kFolders) sh << " -a '(__fish_complete_directories)'";
+  };
   for (const auto& e : t.subcommands) {
     if (e.second.empty()) continue;
     sh << "complete -c " << name << " -n " << Quoted(f + "_at " + Quoted(e.first)) << " -a "
@@ -383,19 +455,31 @@ std::string Fish(const std::string& name, const Table& t) {
     std::istringstream words(e.second);
     for (std::string o; words >> o;) {
       const bool takes = t.takes_value.count(o) != 0;
-      auto values = t.option_values.find(e.first + "|" + o);
+      auto values = t.values.find(e.first + "|" + o);
+      if (values == t.values.end()) values = t.values.find("|" + o);
       sh << "complete -c " << name << " -n " << Quoted(f + "_at " + Quoted(e.first)) << " -l "
          << o.substr(2);
       if (takes) sh << " -r";
-      if (values != t.option_values.end()) sh << " -a " << Quoted(values->second);
+      if (takes && values != t.values.end()) offer(values->second);
       sh << "\n";
     }
   }
-  for (const auto& e : t.positional_values) {
+  for (const auto& e : t.values) {
     const size_t bar = e.first.find('|');
-    sh << "complete -c " << name << " -n "
-       << Quoted(f + "_arg " + Quoted(e.first.substr(0, bar)) + " " + e.first.substr(bar + 1))
-       << " -a " << Quoted(e.second) << "\n";
+    const std::string rest = e.first.substr(bar + 1);
+    if (rest.rfind("--", 0) == 0) continue;  // an option's values, above
+    const size_t second = rest.find('|');
+    const std::string path = Quoted(e.first.substr(0, bar));
+    sh << "complete -c " << name << " -n ";
+    if (second == std::string::npos) {
+      // Words that follow one word have the line for themselves.
+      sh << Quoted(f + "_arg " + path + " " + rest);
+    } else {
+      sh << Quoted(f + "_after " + path + " " + rest.substr(0, second) + " " +
+                   Quoted(rest.substr(second + 1)));
+    }
+    offer(e.second);
+    sh << "\n";
   }
   return sh.str();
 }
@@ -403,7 +487,17 @@ std::string Fish(const std::string& name, const Table& t) {
 }  // namespace
 
 CLI::Option* CompleteWith(CLI::Option* option, std::vector<std::string> values) {
-  Values()[option] = std::move(values);
+  Values()[option].words = std::move(values);
+  return option;
+}
+
+CLI::Option* CompleteFiles(CLI::Option* option, Completion::Names names) {
+  Values()[option].names = names;
+  return option->type_name(names == Completion::Names::kFolders ? "DIR" : "FILE");
+}
+
+CLI::Option* CompleteAfter(CLI::Option* option, DependentCompletion by_previous) {
+  Dependents()[option] = std::move(by_previous);
   return option;
 }
 

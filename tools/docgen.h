@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,23 @@ namespace orvin::tools {
 // profiles, the report rates, the effects, the key names). Commands call
 // this where they define the argument.
 CLI::Option* CompleteWith(CLI::Option* option, std::vector<std::string> values);
+
+// What a shell offers for one argument: words, and file or folder names.
+struct Completion {
+  enum class Names { kNone, kFiles, kFolders };
+  std::vector<std::string> words;
+  Names names = Names::kNone;
+};
+// An argument that names a file (FILE) or a folder (DIR): the shell offers
+// file or folder names, and the help and manual call the value so.
+CLI::Option* CompleteFiles(CLI::Option* option,
+                           Completion::Names names = Completion::Names::kFiles);
+// An argument whose words depend on the positional argument before it
+// (button set's VALUES on its ACTION): for each word of that argument,
+// what to offer. Made only when the completions are generated, so that
+// the words can be found by the command's own check at no cost to a run.
+using DependentCompletion = std::function<std::map<std::string, Completion>()>;
+CLI::Option* CompleteAfter(CLI::Option* option, DependentCompletion by_previous);
 
 // What the manual says besides the commands.
 struct ManualText {

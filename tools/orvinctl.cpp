@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/file_io.h"
+#include "forms/records.h"
 #include "hosts/library.h"
 #include "orvin_diag.h"
 #include "orvin_dll.h"
@@ -96,6 +97,66 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Edits between two words: insertions, deletions, substitutions and
+// swaps of two neighbours ("proflie" is one edit from "profile").
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean 'status'?" for the closest of the words the definition
+// has (one edit per three letters typed, at least one and at most two; a
+// word that begins with the typed one counts as one edit), or "" when none
+// is close.
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& words) {
+  size_t best = 3;
+  std::vector<std::string> closest;
+  for (const std::string& w : words) {
+    size_t d = EditDistance(typed, w);
+    const size_t dashes = StartsWith(typed, "--") ? 2 : 0;
+    if (typed.size() > dashes + 1 && StartsWith(w, typed)) d = std::min<size_t>(d, 1);
+    const size_t allowed = std::min<size_t>(2, std::max<size_t>(1, (typed.size() - dashes) / 3));
+    if (d > allowed || d > best) continue;
+    if (d < best) closest.clear();
+    best = d;
+    if (std::find(closest.begin(), closest.end(), w) == closest.end()) closest.push_back(w);
+  }
+  if (closest.empty()) return "";
+  std::string text = "; did you mean '" + closest.front() + "'";
+  for (size_t i = 1; i < closest.size(); ++i)
+    text += (i + 1 == closest.size() ? " or '" : ", '") + closest[i] + "'";
+  return text + "?";
+}
+
+std::vector<std::string> SubcommandList(CLI::App* app) {
+  std::vector<std::string> names;
+  for (CLI::App* sub : app->get_subcommands([](CLI::App*) { return true; }))
+    names.push_back(sub->get_name());
+  return names;
+}
+
+// The long options a command takes: its own and, since they fall through,
+// those of the commands above it.
+std::vector<std::string> LongOptions(const CLI::App* app) {
+  std::vector<std::string> names;
+  for (const CLI::App* a = app; a != nullptr; a = a->get_parent()) {
+    for (const CLI::Option* option : a->get_options()) {
+      for (const std::string& l : option->get_lnames()) names.push_back("--" + l);
+    }
+  }
+  return names;
+}
+
 // A choice the parser refused, "NAME: TEXT not in {a,b}": the name, the
 // text and the choices (the text runs to the last " not in {").
 struct NotMember {
@@ -116,6 +177,14 @@ bool ReadNotMember(const std::string& what, NotMember* out) {
   return true;
 }
 
+// A message about an argument names the command it belongs to:
+// "set rate: PROFILE must be 1 to 3 (got 4)".
+std::string NamedIn(const std::string& path, const std::string& message) {
+  if (path.empty() || StartsWith(message, path + ": ") || StartsWith(message, "usage: "))
+    return message;
+  return path + ": " + message;
+}
+
 // The parser's message in the tool's words, naming the command it is about.
 std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   CLI::App* at = Deepest(&app);
@@ -124,14 +193,17 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
   std::string what = e.what();
   // A message of our own (a number that is not one) stands as it is.
   const size_t own = what.find(kOwnMessage);
-  if (own != std::string::npos) return what.substr(own + 1);
+  if (own != std::string::npos) return NamedIn(path, what.substr(own + 1));
   std::vector<std::string> extras = at->remaining();
   if (extras.empty()) extras = app.remaining();
   const bool missing_command =
       StartsWith(what, "A subcommand is required") || StartsWith(what, "Subcommand required");
   const bool unexpected = StartsWith(what, "The following argument");
-  if ((missing_command || (unexpected && at == &app)) && !extras.empty()) {
-    return in + "unknown command '" + extras.front() + "' (commands: " + SubcommandNames(at) + ")";
+  if ((missing_command || (unexpected && at == &app)) && !extras.empty() &&
+      !StartsWith(extras.front(), "-")) {
+    return in + "unknown command '" + extras.front() + "'" +
+           DidYouMean(extras.front(), SubcommandList(at)) + " (commands: " + SubcommandNames(at) +
+           ")";
   }
   if (missing_command) {
     return (path.empty() ? std::string("a command is required") : path + " needs a command") +
@@ -144,6 +216,10 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
     what = what.substr(0, pos) + " is given more than once";
   } else if (unexpected) {
     what = "unexpected argument" + what.substr(what.find(':'));
+    if (extras.size() == 1 && StartsWith(extras.front(), "--")) {
+      const std::string typed = extras.front().substr(0, extras.front().find('='));
+      what += DidYouMean(typed, LongOptions(at));
+    }
   } else if (ReadNotMember(what, &choice)) {
     // worded as every other range error
     std::string names = choice.choices;
@@ -159,6 +235,16 @@ std::string ParseMessage(CLI::App& app, const CLI::ParseError& e) {
     }
   }
   return in + what;
+}
+
+// Whether --json was given: parsed, or seen on a line the parser refused
+// before it reached the option.
+bool JsonAsked(int argc, char** argv) {
+  if (Options().json) return true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) return true;
+  }
+  return false;
 }
 
 // What the manual page says besides the commands.
@@ -194,7 +280,20 @@ ManualText Manual() {
       {ORVIN_DOC_DIR "/backup-json.md", "the backup form and what a restore does"},
       {ORVIN_DOC_DIR "/json-style.md", "the names and rules every JSON document follows"},
   };
-  m.environment = {{"ORVIN_DLL", "the file of the library to load instead of the standard one"}};
+  m.environment = {
+      {"ORVIN_DLL",
+       "the file of the library to load instead of the standard one (with --simulate, instead "
+       "of the simulated library)"},
+      {"ORVIN_SIM_STATE",
+       "with --simulate and no --simulate-state: the file that keeps the simulated mouse's "
+       "state; set but empty, none (a mouse fresh from the factory on every run)"},
+      {"XDG_STATE_HOME",
+       "the user's state folder (an absolute path): with --simulate, the state is kept in "
+       "$XDG_STATE_HOME/orvin/sim-mouse.state"},
+      {"HOME",
+       "without XDG_STATE_HOME: the simulated mouse's state is kept in "
+       "~/.local/state/orvin/sim-mouse.state"},
+  };
   m.see_also = "orvin-config(1), udevadm(8)";
   return m;
 }
@@ -233,24 +332,62 @@ int Run(int argc, char** argv) {
   app.footer(std::string(ExitCodeHelp()) +
              "\nThe manual: man orvinctl. The JSON forms: " ORVIN_DOC_DIR
              "/profile-json.md and backup-json.md; their schemas in " ORVIN_SCHEMA_DIR ".\n");
+  for (const auto& entry : CommandInstallers()) entry.second(app);
+  // orvinctl help [COMMAND...]: the help of the tool or of the command
+  // named, which needs no library.
+  std::vector<std::string> help_topic;
+  CLI::App* help =
+      app.add_subcommand("help", "Show the help of orvinctl or of one of its commands");
+  CompleteWith(help->add_option("COMMAND", help_topic,
+                                "The command, with its subcommands (orvinctl help profile diff)")
+                   ->type_name("WORD"),
+               SubcommandList(&app));
+  help->callback([&app, &help_topic] {
+    CLI::App* at = &app;
+    for (const std::string& word : help_topic) {
+      CLI::App* next = nullptr;
+      for (CLI::App* sub : at->get_subcommands([](CLI::App*) { return true; })) {
+        if (sub->get_name() == word) next = sub;
+      }
+      if (next == nullptr) {
+        const std::string in = CommandPath(at);
+        throw CommandFailed{kExitUsage, "unknown command '" + word + "'" +
+                                            DidYouMean(word, SubcommandList(at)) +
+                                            " (commands: " + SubcommandNames(at) + ")" +
+                                            (in.empty() ? "" : " of '" + in + "'")};
+      }
+      at = next;
+    }
+    std::fputs(at->get_formatter()->make_help(at, "", CLI::AppFormatMode::Normal).c_str(), stdout);
+  });
   // Runs after the options are parsed and before any command.
-  app.parse_complete_callback([&show_version] {
+  app.parse_complete_callback([&show_version, help, argc, argv] {
     if (show_version) throw CLI::CallForVersion();
+    if (help->parsed()) return;
     LoadLibraryOrFail();
     FollowSimulatedState();
-    if (Options().verbose > 0) StartTrace(Options().verbose > 1 ? ORVIN_LOG_DEBUG : ORVIN_LOG_INFO);
+    if (Options().verbose > 0) {
+      TraceHeader(ORVINCTL_VERSION, argc, argv);
+      StartTrace(Options().verbose > 1 ? ORVIN_LOG_DEBUG : ORVIN_LOG_INFO);
+    }
   });
-  for (const auto& entry : CommandInstallers()) entry.second(app);
   AddGlobalFooter(app);
   if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) return GenerateDocs(app, argv[2]);
 
   int code = kExitOk;
+  std::string error;  // the message of a failure, for --json's error line
+  const auto fail = [&code, &error](int exit_code, const std::string& message) {
+    code = exit_code;
+    error = message;
+    // An empty message: the exit code says it all (profile diff: 1).
+    if (!message.empty()) std::fprintf(stderr, "orvinctl: %s\n", message.c_str());
+  };
+  std::string path;  // the command the line named, once it is parsed
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {
-      std::fprintf(stderr, "orvinctl: a command is required (commands: %s)\n%s",
-                   SubcommandNames(&app).c_str(), app.help().c_str());
-      code = kExitUsage;
+      fail(kExitUsage, "a command is required (commands: " + SubcommandNames(&app) + ")");
+      std::fputs(app.help().c_str(), stderr);
     }
   } catch (const CLI::CallForHelp&) {
     std::fputs(Deepest(&app)->help().c_str(), stdout);
@@ -259,26 +396,28 @@ int Run(int argc, char** argv) {
   } catch (const CLI::CallForVersion&) {
     std::printf("%s\n", VersionText().c_str());
   } catch (const CLI::ParseError& e) {
-    const std::string path = CommandPath(Deepest(&app));
-    std::fprintf(stderr, "orvinctl: %s\n", ParseMessage(app, e).c_str());
+    path = CommandPath(Deepest(&app));
+    fail(kExitUsage, ParseMessage(app, e));
     // A value refused by its check is worded as every range error, without
     // the pointer to the help that a malformed command line gets.
     if (std::string(e.what()).find(kOwnMessage) == std::string::npos) {
       std::fprintf(stderr, "orvinctl: see 'orvinctl %s%s--help'\n", path.c_str(),
                    path.empty() ? "" : " ");
     }
-    code = kExitUsage;
   } catch (const CommandFailed& failed) {
-    // An empty message: the exit code says it all (profile diff: 1).
-    if (!failed.message.empty()) std::fprintf(stderr, "orvinctl: %s\n", failed.message.c_str());
-    code = failed.exit_code;
+    path = CommandPath(Deepest(&app));
+    // Arguments and files refused before anything was sent are named with
+    // their command, as the parser's own refusals are.
+    fail(failed.exit_code, failed.exit_code == kExitUsage && !failed.message.empty()
+                               ? NamedIn(path, failed.message)
+                               : failed.message);
   } catch (const orvin::forms::FileError& e) {
+    path = CommandPath(Deepest(&app));
     // A file whose content is wrong (not JSON, too large) is bad input;
     // a file that cannot be reached at all is a local failure.
-    std::fprintf(stderr, "orvinctl: %s\n", e.what());
     const bool content = e.kind() == orvin::forms::FileError::Kind::kNotJson ||
                          e.kind() == orvin::forms::FileError::Kind::kTooLarge;
-    code = content ? kExitUsage : kExitFile;
+    fail(content ? kExitUsage : kExitFile, content ? NamedIn(path, e.what()) : e.what());
   }
   // Like any host, close everything the library holds before leaving.
   if (orvin::host::IsLoaded()) {
@@ -288,9 +427,14 @@ int Run(int argc, char** argv) {
   // Output that did not reach standard output (a full disk, a closed
   // file) is a failed write, not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "orvinctl: standard output: cannot be written: %s\n",
-                 std::strerror(errno));
-    code = kExitFile;
+    fail(kExitFile, std::string("standard output: cannot be written: ") + std::strerror(errno));
+  }
+  // With --json a failure is also one JSON line on standard error, for a
+  // program that reads the tool's output.
+  if (code != kExitOk && !error.empty() && JsonAsked(argc, argv)) {
+    orvin::forms::Json line = {{"error", error}, {"exitCode", code}};
+    if (!path.empty()) line["command"] = path;
+    std::fprintf(stderr, "%s\n", line.dump().c_str());
   }
   return code;
 }

@@ -13,6 +13,11 @@ namespace orvin::tools {
 // level: ORVIN_LOG_INFO (--verbose) or ORVIN_LOG_DEBUG (--debug, also
 // every report written and read). Installs the hook on the loaded library.
 void StartTrace(int32_t level);
+// The lines a trace starts with, so that a trace attached to a bug report
+// says what made it: orvinctl's and the library's versions, the library
+// file and whether it is the simulated one, the system and its kernel, and
+// the command line.
+void TraceHeader(const char* orvinctl_version, int argc, char** argv);
 // Removes the hook (before the library is closed).
 void StopTrace();
 

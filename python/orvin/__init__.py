@@ -18,8 +18,8 @@ and words of orvinctl: mouse.set_report_rate(1, 300) raises ArgumentError
 
 from ._checks import ArgumentError, ArgumentTypeError
 from ._raw import LIBRARY_ENV, load
-from .mouse import (DeviceChange, FirmwareError, Mode, Mouse, OrvinError, Result, capture,
-                    close, dll_version, last_search_reason, listen, on_device_change)
+from .mouse import (DeviceChange, FirmwareError, Mode, Mouse, NoMouseError, OrvinError, Result,
+                    capture, close, dll_version, last_search_reason, listen, on_device_change)
 from .profile import (FORMAT_VERSION, Action, Button, DpiStage, Effect, JsonFieldError,
                       Lighting, MacroEvent, Profile, dumps, key_code, key_name, loads,
                       profile_from_json, profile_to_json)
@@ -28,7 +28,7 @@ __version__ = "0.50"
 
 __all__ = [
     "ArgumentError", "ArgumentTypeError", "LIBRARY_ENV", "load", "DeviceChange", "FirmwareError",
-    "Mode", "Mouse", "OrvinError", "Result", "capture", "close", "dll_version",
+    "Mode", "Mouse", "NoMouseError", "OrvinError", "Result", "capture", "close", "dll_version",
     "last_search_reason", "listen", "on_device_change", "FORMAT_VERSION", "Action", "Button",
     "DpiStage", "Effect", "JsonFieldError", "Lighting", "MacroEvent", "Profile", "dumps",
     "key_code", "key_name", "loads", "profile_from_json", "profile_to_json",

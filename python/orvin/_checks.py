@@ -6,8 +6,8 @@ cut to the field's width by ctypes).
 
 Two kinds of message, as in orvinctl:
 - a command's argument: "profile must be 1 to 3 (got 4)";
-- a field of a record (a whole profile, a button): "stages[0].x: 70000 is
-  outside 0 to 65535", as the profile files' checks word it.
+- a field of a record (a whole profile, a button): "stages[0].x: must be
+  1 to 65535 (got 70000)", as the profile files' checks word it.
 """
 
 from typing import Any, NoReturn, Sequence, Tuple
@@ -109,7 +109,7 @@ def field(path: str, value: object, low: int, high: int) -> int:
     if isinstance(value, bool) or not isinstance(value, int):
         raise ArgumentTypeError(path, "%s: must be a whole number, not %r" % (path, value))
     if not low <= value <= high:
-        raise ArgumentError(path, "%s: %d is outside %d to %d" % (path, value, low, high))
+        raise ArgumentError(path, "%s: must be %d to %d (got %d)" % (path, low, high, value))
     return int(value)
 
 
@@ -117,8 +117,7 @@ def field_one_of(path: str, value: object, allowed: Sequence[int]) -> int:
     """A record's field: a whole number among the allowed ones."""
     number = field(path, value, min(allowed), max(allowed))
     if number not in allowed:
-        raise ArgumentError(path, "%s: %d is not one of %s"
-                            % (path, number, ", ".join(str(v) for v in allowed)))
+        raise ArgumentError(path, "%s: must be %s (got %d)" % (path, listing(allowed), number))
     return number
 
 

@@ -40,47 +40,76 @@ DEVICE_REMOVED = 255
 LIBRARY_ENV = "ORVIN_DLL"
 
 
-class DpiStage(Structure):
+class _Shortened(str):
+    """A text that repr shows as it is."""
+
+    def __repr__(self) -> str:
+        return str(self)
+
+
+def _shown(value: Any) -> Any:
+    """A field's value as __repr__ shows it: records and numbers as they
+    are, arrays as lists, byte arrays of more than 16 bytes shortened to
+    their length and how many bytes are not zero."""
+    if isinstance(value, ctypes.Array):
+        items = list(value)
+        if items and isinstance(items[0], int) and len(items) > 16:
+            return _Shortened("<%d bytes, %d not zero>"
+                              % (len(items), sum(1 for b in items if b)))
+        return [_shown(v) for v in items]
+    return value
+
+
+class Record(Structure):
+    """A record of the header, whose repr shows its fields by name:
+    DpiStage(dpiX=400, dpiY=400, red=255, green=255, blue=0, reserved=0)."""
+
+    def __repr__(self) -> str:
+        fields = ("%s=%r" % (name, _shown(getattr(self, name))) for name, *_ in self._fields_)
+        return "%s(%s)" % (type(self).__name__, ", ".join(fields))
+
+
+class DpiStage(Record):
     _fields_ = [("dpiX", c_uint16), ("dpiY", c_uint16), ("red", c_uint8), ("green", c_uint8),
                 ("blue", c_uint8), ("reserved", c_uint8)]
 
 
-class DpiStages(Structure):
+class DpiStages(Record):
     _fields_ = [("stageCount", c_uint8), ("activeStage", c_uint8), ("stage", DpiStage * 6)]
 
 
-class LightingSettings(Structure):
+class LightingSettings(Record):
     _fields_ = [("effect", c_int32), ("colors", c_uint8 * 39), ("effectOption", c_uint8),
                 ("effectValueA", c_uint8), ("effectValueB", c_uint8), ("effectValueC", c_uint8),
                 ("reserved", c_uint8)]
 
 
-class MacroEvent(Structure):
+class MacroEvent(Record):
     _fields_ = [("eventKind", c_uint8), ("reserved1", c_uint8), ("keyCode", c_uint16),
                 ("attribute", c_uint8), ("reserved2", c_uint8 * 3), ("eventValue", c_uint32)]
 
 
-class ButtonSetting(Structure):
+class ButtonSetting(Record):
     _fields_ = [("buttonNumber", c_uint32), ("actionType", c_int32), ("actionByte", c_uint8),
                 ("reserved1", c_uint8), ("actionValue", c_uint16), ("macroParam", c_uint8),
                 ("reserved2", c_uint8), ("eventCount", c_uint16), ("actionByteCopy", c_uint8),
                 ("reserved3", c_uint8 * 3), ("events", MacroEvent * MAX_MACRO_EVENTS)]
 
 
-class ProfileData(Structure):
+class ProfileData(Record):
     _fields_ = [("profileId", c_uint32), ("reportRate", c_int32), ("buttonResponseTime", c_uint8),
                 ("reserved1", c_uint8 * 3), ("liftOffDistance", c_uint32), ("stages", DpiStages),
                 ("reserved2", c_uint8 * 2), ("lighting", LightingSettings),
                 ("buttons", ButtonSetting * BUTTON_COUNT)]
 
 
-class LaunchSetting(Structure):
+class LaunchSetting(Record):
     _fields_ = [("profileNumber", c_uint32), ("buttonNumber", c_int32),
                 ("target", POINTER(c_uint8)), ("targetLength", c_uint16),
                 ("reserved", c_uint8 * 2)]
 
 
-class ProfilePathArea(Structure):
+class ProfilePathArea(Record):
     _fields_ = [("pathSlot", (c_uint8 * 1024) * 18), ("pathWord", c_uint16 * 6)]
 
 
@@ -247,6 +276,11 @@ class Library:
 
 _library: Optional[Library] = None
 _library_lock = threading.Lock()
+
+
+def loaded() -> bool:
+    """Whether load() has loaded the library in this process."""
+    return _library is not None
 
 
 def load(path: Optional[str] = None) -> Library:

@@ -59,6 +59,26 @@ class OrvinError(Exception):
         self.code = code
 
 
+class NoMouseError(OrvinError):
+    """A call that failed because no mouse could be opened: none is
+    plugged in, hidapi is missing, or this user may not open it. reason is
+    the library's search reason ("no mouse", "no permission", ...);
+    function and code are the export and its result, as for OrvinError."""
+
+    def __init__(self, function: str, code: int, reason: str):
+        if reason == "no permission":
+            text = ("no permission: the mouse is there, but this user may not open its hidraw "
+                    "node; install the udev rule 70-orvin.rules, then plug the mouse in again "
+                    "('orvinctl doctor' shows what is missing)")
+        else:
+            text = ("no mouse found (the search ended with: %s); 'orvinctl doctor' shows why"
+                    % reason)
+        Exception.__init__(self, text)
+        self.function = function
+        self.code = code
+        self.reason = reason
+
+
 class FirmwareError(OrvinError):
     """A firmware update that ended with an error code (80 to 87); value
     is the last progress value it reported."""
@@ -76,9 +96,20 @@ def lib() -> _raw.Library:
     return _raw.load()
 
 
+# The search reasons that mean no mouse was opened at all.
+_NO_MOUSE_REASONS = ("no hidapi", "no mouse", "no permission", "open failed")
+
+
 def _check(name: str, result: int) -> None:
-    if result != _raw.RESULT_OK:
-        raise OrvinError(name, result)
+    if result == _raw.RESULT_OK:
+        return
+    if result in (_raw.RESULT_FAILED, _raw.RESULT_NO_DEVICE):
+        # A failure with no mouse to talk to says so, and why, rather than
+        # naming the export and its code.
+        reason = last_search_reason()
+        if reason in _NO_MOUSE_REASONS:
+            raise NoMouseError(name, result, reason)
+    raise OrvinError(name, result)
 
 
 def _call(name: str, *args: Any) -> None:
@@ -231,7 +262,11 @@ class Mouse:
         return self
 
     def __exit__(self, *exc: object) -> None:
-        close()
+        # Only a library that was loaded has a link to close: a block that
+        # failed because the library could not be loaded raises that error
+        # once, not again from here.
+        if _raw.loaded():
+            close()
 
     # -- presence
     def present(self) -> bool:

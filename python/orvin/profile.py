@@ -13,6 +13,7 @@ from . import _checks, _raw
 FORMAT_VERSION = 1
 LAUNCH_BUTTONS = 6
 MAX_TARGET = 1024
+MAX_RESOLUTION = 65535  # a stage's resolution: 1 to 65535, in files and on the command line
 
 
 class Action(enum.IntEnum):
@@ -124,10 +125,23 @@ COLOR_ENTRIES = 13
 @dataclass
 class DpiStage:
     """One sensor-resolution stage: horizontal and vertical resolution
-    (0 to 65535) and its colour (red, green, blue, each 0 to 255)."""
+    (1 to 65535, as in the profile files and orvinctl) and its colour (red,
+    green, blue, each 0 to 255). A resolution out of range raises
+    ArgumentError when the stage is made: DpiStage(0, 400) does."""
     x: int
     y: int
     color: Color = (0, 0, 0)
+
+    def __post_init__(self) -> None:
+        _checks.in_range("x", self.x, 1, MAX_RESOLUTION)
+        _checks.in_range("y", self.y, 1, MAX_RESOLUTION)
+
+    @classmethod
+    def unchecked(cls, x: int, y: int, color: Color) -> "DpiStage":
+        """A stage as a record read back holds it, unchecked."""
+        stage = cls.__new__(cls)
+        stage.x, stage.y, stage.color = x, y, color
+        return stage
 
 
 @dataclass
@@ -294,7 +308,7 @@ class Profile:
     def to_record(self, profile_id: int = 1) -> _raw.ProfileData:
         """The library's record. Every field is checked first, with the
         ranges of the profile files; a wrong one raises ArgumentError
-        naming it ("stages[0].x: 70000 is outside 0 to 65535")."""
+        naming it ("stages[0].x: must be 1 to 65535 (got 70000)")."""
         record = _raw.ProfileData()
         record.profileId = _checks.field("profile_id", profile_id, 0, 0xFFFFFFFF)
         record.reportRate = _checks.field_one_of("report_rate", self.report_rate, REPORT_RATES)
@@ -308,8 +322,8 @@ class Profile:
             at = "stages[%d]" % n
             if not isinstance(source, DpiStage):
                 _checks.refuse(at, "must be a DpiStage")
-            stage.dpiX = _checks.field(at + ".x", source.x, 0, 0xFFFF)
-            stage.dpiY = _checks.field(at + ".y", source.y, 0, 0xFFFF)
+            stage.dpiX = _checks.field(at + ".x", source.x, 1, MAX_RESOLUTION)
+            stage.dpiY = _checks.field(at + ".y", source.y, 1, MAX_RESOLUTION)
             stage.red, stage.green, stage.blue = _checks.field_color(at + ".color", source.color)
         record.lighting = self.lighting.to_record()
         _checks.count("buttons", self.buttons, _raw.BUTTON_COUNT, _raw.BUTTON_COUNT, "buttons")
@@ -326,7 +340,10 @@ class Profile:
     def from_record(cls, record: _raw.ProfileData,
                     paths: Optional[_raw.ProfilePathArea] = None) -> "Profile":
         """From a record read back: its report rate is the mouse's rate code."""
-        stages = [DpiStage(int(s.dpiX), int(s.dpiY), (int(s.red), int(s.green), int(s.blue)))
+        # As the mouse holds them, even a resolution it should not hold:
+        # writing the profile back refuses that one, reading it does not.
+        stages = [DpiStage.unchecked(int(s.dpiX), int(s.dpiY),
+                                     (int(s.red), int(s.green), int(s.blue)))
                   for s in record.stages.stage]
         buttons = []
         for k in range(_raw.BUTTON_COUNT):
@@ -464,11 +481,27 @@ class _Object:
                 raise JsonFieldError(self.name(key), "unknown field")
 
 
+# The kinds of macro event a file may name instead of giving the number,
+# as orvinctl reads them: a key pressed (18) and released (17).
+EVENT_KINDS = {"down": 18, "up": 17}
+
+
+def _event_kind(e: "_Object") -> int:
+    kind = e.value.get("kind")
+    if isinstance(kind, str):
+        e.seen.add("kind")
+        if kind not in EVENT_KINDS:
+            raise JsonFieldError(e.name("kind"), 'unknown kind "%s" (down, up, or a number 0 to 255)'
+                                 % kind)
+        return EVENT_KINDS[kind]
+    return e.integer("kind", 0, 255)
+
+
 def _integer(value: Any, name: str, low: int, high: int) -> int:
     if isinstance(value, bool) or not isinstance(value, int):
         raise JsonFieldError(name, "must be a whole number, not " + _describe(value))
     if not low <= value <= high:
-        raise JsonFieldError(name, "%s is outside %d to %d" % (_describe(value), low, high))
+        raise JsonFieldError(name, "must be %d to %d (got %s)" % (low, high, _describe(value)))
     return value
 
 
@@ -537,7 +570,7 @@ def button_from_json(value: Any, number: int, path: str) -> Button:
         button.events = macro
         for i, event in enumerate(events):
             e = _Object(event, "%s[%d]" % (o.name("events"), i))
-            macro.append(MacroEvent(e.integer("kind", 0, 255), _key(e, "key"),
+            macro.append(MacroEvent(_event_kind(e), _key(e, "key"),
                                     e.integer("attribute", 0, 255, 0),
                                     e.integer("value", 0, 0xFFFFFF, 0)))
             e.no_others()
@@ -608,7 +641,8 @@ def profile_from_json(doc: Any) -> Profile:
     profile.stages = []
     for n, value in enumerate(stages):
         s = _Object(value, "dpi.stages[%d]" % n)
-        profile.stages.append(DpiStage(s.integer("x", 0, 0xFFFF), s.integer("y", 0, 0xFFFF),
+        profile.stages.append(DpiStage(s.integer("x", 1, MAX_RESOLUTION),
+                                       s.integer("y", 1, MAX_RESOLUTION),
                                        _color(s.get("color"), s.name("color"))))
         s.no_others()
     dpi.no_others()

@@ -18,6 +18,27 @@ def test_results_other_than_ok_raise_with_the_code(mouse):
     assert error.value.code == orvin.Result.FAILED
     assert error.value.function == "Get_fw_version"
     assert orvin.last_search_reason() == "no mouse"
+    # Said as what happened, with the search's reason and where to look.
+    assert isinstance(error.value, orvin.NoMouseError)
+    assert error.value.reason == "no mouse"
+    assert str(error.value) == ("no mouse found (the search ended with: no mouse); "
+                                "'orvinctl doctor' shows why")
+    # A mouse that is there and refuses is not "no mouse found".
+    sim.plug()
+    sim.refuse(1)
+    with pytest.raises(orvin.OrvinError) as refused:
+        mouse.set_report_rate(1, 500)
+    assert not isinstance(refused.value, orvin.NoMouseError)
+    assert str(refused.value) == "Set_polling_rate: failed (20)"
+
+
+def test_records_show_their_fields():
+    from orvin import _raw
+    stage = _raw.DpiStage(400, 800, 255, 0, 0)
+    assert repr(stage) == "DpiStage(dpiX=400, dpiY=800, red=255, green=0, blue=0, reserved=0)"
+    assert repr(_raw.ProfilePathArea()).startswith(
+        "ProfilePathArea(pathSlot=[<1024 bytes, 0 not zero>, ")
+    assert repr(orvin.DpiStage(400, 400)) == "DpiStage(x=400, y=400, color=(0, 0, 0))"
 
 
 def test_commands_and_a_whole_profile_read_back(mouse):
@@ -93,3 +114,19 @@ def test_firmware_update_without_a_mouse_fails_with_its_code(mouse):
     with pytest.raises(orvin.FirmwareError) as error:
         mouse.update_firmware(bytes(1024), timeout=20)
     assert error.value.code == 86
+
+
+def test_a_block_without_the_library_raises_its_error_once(tmp_path):
+    import os
+    import subprocess
+    import sys
+    code = "import orvin\nwith orvin.Mouse() as m:\n    m.profile_count()\n"
+    env = dict(os.environ, ORVIN_DLL=str(tmp_path / "missing.so"),
+               PYTHONPATH=os.path.dirname(os.path.dirname(orvin.__file__)))
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env,
+                          timeout=60)
+    assert done.returncode == 1
+    assert done.stderr.count("Traceback") == 1, done.stderr
+    assert "During handling" not in done.stderr
+    assert done.stderr.rstrip().endswith("missing.so: cannot open shared object file: "
+                                         "No such file or directory"), done.stderr

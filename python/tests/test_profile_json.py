@@ -84,6 +84,7 @@ def test_export_matches_orvinctl(mouse):
     (lambda d: d["buttons"][2].update(target="x" * 1025), "buttons[2].target"),
     (lambda d: d["buttons"][5].update(action="jump"), "buttons[5].action"),
     (lambda d: d["buttons"][6].update(target="a.exe"), "buttons[6].target"),
+    (lambda d: d["buttons"][1]["events"][0].update(kind="press"), "buttons[1].events[0].kind"),
 ])
 def test_a_wrong_field_is_named_and_nothing_is_sent(mouse, change, field):
     doc = copy.deepcopy(DOCUMENT)
@@ -93,6 +94,16 @@ def test_a_wrong_field_is_named_and_nothing_is_sent(mouse, change, field):
         mouse.import_profile(2, doc)
     assert error.value.field == field
     assert mouse.export_profile(2) == before
+
+
+def test_event_kinds_by_name_or_number(mouse):
+    doc = copy.deepcopy(DOCUMENT)
+    events = doc["buttons"][1]["events"]
+    numbers = [e["kind"] for e in events]
+    for e in events:
+        e["kind"] = {18: "down", 17: "up"}.get(e["kind"], e["kind"])
+    mouse.import_profile(2, doc)
+    assert [e["kind"] for e in mouse.export_profile(2)["buttons"][1]["events"]] == numbers
 
 
 def test_format_version_may_be_left_out(mouse):

@@ -126,31 +126,31 @@ def _button(k, **fields):
 # A whole profile: every field must fit the record, with the ranges and words
 # of orvinctl's profile files, before anything is written.
 @pytest.mark.parametrize("change, message", [
-    (lambda p: setattr(p.stages[0], "x", 70000), "stages[0].x: 70000 is outside 0 to 65535"),
-    (lambda p: setattr(p.stages[5], "y", -5), "stages[5].y: -5 is outside 0 to 65535"),
+    (lambda p: setattr(p.stages[0], "x", 70000), "stages[0].x: must be 1 to 65535 (got 70000)"),
+    (lambda p: setattr(p.stages[5], "y", -5), "stages[5].y: must be 1 to 65535 (got -5)"),
     (lambda p: setattr(p.stages[1], "color", (0, 256, 0)),
-     "stages[1].color[1]: 256 is outside 0 to 255"),
+     "stages[1].color[1]: must be 0 to 255 (got 256)"),
     (lambda p: p.stages.pop(), "stages: 5 stages; 6 are needed"),
     (lambda p: setattr(p, "report_rate", 300),
-     "report_rate: 300 is not one of 125, 250, 500, 1000"),
+     "report_rate: must be 125, 250, 500 or 1000 (got 300)"),
     (lambda p: setattr(p, "button_response_time", 256),
-     "button_response_time: 256 is outside 0 to 255"),
-    (lambda p: setattr(p, "lift_off_distance", 2), "lift_off_distance: 2 is outside 0 to 1"),
-    (lambda p: setattr(p, "active_stage", -1), "active_stage: -1 is outside 0 to 255"),
-    (lambda p: setattr(p.lighting, "effect", 256), "lighting.effect: 256 is outside 0 to 255"),
-    (lambda p: setattr(p.lighting, "value_c", 300), "lighting.value_c: 300 is outside 0 to 255"),
+     "button_response_time: must be 0 to 255 (got 256)"),
+    (lambda p: setattr(p, "lift_off_distance", 2), "lift_off_distance: must be 0 to 1 (got 2)"),
+    (lambda p: setattr(p, "active_stage", -1), "active_stage: must be 0 to 255 (got -1)"),
+    (lambda p: setattr(p.lighting, "effect", 256), "lighting.effect: must be 0 to 255 (got 256)"),
+    (lambda p: setattr(p.lighting, "value_c", 300), "lighting.value_c: must be 0 to 255 (got 300)"),
     (lambda p: p.lighting.colors.append((0, 0, 0)), "lighting.colors: 14 colours; at most 13 fit"),
-    (_button(3, number=7), "buttons[3].number: 7 is outside 4 to 4"),
-    (_button(11, action_value=70000), "buttons[11].action_value: 70000 is outside 0 to 65535"),
-    (_button(11, action_byte=-1), "buttons[11].action_byte: -1 is outside 0 to 255"),
+    (_button(3, number=7), "buttons[3].number: must be 4 to 4 (got 7)"),
+    (_button(11, action_value=70000), "buttons[11].action_value: must be 0 to 65535 (got 70000)"),
+    (_button(11, action_byte=-1), "buttons[11].action_byte: must be 0 to 255 (got -1)"),
     (_button(0, action=5), "buttons[0].action: unknown action 5 (plain10, plain11, key, macro, "
                            "application, mouse, dpi, media, plain22, plain23)"),
     (_button(1, action=orvin.Action.MACRO, events=[orvin.MacroEvent(16, 0x41)] * 73),
      "buttons[1].events: 73 events; a macro holds at most 72"),
     (_button(1, action=orvin.Action.MACRO, events=[orvin.MacroEvent(16, 0x41, 0, 0x1000000)]),
-     "buttons[1].events[0].value: 16777216 is outside 0 to 16777215"),
+     "buttons[1].events[0].value: must be 0 to 16777215 (got 16777216)"),
     (_button(1, action=orvin.Action.MACRO, events=[orvin.MacroEvent(16, 0x10000)]),
-     "buttons[1].events[0].key: 65536 is outside 0 to 65535"),
+     "buttons[1].events[0].key: must be 0 to 65535 (got 65536)"),
     (_button(6, action=orvin.Action.APPLICATION, action_byte=35, target=b"run"),
      "buttons[6].target: launch targets are stored for buttons 1 to 6 only"),
     (_button(2, action=orvin.Action.APPLICATION, action_byte=35, target=bytes(1025)),
@@ -169,7 +169,7 @@ def test_a_profile_that_does_not_fit_the_record_is_refused_whole(mouse, calls, c
 def test_the_largest_values_the_record_holds_go_through(mouse):
     profile = orvin.Profile(button_response_time=255, lift_off_distance=1, stage_count=6,
                             active_stage=6)
-    profile.stages[5] = orvin.DpiStage(65535, 0, (255, 255, 255))
+    profile.stages[5] = orvin.DpiStage(65535, 1, (255, 255, 255))
     profile.buttons[1] = orvin.Button(2, orvin.Action.MACRO, 1, 0, 0,
                                       [orvin.MacroEvent(18, 0x41, 255, 0xFFFFFF)] * 72)
     profile.buttons[2] = orvin.Button(3, orvin.Action.APPLICATION, 35, target=bytes([7]) * 1024)
@@ -181,7 +181,8 @@ def test_the_largest_values_the_record_holds_go_through(mouse):
 
 
 def test_one_button_and_the_lighting_colours(mouse, calls):
-    with pytest.raises(orvin.ArgumentError, match=r"^button.macro_param: 256 is outside 0 to 255$"):
+    with pytest.raises(orvin.ArgumentError,
+                       match=r"^button.macro_param: must be 0 to 255 \(got 256\)$"):
         mouse.set_button(1, orvin.Button(4, orvin.Action.MACRO, macro_param=256))
     with pytest.raises(orvin.ArgumentError,
                        match=r"^the number of lighting.colors must be at most 13 \(got 14\)$"):

@@ -27,8 +27,17 @@ def load(name):
         return json.load(f)
 
 
-STORE = {s["$id"]: s for s in (load(n) for n in sorted(os.listdir(SCHEMAS)) if n.endswith(".json"))}
-OUTPUT = load("orvinctl-output.schema.json")
+def uri(name):
+    """A schema's address as a validator given the installed folder sees it:
+    its file, beside its neighbours (the schemas refer to each other by
+    file name)."""
+    return "file://" + os.path.join(os.path.abspath(SCHEMAS), name)
+
+
+STORE = {uri(n): load(n) for n in sorted(os.listdir(SCHEMAS)) if n.endswith(".json")}
+for name, schema in ((n[len(uri("")):], s) for n, s in STORE.items()):
+    # No address on a host: each schema is known by its own file name.
+    assert schema["$id"] == name, f"{name}: $id {schema['$id']!r}"
 
 
 def validator(schema_id, pointer=""):
@@ -75,14 +84,41 @@ def run(args, definition, expect_exit=0, stdin=None, schema=None, whole=False, e
         if schema:
             check(doc, schema, "", what)
         else:
-            check(doc, OUTPUT["$id"], "#/definitions/" + definition, what)
+            check(doc, OUT, "#/definitions/" + definition, what)
+        # Every line is also valid against the output schema as a whole.
+        check(doc, OUT, "", what + " (the whole output schema)")
         docs.append(doc)
     return docs
 
 
-OUT = OUTPUT["$id"]
-PROFILE = "https://orvin.invalid/schemas/profile.schema.json"
-BACKUP = "https://orvin.invalid/schemas/backup.schema.json"
+OUT = uri("orvinctl-output.schema.json")
+PROFILE = uri("profile.schema.json")
+BACKUP = uri("backup.schema.json")
+
+
+def error_line(args, exit_code):
+    """A failure under --json: its message, then one JSON line on stderr."""
+    proc = subprocess.run([ORVINCTL, "--simulate", "--json", *args], capture_output=True,
+                          text=True, timeout=60, env=FRESH)
+    what = "orvinctl " + " ".join(args)
+    lines = proc.stderr.splitlines()
+    if proc.returncode != exit_code or len(lines) < 2:
+        failures.append(f"{what}: exit {proc.returncode}, expected {exit_code}: {proc.stderr!r}")
+        return
+    doc = json.loads(lines[-1])
+    check(doc, OUT, "#/definitions/error", what)
+    check(doc, OUT, "", what)
+    if doc.get("exitCode") != exit_code or lines[0] != "orvinctl: " + doc.get("error", ""):
+        failures.append(f"{what}: the error line {lines[-1]!r} is not the message {lines[0]!r}")
+
+
+# Wrong documents: none of them is any line of orvinctl's, a profile or a
+# backup.
+for wrong in ({"nonsense": 1}, {}, [], 3, {"dllVersion": 50, "extra": 1},
+              {"profile": 0, "reportRate": 500}, {"done": ""}, {"error": "x", "exitCode": 0}):
+    for schema in (OUT, PROFILE, BACKUP):
+        if not list(validator(schema).iter_errors(wrong)):
+            failures.append(f"{json.dumps(wrong)} is valid against {os.path.basename(schema)}")
 
 with tempfile.TemporaryDirectory() as tmp:
     profile_file = os.path.join(tmp, "profile.json")
@@ -127,6 +163,27 @@ with tempfile.TemporaryDirectory() as tmp:
     run(["restore", "--dry-run", backup_file], "restore")
     run(["restore", backup_file], "restore")
     run(["doctor"], "doctor")
+    run(["doctor", "--report", os.path.join(tmp, "report.txt")], "doctorReport")
+    # doctor on a system tree with one hidraw node of the mouse (the device
+    # library, which finds no mouse here: exit 1), for the nodes' form.
+    root = os.path.join(tmp, "system")
+    device = os.path.join(root, "sys/devices/usb1/1-1/0003:3F1C:2A17.0004")
+    os.makedirs(device)
+    os.makedirs(os.path.join(root, "sys/class/hidraw/hidraw3"))
+    os.makedirs(os.path.join(root, "dev"))
+    with open(os.path.join(device, "report_descriptor"), "wb") as f:
+        f.write(bytes([0x06, 0x02, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0xC0,
+                       0xC0, 0x06, 0x01, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0xC0]))
+    os.symlink(device, os.path.join(root, "sys/class/hidraw/hidraw3/device"))
+    with open(os.path.join(root, "dev/hidraw3"), "wb") as f:
+        f.write(b"\0")
+    proc = subprocess.run([ORVINCTL, "--json", "doctor", "--root", root], capture_output=True,
+                          text=True, timeout=60, env=FRESH)
+    doc = json.loads(proc.stdout)
+    if proc.returncode != 1 or len(doc.get("nodes", [])) != 1:
+        failures.append(f"doctor --root: exit {proc.returncode}, nodes {doc.get('nodes')}")
+    check(doc, OUT, "#/definitions/doctor", "orvinctl doctor --root (a node)")
+    check(doc, OUT, "", "orvinctl doctor --root (a node; the whole output schema)")
     # A mouse left in its boot loader, in a state file of this run's.
     kept = dict(os.environ, ORVIN_SIM_STATE=os.path.join(tmp, "sim.state"))
     subprocess.run([ORVINCTL, "--simulate", "sim", "boot-loader"], env=kept, check=True,
@@ -137,6 +194,14 @@ with tempfile.TemporaryDirectory() as tmp:
     run(["firmware", "version"], "firmwareVersion")
     run(["--yes", "firmware", "update", firmware_file], "firmwareUpdate")
     run(["watch"], "watch")
+    for sim in (["reset"], ["refuse", "1"], ["fail", "2", "final"], ["hang"], ["unplug"], ["plug"],
+                ["boot-loader"]):
+        run(["sim", *sim], "simDone", env=kept)
+    run(["sim", "status"], "simStatus", env=kept)
+    run(["sim", "status"], "simStatus")
+    error_line(["set", "rate", "4", "500"], 2)
+    error_line(["stat"], 2)
+    error_line(["profile", "import", "1", os.path.join(tmp, "none.json")], 4)
 
 if failures:
     print("\n".join(failures))

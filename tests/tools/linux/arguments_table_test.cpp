@@ -121,6 +121,35 @@ std::vector<std::string> Arguments(const json& family, const json& values,
   return args;
 }
 
+// The command a family's line names: its words up to the first argument
+// ("set rate", "performance"), with which every refusal starts.
+std::string Command(const json& family) {
+  std::string path;
+  for (const json& item : family["cli"]) {
+    const std::string word = item;
+    if (word.find('{') != std::string::npos || word[0] == '-') break;
+    path += (path.empty() ? "" : " ") + word;
+  }
+  return path;
+}
+
+// A refusal under --json: the message on standard error, then the same
+// as one JSON line with the exit code and the command. Returns the text
+// before the JSON line.
+std::string TextOfRefusal(const ToolResult& r, const std::string& command) {
+  const size_t last = r.err.rfind('\n', r.err.size() >= 2 ? r.err.size() - 2 : 0);
+  const std::string text = last == std::string::npos ? "" : r.err.substr(0, last + 1);
+  const json line = json::parse(r.err.substr(text.size()), nullptr, false);
+  EXPECT_TRUE(line.is_object()) << r.err;
+  if (line.is_object()) {
+    EXPECT_EQ(line.value("exitCode", 0), r.exit_code) << r.err;
+    EXPECT_EQ(line.value("command", ""), command) << r.err;
+    EXPECT_EQ("orvinctl: " + line.value("error", "") + "\n", text.substr(0, text.find('\n') + 1))
+        << r.err;
+  }
+  return text;
+}
+
 std::string Line(const std::vector<std::string>& args) {
   std::string line = "orvinctl";
   for (const std::string& a : args) line += " '" + a + "'";
@@ -166,7 +195,8 @@ TEST_F(ArgumentsTable, EveryRangeCaseOfEveryFamily) {
                            {"got", Text(values[refused])}});
       EXPECT_EQ(r.exit_code, 2) << r.out;
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "orvinctl: " + expected + "\n");
+      EXPECT_EQ(TextOfRefusal(r, Command(family)),
+                "orvinctl: " + Command(family) + ": " + expected + "\n");
     }
   }
 }
@@ -186,8 +216,9 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
   struct Run {
     std::vector<std::string> args;
     json number;
-    std::string name;  // the argument's name for orvinctl
-    bool alone;        // the argument is a word of its own
+    std::string name;     // the argument's name for orvinctl
+    std::string command;  // the command, which the refusal names
+    bool alone;           // the argument is a word of its own
     ToolResult result;
   };
   std::vector<Run> runs;
@@ -207,6 +238,7 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
             {Arguments(family, family["valid"], {{arg.key(), number["text"]}}, folder_, &files),
              number,
              arg.value()["cli"],
+             Command(family),
              alone,
              {}});
       }
@@ -250,21 +282,25 @@ TEST_F(ArgumentsTable, EveryNumericArgumentReadsEveryNumberFormTheSameWay) {
         EXPECT_TRUE(Holds(json::parse(r.out), value)) << r.out;
       } else {
         EXPECT_EQ(r.exit_code, 2) << r.err;
-        EXPECT_NE(r.err.find("(got " + std::to_string(value) + ")\n"), std::string::npos) << r.err;
+        EXPECT_NE(TextOfRefusal(r, run.command).find("(got " + std::to_string(value) + ")\n"),
+                  std::string::npos)
+            << r.err;
       }
       continue;
     }
     EXPECT_EQ(r.exit_code, 2) << r.out;
     EXPECT_EQ(r.out, "");
     const std::string refusal =
-        "orvinctl: " + Format(table["numberMessage"], {{"name", run.name}, {"text", text}}) + "\n";
+        "orvinctl: " + run.command + ": " +
+        Format(table["numberMessage"], {{"name", run.name}, {"text", text}}) + "\n";
+    const std::string err = TextOfRefusal(r, run.command);
     if (run.alone) {
-      EXPECT_EQ(r.err, refusal);
+      EXPECT_EQ(err, refusal);
     } else {
       // Inside a larger word (3:{x}x{y}) the text that is refused may
       // run on into the rest of the word ("0x10x1600").
       const size_t got = refusal.find("(got '") + 6;
-      EXPECT_EQ(r.err.substr(0, got), refusal.substr(0, got)) << r.err;
+      EXPECT_EQ(err.substr(0, got), refusal.substr(0, got)) << r.err;
     }
   }
 }

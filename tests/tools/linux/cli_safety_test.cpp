@@ -82,7 +82,14 @@ TEST_F(CliSafetyTest, DebugPrintsEveryReportSentAndReadWithTimes) {
   EXPECT_NE(r.err.find("] read a1 status 1 (after version query) (64 bytes): a1 01"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(r.err.rfind("orvinctl: [", 0), 0u) << r.err;
+  // It opens with what made it: the versions, the library, the system and
+  // the command line, then the timed lines.
+  EXPECT_EQ(r.err.rfind("orvinctl: orvinctl ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(", orvin_dll version 50\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(simulated mouse)\norvinctl: system: "), std::string::npos) << r.err;
+  const size_t command = r.err.find("\norvinctl: command line: orvinctl --simulate --debug info\n");
+  ASSERT_NE(command, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("orvinctl: [", 0), r.err.find('\n', command + 1) + 1) << r.err;
   // --verbose: the searches and retries, no reports.
   const ToolResult verbose = RunTool({"--simulate", "-v", "info"}, "", kFreshSimState);
   EXPECT_NE(verbose.err.find("search for 3F1C:2A17: opened"), std::string::npos) << verbose.err;

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/tool_run.h"
 
@@ -233,6 +235,41 @@ TEST(DoctorSimulatedTest, AllIsWellOnTheSimulatedMouse) {
   EXPECT_TRUE(doc["ok"]);
   EXPECT_EQ(doc["mouseMode"], "application");
   EXPECT_EQ(CheckNamed(doc, "firmware")["detail"], "firmware 105, boot loader 102");
+}
+
+// A report for a bug: doctor, then the --debug traces of status and info,
+// with the home folder replaced unless asked (the home here is the folder
+// the library lies in, so the trace's library line names it).
+TEST(DoctorSimulatedTest, ReportHoldsDoctorAndTheTracesWithoutTheHomeFolder) {
+  const fs::path folder = fs::temp_directory_path() / ("orvin_report_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string home = fs::path(ORVINCTL_PATH).parent_path().parent_path().string();
+  const std::string file = (folder / "report.txt").string();
+  const std::vector<std::string> env = {"HOME=" + home, "ORVIN_SIM_STATE="};
+  const auto read = [&file] {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const ToolResult r = RunTool({"--simulate", "doctor", "--report", file}, "", env);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "report written to " + file + " (the home folder, user and host names replaced)\n");
+  const std::string report = read();
+  size_t at = 0;
+  for (const char* part : {"==== orvinctl --simulate doctor\n", "verdict: all is well\n(exit 0)\n",
+                           "==== orvinctl --simulate --debug status\n",
+                           "orvinctl: command line: orvinctl --simulate --debug status\n",
+                           "==== orvinctl --simulate --debug info\n", "] sent a1 version query",
+                           "firmware version:    105\n"}) {
+    at = report.find(part, at);
+    ASSERT_NE(at, std::string::npos) << part << " in:\n" << report;
+  }
+  EXPECT_EQ(report.find(home + "/"), std::string::npos) << report;
+  EXPECT_NE(report.find("orvinctl: library: ~/"), std::string::npos) << report;
+  ASSERT_EQ(
+      RunTool({"--simulate", "doctor", "--report", file, "--with-private"}, "", env).exit_code, 0);
+  EXPECT_NE(read().find("orvinctl: library: " + home + "/"), std::string::npos);
+  fs::remove_all(folder);
 }
 
 }  // namespace

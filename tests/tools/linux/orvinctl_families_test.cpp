@@ -73,16 +73,17 @@ TEST(OrvinctlFamilies, ParserMessagesAndExitCodes) {
       {{"--simulate", "set", "rate", "1", "abc"},
        2,
        "",
-       "orvinctl: the report rate must be a whole number written in decimal digits (got 'abc')\n"},
+       "orvinctl: set rate: the report rate must be a whole number written in decimal digits (got "
+       "'abc')\n"},
       {{"--simulate", "set", "rate", "1", "0x1f4"},
        2,
        "",
-       "orvinctl: the report rate must be a whole number written in decimal digits (got "
+       "orvinctl: set rate: the report rate must be a whole number written in decimal digits (got "
        "'0x1f4')\n"},
       {{"--simulate", "set", "rate", "1", "99999999999999999999"},
        2,
        "",
-       "orvinctl: the report rate must be a whole number written in decimal digits (got "
+       "orvinctl: set rate: the report rate must be a whole number written in decimal digits (got "
        "'99999999999999999999')\n"},
       {{"--simulate", "set", "rate", "1", "500", "600"},
        2,
@@ -159,9 +160,15 @@ TEST(OrvinctlFamilies, SettingsAndSlots) {
       {{"--simulate", "set", "rate", "1", "300"},
        2,
        "",
-       "orvinctl: the report rate must be 125, 250, 500 or 1000 (got 300)\n"},
-      {{"--simulate", "set", "lod", "4", "0"}, 2, "", "orvinctl: PROFILE must be 1 to 3 (got 4)\n"},
-      {{"--simulate", "profile", "copy", "1", "4"}, 2, "", "orvinctl: TO must be 1 to 3 (got 4)\n"},
+       "orvinctl: set rate: the report rate must be 125, 250, 500 or 1000 (got 300)\n"},
+      {{"--simulate", "set", "lod", "4", "0"},
+       2,
+       "",
+       "orvinctl: set lod: PROFILE must be 1 to 3 (got 4)\n"},
+      {{"--simulate", "profile", "copy", "1", "4"},
+       2,
+       "",
+       "orvinctl: profile copy: TO must be 1 to 3 (got 4)\n"},
       {{"--simulate", "--json", "info"},
        0,
        "{\"mode\":\"application\",\"firmwareVersion\":105,\"bootLoaderVersion\":102,"
@@ -180,7 +187,7 @@ TEST(OrvinctlFamilies, SettingsAndSlots) {
       {{"--simulate", "performance", "1", "--stage", "1:400", "--stage", "1:800"},
        2,
        "",
-       "orvinctl: --stage 1 is given more than once\n"},
+       "orvinctl: performance: --stage 1 is given more than once\n"},
       {{"--simulate", "lighting", "preview", "1",       "--effect", "0",       "--color",
         "010101",     "--color",  "020202",  "--color", "030303",   "--color", "040404",
         "--color",    "050505",   "--color", "060606",  "--color",  "070707",  "--color",
@@ -204,7 +211,7 @@ TEST(OrvinctlFamilies, SettingsAndSlots) {
       {{"set", "rate", "1", "300"},
        2,
        "",
-       "orvinctl: the report rate must be 125, 250, 500 or 1000 (got 300)\n",
+       "orvinctl: set rate: the report rate must be 125, 250, 500 or 1000 (got 300)\n",
        "",
        kNoMouse},
 #endif
@@ -250,19 +257,58 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    R"({"profile":1,"button":2,"action":"macro","mode":1,"param":2,...)",
                    "",
                    R"({"mode":1,"param":2,"events":[]})"});
+  // Event kinds by name (down, up) or number; another name is refused.
+  const std::string named =
+      TempFile("orvinctl_named.json",
+               R"([{"kind":"down","key":"A"},{"kind":"up","key":"A"},{"kind":16,"key":"B"}])");
+  const std::string unknown = TempFile("orvinctl_press.json", R"([{"kind":"press","key":"A"}])");
+  table.push_back({{"--simulate", "--json", "button", "set", "1", "3", "macro", named},
+                   0,
+                   R"({"profile":1,"button":3,"action":"macro","mode":0,"param":0,"events":[)"
+                   R"({"kind":18,"key":"A","attribute":0,"value":0},)"
+                   R"({"kind":17,"key":"A","attribute":0,"value":0},)"
+                   R"({"kind":16,"key":"B","attribute":0,"value":0}]})"
+                   "\n",
+                   ""});
+  table.push_back(
+      {{"--simulate", "button", "set", "1", "3", "macro", unknown},
+       2,
+       "",
+       "orvinctl: button set: " + unknown +
+           ": events[0].kind: unknown kind \"press\" (down, up, or a number 0 to 255)\n"});
+  // A macro on a button whose events the mouse does not report back is
+  // kept, with a note of what a backup of it will lack.
+  table.push_back({{"--simulate", "button", "set", "3", "9", "macro", macro},
+                   0,
+                   "profile 3 button 9 set\n",
+                   "orvinctl: note: the mouse keeps this macro, but reports a macro's events for "
+                   "buttons 1 to 6 only: a backup or export of profile 3 holds no events for "
+                   "button 9, and restoring or importing it is refused until they are listed\n"});
+  table.push_back(
+      {{"--simulate", "lighting", "save", "1", "--effect", "1", "--color", "red", "--color", "zzz"},
+       2,
+       "",
+       "orvinctl: lighting save: --color 2 must be RRGGBB, #RRGGBB or a name such as "
+       "red (got 'zzz')\n"});
+  table.push_back({{"--simulate", "performance", "1", "--stage", "2:400@zz"},
+                   2,
+                   "",
+                   "orvinctl: performance: the colour of stage 2 must be RRGGBB, #RRGGBB or a "
+                   "name such as red (got 'zz')\n"});
   table.push_back({{"--simulate", "button", "set", "1", "19", "mouse", "left"},
                    2,
                    "",
-                   "orvinctl: BUTTON must be 1 to 18 (got 19)\n"});
-  table.push_back({{"--simulate", "button", "set", "1", "4", "key", "Foo"},
-                   2,
-                   "",
-                   "orvinctl: key: unknown key name \"Foo\" (a name such as \"A\", \"F5\", "
-                   "\"Enter\", \"LeftCtrl\", or a code such as \"0x7C\")\n"});
+                   "orvinctl: button set: BUTTON must be 1 to 18 (got 19)\n"});
+  table.push_back(
+      {{"--simulate", "button", "set", "1", "4", "key", "Foo"},
+       2,
+       "",
+       "orvinctl: button set: key: unknown key name \"Foo\" (a name such as \"A\", \"F5\", "
+       "\"Enter\", \"LeftCtrl\", or a code such as \"0x7C\")\n"});
   table.push_back({{"--simulate", "button", "launch", "1", "7", "program", "x"},
                    2,
                    "",
-                   "orvinctl: BUTTON must be 1 to 6 (got 7)\n"});
+                   "orvinctl: button launch: BUTTON must be 1 to 6 (got 7)\n"});
   RunCases(table);
 }
 
@@ -312,29 +358,30 @@ TEST(OrvinctlFamilies, ProfileFilesAreCappedAndNamedOnce) {
       {{"--simulate", "profile", "import", "1", big},
        2,
        "",
-       "orvinctl: " + big + ": is 209715200 bytes; at most 1048576 are read\n"},
+       "orvinctl: profile import: " + big + ": is 209715200 bytes; at most 1048576 are read\n"},
       {{"--simulate", "profile", "import", "1", broken},
        2,
        "",
-       "orvinctl: " + broken +
+       "orvinctl: profile import: " + broken +
            ": is not valid JSON at line 3 column 3 (syntax error while parsing "
            "object key - invalid literal; last read: '1000,<U+000A>  x'; "
            "expected string literal)\n"},
       {{"--simulate", "profile", "import", "1", "-"},
        2,
        "",
-       "orvinctl: standard input: is not valid JSON at line 1 column 4 (...",
+       "orvinctl: profile import: standard input: is not valid JSON at line 1 column 4 (...",
        "[1,"},
       {
           {"--simulate", "profile", "import", "1", wrong_key},
           2,
           "",
-          "orvinctl: " + wrong_key + ": buttons[3].key: unknown key name \"Foo\" (...",
+          "orvinctl: profile import: " + wrong_key +
+              ": buttons[3].key: unknown key name \"Foo\" (...",
       },
       {{"--simulate", "profile", "import", "1", newer},
        2,
        "",
-       "orvinctl: " + newer +
+       "orvinctl: profile import: " + newer +
            ": formatVersion: 2 is newer than the version this program reads (1)\n"},
       {{"--simulate", "profile", "export", "1", dir},
        4,
@@ -405,14 +452,14 @@ TEST(OrvinctlFamilies, FirmwareUpdate) {
       {{"--simulate", "firmware", "update", empty},
        2,
        "",
-       "orvinctl: " + empty +
+       "orvinctl: firmware update: " + empty +
            ": is empty; an empty image writes no firmware at all (give --force "
            "to send it all the same)\n"},
       {{"--simulate", "firmware", "update", "--force", empty}, 0, "...", ""},
       {{"--simulate", "firmware", "update", big},
        2,
        "",
-       "orvinctl: " + big +
+       "orvinctl: firmware update: " + big +
            ": is 102401 bytes; a firmware image holds at most 102400 bytes (100 "
            "pages)\n"},
       {{"--simulate", "firmware", "update", "/"}, 4, "", "orvinctl: /: is a directory\n"},
@@ -480,12 +527,14 @@ TEST(OrvinctlFamilies, BackupAndRestore) {
       {{"--simulate", "restore", "-"},
        2,
        "",
-       "orvinctl: standard input: profiles[2].lighting.colors: must be a list of 13 colours\n",
+       "orvinctl: restore: standard input: profiles[2].lighting.colors: must be a list of 13 "
+       "colours\n",
        wrong},
       {{"--simulate", "restore", "-"},
        2,
        "",
-       "orvinctl: standard input: formatVersion: unknown version \"one\" (this program reads 1)\n",
+       "orvinctl: restore: standard input: formatVersion: unknown version \"one\" (this program "
+       "reads 1)\n",
        R"({"formatVersion":"one"})"},
 #ifdef ORVIN_INCOMPLETE_HIDAPI_DIR
       {{"restore", file},
@@ -497,7 +546,8 @@ TEST(OrvinctlFamilies, BackupAndRestore) {
       {{"restore", "-"},
        2,
        "",
-       "orvinctl: standard input: profiles[2].lighting.colors: must be a list of 13 colours\n",
+       "orvinctl: restore: standard input: profiles[2].lighting.colors: must be a list of 13 "
+       "colours\n",
        wrong,
        kNoMouse},
 #endif

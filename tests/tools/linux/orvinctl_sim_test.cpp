@@ -103,7 +103,7 @@ TEST_F(OrvinctlSim, EachExitCodeFromWhatTheMouseDoes) {
        {},
        {"sim", "refuse", "-1"},
        2,
-       "orvinctl: N must be a whole number written in decimal digits (got '-1')"},
+       "orvinctl: sim refuse: N must be a whole number written in decimal digits (got '-1')"},
       {"a file that cannot be written",
        {},
        {"profile", "export", "1", "/proc/orvin/no.json"},
@@ -185,7 +185,9 @@ TEST_F(OrvinctlSim, ADamagedStateFileIsNotedAndTheMouseStartsFresh) {
 TEST_F(OrvinctlSim, SimCommandsNeedTheSimulatedMouse) {
   const ToolResult r = RunTool({"sim", "reset"});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, "orvinctl: sim commands need --simulate (they change the simulated mouse)\n");
+  EXPECT_EQ(
+      r.err,
+      "orvinctl: sim reset: sim commands need --simulate (they change the simulated mouse)\n");
 }
 
 }  // namespace
