@@ -31,13 +31,17 @@ rm -rf build-web build-web-native
 ORVIN_JOBS=$jobs bash web/build.sh build-web
 if [[ -n ${ORVIN_WIRE_LOG:-} ]]; then
   [[ -x $ORVIN_WIRE_LOG ]] || { echo "web stage: ORVIN_WIRE_LOG=$ORVIN_WIRE_LOG is not a program"; exit 1; }
+  # orvinctl of the same build: the page's profile files go through it.
+  export ORVIN_CTL=${ORVIN_CTL:-$(dirname "$ORVIN_WIRE_LOG")/../tools/orvinctl}
+  [[ -x $ORVIN_CTL ]] || { echo "web stage: ORVIN_CTL=$ORVIN_CTL is not a program"; exit 1; }
 else
   cmake -S . -B build-web-native -DORVIN_BUILD_WEB_TOOLS=ON -DORVIN_BUILD_TESTS=OFF \
-    -DORVIN_BUILD_TOOLS=OFF -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_E2E=OFF \
+    -DORVIN_BUILD_TOOLS=ON -DORVIN_BUILD_BENCH=OFF -DORVIN_BUILD_APP=OFF -DORVIN_BUILD_E2E=OFF \
     -DCMAKE_BUILD_TYPE=Release > build-web-native.log 2>&1 ||
     { cat build-web-native.log; exit 1; }
   rm -f build-web-native.log
-  cmake --build build-web-native --target orvin_wire_log -j"$jobs"
+  cmake --build build-web-native --target orvin_wire_log orvinctl orvin_dll_sim -j"$jobs"
+  export ORVIN_CTL=$PWD/build-web-native/tools/orvinctl
 fi
 
 (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)

@@ -21,7 +21,11 @@ cmake --build "$build" --target orvin_web -j"$jobs"
 site=$build/site
 rm -rf "$site"
 mkdir -p "$site/js"
-cp "$here"/index.html "$here"/app.css "$here"/sw.js "$site/"
+cp "$here"/index.html "$here"/app.css "$here"/sw.js "$here"/manifest.webmanifest "$site/"
 cp "$here"/js/*.js "$site/js/"
+# The app's icons are the desktop application's, drawn once (app/icons).
+mkdir -p "$site/icons"
+cp "$root"/app/icons/org.orvin.Config.svg "$site/icons/orvin.svg"
+for size in 256 512; do cp "$root/app/icons/$size/org.orvin.Config.png" "$site/icons/orvin-$size.png"; done
 cp "$build"/web/orvin_web.js "$build"/web/orvin_web.wasm "$build"/web/orvin_web.worker.js "$site/"
 echo "site: $site"

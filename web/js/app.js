@@ -13,6 +13,7 @@ const simulate = params.has('simulate');
 // ?passive: after loading, the page makes no call of its own (the wire
 // comparison's calls are then the only ones).
 const passive = params.has('passive');
+const keepSimulated = simulate && !params.has('fresh') && !passive;
 
 const RESULT = { ok: 1, invalid: 2, failed: 20, noDevice: 255 };
 const EFFECTS = [0, 1, 2, 4, 5, 6, 7, 9, 15, 19];
@@ -24,6 +25,11 @@ const FW_ERRORS = {
   86: 'the mouse is gone', 87: 'the mouse did not come back after the update',
 };
 const DEVICE_CODES = { 1: 'mouse arrived', 2: 'boot loader arrived', 255: 'mouse removed' };
+const DEVICE = { mouse: 1, bootLoader: 2, removed: 255 };
+const GONE_DURING_UPDATE = 'the mouse is gone. Plug it back in: it waits in its boot loader, '
+  + 'and the next update recovers it.';
+// The profiles a mouse holds.
+const MAX_PROFILES = 3;
 // ProfileData offsets (orvin_dll.h).
 const PROFILE_SIZE = 16028;
 const P = { rate: 4, response: 8, lod: 12, stages: 16, lighting: 68 };
@@ -35,6 +41,13 @@ let slots = 3;
 let firmwareImage = null;
 let updating = false;
 let buttons = null;
+// What the page knows of the mouse: 'unknown', 'connected', 'boot-loader'
+// or 'none', from the platform's connect and disconnect events and the
+// status read after them; why names what keeps the page from a mouse.
+let mouse = 'unknown';
+let why = '';
+// A mouse removal seen during an update and not followed by an arrival.
+let goneDuringUpdate = false;
 
 function say(text, kind = '') {
   const s = $('status');
@@ -59,15 +72,64 @@ function describe(result) {
 }
 
 // Runs one action; its result becomes the status line.
-async function act(label, fn) {
+async function act(label, fn, { quietFailure = false } = {}) {
   say(`${label}…`);
   try {
     const result = await fn();
-    say(`${label}: ${describe(result)}`, result === RESULT.ok ? 'good' : 'bad');
+    // A failure explained beside its control is said there only.
+    if (quietFailure && result !== RESULT.ok) say('');
+    else say(`${label}: ${describe(result)}`, result === RESULT.ok ? 'good' : 'bad');
     return result;
   } catch (e) {
     say(`${label}: ${e.message}`, 'bad');
     return RESULT.failed;
+  }
+}
+
+// One click, one write: the control of a command is disabled while the
+// command runs, and a repeat that still reaches the handler (Enter in a
+// form, a queued click) is ignored.
+function command(control, fn) {
+  let running = false;
+  return async (...args) => {
+    if (running) return;
+    running = true;
+    control.disabled = true;
+    try {
+      await fn(...args);
+    } finally {
+      running = false;
+      control.disabled = false;
+    }
+  };
+}
+
+// The connection as the header, the Device page and every form show it.
+// A form whose command needs the mouse is disabled, with the reason
+// beside it, while there is no mouse or an update runs.
+function showConnection() {
+  const words = { connected: 'Mouse connected', 'boot-loader': 'Mouse in its boot loader', none: 'No mouse',
+    unknown: 'No mouse yet' }[mouse];
+  $('conn').textContent = updating ? 'Updating the firmware' : words;
+  $('conn').className = `badge ${mouse === 'connected' && !updating ? 'on' : 'off'}`;
+  $('dev-state').textContent = { connected: 'connected', 'boot-loader': 'in its boot loader', none: 'no mouse',
+    unknown: 'no mouse' }[mouse];
+  for (const gate of document.querySelectorAll('fieldset.gate')) {
+    const firmware = gate.id === 'fw-gate';
+    let reason = '';
+    if (why) reason = why;
+    else if (updating && !firmware) reason = 'A firmware update is running: this waits until it is done.';
+    else if (mouse === 'boot-loader' && !firmware) {
+      reason = 'The mouse waits in its boot loader: update its firmware (Firmware page) to bring it back.';
+    } else if (mouse !== 'connected' && !(firmware && mouse === 'boot-loader')) {
+      reason = simulate ? 'The simulated mouse is unplugged: plug it in on the Device page.'
+        : 'No mouse: connect one (Connect a mouse… in the header).';
+    }
+    gate.disabled = reason !== '';
+    // Until the first look at the mouse the reason is not known yet.
+    const note = gate.parentElement.querySelector('.gate-note');
+    note.textContent = mouse === 'unknown' && !why ? '' : reason;
+    note.hidden = note.textContent === '';
   }
 }
 
@@ -100,6 +162,7 @@ function setupTabs() {
 }
 
 function refreshPage(page) {
+  if (page !== 'device' && (updating || mouse !== 'connected')) return;
   const refresh = { device: readDevice, profiles: readProfiles, performance: readPerformance,
     lighting: readLighting, firmware: readFirmware, buttons: () => buttons && buttons.refresh() }[page];
   if (refresh) refresh();
@@ -108,7 +171,7 @@ function refreshPage(page) {
 function fillProfilePickers() {
   for (const sel of document.querySelectorAll('.profile-pick')) {
     const keep = sel.value || '1';
-    sel.replaceChildren(...[1, 2, 3].map((n) => new Option(`Profile ${n}`, n)));
+    sel.replaceChildren(...Array.from({ length: MAX_PROFILES }, (_, i) => new Option(`Profile ${i + 1}`, i + 1)));
     sel.value = keep;
   }
 }
@@ -118,12 +181,19 @@ async function readDevice() {
   const dll = await lib.out('Get_dll_version', 2);
   $('dev-dll').textContent = dll.value;
   const status = await lib.out('Get_device_status', 2);
-  $('dev-state').textContent = status.result === RESULT.ok ? 'connected' : 'no mouse';
   if (status.result !== RESULT.ok) {
+    mouse = lib.simulated ? (lib.sim.mode() === MODE.bootLoader ? 'boot-loader' : 'none')
+      : await bootLoaderGranted() ? 'boot-loader' : 'none';
+    showConnection();
     for (const id of ['dev-fw', 'dev-bl', 'dev-profile', 'dev-count']) $(id).textContent = '–';
-    say(simulate ? 'The simulated mouse is unplugged.' : 'No mouse: connect one.', 'bad');
+    if (mouse === 'boot-loader') say('The mouse waits in its boot loader: update its firmware to bring it back.', 'bad');
+    else if (simulate) say('The simulated mouse is unplugged.', 'bad');
+    else if (!(await granted()).length) say('No mouse allowed yet: press “Connect a mouse…” and choose it.', 'bad');
+    else say('No mouse: connect one.', 'bad');
     return;
   }
+  mouse = 'connected';
+  showConnection();
   const fw = await lib.out('Get_fw_version', 2);
   $('dev-fw').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
   const bl = await lib.out('Get_bl_version', 2);
@@ -134,6 +204,16 @@ async function readDevice() {
   $('dev-count').textContent = count.value;
   if (count.result === RESULT.ok) slots = count.value;
   say('Mouse connected.', 'good');
+}
+
+// The devices of this mouse the person has allowed the page to use.
+async function granted() {
+  if (!navigator.hid) return [];
+  const devices = await navigator.hid.getDevices();
+  return devices.filter((d) => d.vendorId === VENDOR_ID && PRODUCTS.includes(d.productId));
+}
+async function bootLoaderGranted() {
+  return (await granted()).some((d) => d.productId === PRODUCTS[PRODUCTS.length - 1]);
 }
 
 // Versions as the mouse reports them, one number, as the other hosts show them.
@@ -147,7 +227,8 @@ async function readProfiles() {
   const cur = await lib.out('Get_current_profile_id', 1);
   if (count.result === RESULT.ok) slots = count.value;
   const keep = $('prof-slot').value || String(cur.value || 1);
-  const options = (n) => Array.from({ length: 5 }, (_, i) => new Option(`Profile ${i + 1}${i < n ? '' : ' (empty)'}`, i + 1));
+  const options = (n) => Array.from({ length: MAX_PROFILES },
+    (_, i) => new Option(`Profile ${i + 1}${i < n ? '' : ' (not in use)'}`, i + 1));
   $('prof-slot').replaceChildren(...options(slots));
   $('prof-copy-to').replaceChildren(...options(slots));
   $('prof-slot').value = keep;
@@ -156,19 +237,110 @@ async function readProfiles() {
 
 function setupProfiles() {
   const slot = () => Number($('prof-slot').value);
-  const run = (label, fn) => async () => { await act(label, fn); await readProfiles(); };
-  $('prof-select').addEventListener('click', run('Making the profile active', () => lib.call('Set_current_profile_id', slot())));
-  $('prof-add').addEventListener('click', run('Adding the profile', () => lib.call('Add_profile', slot())));
-  $('prof-delete').addEventListener('click', run('Deleting the profile', () => {
-    if (!confirm(`Delete profile ${slot()} from the mouse?`)) return RESULT.ok;
-    return lib.call('Delete_profile', slot());
+  const run = (id, label, fn) => $(id).addEventListener('click', command($(id), async () => {
+    const result = await fn();
+    if (result !== null) await act(label, () => result);
+    await readProfiles();
   }));
-  $('prof-reset').addEventListener('click', run('Resetting the profile', () => {
-    if (!confirm(`Reset profile ${slot()} to its defaults?`)) return RESULT.ok;
-    return lib.call('Reset_profile_default', slot());
+  // Each returns the export's result, or null when the person said no.
+  run('prof-select', 'Making the profile active', () => lib.call('Set_current_profile_id', slot()));
+  run('prof-add', 'Adding the profile', () => lib.call('Add_profile', slot()));
+  run('prof-delete', 'Deleting the profile', () => (confirm(`Delete profile ${slot()} from the mouse?`)
+    ? lib.call('Delete_profile', slot()) : null));
+  run('prof-reset', 'Resetting the profile', () => (confirm(`Reset profile ${slot()} to its defaults?`)
+    ? lib.call('Reset_profile_default', slot()) : null));
+  run('prof-copy', 'Copying the profile', () => lib.call('Copy_profile_data', slot(), Number($('prof-copy-to').value)));
+  setupProfileFiles(slot);
+}
+
+// ---- one profile as a file or a link ---------------------------------------
+// The document is the one of orvinctl's profile export; a link carries it
+// in the URL fragment (#profile=…), which the browser never sends to a
+// server.
+const LINK_KEY = 'profile=';
+function toBase64Url(text) {
+  const bytes = new TextEncoder().encode(text);
+  let bin = '';
+  for (const b of bytes) bin += String.fromCharCode(b);
+  return btoa(bin).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+function fromBase64Url(text) {
+  const bin = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return new TextDecoder('utf-8', { fatal: true }).decode(Uint8Array.from(bin, (c) => c.charCodeAt(0)));
+}
+export function profileLink(doc) {
+  return `${location.origin}${location.pathname}${location.search}#${LINK_KEY}${toBase64Url(JSON.stringify(JSON.parse(doc)))}`;
+}
+
+// A profile link this page was opened with: shown for import, never
+// written without the person's click.
+let linkedProfile = null;
+// The link's profile outlasts the one reload that may isolate the page.
+const LINK_KEPT = 'orvin-linked-profile';
+function takeLinkedProfile() {
+  const raw = location.hash.startsWith(`#${LINK_KEY}`) ? location.hash.slice(1 + LINK_KEY.length)
+    : sessionStorage.getItem(LINK_KEPT);
+  if (raw === null) return;
+  sessionStorage.setItem(LINK_KEPT, raw);
+  try {
+    linkedProfile = JSON.stringify(JSON.parse(fromBase64Url(raw)), null, 2);
+  } catch {
+    linkedProfile = '';
+  }
+  history.replaceState(null, '', `${location.search}#profiles`);
+}
+
+function setupProfileFiles(slot) {
+  const state = (text, kind) => { $('pf-state').textContent = text; $('pf-state').className = kind; };
+  $('pf-export').addEventListener('click', command($('pf-export'), async () => {
+    const out = lib.alloc(4);
+    const result = await lib.call('Web_profile_export', slot(), out);
+    const p = lib.view(out, 4).getUint32(0, true);
+    lib.free(out);
+    if (result !== RESULT.ok) { state(`Not exported: ${describe(result)}`, 'bad'); return; }
+    const text = lib.readString(p);
+    lib.free(p);
+    $('pf-text').value = text;
+    const a = $('pf-download');
+    a.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    a.download = `orvin-profile-${slot()}.json`;
+    a.hidden = false;
+    $('pf-link').value = profileLink(text);
+    $('pf-link-row').hidden = false;
+    state(`Profile ${slot()} exported: download it, or hand on the link.`, 'good');
   }));
-  $('prof-copy').addEventListener('click', run('Copying the profile',
-    () => lib.call('Copy_profile_data', slot(), Number($('prof-copy-to').value))));
+  $('pf-copy-link').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText($('pf-link').value);
+      state('The link is copied.', 'good');
+    } catch {
+      $('pf-link').select();
+      state('Select the link and copy it.', '');
+    }
+  });
+  $('pf-file').addEventListener('change', async () => {
+    const f = $('pf-file').files[0];
+    if (f) { $('pf-text').value = await f.text(); $('pf-text').dataset.from = f.name; }
+  });
+  $('pf-text').addEventListener('input', () => { delete $('pf-text').dataset.from; });
+  $('pf-import').addEventListener('click', command($('pf-import'), async () => {
+    const from = $('pf-text').dataset.from || 'the document';
+    if (!confirm(`Write ${from} over profile ${slot()} of the mouse? What profile ${slot()} holds now is replaced.`)) return;
+    const doc = lib.string($('pf-text').value);
+    const out = lib.alloc(4);
+    const result = await lib.call('Web_profile_import', slot(), doc, out);
+    const p = lib.view(out, 4).getUint32(0, true);
+    const message = lib.readString(p);
+    lib.free(p); lib.free(out); lib.free(doc);
+    if (result === RESULT.ok) state(`Profile ${slot()} loaded from ${from}.`, 'good');
+    else state(`Not imported: ${message ? `${from}: ${message}` : describe(result)}`, 'bad');
+  }));
+  if (linkedProfile !== null) {
+    $('pf-text').value = linkedProfile;
+    $('pf-text').dataset.from = 'the link';
+    state(linkedProfile ? 'This link holds a profile: choose the profile to write it to, then “Import into the profile”.'
+      : 'The link holds no readable profile.', linkedProfile ? '' : 'bad');
+  }
 }
 
 // ---- a profile's record ---------------------------------------------------
@@ -186,6 +358,11 @@ async function readProfile(profile) {
 const hex = (r, g, b) => `#${[r, g, b].map((x) => x.toString(16).padStart(2, '0')).join('')}`;
 const rgb = (h) => [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
 
+// What a read put into the page's controls: a control whose value still
+// equals it was not touched, and its field is written back as read.
+const shown = (el, value) => { el.value = value; el.dataset.read = el.value; };
+const touched = (el) => el.value !== el.dataset.read;
+
 function stageRows() {
   const body = $('perf-stages');
   if (body.children.length) return;
@@ -197,60 +374,103 @@ function stageRows() {
       <td><input type="color" id="dpi-c-${k}" aria-label="Stage ${k} colour"></td>`;
     body.append(tr);
   }
-  $('perf-active').replaceChildren(...[1, 2, 3, 4, 5, 6].map((k) => new Option(`Stage ${k}`, k)));
+  const stages = [1, 2, 3, 4, 5, 6];
+  $('perf-active').replaceChildren(...stages.map((k) => new Option(`Stage ${k}`, k)));
+  $('perf-count').replaceChildren(...stages.map((k) => new Option(`${k}`, k)));
+}
+
+// The record each page read last: the page edits it and writes it back.
+let perfRead = null;   // { profile, stages: Uint8Array(50), rate, response, lod }
+let lightRead = null;  // { profile, bytes: Uint8Array(48) }
+
+// A value the page has no entry for is shown as itself.
+function choose(sel, value, label) {
+  if (![...sel.options].some((o) => o.value === String(value))) sel.append(new Option(label, value));
+  shown(sel, value);
 }
 
 async function readPerformance() {
   stageRows();
-  const { result, view } = await readProfile(Number($('perf-profile').value));
+  const profile = Number($('perf-profile').value);
+  const { result, view } = await readProfile(profile);
   if (result !== RESULT.ok) return say(`Reading the profile: ${describe(result)}`, 'bad');
-  $('perf-rate').value = RATE_FROM_CODE[view.getInt32(P.rate, true)] || 1000;
-  $('perf-response').value = view.getUint8(P.response);
-  $('perf-lod').value = view.getUint32(P.lod, true) ? '1' : '0';
-  $('perf-active').value = Math.min(6, Math.max(1, view.getUint8(P.stages + 1)));
+  const stages = new Uint8Array(view.buffer.slice(P.stages, P.stages + STAGES_SIZE));
+  const rateCode = view.getInt32(P.rate, true);
+  perfRead = { profile, stages, rate: RATE_FROM_CODE[rateCode] || 1000 };
+  shown($('perf-rate'), perfRead.rate);
+  shown($('perf-response'), view.getUint8(P.response));
+  const lod = view.getUint32(P.lod, true);
+  choose($('perf-lod'), lod, `Value ${lod}`);
+  choose($('perf-count'), stages[0], `${stages[0]}`);
+  choose($('perf-active'), stages[1], `Stage ${stages[1]}`);
   for (let k = 1; k <= 6; k++) {
     const o = P.stages + 2 + 8 * (k - 1);
-    $(`dpi-x-${k}`).value = view.getUint16(o, true);
-    $(`dpi-y-${k}`).value = view.getUint16(o + 2, true);
-    $(`dpi-c-${k}`).value = hex(view.getUint8(o + 4), view.getUint8(o + 5), view.getUint8(o + 6));
+    shown($(`dpi-x-${k}`), view.getUint16(o, true));
+    shown($(`dpi-y-${k}`), view.getUint16(o + 2, true));
+    shown($(`dpi-c-${k}`), hex(view.getUint8(o + 4), view.getUint8(o + 5), view.getUint8(o + 6)));
   }
 }
 
+// The stages record as read, with the fields the person changed.
 function stagesRecord() {
-  const bytes = new Uint8Array(STAGES_SIZE);
+  const bytes = perfRead.stages.slice();
   const v = new DataView(bytes.buffer);
-  v.setUint8(0, 6);
-  v.setUint8(1, Number($('perf-active').value));
+  if (touched($('perf-count'))) v.setUint8(0, Number($('perf-count').value));
+  if (touched($('perf-active'))) v.setUint8(1, Number($('perf-active').value));
   for (let k = 1; k <= 6; k++) {
     const o = 2 + 8 * (k - 1);
-    v.setUint16(o, Number($(`dpi-x-${k}`).value), true);
-    v.setUint16(o + 2, Number($(`dpi-y-${k}`).value), true);
-    const [r, g, b] = rgb($(`dpi-c-${k}`).value);
-    v.setUint8(o + 4, r); v.setUint8(o + 5, g); v.setUint8(o + 6, b);
+    if (touched($(`dpi-x-${k}`))) v.setUint16(o, Number($(`dpi-x-${k}`).value), true);
+    if (touched($(`dpi-y-${k}`))) v.setUint16(o + 2, Number($(`dpi-y-${k}`).value), true);
+    if (touched($(`dpi-c-${k}`))) {
+      const [r, g, b] = rgb($(`dpi-c-${k}`).value);
+      v.setUint8(o + 4, r); v.setUint8(o + 5, g); v.setUint8(o + 6, b);
+    }
   }
   return bytes;
 }
 
 function setupPerformance() {
   $('perf-profile').addEventListener('change', readPerformance);
-  $('perf-form').addEventListener('submit', async (e) => {
-    e.preventDefault();
-    await act('Saving performance', async () => (await lib.withRecord('Set_performance_settings', stagesRecord(),
-      [Number($('perf-profile').value), Number($('perf-rate').value), Number($('perf-response').value),
+  const save = command($('perf-save'), async () => {
+    if (!perfRead || perfRead.profile !== Number($('perf-profile').value)) await readPerformance();
+    if (!perfRead) return;
+    const result = await act('Saving performance', async () => (await lib.withRecord('Set_performance_settings',
+      stagesRecord(), [perfRead.profile, Number($('perf-rate').value), Number($('perf-response').value),
         Number($('perf-lod').value)])).result);
+    if (result === RESULT.ok) await readPerformance();
   });
+  $('perf-form').addEventListener('submit', (e) => { e.preventDefault(); save(); });
 }
 
 // ---- lighting -------------------------------------------------------------
+const LEDS = 13;
+const SLIDERS = ['light-speed', 'light-bright', 'light-value-c'];
+const LIGHT_AT = { effect: 0, colors: 4, option: 43, 'light-speed': 44, 'light-bright': 45, 'light-value-c': 46 };
+
+function ledRows() {
+  const box = $('light-leds');
+  if (box.children.length) return;
+  for (let k = 1; k <= LEDS; k++) {
+    const label = document.createElement('label');
+    label.innerHTML = `<span>${k}</span><input type="color" id="light-led-${k}" aria-label="LED ${k} colour">`;
+    box.append(label);
+  }
+}
+
+// The lighting record as read, with the fields the person changed; the
+// colour for all LEDs only when the person chose “Apply to all LEDs”.
 function lightingRecord() {
-  const bytes = new Uint8Array(LIGHTING_SIZE);
+  const bytes = lightRead.bytes.slice();
   const v = new DataView(bytes.buffer);
-  v.setInt32(0, Number($('light-effect').value), true);
-  const [r, g, b] = rgb($('light-color').value);
-  for (let k = 0; k < 13; k++) { v.setUint8(4 + 3 * k, r); v.setUint8(5 + 3 * k, g); v.setUint8(6 + 3 * k, b); }
-  v.setUint8(43, Number($('light-option').value));
-  v.setUint8(44, Number($('light-speed').value));
-  v.setUint8(45, Number($('light-bright').value));
+  if (touched($('light-effect'))) v.setInt32(0, Number($('light-effect').value), true);
+  for (let k = 0; k < LEDS; k++) {
+    const el = $(`light-led-${k + 1}`);
+    if (!touched(el)) continue;
+    const [r, g, b] = rgb(el.value);
+    v.setUint8(4 + 3 * k, r); v.setUint8(5 + 3 * k, g); v.setUint8(6 + 3 * k, b);
+  }
+  if (touched($('light-option'))) v.setUint8(LIGHT_AT.option, Number($('light-option').value));
+  for (const id of SLIDERS) if (touched($(id))) v.setUint8(LIGHT_AT[id], Number($(id).value));
   return bytes;
 }
 
@@ -264,56 +484,73 @@ function limitOption() {
   if (v < Number(o.min) || v > Number(o.max)) o.value = o.min;
 }
 
+// The swatch: the record's 13 colours side by side, each at the brightness.
 function showSwatch() {
-  const [r, g, b] = rgb($('light-color').value);
   const k = Number($('light-bright').value) / 255;
-  $('light-swatch').style.backgroundColor = `rgb(${Math.round(r * k)}, ${Math.round(g * k)}, ${Math.round(b * k)})`;
+  const stops = [];
+  for (let i = 1; i <= LEDS; i++) {
+    const [r, g, b] = rgb($(`light-led-${i}`).value);
+    stops.push(`rgb(${Math.round(r * k)}, ${Math.round(g * k)}, ${Math.round(b * k)})`);
+  }
+  $('light-swatch').style.background = `linear-gradient(to right, ${stops.join(', ')})`;
+  for (const id of SLIDERS) $(`${id}-out`).value = $(id).value;
 }
 
 async function readLighting() {
+  ledRows();
   if (!$('light-effect').children.length) {
-    $('light-effect').replaceChildren(...EFFECTS.map((e) => new Option(`Effect ${e}`, e)));
+    $('light-effect').replaceChildren(...EFFECTS.map((e) => new Option(`Effect ${e} (the mouse's own)`, e)));
   }
-  const { result, view } = await readProfile(Number($('light-profile').value));
+  const profile = Number($('light-profile').value);
+  const { result, view } = await readProfile(profile);
   if (result !== RESULT.ok) return say(`Reading the profile: ${describe(result)}`, 'bad');
   const o = P.lighting;
+  lightRead = { profile, bytes: new Uint8Array(view.buffer.slice(o, o + LIGHTING_SIZE)) };
   const effect = view.getInt32(o, true);
-  $('light-effect').value = EFFECTS.includes(effect) ? effect : 6;
-  $('light-color').value = hex(view.getUint8(o + 4), view.getUint8(o + 5), view.getUint8(o + 6));
-  $('light-option').value = view.getUint8(o + 43);
-  $('light-speed').value = view.getUint8(o + 44);
-  $('light-bright').value = view.getUint8(o + 45);
-  limitOption();
+  choose($('light-effect'), effect, `Effect ${effect} (the mouse's own)`);
+  for (let k = 0; k < LEDS; k++) {
+    shown($(`light-led-${k + 1}`), hex(view.getUint8(o + 4 + 3 * k), view.getUint8(o + 5 + 3 * k), view.getUint8(o + 6 + 3 * k)));
+  }
+  shown($('light-option'), view.getUint8(o + LIGHT_AT.option));
+  for (const id of SLIDERS) shown($(id), view.getUint8(o + LIGHT_AT[id]));
   showSwatch();
 }
 
-// The preview is sent when the person stops moving a control for a
-// moment, and never while another preview is on its way.
-let previewTimer = null;
-let previewing = Promise.resolve();
+// The preview on the mouse follows the controls at the library's pace:
+// one preview on its way at a time, and the newest state sent as soon as
+// it is back (a drag shows on the mouse while it lasts).
+let previewing = null;
+let previewAgain = false;
 function preview() {
   showSwatch();
-  clearTimeout(previewTimer);
-  previewTimer = setTimeout(() => {
-    const record = lightingRecord();
-    const profile = Number($('light-profile').value);
-    previewing = previewing.then(() => lib.withRecord('Update_lighting_settings_dont_save', record, [profile]));
-  }, 150);
+  if (!lightRead) return;
+  if (previewing) { previewAgain = true; return; }
+  const record = lightingRecord();
+  previewing = lib.withRecord('Update_lighting_settings_dont_save', record, [lightRead.profile]).finally(() => {
+    previewing = null;
+    if (previewAgain) { previewAgain = false; preview(); }
+  });
 }
 
 function setupLighting() {
+  ledRows();
   $('light-profile').addEventListener('change', readLighting);
   $('light-effect').addEventListener('input', limitOption);
-  for (const id of ['light-effect', 'light-option', 'light-speed', 'light-bright', 'light-color']) {
-    $(id).addEventListener('input', preview);
-  }
-  $('light-form').addEventListener('submit', async (e) => {
-    e.preventDefault();
-    clearTimeout(previewTimer);
-    await previewing;
-    await act('Saving lighting', async () => (await lib.withRecord('Update_lighting_settings', lightingRecord(),
-      [Number($('light-profile').value)])).result);
+  $('light-form').addEventListener('input', (e) => { if (!['light-all', 'light-profile'].includes(e.target.id)) preview(); });
+  // One colour for all LEDs: only on this explicit choice.
+  $('light-all-apply').addEventListener('click', () => {
+    for (let k = 1; k <= LEDS; k++) $(`light-led-${k}`).value = $('light-all').value;
+    preview();
   });
+  const save = command($('light-save'), async () => {
+    if (!lightRead) return;
+    previewAgain = false;
+    while (previewing) await previewing;
+    const result = await act('Saving lighting', async () => (await lib.withRecord('Update_lighting_settings',
+      lightingRecord(), [lightRead.profile])).result);
+    if (result === RESULT.ok) await readLighting();
+  });
+  $('light-form').addEventListener('submit', (e) => { e.preventDefault(); save(); });
 }
 
 // ---- firmware -------------------------------------------------------------
@@ -324,8 +561,46 @@ async function readFirmware() {
 
 function setFirmwareImage(bytes, name) {
   firmwareImage = bytes;
+  firmwareName = name;
   $('fw-start').disabled = updating || !bytes;
-  $('fw-state').textContent = bytes ? `${name}: ${bytes.length} bytes` : '';
+  const doubt = bytes ? notAnImage(bytes) : '';
+  $('fw-state').textContent = !bytes ? '' : doubt ? `${name} ${doubt}` : `${name}: ${bytes.length} bytes`;
+  $('fw-state').className = doubt ? 'bad' : '';
+}
+let firmwareName = '';
+
+// What is plainly not a firmware image, the rule of the forms' check of a
+// firmware file (orvinctl and the application make it in C++): no byte
+// at all, JSON text, other valid UTF-8 text (printable characters, tabs,
+// line and page ends), every byte the same. '' when the bytes may be an
+// image; else the reason, worded to follow the file's name. Such a file
+// is sent only when the person confirms it.
+export function notAnImage(bytes) {
+  const plainly = 'is plainly not firmware: ';
+  if (bytes.length === 0) return 'is empty; an empty image writes no firmware at all';
+  let text = null;
+  try {
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);  // a byte order mark is dropped
+  } catch {
+    // Not UTF-8: binary, as an image is.
+  }
+  if (text !== null && !/[\x00-\x08\x0b\x0e-\x1f\x7f]/.test(text)) {
+    const first = text.trimStart()[0];
+    if (first === '{' || first === '[') {
+      try {
+        JSON.parse(text);
+        return `${plainly}it is JSON text (a profile or a backup?)`;
+      } catch {
+        // Text that only looks like JSON.
+      }
+    }
+    return `${plainly}it is text (valid UTF-8)`;
+  }
+  if (bytes.every((b) => b === bytes[0])) {
+    const word = `0x${bytes[0].toString(16).toUpperCase().padStart(2, '0')}`;
+    return plainly + (bytes.length === 1 ? `it is one byte, ${word}` : `every byte is ${word}`);
+  }
+  return '';
 }
 
 // A deterministic image for the simulated mouse: 8 pages.
@@ -354,10 +629,18 @@ function setupFirmware() {
   });
   $('fw-start').addEventListener('click', async () => {
     if (!firmwareImage || updating) return;
+    const doubt = notAnImage(firmwareImage);
+    if (doubt && !confirm(`${firmwareName} ${doubt}. Written to the mouse, it leaves the mouse without working `
+      + 'firmware until a real image is written. Write it all the same?')) return;
+    if (!confirm(`Write ${firmwareName} (${firmwareImage.length} bytes) as the mouse's firmware? Do not unplug the `
+      + 'mouse or close this page until the update is done.')) return;
     updating = true;
+    goneDuringUpdate = false;
+    showConnection();
     $('fw-start').disabled = true;
     $('fw-progress').value = 0;
     $('fw-state').textContent = 'Updating: keep the mouse plugged in and this page open.';
+    $('fw-state').className = '';
     window.addEventListener('beforeunload', refuseLeaving);
     $('fw-allow-row').hidden = simulate;
     const p = lib.alloc(firmwareImage.length);
@@ -375,24 +658,32 @@ function setupFirmware() {
     } else if (e.code === FW.done) {
       finishUpdate(`Updated: firmware ${formatVersion(e.value)}`, true);
     } else {
-      finishUpdate(`Update failed: ${FW_ERRORS[e.code] || `code ${e.code}`}`, false);
+      // A step after the boot loader appeared that failed because the
+      // mouse went away and did not come back: that is what the person
+      // needs to hear. (A boot loader that never appeared, as one the
+      // browser was not allowed to use, keeps the library's words.)
+      const gone = goneDuringUpdate && [83, 84, 85, 86, 87].includes(e.code);
+      const reason = gone ? GONE_DURING_UPDATE : FW_ERRORS[e.code] || `code ${e.code}`;
+      finishUpdate(`Update failed: ${reason}`, false);
     }
   });
 }
 
-function finishUpdate(text, ok) {
+async function finishUpdate(text, ok) {
   updating = false;
   $('fw-allow-row').hidden = true;
   window.removeEventListener('beforeunload', refuseLeaving);
   $('fw-state').textContent = text;
   $('fw-state').className = ok ? 'good' : 'bad';
   $('fw-start').disabled = !firmwareImage;
-  readFirmware();
+  // The whole device state again: the update may have ended without it.
+  await readDevice();
+  if (mouse === 'connected') readFirmware();
 }
 
 // ---- backup ---------------------------------------------------------------
 function setupBackup() {
-  $('bk-save').addEventListener('click', async () => {
+  $('bk-save').addEventListener('click', command($('bk-save'), async () => {
     const out = lib.alloc(4);
     const result = await act('Backing up the mouse', () => lib.call('Web_backup', out));
     const p = lib.view(out, 4).getUint32(0, true);
@@ -404,16 +695,19 @@ function setupBackup() {
     const a = $('bk-download');
     a.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
     a.hidden = false;
-    $('bk-state').textContent = 'Backed up.';
-  });
+    $('bk-state').textContent = '';  // the status line says it, once
+  }));
   $('bk-file').addEventListener('change', async () => {
     const f = $('bk-file').files[0];
     if (f) $('bk-text').value = await f.text();
   });
-  $('bk-restore').addEventListener('click', async () => {
+  $('bk-restore').addEventListener('click', command($('bk-restore'), async () => {
+    if (!confirm('Restore this backup? The profile count, the active profile and profiles 1 to 3 of the mouse '
+      + 'are replaced by the backup\'s.')) return;
     const doc = lib.string($('bk-text').value);
     const out = lib.alloc(4);
-    const result = await act('Restoring the backup', () => lib.call('Web_restore', doc, out));
+    // The outcome is said once, beside the document.
+    const result = await act('Restoring the backup', () => lib.call('Web_restore', doc, out), { quietFailure: true });
     const p = lib.view(out, 4).getUint32(0, true);
     const message = lib.readString(p);
     lib.free(p);
@@ -423,7 +717,7 @@ function setupBackup() {
       ? (message ? `Restored; still different: ${message.trim().split('\n').join(', ')}` : 'Restored.')
       : `Not restored: ${message || describe(result)}`;
     $('bk-state').className = result === RESULT.ok ? 'good' : 'bad';
-  });
+  }));
 }
 
 // ---- start ----------------------------------------------------------------
@@ -436,39 +730,119 @@ async function connectMouse() {
   await readDevice();
 }
 
+// Says why the page cannot reach a mouse, with what a person can do, and
+// keeps every form disabled; the page is then ready as it is.
+function cannotRun(text, link) {
+  why = text;
+  showConnection();
+  say(text, 'bad');
+  if (link) {
+    const a = document.createElement('a');
+    a.href = '?simulate';
+    a.textContent = 'Try the page on a simulated mouse';
+    $('status').append(' ', a);
+  }
+  document.body.dataset.ready = 'true';
+}
+
+// The library's threads need cross-origin isolation. Where the host does
+// not send its headers, the service worker adds them: its first load is
+// then followed by one reload under the worker.
+async function isolate() {
+  if (self.crossOriginIsolated) return true;
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return false;
+  const reloaded = sessionStorage.getItem('orvin-isolation-reload');
+  // A worker that cannot install (a host that refuses sw.js) leaves the
+  // page to say so rather than to wait for ever.
+  const ready = await Promise.race([navigator.serviceWorker.ready.then(() => true),
+    new Promise((r) => setTimeout(() => r(false), 10000))]);
+  if (reloaded || !ready) return false;
+  sessionStorage.setItem('orvin-isolation-reload', '1');
+  location.reload();
+  return new Promise(() => {});  // the reload replaces this page
+}
+
 async function main() {
-  // Offline once loaded (sw.js); a page without it still works online.
+  // Offline once loaded, and isolated on any host (sw.js).
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  takeLinkedProfile();
   setupTabs();
   fillProfilePickers();
+  showConnection();
+  if (!simulate && !navigator.hid) {
+    cannotRun('This browser cannot reach a mouse: it has no WebHID. Open this page in a Chromium-based browser '
+      + '(Chromium, Chrome, Edge, Opera) on a computer, or look around on a simulated mouse.', true);
+    return;
+  }
+  if (!(await isolate())) {
+    cannotRun('This page could not start its library: the browser did not isolate it from other sites. '
+      + 'Reload the page; if that does not help, open it in a current Chromium-based browser, or ask the '
+      + 'site\'s owner to serve it over HTTPS.', false);
+    return;
+  }
+  sessionStorage.removeItem('orvin-isolation-reload');
+  sessionStorage.removeItem(LINK_KEPT);
   try {
     // ?reportid=0: the stand-in hands feature reports back without their
     // ID, as the browser does on some systems.
+    // ?simulate keeps the simulated mouse in the browser's storage, as
+    // the native one keeps its state file; ?simulate&fresh starts afresh
+    // and keeps nothing.
     lib = await Library.load({ simulate, pace: Number(params.get('pace') || 0),
-      reportsWithId: params.get('reportid') !== '0' });
+      reportsWithId: params.get('reportid') !== '0', keep: keepSimulated });
   } catch (e) {
-    say(e.message, 'bad');
+    cannotRun(e.message, false);
     return;
   }
   window.orvin = lib;  // for the tests and the curious
   if (simulate) {
     $('simulated').hidden = false;
+    $('simulated').textContent = keepSimulated ? 'Simulated mouse, kept in this browser'
+      : 'Simulated mouse, starts fresh on every visit';
+    if (keepSimulated) window.addEventListener('pagehide', () => lib.sim.flush());
     for (const el of document.querySelectorAll('.sim-only')) el.hidden = false;
+    $('sim-fresh').hidden = !keepSimulated;
     $('sim-unplug').addEventListener('click', () => lib.sim.plug(MODE.none));
     $('sim-plug').addEventListener('click', () => lib.sim.plug(MODE.application));
+    $('sim-fresh').addEventListener('click', () => {
+      if (!confirm('Start the simulated mouse afresh? What you changed on it is forgotten.')) return;
+      lib.sim.forget();
+      location.reload();
+    });
   } else {
     $('connect').hidden = false;
     $('connect').addEventListener('click', connectMouse);
   }
+  $('dev-refresh').addEventListener('click', command($('dev-refresh'), readDevice));
+  $('dev-factory').addEventListener('click', command($('dev-factory'), async () => {
+    if (!confirm('Reset the mouse to its factory state? Every profile, resolution, lighting and button '
+      + 'assignment on it is replaced by the factory\'s; make a backup first to keep them.')) return;
+    await act('Resetting the mouse to its factory state', () => lib.call('Reset_factory_default'));
+    await readDevice();
+  }));
   setupProfiles();
   setupPerformance();
   setupLighting();
   setupFirmware();
   setupBackup();
-  buttons = setupButtons(lib, { act, describe, say });
+  buttons = setupButtons(lib, { act, describe, say, command });
   lib.addEventListener('device', async (e) => {
     logEvent(DEVICE_CODES[e.code] || `device change ${e.code}`);
-    if (!updating && !passive) await readDevice();
+    // The connection follows the platform's events at every moment; the
+    // status is read again after them except while an update runs (the
+    // update owns the mouse then).
+    if (e.code === DEVICE.removed) mouse = 'none';
+    else if (e.code === DEVICE.bootLoader) mouse = 'boot-loader';
+    else if (e.code === DEVICE.mouse) mouse = 'connected';
+    if (updating) goneDuringUpdate = e.code === DEVICE.removed;
+    showConnection();
+    if (!updating && !passive) {
+      await readDevice();
+      if (mouse === 'connected') {
+        const tab = document.querySelector('[role=tab][aria-selected=true]');
+        if (tab.id !== 'tab-device') refreshPage(tab.id.slice(4));
+      }
+    }
   });
   await lib.call('Device_change_message');
   await lib.call('Firmware_update_progress');

@@ -36,7 +36,7 @@ const SPOTS = [[36, 14], [64, 14], [50, 20], [50, 33], [50, 42], [18, 50], [18, 
 
 const nameOf = (table, n) => (table.find(([v]) => v === n) || [n, `function ${n}`])[1];
 
-export function setupButtons(lib, { act, describe, say }) {
+export function setupButtons(lib, { act, describe, say, command }) {
   let button = 1;
   let data = null;      // DataView of the profile read last
   let targets = [];     // launch targets of buttons 1..6
@@ -44,6 +44,9 @@ export function setupButtons(lib, { act, describe, say }) {
   let events = [];      // { kind, key, delay }
   let recording = false;
   let lastAt = 0;
+  // Keys pressed since the recording began: a key's release is recorded
+  // only after its press was (the key that started the recording is not).
+  const downKeys = new Set();
 
   // ---- drawing ------------------------------------------------------------
   const svg = $('btn-drawing');
@@ -62,8 +65,16 @@ export function setupButtons(lib, { act, describe, say }) {
     const t = document.createElementNS(SVG, 'text');
     t.setAttribute('x', x); t.setAttribute('y', y);
     t.textContent = String(i + 1);
-    g.append(c, t);
+    // What the button does, on hover and (by its name) on focus.
+    const tip = document.createElementNS(SVG, 'title');
+    tip.textContent = `Button ${i + 1}`;
+    g.append(c, t, tip);
     g.addEventListener('click', () => select(i + 1, true));
+    // The action of the button under the pointer or the focus, in words
+    // beside the drawing (a screen reader hears it in the spot's name).
+    const tell = () => { $('btn-spot').textContent = g.getAttribute('aria-label'); };
+    g.addEventListener('pointerenter', tell);
+    g.addEventListener('focus', tell);
     svg.append(g);
     return g;
   });
@@ -141,6 +152,16 @@ export function setupButtons(lib, { act, describe, say }) {
     }
   }
 
+  // Each spot of the drawing named with its action.
+  function labelSpots() {
+    spots.forEach((g, i) => {
+      const name = `Button ${i + 1}: ${describeButton(record(i + 1))}`;
+      g.setAttribute('aria-label', name);
+      g.querySelector('title').textContent = name;
+    });
+    $('btn-spot').textContent = spots[button - 1].getAttribute('aria-label');
+  }
+
   function showButton() {
     if (!data) { $('btn-current').textContent = 'not read yet'; return; }
     const r = record(button);
@@ -183,6 +204,7 @@ export function setupButtons(lib, { act, describe, say }) {
         while (n > 0 && slot[n - 1] === 0) n--;
         return decoder.decode(slot.subarray(0, n));
       });
+      labelSpots();
       showButton();
     } finally {
       lib.free(p);
@@ -235,6 +257,7 @@ export function setupButtons(lib, { act, describe, say }) {
     $('macro-record').setAttribute('aria-pressed', String(on));
     $('macro-pad').classList.toggle('recording', on);
     lastAt = 0;
+    downKeys.clear();
     if (on) $('macro-pad').focus();
     showEvents();
   }
@@ -248,7 +271,10 @@ export function setupButtons(lib, { act, describe, say }) {
     if (e.repeat) return;
     const vk = virtualKeyOf(e.code);
     if (!vk) return;
+    if (!down && !downKeys.has(e.code)) return;
     if (events.length >= MAX_EVENTS) { setRecording(false); return; }
+    if (down) downKeys.add(e.code);
+    else downKeys.delete(e.code);
     // The time since the previous event is the delay after that event.
     const now = e.timeStamp;
     if (events.length && lastAt) events[events.length - 1].delay = Math.min(0xffffff, Math.round(now - lastAt));
@@ -287,10 +313,25 @@ export function setupButtons(lib, { act, describe, say }) {
     return bytes;
   }
 
-  $('btn-apply').addEventListener('click', async () => {
+  // What takes the left click away from button 1, in words, or ''.
+  function losesLeftClick(kind) {
+    if (button !== 1 || (kind === 'mouse' && Number($('btn-mouse').value) === 1)) return '';
+    return 'Button 1 will no longer make a left click. A mouse without a left click cannot click on anything '
+      + 'until a left click is assigned again (from the keyboard, or with another mouse). Take the left click '
+      + 'away from button 1?';
+  }
+
+  $('btn-apply').addEventListener('click', command($('btn-apply'), async () => {
     const profile = Number($('btn-profile').value);
     const kind = $('btn-kind').value;
     let result;
+    if (kind === 'macro' && events.length === 0) {
+      say('An empty macro is not stored: the button would do nothing. Record or enter its events first.', 'bad');
+      return;
+    }
+    if (kind === 'key' && !keyChoice) { say('Choose a key first.', 'bad'); return; }
+    const loss = losesLeftClick(kind);
+    if (loss && !confirm(loss)) { say('Button 1 keeps its left click.', ''); return; }
     if (kind === 'program' || kind === 'web') {
       const target = new TextEncoder().encode($(kind === 'program' ? 'btn-program' : 'btn-web').value);
       if (target.length === 0 || target.length > MAX_TARGET) {
@@ -303,13 +344,12 @@ export function setupButtons(lib, { act, describe, say }) {
         kind === 'program' ? 'Set_button_run_program' : 'Set_button_run_browser', profile, button, p, target.length));
       lib.free(p);
     } else {
-      if (kind === 'key' && !keyChoice) { say('Choose a key first.', 'bad'); return; }
       result = await act(`Assigning button ${button}`,
         async () => (await lib.withRecord('Set_button_settings', edited(), [profile])).result);
     }
     if (result === 1) await refresh();
-  });
-  $('btn-revert').addEventListener('click', refresh);
+  }));
+  $('btn-revert').addEventListener('click', command($('btn-revert'), refresh));
   $('btn-profile').addEventListener('change', refresh);
 
   select(1, false);

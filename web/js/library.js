@@ -10,20 +10,46 @@ import { SimHid } from './sim_device.js';
 const JOB_SIZE = 48;
 const JOB = { done: 0, index: 1, result: 2, args: 4 };
 
+// The module's script and its threads' starter, fetched once each; the
+// script runs from its copy, and the threads import that same copy.
+async function loadScripts() {
+  const fetchBlob = async (name) => {
+    const answer = await fetch(name);
+    if (!answer.ok) throw new Error(`The page could not load ${name} (${answer.status}): reload it.`);
+    return new Blob([await answer.arrayBuffer()], { type: 'text/javascript' });
+  };
+  const [script, worker] = await Promise.all([fetchBlob('orvin_web.js'), fetchBlob('orvin_web.worker.js')]);
+  if (!self.createOrvinModule) {
+    await new Promise((ok, fail) => {
+      const tag = document.createElement('script');
+      tag.src = URL.createObjectURL(script);
+      tag.onload = ok;
+      tag.onerror = () => fail(new Error('The page could not start orvin_web.js: reload it.'));
+      document.head.append(tag);
+    });
+  }
+  return { script, worker: URL.createObjectURL(worker) };
+}
+
 export class Library extends EventTarget {
-  static async load({ simulate = false, pace = 0, reportsWithId = true } = {}) {
+  static async load({ simulate = false, pace = 0, reportsWithId = true, keep = false } = {}) {
     if (!self.crossOriginIsolated) {
-      throw new Error('This page needs cross-origin isolation (COOP/COEP headers): see web/README.md.');
+      throw new Error('This page could not start its library: the browser did not isolate it from other sites.');
     }
     const lib = new Library();
+    const { script, worker } = await loadScripts();
     const M = await self.createOrvinModule({
+      // Every library thread starts from the script fetched here once,
+      // not from a fetch of its own.
+      mainScriptUrlOrBlob: script,
+      locateFile: (path) => (path.endsWith('.worker.js') ? worker : new URL(path, document.baseURI).href),
       orvinJobDone: (job) => lib._done(job),
       orvinEvent: (kind, a, b) => lib.dispatchEvent(Object.assign(new Event(kind), { code: a, value: b })),
     });
     lib.Module = M;
     lib.simulated = simulate;
     if (simulate) {
-      lib.sim = new SimHid(M, { pace, reportsWithId });
+      lib.sim = new SimHid(M, { pace, reportsWithId, keep });
       lib.hid = lib.sim;
     } else {
       if (!navigator.hid) throw new Error('This browser has no WebHID (navigator.hid).');

@@ -80,6 +80,7 @@ class SimHidDevice extends EventTarget {
     bytes[0] = reportId;
     bytes.set(src, 1);
     this._transfer(true, reportId, bytes);
+    this._sim._changed();
   }
 
   // With the report ID in byte 0, or without it, as browsers differ by
@@ -98,13 +99,32 @@ class SimHidDevice extends EventTarget {
   }
 }
 
+// Where the simulated mouse's state is kept between visits (the text of
+// the native state file).
+const KEPT = 'orvin-simulated-mouse';
+
 export class SimHid extends EventTarget {
-  constructor(Module, { pace = 0, reportsWithId = true } = {}) {
+  // keep: the state is taken from the browser's storage and kept there
+  // after every change, as the native simulated mouse keeps its file.
+  constructor(Module, { pace = 0, reportsWithId = true, keep = false } = {}) {
     super();
     this.Module = Module;
     this.reportsWithId = reportsWithId;
     this._devices = [];
     this._generation = -1;
+    this._keep = keep;
+    this._saveTimer = null;
+    this.restored = false;
+    if (keep) {
+      const text = localStorage.getItem(KEPT);
+      if (text) {
+        const p = Module.lengthBytesUTF8(text) + 1;
+        const ptr = Module._malloc(p);
+        Module.stringToUTF8(text, ptr, p);
+        this.restored = Module._orvin_sim_load_state(ptr) === 1;
+        Module._free(ptr);
+      }
+    }
     Module.orvinSimChanged = (n) => {
       this._refresh();
       Module._orvin_sim_changes_forwarded(n);
@@ -125,6 +145,44 @@ export class SimHid extends EventTarget {
   plug(mode) {
     this.Module._orvin_sim_plug(mode);
     this._refresh();
+    this._changed();
+  }
+
+  // A change is kept a moment later, once for a run of writes.
+  _changed() {
+    if (!this._keep || this._saveTimer) return;
+    this._saveTimer = setTimeout(() => {
+      this._saveTimer = null;
+      if (this._keep) this.save();
+    }, 100);
+  }
+
+  // What a write left unkept, kept now (the page is going away).
+  flush() {
+    if (!this._keep || !this._saveTimer) return;
+    clearTimeout(this._saveTimer);
+    this._saveTimer = null;
+    this.save();
+  }
+
+  save() {
+    const M = this.Module;
+    const p = M._orvin_sim_state();
+    if (!p) return;
+    try {
+      localStorage.setItem(KEPT, M.UTF8ToString(p));
+    } catch {
+      // Storage full or refused: the state lasts for this visit only.
+    } finally {
+      M._free(p);
+    }
+  }
+
+  // Start fresh: nothing kept; the next load makes a new mouse.
+  forget() {
+    this._keep = false;
+    clearTimeout(this._saveTimer);
+    localStorage.removeItem(KEPT);
   }
 
   mode() {

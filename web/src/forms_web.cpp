@@ -9,6 +9,8 @@
 
 #include "forms/backup_json.h"
 #include "forms/field_error.h"
+#include "forms/file_io.h"
+#include "forms/profile_json.h"
 #include "web/src/export_table.h"
 
 namespace orvin::web {
@@ -78,9 +80,58 @@ int64_t Restore(const intptr_t* a) {
   }
 }
 
+// args: uint32_t profile, char** document. One profile in the form of
+// orvinctl's profile export (with its format version); the document is
+// written only when the result is 1.
+int64_t ProfileExport(const intptr_t* a) {
+  const uint32_t profile = static_cast<uint32_t>(a[0]);
+  char** out = reinterpret_cast<char**>(a[1]);
+  *out = nullptr;
+  try {
+    forms::Json doc;
+    const uint8_t result = forms::ExportProfile(profile, doc);
+    if (result != RESULT_OK) return result;
+    *out = CopyOut(forms::WithFormatVersion(doc).dump(2) + "\n");
+    return *out != nullptr ? RESULT_OK : RESULT_FAILED;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+// args: uint32_t profile, const char* document, char** message. Result:
+// 1 written, 2 the document is refused (message: the field and why, in
+// the words of orvinctl's profile import), else the library's result.
+int64_t ProfileImport(const intptr_t* a) {
+  const uint32_t profile = static_cast<uint32_t>(a[0]);
+  const char* text = reinterpret_cast<const char*>(a[1]);
+  char** message = reinterpret_cast<char**>(a[2]);
+  *message = nullptr;
+  try {
+    forms::Json json;
+    try {
+      json = forms::Json::parse(text);
+    } catch (const std::exception& e) {
+      *message = CopyOut(std::string("is not valid JSON (") + e.what() + ")");
+      return RESULT_INVALID_ARGUMENT;
+    }
+    forms::ProfileDocument doc;
+    try {
+      doc = forms::ProfileFromJson(json);
+    } catch (const forms::JsonFieldError& e) {
+      *message = CopyOut(e.what());
+      return RESULT_INVALID_ARGUMENT;
+    }
+    return forms::ImportProfile(profile, doc);
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
 const ExportEntry kFormsExports[] = {
     {"Web_backup", 1, &Backup},
     {"Web_restore", 2, &Restore},
+    {"Web_profile_export", 2, &ProfileExport},
+    {"Web_profile_import", 3, &ProfileImport},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "orvin_dll.h"
 #include "platform/web/platform_web.h"
 #include "sim/sim_mouse.h"
+#include "sim/state_file.h"
 #include "web/src/wire_log.h"
 
 namespace {
@@ -267,4 +268,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orvin_sim_clear_log() {
   SimMouse& mouse = TheMouse();
   mouse.ClearLog();
   g_log_since_ms.store(mouse.clock().NowMs());
+}
+
+// The mouse's whole state as the text of the native state file, a string
+// the caller frees; the page keeps it in the browser's storage.
+extern "C" EMSCRIPTEN_KEEPALIVE char* orvin_sim_state() {
+  try {
+    const std::string text = orvin::sim::SerializeState(TheMouse());
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Replaces the mouse's state with a kept one. Returns 1 loaded, 0 when
+// the text is damaged or newer (the mouse is then left as it was).
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t orvin_sim_load_state(const char* text) {
+  try {
+    std::string why;
+    return orvin::sim::DeserializeState(TheMouse(), text, &why) == orvin::sim::LoadResult::kLoaded
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
 }

@@ -28,15 +28,26 @@ export async function start() {
   return {
     browser,
     base,
-    async page(query = '?simulate', { width = 1280, height = 900 } = {}) {
-      const page = await browser.newPage();
+    server,
+    // Each page in a browser context of its own: its storage (the
+    // simulated mouse's kept state among it) starts empty.
+    async page(query = '?simulate', { width = 1280, height = 900, ready = true } = {}) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const close = page.close.bind(page);
+      page.close = async () => { await close(); await context.close(); };
       const errors = [];
       page.on('pageerror', (e) => errors.push(e.message));
       page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
       page.errors = errors;
+      // Every question the page asks is noted, and answered yes unless
+      // the test has set page.answer to false.
+      page.asked = [];
+      page.answer = true;
+      page.on('dialog', (d) => { page.asked.push(d.message()); return page.answer ? d.accept() : d.dismiss(); });
       await page.setViewport({ width, height });
       await page.goto(base + query);
-      await page.waitForSelector('body[data-ready=true]', { timeout: 20000 });
+      if (ready) await page.waitForSelector('body[data-ready=true]', { timeout: 20000 });
       return page;
     },
     async stop() {

@@ -26,7 +26,12 @@ test('with no mouse granted the library finds none and says why', async () => {
   assert.equal(r.reason, 3);     // ORVIN_SEARCH_NO_DEVICE
   assert.equal(r.open, 0);
   assert.equal(r.capture, 255);  // no event collection to open
-  assert.equal(await page.$eval('#status', (e) => e.textContent), 'No mouse: connect one.');
+  // No mouse allowed: the words say what to press; every form waits for
+  // a mouse and says so beside it.
+  assert.equal(await page.$eval('#status', (e) => e.textContent),
+    'No mouse allowed yet: press “Connect a mouse…” and choose it.');
+  assert.deepEqual(await page.$$eval('fieldset.gate', (g) => g.filter((x) => !x.disabled).map((x) => x.id)), []);
+  assert.match(await page.$eval('#page-performance .gate-note', (e) => e.textContent), /^No mouse: connect one/);
   assert.equal(await page.$eval('#connect', (e) => e.hidden), false);
   // The simulated mouse's controls are not shown, nor is anything hidden.
   const shown = await page.$$eval('[hidden]', (els) => els.filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.className));

@@ -62,8 +62,10 @@ test('unplug and replug reach the page as device changes, and the link comes bac
 
 test('profiles: select, add, copy, reset and delete through the page', async () => {
   const page = await b.page('?simulate#profiles');
-  page.on('dialog', (d) => d.accept());
-  await until(page, () => document.getElementById('prof-slot').options.length === 5);
+  // The picker offers the profiles the mouse can hold, no more.
+  await until(page, () => document.getElementById('prof-slot').options.length > 0);
+  assert.deepEqual(await page.$$eval('#prof-slot option', (o) => o.map((x) => x.textContent)),
+    ['Profile 1', 'Profile 2', 'Profile 3']);
   await page.select('#prof-slot', '2');
   await page.click('#prof-select');
   assert.match(await outcome(page, 'Making the profile active'), /done/);
@@ -82,6 +84,7 @@ test('profiles: select, add, copy, reset and delete through the page', async () 
   await page.select('#prof-slot', '3');
   await page.click('#prof-delete');
   assert.match(await outcome(page, 'Deleting the profile'), /done/);
+  assert.deepEqual(page.asked.map((q) => q.split('?')[0]), ['Reset profile 1 to its defaults', 'Delete profile 3 from the mouse']);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -118,7 +121,7 @@ test('lighting: a live preview is shown without saving, then saved', async () =>
   await until(page, () => document.getElementById('light-effect').options.length > 0 &&
     document.getElementById('light-bright').value !== '');
   await page.evaluate(() => window.orvin.sim.clearWireLog());
-  await page.$eval('#light-color', (e) => { e.value = '#3366ff'; e.dispatchEvent(new Event('input')); });
+  await page.$eval('#light-led-1', (e) => { e.value = '#3366ff'; e.dispatchEvent(new Event('input', { bubbles: true })); });
   // The preview command (0x3C) goes out; nothing is stored yet.
   await until(page, () => window.orvin.sim.wireLog().includes('set 0 a13c') ||
     /\nset \d+ a13c/.test(window.orvin.sim.wireLog()));
@@ -150,7 +153,7 @@ test('buttons: a key chosen on the drawing, a recorded macro, a launch', async (
   await until(page, () => document.getElementById('btn-current').textContent === 'key Q');
 
   // A macro recorded from the keyboard on button 3: A down, A up, Esc stops.
-  await page.click('#btn-drawing g[aria-label="Button 3"]');
+  await page.click('#btn-drawing g[aria-label^="Button 3:"]');
   await page.select('#btn-kind', 'macro');
   await page.click('#macro-record');
   await page.keyboard.down('KeyA');
@@ -276,8 +279,9 @@ test('screenshots at phone and desktop width, light and dark', async () => {
     if (v.tab === 'lighting') {
       // A colour in the live preview, so the picture shows one.
       await until(page, () => document.getElementById('light-bright').value !== '');
-      await page.$eval('#light-color', (e) => { e.value = '#3366ff'; e.dispatchEvent(new Event('input')); });
-      await page.$eval('#light-bright', (e) => { e.value = '255'; e.dispatchEvent(new Event('input')); });
+      await page.$eval('#light-all', (e) => { e.value = '#3366ff'; });
+      await page.click('#light-all-apply');
+      await page.$eval('#light-bright', (e) => { e.value = '255'; e.dispatchEvent(new Event('input', { bubbles: true })); });
     }
     // Every call the page made has come back, nothing has the focus or
     // the pointer, no caret blinks, and the page has painted.
