@@ -2,7 +2,7 @@
 // The lock that keeps several programs' commands apart on one mouse, and
 // the notice of another program's change: in this process (a lock taken
 // on another descriptor is another program's, as far as flock goes) and
-// across processes over the simulated library (tests/core/linux/
+// across processes over the simulated library (tests/platform/linux/
 // lock_worker.cpp).
 #include <fcntl.h>
 #include <gtest/gtest.h>
