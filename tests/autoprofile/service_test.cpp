@@ -5,11 +5,13 @@
 // manager would), from programs the test starts and ends, and from the
 // KWin script's calls over a private session bus.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
@@ -162,11 +164,19 @@ class Xvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    // The server writes its display number and a line end; a signal (a
+    // child of the test ending) may cut a read short, and the read end must
+    // stay open until the line is in, or the server fails to write it.
+    std::string line;
+    char c = 0;
+    for (;;) {
+      const ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      line += c;
+    }
     close(fds[0]);
-    if (n > 0)
-      display_ = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+    if (!line.empty()) display_ = ":" + line;
   }
   ~Xvfb() {
     if (pid_ > 0) {
