@@ -142,18 +142,6 @@ std::unique_ptr<HidDevice> OpenEventCollection() {
                        protocol::kEventUsage, OpenMode::kOverlapped, &reason);
 }
 
-static const char* SearchReasonText(int32_t reason) {
-  switch (reason) {
-    case ORVIN_SEARCH_FOUND: return "opened";
-    case ORVIN_SEARCH_NO_HIDAPI: return "no HID layer";
-    case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
-    case ORVIN_SEARCH_NO_PERMISSION: return "no permission to open its node";
-    case ORVIN_SEARCH_OPEN_FAILED: return "its node could not be opened";
-    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
-    default: return "not searched";
-  }
-}
-
 static bool SearchAndOpen(uint16_t product_id) {
   uint64_t closes_before = 0;
   {
@@ -199,7 +187,7 @@ bool OpenConfigInterface(uint16_t product_id) {
             protocol::kVendorId, product_id);
   const bool opened = SearchAndOpen(product_id);
   ORVIN_LOG(ORVIN_LOG_INFO, "search for %04X:%04X: %s", protocol::kVendorId, product_id,
-            opened ? "opened" : SearchReasonText(g_search_reason.load()));
+            opened ? "opened" : orvin_search_reason_text(g_search_reason.load()));
   return opened;
 }
 

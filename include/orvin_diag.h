@@ -43,6 +43,26 @@
  * @return one of the ORVIN_SEARCH_ codes. */
 ORVIN_API(int32_t) Get_last_search_reason(void);
 
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+/** A search reason in words, as the library's trace and orvinctl doctor say
+ * it ("no node of the mouse"). Defined here, beside the codes, so that every
+ * host says the same; not an export (C99 and C++ hosts).
+ * @param reason one of the ORVIN_SEARCH_ codes.
+ * @return a constant text, never null ("unknown reason" for another code). */
+static inline const char *orvin_search_reason_text(int32_t reason) {
+    switch (reason) {
+        case ORVIN_SEARCH_NOT_YET: return "no search made";
+        case ORVIN_SEARCH_FOUND: return "found the mouse";
+        case ORVIN_SEARCH_NO_HIDAPI: return "hidapi is missing";
+        case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
+        case ORVIN_SEARCH_NO_PERMISSION: return "a node of the mouse that this user may not open";
+        case ORVIN_SEARCH_OPEN_FAILED: return "the mouse's node could not be opened";
+        case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
+        default: return "unknown reason";
+    }
+}
+#endif
+
 /** @name Log levels
  * The trace of what the library does, one line at a time, for a host that
  * shows it (a --verbose option, a bug report). A line is plain text

@@ -498,21 +498,6 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
 
 // ---- through the library ------------------------------------------------
 
-#ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
-const char* SearchReasonText(int32_t reason) {
-  switch (reason) {
-    case ORVIN_SEARCH_NOT_YET: return "no search made";
-    case ORVIN_SEARCH_FOUND: return "found the mouse";
-    case ORVIN_SEARCH_NO_HIDAPI: return "hidapi is missing";
-    case ORVIN_SEARCH_NO_DEVICE: return "no node of the mouse";
-    case ORVIN_SEARCH_NO_PERMISSION: return "a node of the mouse that this user may not open";
-    case ORVIN_SEARCH_OPEN_FAILED: return "the mouse's node could not be opened";
-    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
-    default: return "unknown reason";
-  }
-}
-#endif
-
 struct LibraryFacts {
   std::string mode = "absent";  // application, boot-loader, absent
   std::string reason;           // why the search failed, when known
@@ -533,7 +518,7 @@ LibraryFacts AskLibrary() {
     return facts;
   }
 #ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
-  facts.reason = SearchReasonText(reason);
+  facts.reason = orvin_search_reason_text(reason);
 #endif
   return facts;
 }
