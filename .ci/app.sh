@@ -88,6 +88,16 @@ grep -q " 0 unfinished" "$stagedir/lrelease.log" || fail "the German translation
 # source text the translation lacks.
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
 project=build/app/.lupdate/orvin_config_ui_project.json
+# The project is written from the build's description of it the way the
+# lupdate target writes it, without running that target (which would
+# rewrite the sources' .ts files).
+if [[ ! -f $project && -f ${project%.json}.cmake ]]; then
+  generator=$(find /usr/lib -name GenerateLUpdateProject.cmake -path '*Qt6LinguistTools*' 2>/dev/null |
+    head -n 1)
+  [[ -n $generator ]] &&
+    (cd build/app && cmake -DIN_FILE="$PWD/.lupdate/orvin_config_ui_project.cmake" \
+      -DOUT_FILE="$PWD/.lupdate/orvin_config_ui_project.json" -P "$generator") >>"$log" 2>&1
+fi
 [[ -f $project ]] || fail "the build has no lupdate project ($project)"
 cp app/translations/orvin-config_de.ts "$stagedir/de.ts"
 "$lupdate" -project "$project" -no-obsolete -locations none -ts "$stagedir/de.ts" \
