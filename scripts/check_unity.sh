@@ -55,7 +55,9 @@ while IFS= read -r finding; do
 done <"$findings"
 while IFS= read -r entry; do
   [[ -z $entry || $entry == \#* ]] && continue
-  if ! sed -E 's/^([^:]+):[0-9]+:/\1:/' "$findings" | grep -qxF -- "$entry"; then
+  # grep reads all of its input (no -q): stopping at the first match would
+  # end sed with SIGPIPE, which pipefail makes the pipeline's failure.
+  if ! sed -E 's/^([^:]+):[0-9]+:/\1:/' "$findings" | grep -xF -- "$entry" >/dev/null; then
     echo "no longer found, to be removed from $known: $entry"
     status=1
   fi
