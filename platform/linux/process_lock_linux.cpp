@@ -58,7 +58,9 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
 
 std::string RuntimeFolder() {
   std::string base;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // The library never changes the environment; a host that does so on
+  // another thread at this moment is beyond what the C library allows.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe)
   if (runtime != nullptr && runtime[0] == '/') {
     base = std::string(runtime) + "/orvin";
   } else {
@@ -172,8 +174,10 @@ int32_t ProcessLock::HolderPid() const {
     unsigned major_no = 0, minor_no = 0;
     unsigned long long inode = 0;
     if (std::strstr(line, "->") != nullptr) continue;
-    if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &holder,
-                    &major_no, &minor_no, &inode) != 7) {
+    // The kernel's own lines: a line that does not give all seven fields
+    // is skipped, and a number out of range names no file of ours.
+    if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu",  // NOLINT(cert-err34-c)
+                    kind, mode, access, &holder, &major_no, &minor_no, &inode) != 7) {
       continue;
     }
     if (std::strcmp(kind, "FLOCK") != 0) continue;
