@@ -168,17 +168,20 @@ bool FindDuplicateKey(const std::string& text, std::string* key, size_t* line_of
 }  // namespace
 
 Json ReadJsonFileCapped(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadFileCapped(path, kJsonFileCap);
+  return ParseJsonFile(ReadFileCapped(path, kJsonFileCap), DisplayName(path));
+}
+
+Json ParseJsonFile(const std::vector<uint8_t>& bytes, const std::string& name) {
   std::string text, encoding_error;
   if (!JsonTextAsUtf8(bytes, &text, &encoding_error)) {
-    throw FileError(FileError::Kind::kNotJson, DisplayName(path), encoding_error);
+    throw FileError(FileError::Kind::kNotJson, name, encoding_error);
   }
   try {
     Json doc = Json::parse(text);
     std::string key;
     size_t line = 0;
     if (FindDuplicateKey(text, &key, &line)) {
-      throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+      throw FileError(FileError::Kind::kNotJson, name,
                       "has the key " + Json(key).dump() + " twice in one object (again at line " +
                           std::to_string(line) +
                           "); which one is meant is not clear, so the file "
@@ -189,7 +192,7 @@ Json ReadJsonFileCapped(const std::string& path) {
     size_t line = 0, column = 0;
     // byte is the 1-based position of the character the parser stopped at.
     LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, &line, &column);
-    throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+    throw FileError(FileError::Kind::kNotJson, name,
                     "is not valid JSON at line " + std::to_string(line) + " column " +
                         std::to_string(column) + " (" + ParserReason(e.what()) + ")");
   } catch (const Json::out_of_range& e) {
@@ -197,7 +200,7 @@ Json ReadJsonFileCapped(const std::string& path) {
     // this error instead of a parse error.
     const std::string what = e.what();
     const size_t end = what.find("] ");
-    throw FileError(FileError::Kind::kNotJson, DisplayName(path),
+    throw FileError(FileError::Kind::kNotJson, name,
                     "holds a number out of range (" +
                         (end == std::string::npos ? what : what.substr(end + 2)) + ")");
   }

@@ -64,6 +64,10 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap);
 //   "mine.json: has the key "reportRate" twice in one object (again at
 //   line 4); which one is meant is not clear, so the file is not used").
 Json ReadJsonFileCapped(const std::string& path);
+// The same parse of a file's bytes that a host already holds (the web
+// page's chosen file, or its text); a refusal is FileError(kNotJson)
+// naming name.
+Json ParseJsonFile(const std::vector<uint8_t>& bytes, const std::string& name);
 
 // Writes text to a file or, for "-", to standard output, as
 // forms/safe_file.h describes: a regular file is replaced atomically (a

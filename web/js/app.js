@@ -266,15 +266,49 @@ function toBase64Url(text) {
 }
 function fromBase64Url(text) {
   const bin = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-  return new TextDecoder('utf-8', { fatal: true }).decode(Uint8Array.from(bin, (c) => c.charCodeAt(0)));
+  return Uint8Array.from(bin, (c) => c.charCodeAt(0));
 }
 export function profileLink(doc) {
   return `${location.origin}${location.pathname}${location.search}#${LINK_KEY}${toBase64Url(JSON.stringify(JSON.parse(doc)))}`;
 }
 
+// A JSON file or link as the forms read a file (orvinctl's words for what
+// they refuse: a key twice in one object, a syntax error with its line):
+// { text } as UTF-8 (laid out, if asked), or { refused } with the reason,
+// worded to follow the file's name.
+async function jsonText(bytes, laidOut) {
+  const p = lib.alloc(Math.max(bytes.length, 1));
+  lib.put(p, bytes);
+  const out = lib.alloc(4);
+  try {
+    const result = await lib.call('Web_json_text', p, bytes.length, laidOut ? 1 : 0, out);
+    const q = lib.view(out, 4).getUint32(0, true);
+    const text = lib.readString(q);
+    lib.free(q);
+    if (result === RESULT.ok) return { text };
+    return { refused: result === RESULT.invalid ? text : `could not be read (${describe(result)})` };
+  } finally {
+    lib.free(out);
+    lib.free(p);
+  }
+}
+
+// A chosen JSON file into a document box, through the forms. A refused
+// file is still shown, to be put right there; its import refuses it.
+async function loadJsonFile(file, box, state) {
+  const read = await jsonText(new Uint8Array(await file.arrayBuffer()), false);
+  box.value = read.refused === undefined ? read.text : await file.text();
+  box.dataset.from = file.name;
+  if (read.refused === undefined) state('', '');
+  else state(`${file.name}: ${read.refused}`, 'bad');
+}
+
 // A profile link this page was opened with: shown for import, never
-// written without the person's click.
+// written without the person's click. Its bytes are taken before the
+// library is loaded, and read through the forms once it is.
+let linkedBytes = null;
 let linkedProfile = null;
+let linkedRefusal = '';
 // The link's profile outlasts the one reload that may isolate the page.
 const LINK_KEPT = 'orvin-linked-profile';
 function takeLinkedProfile() {
@@ -283,11 +317,18 @@ function takeLinkedProfile() {
   if (raw === null) return;
   sessionStorage.setItem(LINK_KEPT, raw);
   try {
-    linkedProfile = JSON.stringify(JSON.parse(fromBase64Url(raw)), null, 2);
+    linkedBytes = fromBase64Url(raw);
   } catch {
-    linkedProfile = '';
+    linkedBytes = new Uint8Array(0);  // not base64: no document at all
   }
   history.replaceState(null, '', `${location.search}#profiles`);
+}
+
+async function readLinkedProfile() {
+  if (linkedBytes === null) return;
+  const read = await jsonText(linkedBytes, true);
+  linkedProfile = read.text ?? '';
+  linkedRefusal = read.refused ?? '';
 }
 
 function setupProfileFiles(slot) {
@@ -320,7 +361,7 @@ function setupProfileFiles(slot) {
   });
   $('pf-file').addEventListener('change', async () => {
     const f = $('pf-file').files[0];
-    if (f) { $('pf-text').value = await f.text(); $('pf-text').dataset.from = f.name; }
+    if (f) await loadJsonFile(f, $('pf-text'), state);
   });
   $('pf-text').addEventListener('input', () => { delete $('pf-text').dataset.from; });
   $('pf-import').addEventListener('click', command($('pf-import'), async () => {
@@ -339,7 +380,7 @@ function setupProfileFiles(slot) {
     $('pf-text').value = linkedProfile;
     $('pf-text').dataset.from = 'the link';
     state(linkedProfile ? 'This link holds a profile: choose the profile to write it to, then “Import into the profile”.'
-      : 'The link holds no readable profile.', linkedProfile ? '' : 'bad');
+      : `The link holds no readable profile (the link ${linkedRefusal}).`, linkedProfile ? '' : 'bad');
   }
 }
 
@@ -559,49 +600,42 @@ async function readFirmware() {
   $('fw-version').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
 }
 
-function setFirmwareImage(bytes, name) {
+// The forms' check of a firmware file, made once when the file is chosen:
+// '' when the bytes may be an image; else the reason they are plainly not
+// one, worded to follow the file's name. Such a file is sent only when the
+// person confirms it.
+async function firmwareDoubt(bytes) {
+  const p = lib.alloc(Math.max(bytes.length, 1));
+  lib.put(p, bytes);
+  const out = lib.alloc(4);
+  try {
+    const result = await lib.call('Web_firmware_doubt', p, bytes.length, out);
+    const why = lib.view(out, 4).getUint32(0, true);
+    const text = lib.readString(why);
+    lib.free(why);
+    // Unchecked, it is treated as doubtful: sent only when confirmed.
+    return result === RESULT.ok ? text : `could not be checked (${describe(result)})`;
+  } finally {
+    lib.free(out);
+    lib.free(p);
+  }
+}
+
+// The file chosen last wins, however long the check of an earlier one takes.
+let firmwareChoice = 0;
+async function setFirmwareImage(bytes, name) {
+  const choice = ++firmwareChoice;
+  const doubt = bytes ? await firmwareDoubt(bytes) : '';
+  if (choice !== firmwareChoice) return;
   firmwareImage = bytes;
   firmwareName = name;
+  firmwareDoubtText = doubt;
   $('fw-start').disabled = updating || !bytes;
-  const doubt = bytes ? notAnImage(bytes) : '';
   $('fw-state').textContent = !bytes ? '' : doubt ? `${name} ${doubt}` : `${name}: ${bytes.length} bytes`;
   $('fw-state').className = doubt ? 'bad' : '';
 }
 let firmwareName = '';
-
-// What is plainly not a firmware image, the rule of the forms' check of a
-// firmware file (orvinctl and the application make it in C++): no byte
-// at all, JSON text, other valid UTF-8 text (printable characters, tabs,
-// line and page ends), every byte the same. '' when the bytes may be an
-// image; else the reason, worded to follow the file's name. Such a file
-// is sent only when the person confirms it.
-export function notAnImage(bytes) {
-  const plainly = 'is plainly not firmware: ';
-  if (bytes.length === 0) return 'is empty; an empty image writes no firmware at all';
-  let text = null;
-  try {
-    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);  // a byte order mark is dropped
-  } catch {
-    // Not UTF-8: binary, as an image is.
-  }
-  if (text !== null && !/[\x00-\x08\x0b\x0e-\x1f\x7f]/.test(text)) {
-    const first = text.trimStart()[0];
-    if (first === '{' || first === '[') {
-      try {
-        JSON.parse(text);
-        return `${plainly}it is JSON text (a profile or a backup?)`;
-      } catch {
-        // Text that only looks like JSON.
-      }
-    }
-    return `${plainly}it is text (valid UTF-8)`;
-  }
-  if (bytes.every((b) => b === bytes[0])) {
-    const word = `0x${bytes[0].toString(16).toUpperCase().padStart(2, '0')}`;
-    return plainly + (bytes.length === 1 ? `it is one byte, ${word}` : `every byte is ${word}`);
-  }
-  return '';
-}
+let firmwareDoubtText = '';
 
 // A deterministic image for the simulated mouse: 8 pages.
 function testImage() {
@@ -629,7 +663,7 @@ function setupFirmware() {
   });
   $('fw-start').addEventListener('click', async () => {
     if (!firmwareImage || updating) return;
-    const doubt = notAnImage(firmwareImage);
+    const doubt = firmwareDoubtText;
     if (doubt && !confirm(`${firmwareName} ${doubt}. Written to the mouse, it leaves the mouse without working `
       + 'firmware until a real image is written. Write it all the same?')) return;
     if (!confirm(`Write ${firmwareName} (${firmwareImage.length} bytes) as the mouse's firmware? Do not unplug the `
@@ -683,6 +717,7 @@ async function finishUpdate(text, ok) {
 
 // ---- backup ---------------------------------------------------------------
 function setupBackup() {
+  const state = (text, kind) => { $('bk-state').textContent = text; $('bk-state').className = kind; };
   $('bk-save').addEventListener('click', command($('bk-save'), async () => {
     const out = lib.alloc(4);
     const result = await act('Backing up the mouse', () => lib.call('Web_backup', out));
@@ -699,11 +734,13 @@ function setupBackup() {
   }));
   $('bk-file').addEventListener('change', async () => {
     const f = $('bk-file').files[0];
-    if (f) $('bk-text').value = await f.text();
+    if (f) await loadJsonFile(f, $('bk-text'), state);
   });
+  $('bk-text').addEventListener('input', () => { delete $('bk-text').dataset.from; });
   $('bk-restore').addEventListener('click', command($('bk-restore'), async () => {
     if (!confirm('Restore this backup? The profile count, the active profile and profiles 1 to 3 of the mouse '
       + 'are replaced by the backup\'s.')) return;
+    const from = $('bk-text').dataset.from || 'the document';
     const doc = lib.string($('bk-text').value);
     const out = lib.alloc(4);
     // The outcome is said once, beside the document.
@@ -713,10 +750,13 @@ function setupBackup() {
     lib.free(p);
     lib.free(out);
     lib.free(doc);
-    $('bk-state').textContent = result === RESULT.ok
-      ? (message ? `Restored; still different: ${message.trim().split('\n').join(', ')}` : 'Restored.')
-      : `Not restored: ${message || describe(result)}`;
-    $('bk-state').className = result === RESULT.ok ? 'good' : 'bad';
+    // A refused document is named, as orvinctl names the file.
+    if (result === RESULT.ok) {
+      state(message ? `Restored; still different: ${message.trim().split('\n').join(', ')}` : 'Restored.', 'good');
+    } else {
+      state(`Not restored: ${result === RESULT.invalid && message ? `${from}: ${message}` : message || describe(result)}`,
+        'bad');
+    }
   }));
 }
 
@@ -820,6 +860,7 @@ async function main() {
     await act('Resetting the mouse to its factory state', () => lib.call('Reset_factory_default'));
     await readDevice();
   }));
+  await readLinkedProfile();
   setupProfiles();
   setupPerformance();
   setupLighting();

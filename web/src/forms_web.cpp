@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
-// Whole-mouse backup and restore for the page, through the same JSON
-// forms as orvinctl's backup and restore. They run on the library thread
-// like the exports; their text crosses as strings in the module's heap
-// that the page frees.
+// The page's files through the same forms as orvinctl's: whole-mouse
+// backup and restore, one profile's export and import, the parse of every
+// JSON file or link the page reads, and the check of a firmware file.
+// They run on the library thread like the exports; their text crosses as
+// strings in the module's heap that the page frees.
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "forms/backup_json.h"
 #include "forms/field_error.h"
 #include "forms/file_io.h"
+#include "forms/firmware_file.h"
 #include "forms/profile_json.h"
+#include "forms/text_encoding.h"
 #include "web/src/export_table.h"
 
 namespace orvin::web {
@@ -20,6 +24,14 @@ char* CopyOut(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
   if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
   return out;
+}
+
+// The document text of the page as the forms parse a file: a key one
+// object holds twice is refused, as a syntax error is, with the line.
+// Throws FileError, whose reason follows the document's name.
+forms::Json ParseDocument(const char* text) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+  return forms::ParseJsonFile(std::vector<uint8_t>(bytes, bytes + std::strlen(text)), "");
 }
 
 // args: char** document. Result: the library's result; the document is
@@ -49,9 +61,9 @@ int64_t Restore(const intptr_t* a) {
   try {
     forms::Json doc;
     try {
-      doc = forms::Json::parse(text);
-    } catch (const std::exception& e) {
-      *message = CopyOut(std::string("not JSON: ") + e.what());
+      doc = ParseDocument(text);
+    } catch (const forms::FileError& e) {
+      *message = CopyOut(e.reason());
       return RESULT_INVALID_ARGUMENT;
     }
     forms::BackupDocument backup;
@@ -109,9 +121,9 @@ int64_t ProfileImport(const intptr_t* a) {
   try {
     forms::Json json;
     try {
-      json = forms::Json::parse(text);
-    } catch (const std::exception& e) {
-      *message = CopyOut(std::string("is not valid JSON (") + e.what() + ")");
+      json = ParseDocument(text);
+    } catch (const forms::FileError& e) {
+      *message = CopyOut(e.reason());
       return RESULT_INVALID_ARGUMENT;
     }
     forms::ProfileDocument doc;
@@ -127,11 +139,69 @@ int64_t ProfileImport(const intptr_t* a) {
   }
 }
 
+// args: const uint8_t* bytes, uint32_t size, uint32_t laid_out, char**
+// out. A JSON file or link as the page read it, parsed as orvinctl parses
+// a file (at most 1 MiB; UTF-8 or UTF-16 with a byte order mark; a key
+// twice in one object refused). Result: 1 with out its text as UTF-8 (the
+// document laid out two spaces an indent when laid_out is not 0), 2 with
+// out the reason it is refused (to follow "NAME: "), 20 on a failure.
+int64_t JsonText(const intptr_t* a) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(a[0]);
+  const size_t size = static_cast<uint32_t>(a[1]);
+  const bool laid_out = a[2] != 0;
+  char** out = reinterpret_cast<char**>(a[3]);
+  *out = nullptr;
+  try {
+    if (size > forms::kJsonFileCap) {
+      *out = CopyOut("is " + std::to_string(size) + " bytes; at most " +
+                     std::to_string(forms::kJsonFileCap) + " are read");
+      return *out != nullptr ? RESULT_INVALID_ARGUMENT : RESULT_FAILED;
+    }
+    const std::vector<uint8_t> file(bytes, bytes + size);
+    forms::Json doc;
+    try {
+      doc = forms::ParseJsonFile(file, "");
+    } catch (const forms::FileError& e) {
+      *out = CopyOut(e.reason());
+      return *out != nullptr ? RESULT_INVALID_ARGUMENT : RESULT_FAILED;
+    }
+    std::string text, error;
+    if (laid_out) {
+      text = doc.dump(2) + "\n";
+    } else if (!forms::JsonTextAsUtf8(file, &text, &error)) {
+      return RESULT_FAILED;  // the parse above took this text
+    }
+    *out = CopyOut(text);
+    return *out != nullptr ? RESULT_OK : RESULT_FAILED;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
+// args: const uint8_t* bytes, uint32_t size, char** reason. The forms'
+// check of a firmware file before it is sent: result 1 with reason "" when
+// the bytes may be an image, else the reason they are plainly not one (to
+// follow the file's name); 20 on a failure.
+int64_t FirmwareDoubt(const intptr_t* a) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(a[0]);
+  const size_t size = static_cast<uint32_t>(a[1]);
+  char** reason = reinterpret_cast<char**>(a[2]);
+  *reason = nullptr;
+  try {
+    *reason = CopyOut(forms::PlainlyNotFirmware(bytes, size));
+    return *reason != nullptr ? RESULT_OK : RESULT_FAILED;
+  } catch (...) {
+    return RESULT_FAILED;
+  }
+}
+
 const ExportEntry kFormsExports[] = {
     {"Web_backup", 1, &Backup},
     {"Web_restore", 2, &Restore},
     {"Web_profile_export", 2, &ProfileExport},
     {"Web_profile_import", 3, &ProfileImport},
+    {"Web_json_text", 4, &JsonText},
+    {"Web_firmware_doubt", 3, &FirmwareDoubt},
 };
 
 }  // namespace

@@ -87,21 +87,39 @@ test('a profile goes page → orvinctl import → export → page unchanged, as 
   await page.close();
 });
 
-test('a wrong profile document is refused in the page with orvinctl\'s words', async () => {
+test('a wrong profile document is refused in the page with orvinctl\'s words, pasted, as a file or a link', async () => {
   const page = await b.page('?simulate&fresh#profiles');
   await until(page, () => document.getElementById('prof-slot').options.length === 3);
+  // The fixture's report rate written twice: the parse refuses it, naming
+  // the key and the line, before any field is looked at.
+  const twice = fixture.replace('"reportRate":', '"reportRate": 500,\n  "reportRate":');
   const cases = [
     JSON.stringify({ ...JSON.parse(fixture), reportRate: 333 }),
     JSON.stringify({ ...JSON.parse(fixture), formatVersion: 9 }),
+    twice,
   ];
-  for (const doc of cases) {
-    writeFileSync(join(dir, 'bad.json'), doc);
-    const cli = spawnSync(ctl, ['--simulate', 'profile', 'import', '1', join(dir, 'bad.json')],
+  const input = await page.$('#pf-file');
+  for (const [i, doc] of cases.entries()) {
+    const name = `bad-${i}.json`;
+    writeFileSync(join(dir, name), doc);
+    const cli = spawnSync(ctl, ['--simulate', 'profile', 'import', '1', join(dir, name)],
       { env: { ...process.env, ORVIN_SIM_STATE: join(dir, 'state') }, encoding: 'utf8' });
     assert.equal(cli.status, 2);
-    const words = cli.stderr.trim().split(`${join(dir, 'bad.json')}: `)[1];
+    const words = cli.stderr.trim().split(`${join(dir, name)}: `)[1];
     assert.equal(await pageImport(page, 1, doc), `Not imported: the document: ${words}`);
+    await input.uploadFile(join(dir, name));
+    await until(page, (n) => document.getElementById('pf-text').dataset.from === n, name);
+    assert.equal(await pageImport(page, 1), `Not imported: ${name}: ${words}`);
   }
   assert.deepEqual(page.errors, []);
   await page.close();
+
+  // A link whose profile has a key twice is shown as refused, in the forms' words.
+  const link = await b.page(`?simulate&fresh#profile=${Buffer.from(twice).toString('base64url')}`);
+  await until(link, () => document.getElementById('pf-text').dataset.from === 'the link');
+  assert.equal(await link.$eval('#pf-state', (e) => e.textContent), 'The link holds no readable profile (the link '
+    + `has the key "reportRate" twice in one object (again at line 4); which one is meant is not clear, `
+    + 'so the file is not used).');
+  assert.deepEqual(link.errors, []);
+  await link.close();
 });

@@ -4,7 +4,8 @@
 // back through the library) and what it logged on the wire.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { start, until } from './browser.js';
@@ -230,6 +231,22 @@ test('backup and restore through the JSON forms', async () => {
   await page.click('#bk-restore');
   await until(page, () => document.getElementById('bk-state').textContent.startsWith('Not restored'));
   assert.match(await text(page, '#bk-state'), /reportRate/);
+  // A backup file with a key twice in one object: refused when chosen and
+  // again when restored, the key and its line named, as orvinctl does.
+  doc.profiles[0].reportRate = 500;
+  const twice = JSON.stringify(doc, null, 2).replace('"reportRate": 500,', '"reportRate": 500,\n"reportRate": 250,');
+  const line = twice.split('\n').findIndex((l) => l.startsWith('"reportRate"')) + 1;
+  const words = `has the key "reportRate" twice in one object (again at line ${line}); which one is meant is not `
+    + 'clear, so the file is not used';
+  const dir = mkdtempSync(join(tmpdir(), 'orvin-bk-'));
+  writeFileSync(join(dir, 'twice.json'), twice);
+  await (await page.$('#bk-file')).uploadFile(join(dir, 'twice.json'));
+  await until(page, () => document.getElementById('bk-text').dataset.from === 'twice.json');
+  rmSync(dir, { recursive: true, force: true });
+  assert.equal(await text(page, '#bk-state'), `twice.json: ${words}`);
+  await page.click('#bk-restore');
+  await until(page, () => document.getElementById('bk-state').textContent.startsWith('Not restored'));
+  assert.equal(await text(page, '#bk-state'), `Not restored: twice.json: ${words}`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

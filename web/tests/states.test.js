@@ -127,6 +127,9 @@ test('a file that is plainly not firmware is written only when the person confir
     ['profile.json', '\ufeff{"formatVersion": 1, "reportRate": 500}\n', 'is plainly not firmware: it is JSON text (a profile or a backup?)'],
     ['notes.txt', 'firmware 1.2 for the mouse\tfür\r\n', 'is plainly not firmware: it is text (valid UTF-8)'],
     ['blank.bin', Buffer.alloc(4096, 0xff), 'is plainly not firmware: every byte is 0xFF'],
+    // Erased pages and padding, no page with code in it.
+    ['pages.bin', Buffer.concat([Buffer.alloc(1024, 0), Buffer.alloc(1024, 0xff), Buffer.alloc(1024, 0)]),
+      'is plainly not firmware: it holds nothing but empty pages (all 0x00 or all 0xFF)'],
   ];
   const page = await b.page('?simulate&fresh#firmware');
   await page.evaluate(() => {
