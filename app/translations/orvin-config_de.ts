@@ -453,7 +453,7 @@
     </message>
     <message>
         <source>Add a &amp;running program…</source>
-        <translation>&amp;Laufendes Programm hinzufügen …</translation>
+        <translation>&amp;Laufendes Programm …</translation>
     </message>
     <message>
         <source>Add a rule for a program that runs now</source>
@@ -469,7 +469,7 @@
     </message>
     <message>
         <source>Add an open w&amp;indow…</source>
-        <translation>Offenes Fe&amp;nster hinzufügen …</translation>
+        <translation>Offenes Fe&amp;nster …</translation>
     </message>
     <message>
         <source>Add a rule for one of the open windows</source>
