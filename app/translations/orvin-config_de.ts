@@ -388,6 +388,285 @@
         <source>button %1 holds a macro of no events, which does nothing when pressed</source>
         <translation>Maustaste %1 hat ein Makro ohne Ereignisse, das beim Drücken nichts tut</translation>
     </message>
+    <message>
+        <source>Program in front</source>
+        <translation>Programm im Vordergrund</translation>
+    </message>
+    <message>
+        <source>Window class</source>
+        <translation>Fensterklasse</translation>
+    </message>
+    <message>
+        <source>Window title</source>
+        <translation>Fenstertitel</translation>
+    </message>
+    <message>
+        <source>Program running</source>
+        <translation>Programm läuft</translation>
+    </message>
+    <message>
+        <source>it is plainly not a firmware image</source>
+        <translation>sie ist offensichtlich kein Firmware-Abbild</translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::ApplicationsPage</name>
+    <message>
+        <source>Applications</source>
+        <translation>Anwendungen</translation>
+    </message>
+    <message>
+        <source>Profile by application</source>
+        <translation>Profil je Anwendung</translation>
+    </message>
+    <message>
+        <source>&amp;Switch profiles by application (start now and at login)</source>
+        <translation>Profile je &amp;Anwendung wechseln (jetzt und bei der Anmeldung starten)</translation>
+    </message>
+    <message>
+        <source>Run orvin-autoprofile now and at login</source>
+        <translation>orvin-autoprofile jetzt und bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Rules, in order: the first that matches applies</source>
+        <translation>Regeln, der Reihe nach: die erste passende gilt</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>Regeln</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Kriterium</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>Stage</source>
+        <translation>Stufe</translation>
+    </message>
+    <message>
+        <source>Add a &amp;running program…</source>
+        <translation>&amp;Laufendes Programm …</translation>
+    </message>
+    <message>
+        <source>Add a rule for a program that runs now</source>
+        <translation>Eine Regel für ein Programm hinzufügen, das gerade läuft</translation>
+    </message>
+    <message>
+        <source>Add the &amp;window in front</source>
+        <translation>&amp;Fenster im Vordergrund hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a rule for the window the service saw in front last</source>
+        <translation>Eine Regel für das Fenster hinzufügen, das der Dienst zuletzt im Vordergrund sah</translation>
+    </message>
+    <message>
+        <source>Add an open w&amp;indow…</source>
+        <translation>Offenes Fe&amp;nster …</translation>
+    </message>
+    <message>
+        <source>Add a rule for one of the open windows</source>
+        <translation>Eine Regel für eines der offenen Fenster hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Browse for a program…</source>
+        <translation>Programm aus&amp;wählen …</translation>
+    </message>
+    <message>
+        <source>Add a rule for a program file</source>
+        <translation>Eine Regel für eine Programmdatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move the rule up</source>
+        <translation>Die Regel nach oben schieben</translation>
+    </message>
+    <message>
+        <source>Move d&amp;own</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>Move the rule down</source>
+        <translation>Die Regel nach unten schieben</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected rule</source>
+        <translation>Die gewählte Regel entfernen</translation>
+    </message>
+    <message>
+        <source>Profile when no rule matches</source>
+        <translation>Profil, wenn keine Regel passt</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>How long a window must stay in front before the mouse follows</source>
+        <translation>Wie lange ein Fenster im Vordergrund bleiben muss, bevor die Maus folgt</translation>
+    </message>
+    <message>
+        <source>&amp;Default profile (no rule matches):</source>
+        <translation>Standardprofil (&amp;keine Regel passt):</translation>
+    </message>
+    <message>
+        <source>S&amp;ettle time:</source>
+        <translation>Verweil&amp;zeit:</translation>
+    </message>
+    <message>
+        <source>Re&amp;vert</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>Read the rules file again</source>
+        <translation>Die Regeldatei neu lesen</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Ü&amp;bernehmen</translation>
+    </message>
+    <message>
+        <source>Write the rules file</source>
+        <translation>Die Regeldatei schreiben</translation>
+    </message>
+    <message>
+        <source>What rule %1 matches</source>
+        <translation>Worauf Regel %1 zutrifft</translation>
+    </message>
+    <message>
+        <source>A pattern: * any run of characters, ? one, [abc] one of them</source>
+        <translation>Ein Muster: * beliebig viele Zeichen, ? ein Zeichen, [abc] eines davon</translation>
+    </message>
+    <message>
+        <source>Profile of rule %1</source>
+        <translation>Profil von Regel %1</translation>
+    </message>
+    <message>
+        <source>as it is</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>Stage of rule %1</source>
+        <translation>Stufe von Regel %1</translation>
+    </message>
+    <message>
+        <source>Kept in %1, which orvinctl rules edits too.</source>
+        <translation>Abgelegt in %1; auch orvinctl rules bearbeitet diese Datei.</translation>
+    </message>
+    <message>
+        <source>The rules file cannot be used: %1</source>
+        <translation>Die Regeldatei ist nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>Written to %1; the service follows it at once.</source>
+        <translation>Nach %1 geschrieben; der Dienst folgt ihr sofort.</translation>
+    </message>
+    <message>
+        <source>The rules were not written: %1</source>
+        <translation>Die Regeln wurden nicht geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>Add a running program</source>
+        <translation>Laufendes Programm hinzufügen</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Filter the programs</source>
+        <translation>Die Programme filtern</translation>
+    </message>
+    <message>
+        <source>Only while it is in front (else: while it runs)</source>
+        <translation>Nur solange es im Vordergrund ist (sonst: solange es läuft)</translation>
+    </message>
+    <message>
+        <source>Add an open window</source>
+        <translation>Offenes Fenster hinzufügen</translation>
+    </message>
+    <message>
+        <source>Open windows</source>
+        <translation>Offene Fenster</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Here: %1.</source>
+        <translation>Hier: %1.</translation>
+    </message>
+    <message>
+        <source>The service is not running: the mouse keeps the profile it has.</source>
+        <translation>Der Dienst läuft nicht: Die Maus behält ihr jetziges Profil.</translation>
+    </message>
+    <message>
+        <source>In front: %1 (%2). </source>
+        <translation>Im Vordergrund: %1 (%2). </translation>
+    </message>
+    <message>
+        <source>In force: rule %1, profile %2.</source>
+        <translation>Es gilt: Regel %1, Profil %2.</translation>
+    </message>
+    <message>
+        <source>In force: no rule, the default profile %1.</source>
+        <translation>Es gilt: keine Regel, das Standardprofil %1.</translation>
+    </message>
+    <message>
+        <source>A profile chosen on the mouse stands until another window comes to the front.</source>
+        <translation>Ein an der Maus gewähltes Profil gilt, bis ein anderes Fenster in den Vordergrund kommt.</translation>
+    </message>
+    <message>
+        <source>No mouse connected.</source>
+        <translation>Keine Maus verbunden.</translation>
+    </message>
+    <message>
+        <source>The service refused the rules file: %1</source>
+        <translation>Der Dienst hat die Regeldatei abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>systemctl could not %1 %2 (exit %3).</source>
+        <translation>systemctl konnte %2 nicht %1 (Code %3).</translation>
+    </message>
+    <message>
+        <source>enable</source>
+        <translation>aktivieren</translation>
+    </message>
+    <message>
+        <source>disable</source>
+        <translation>deaktivieren</translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be written.</source>
+        <translation>Der Autostart-Eintrag %1 konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>orvin-autoprofile could not be started.</source>
+        <translation>orvin-autoprofile konnte nicht gestartet werden.</translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>

@@ -388,6 +388,285 @@
         <source>button %1 holds a macro of no events, which does nothing when pressed</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Program in front</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Window class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Window title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program running</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is plainly not a firmware image</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>orvin::app::ApplicationsPage</name>
+    <message>
+        <source>Applications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile by application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Switch profiles by application (start now and at login)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run orvin-autoprofile now and at login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules, in order: the first that matches applies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a &amp;running program…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a rule for a program that runs now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add the &amp;window in front</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a rule for the window the service saw in front last</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add an open w&amp;indow…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a rule for one of the open windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Browse for a program…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a rule for a program file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move the rule up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move d&amp;own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move the rule down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the selected rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile when no rule matches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How long a window must stay in front before the mouse follows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Default profile (no rule matches):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S&amp;ettle time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Re&amp;vert</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read the rules file again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write the rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What rule %1 matches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A pattern: * any run of characters, ? one, [abc] one of them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile of rule %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stage of rule %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kept in %1, which orvinctl rules edits too.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rules file cannot be used: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Written to %1; the service follows it at once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rules were not written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a running program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter the programs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only while it is in front (else: while it runs)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add an open window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Here: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The service is not running: the mouse keeps the profile it has.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In front: %1 (%2). </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In force: rule %1, profile %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In force: no rule, the default profile %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A profile chosen on the mouse stands until another window comes to the front.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No mouse connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The service refused the rules file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>systemctl could not %1 %2 (exit %3).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>enable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>disable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>orvin-autoprofile could not be started.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvin::app::ButtonsPage</name>
