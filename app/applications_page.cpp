@@ -93,7 +93,7 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   auto* serviceBox = new QGroupBox(tr("Profile by application"), this);
   auto* serviceColumn = new QVBoxLayout(serviceBox);
   service_ =
-      new QCheckBox(tr("&Switch profiles by application (start now and at login)"), serviceBox);
+      new QCheckBox(tr("Swit&ch profiles by application (start now and at login)"), serviceBox);
   service_->setObjectName(QStringLiteral("autoprofileService"));
   service_->setAccessibleName(tr("Run orvin-autoprofile now and at login"));
   serviceColumn->addWidget(service_);

@@ -43,7 +43,8 @@ class MainWindow : public QMainWindow {
     kPerformancePage,
     kLightingPage,
     kButtonsPage,
-    kFirmwarePage
+    kFirmwarePage,
+    kApplicationsPage
   };
 
   // One more entry of the Simulation menu: its label and what it does to

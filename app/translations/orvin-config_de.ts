@@ -420,7 +420,7 @@
         <translation>Profil je Anwendung</translation>
     </message>
     <message>
-        <source>&amp;Switch profiles by application (start now and at login)</source>
+        <source>Swit&amp;ch profiles by application (start now and at login)</source>
         <translation>Profile je &amp;Anwendung wechseln (jetzt und bei der Anmeldung starten)</translation>
     </message>
     <message>

@@ -420,7 +420,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Switch profiles by application (start now and at login)</source>
+        <source>Swit&amp;ch profiles by application (start now and at login)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -928,7 +928,7 @@ class AppTest : public QObject {
     // On each page, no two visible controls share an Alt+letter; at 1024 px
     // wide no page needs a horizontal scrollbar.
     window_->resize(1024, 700);
-    for (int i = 0; i <= MainWindow::kFirmwarePage; ++i) {
+    for (int i = 0; i <= MainWindow::kApplicationsPage; ++i) {
       show(i);
       QCoreApplication::processEvents();
       auto* scroll = window_->page(i)->findChild<QScrollArea*>("pageScroll");
