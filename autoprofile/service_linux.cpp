@@ -25,8 +25,12 @@ namespace fs = std::filesystem;
 using Clock = Engine::Clock;
 
 // What the library's threads and the signal handlers tell the loop: flags,
-// and one byte down the pipe to wake it.
+// and one byte down the pipe to wake it. The pipe is made once and never
+// closed: the library's callbacks stay registered after a run ends, so a
+// wake may come at any moment, and a closed end could by then be another
+// file's descriptor.
 std::atomic<int> g_wake_fd{-1};
+int g_wake_read = -1;
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_reload{false};
 std::atomic<int> g_arrivals{0};
@@ -84,8 +88,8 @@ int Service::Run() {
   const auto log = [this](bool important, const std::string& line) {
     if (options_.log) options_.log(important, line);
   };
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+  int pipe_fds[2] = {g_wake_read, g_wake_fd.load()};
+  if (pipe_fds[0] < 0 && ::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     log(true, std::string("cannot make the wake pipe: ") + Reason(errno));
     return 1;
   }
@@ -94,6 +98,7 @@ int Service::Run() {
   g_arrivals.store(0);
   g_removals.store(0);
   g_events.store(0);
+  g_wake_read = pipe_fds[0];
   g_wake_fd.store(pipe_fds[1]);
 
   Engine engine([&log](const std::string& line) { log(false, line); });
@@ -241,10 +246,7 @@ int Service::Run() {
   }
 
   source.reset();
-  g_wake_fd.store(-1);
   if (inotify >= 0) ::close(inotify);
-  ::close(pipe_fds[0]);
-  ::close(pipe_fds[1]);
   fs::remove(options_.status_path, ec);
   return 0;
 }
