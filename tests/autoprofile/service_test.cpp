@@ -278,9 +278,11 @@ TEST_F(ServiceTest, X11FocusSwitchesTheProfileAndTheOwnerComesFirst) {
   EXPECT_TRUE(WaitFor([] { return MouseProfile() == 2; })) << Status().dump();
   EXPECT_TRUE(StatusShows("rule", 1));
   EXPECT_EQ(Status()["window"]["executable"], ExecutableOfPid(getpid()));
-  ProfileData data{};
-  ASSERT_EQ(host::Dll().Read_profile_data(2, &data), RESULT_OK);
-  EXPECT_EQ(data.stages.activeStage, 3);
+  // The stage is the service's second command, after the switch.
+  EXPECT_TRUE(WaitFor([] {
+    ProfileData data{};
+    return host::Dll().Read_profile_data(2, &data) == RESULT_OK && data.stages.activeStage == 3;
+  }));
 
   wm.Focus(editor);
   EXPECT_TRUE(WaitFor([] { return MouseProfile() == 1; }));
