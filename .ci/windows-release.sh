@@ -24,7 +24,7 @@
 # The shipped targets are compiled with -O2, line tables and NDEBUG, each
 # function in a section of its own so the link drops what nothing calls
 # (ORVIN_WIN_SHIPPED_FLAGS, ORVIN_WIN_SHIPPED_LINK_FLAGS); orvinctl and the
-# forms and loader it links with -Os instead (ORVIN_WIN_SHIPPED_TOOL_FLAGS:
+# forms and loader it links with -Oz instead (ORVIN_WIN_SHIPPED_TOOL_FLAGS:
 # a command-line tool, whose size is most of the download); everything else in the tree, the test suite
 # when it is built (configure without -DORVIN_BUILD_TESTS=OFF, as
 # .ci/windows.sh does), without optimisation or debug information, and
@@ -41,7 +41,7 @@ configure() {
   cmake -S "$SRC" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 \
     "-DORVIN_WIN_SHIPPED_FLAGS=-O2;-g1;-DNDEBUG;-ffunction-sections;-fdata-sections" \
-    -DORVIN_WIN_SHIPPED_TOOL_FLAGS=-Os -DORVIN_WIN_SHIPPED_LINK_FLAGS=-Wl,--gc-sections \
+    -DORVIN_WIN_SHIPPED_TOOL_FLAGS=-Oz -DORVIN_WIN_SHIPPED_LINK_FLAGS=-Wl,--gc-sections \
     -DORVIN_BUILD_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$SRC/cmake/toolchain-$triple.cmake" "$@"
 }

@@ -3,16 +3,14 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
 #include "forms/field_error.h"
 #include "forms/file_io.h"
+#include "forms/utf8_paths.h"
 
 namespace orvin::autoprofile {
 namespace {
-
-namespace fs = std::filesystem;
 
 #ifdef _WIN32
 constexpr bool kPathsFoldCase = true;
@@ -512,8 +510,10 @@ std::string StatusPath() {
 }
 
 Json ReadRulesDocument(const std::string& path) {
-  std::error_code ec;
-  if (!fs::exists(fs::path(path), ec)) return RulesToJson(Rules{});
+  const forms::LocalFileType type = forms::LocalFileStatus(path);
+  if (type == forms::LocalFileType::kNotFound || type == forms::LocalFileType::kUnknown) {
+    return RulesToJson(Rules{});
+  }
   const std::vector<uint8_t> bytes = forms::ReadFileCapped(path, forms::kJsonFileCap);
   const std::string text(bytes.begin(), bytes.end());
   ParseRules(text, path);
@@ -527,9 +527,7 @@ void WriteRulesDocument(const std::string& path, const Json& doc) {
     const std::string field = FieldName(problem.path);
     throw RulesError(path, 0, field.empty() ? problem.reason : field + ": " + problem.reason);
   }
-  std::error_code ec;
-  const fs::path folder = fs::path(path).parent_path();
-  if (!folder.empty()) fs::create_directories(folder, ec);
+  forms::MakeLocalFolders(path);
   forms::WriteTextFile(path, doc.dump(2) + "\n");
 }
 

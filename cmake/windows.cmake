@@ -232,7 +232,10 @@ function(orvin_windows_shipped_flags)
   foreach(target IN LISTS targets)
     target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_FLAGS})
   endforeach()
-  foreach(target orvin_host orvin_forms orvinctl)
+  # orvinctl and what it links: the loader, the forms with their safe file
+  # write (whose one object the simulated library takes as well) and the
+  # rules of orvin-autoprofile.
+  foreach(target orvin_host orvin_forms orvin_safe_file orvin_rules orvinctl)
     if(TARGET ${target})
       target_compile_options(${target} PRIVATE ${ORVIN_WIN_SHIPPED_TOOL_FLAGS})
     endif()

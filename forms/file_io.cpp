@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -82,12 +81,12 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
   std::FILE* stream = stdin;
   File owned;
   if (path != "-") {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(LocalPath(path), ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    std::uint64_t size = 0;
+    const LocalFileType type = LocalFileStatus(path, &size);
+    if (type == LocalFileType::kNotFound) {
       throw FileError(FileError::Kind::kMissing, name, "does not exist");
     }
-    if (status.type() == std::filesystem::file_type::directory) {
+    if (type == LocalFileType::kDirectory) {
       throw FileError(FileError::Kind::kDirectory, name, "is a directory");
     }
     errno = 0;
@@ -99,10 +98,7 @@ std::vector<uint8_t> ReadFileCapped(const std::string& path, size_t cap) {
                       "is not readable: " + SystemReason(error));
     }
     stream = owned.get();
-    if (status.type() == std::filesystem::file_type::regular) {
-      const uintmax_t size = std::filesystem::file_size(LocalPath(path), ec);
-      if (!ec && size > cap) throw too_large(std::to_string(size));
-    }
+    if (type == LocalFileType::kRegular && size > cap) throw too_large(std::to_string(size));
   }
   // Read at most one byte past the cap: a stream (or a file that grew)
   // longer than that is refused without holding more of it.
@@ -221,7 +217,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
     return;
   }
   WriteFailure failure;
-  if (WriteFileSafely(LocalPath(path), text, &failure)) return;
+  if (WriteFileSafely(path, text, &failure)) return;
   FileError::Kind kind = FileError::Kind::kIo;
   switch (failure.kind) {
     case WriteFailure::Kind::kDirectory: kind = FileError::Kind::kDirectory; break;

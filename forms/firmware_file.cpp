@@ -62,8 +62,10 @@ std::string PlainlyNotFirmware(const uint8_t* bytes, size_t size) {
   if (text) {
     const std::string_view view(reinterpret_cast<const char*>(bytes + start), size - start);
     const size_t first = view.find_first_not_of(" \t\r\n\f");
+    // The forms' own JSON type (ordered_json), whose parser every host
+    // links already: another type's would be a second copy of it.
     if (first != std::string_view::npos && (view[first] == '{' || view[first] == '[') &&
-        nlohmann::json::accept(view)) {
+        nlohmann::ordered_json::accept(view)) {
       return plainly + "it is JSON text (a profile or a backup?)";
     }
     return plainly + "it is text (valid UTF-8)";

@@ -11,6 +11,8 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -24,11 +26,85 @@
 #include <random>
 #include <system_error>
 
+#include "forms/utf8_paths.h"
+
 namespace orvin::forms {
 
 namespace {
 
 constexpr const char* kTemporaryMark = ".orvin-tmp.";
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+
+// The path for the wide API; empty (a name the system refuses) for bytes
+// that are not UTF-8, which WriteFileSafely has refused before.
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  if (!LocalWidePath(utf8, &wide)) wide.clear();
+  return wide;
+}
+
+std::string Utf8(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
+  out.pop_back();  // its terminating NUL
+  return out;
+}
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// Where the file name in path starts: after its folder's last separator
+// (or a drive's colon on Windows), 0 for a name alone.
+size_t NameStart(const std::string& path) {
+#ifdef _WIN32
+  const size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+#else
+  const size_t separator = path.rfind('/');
+  if (separator == std::string::npos) return 0;
+#endif
+  return separator + 1;
+}
+
+// The folder path names a file in, "." for a name alone.
+std::string FolderOf(const std::string& path) {
+  const size_t start = NameStart(path);
+  return start == 0 ? std::string(".") : path.substr(0, start);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+#ifdef _WIN32
+  if (last == '/' || last == '\\' || last == ':') return folder + name;
+#else
+  if (last == '/') return folder + name;
+#endif
+  return folder + kSeparator + name;
+}
+
+// Calls visit with the name of each entry of folder.
+template <typename Visit>
+void ForEachName(const std::string& folder, Visit visit) {
+#ifdef _WIN32
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(Wide(InFolder(folder, "*")).c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    visit(Utf8(entry.cFileName));
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+#else
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) visit(std::string(entry->d_name));
+  ::closedir(dir);
+#endif
+}
 
 long OwnProcessId() {
 #ifdef _WIN32
@@ -166,18 +242,15 @@ std::string RandomNameWord() {
 // A new file next to target that no one else has opened, made exclusively
 // and never through a link planted at its name. Returns -1 with errno set
 // when none can be made.
-int CreateExclusiveTemporary(const std::filesystem::path& target, std::filesystem::path* created) {
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+int CreateExclusiveTemporary(const std::string& target, std::string* created) {
+  const size_t name = NameStart(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path name(".");
-    name += target.filename();
-    name += kTemporaryMark + std::to_string(OwnProcessId()) + "." + RandomNameWord();
-    *created = folder / name;
+    *created = target.substr(0, name) + "." + target.substr(name) + kTemporaryMark +
+               std::to_string(OwnProcessId()) + "." + RandomNameWord();
 #ifdef _WIN32
     const int fd =
-        ::_wopen(created->wstring().c_str(),
-                 _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        ::_wopen(Wide(*created).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
 #else
     const int fd =
         ::open(created->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -190,10 +263,10 @@ int CreateExclusiveTemporary(const std::filesystem::path& target, std::filesyste
 
 // A target that is not a regular file (a pipe, a device, a terminal): its
 // bytes are written to it as it is.
-bool WriteToNonRegularFile(const std::filesystem::path& target, const std::string& bytes,
+bool WriteToNonRegularFile(const std::string& target, const std::string& bytes,
                            WriteFailure* failure) {
 #ifdef _WIN32
-  const int fd = ::_wopen(target.wstring().c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  const int fd = ::_wopen(Wide(target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 #else
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 #endif
@@ -228,6 +301,18 @@ int OwnDescriptorNamed(const std::string& path) {
   }
   return -1;
 }
+
+// What the link at path says, as it says it; false when path is no link
+// or cannot be read.
+bool ReadLink(const std::string& path, std::string* to) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  char text[PATH_MAX + 1];
+  const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof text) return false;
+  to->assign(text, static_cast<size_t>(n));
+  return true;
+}
 #endif
 
 }  // namespace
@@ -253,31 +338,34 @@ bool IsSafeWriteTemporary(const std::string& name, long* pid) {
   return true;
 }
 
-int RemoveStaleTemporaries(const std::filesystem::path& folder) {
+int RemoveStaleTemporaries(const std::string& folder) {
   int removed = 0;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
+  ForEachName(folder, [&](const std::string& name) {
     long pid = 0;
-    if (!IsSafeWriteTemporary(it->path().filename().string(), &pid)) continue;
-    if (pid == OwnProcessId() || ProcessStillRuns(pid)) continue;
+    if (!IsSafeWriteTemporary(name, &pid)) return;
+    if (pid == OwnProcessId() || ProcessStillRuns(pid)) return;
+    const std::string path = InFolder(folder, name);
 #ifndef _WIN32
     // Only this user's own: a shared folder's other files are not ours to
     // remove.
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
 #endif
-    std::error_code gone;
-    if (std::filesystem::remove(it->path(), gone)) ++removed;
-  }
+    if (RemoveLocalFile(path)) ++removed;
+  });
   return removed;
 }
 
-bool WriteFileSafely(const std::filesystem::path& target_in, const std::string& bytes,
+bool WriteFileSafely(const std::string& target_in, const std::string& bytes,
                      WriteFailure* failure) {
   *failure = WriteFailure{};
-#ifndef _WIN32
-  const int own = OwnDescriptorNamed(target_in.string());
+#ifdef _WIN32
+  std::wstring wide;
+  if (!LocalWidePath(target_in, &wide)) {
+    return FailWith(failure, WriteFailure::Kind::kIo, "cannot be written: its name is not valid");
+  }
+#else
+  const int own = OwnDescriptorNamed(target_in);
   if (own >= 0) {
     // What this process printed before goes first.
     std::fflush(own == STDERR_FILENO ? stderr : stdout);
@@ -285,34 +373,30 @@ bool WriteFileSafely(const std::filesystem::path& target_in, const std::string& 
     return true;
   }
 #endif
-  std::error_code ec;
-  std::filesystem::path target = target_in;
+  std::string target = target_in;
+#ifndef _WIN32
   // A link is followed: the file it names is written, the link stays. It
   // is read link by link, so that one naming a file not there yet has that
-  // file made where it points (beside the link for a relative one).
-  for (int hops = 0;
-       hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec));
-       ++hops) {
-    const std::filesystem::path to = std::filesystem::read_symlink(target, ec);
-    if (ec) break;
-    target = to.is_absolute() ? to : target.parent_path() / to;
+  // file made where it points (beside the link for a relative one). (The
+  // Windows build follows none: a link there is replaced like a file.)
+  std::string to;
+  for (int hops = 0; hops < 40 && ReadLink(target, &to); ++hops) {
+    target = to[0] == '/' ? to : target.substr(0, NameStart(target)) + to;
   }
-  const std::filesystem::file_status status = std::filesystem::status(target, ec);
-  const bool exists = std::filesystem::exists(status);
-  if (std::filesystem::is_directory(status))
+#endif
+  const LocalFileType type = LocalFileStatus(target);
+  if (type == LocalFileType::kDirectory)
     return FailWith(failure, WriteFailure::Kind::kDirectory, "is a directory");
-  if (exists && !std::filesystem::is_regular_file(status))
-    return WriteToNonRegularFile(target, bytes, failure);
+  if (type == LocalFileType::kOther) return WriteToNonRegularFile(target, bytes, failure);
 
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  if (!std::filesystem::is_directory(folder, ec)) {
+  const std::string folder = FolderOf(target);
+  if (LocalFileStatus(folder) != LocalFileType::kDirectory) {
     return FailWith(failure, WriteFailure::Kind::kMissing,
                     "cannot be written: its directory does not exist");
   }
   RemoveStaleTemporaries(folder);
 
-  std::filesystem::path temporary;
+  std::string temporary;
   const int fd = CreateExclusiveTemporary(target, &temporary);
   if (fd < 0) return FailWithErrno(failure, errno);
   // The bytes go to the temporary file, which is flushed to the disk and
@@ -323,7 +407,8 @@ bool WriteFileSafely(const std::filesystem::path& target_in, const std::string& 
 #ifndef _WIN32
   // A file that is replaced keeps its permissions.
   struct stat old {};
-  if (exists && ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+  if (type == LocalFileType::kRegular && ::stat(target.c_str(), &old) == 0 &&
+      ::fchmod(fd, old.st_mode & 07777) != 0) {
     ok = false;
     error = errno;
   }
@@ -345,20 +430,20 @@ bool WriteFileSafely(const std::filesystem::path& target_in, const std::string& 
     error = errno;
   }
   if (!ok) {
-    std::filesystem::remove(temporary, ec);
+    RemoveLocalFile(temporary);
     return FailWithErrno(failure, error);
   }
 #ifdef _WIN32
-  if (!MoveFileExW(temporary.wstring().c_str(), target.wstring().c_str(),
+  if (!MoveFileExW(Wide(temporary).c_str(), Wide(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD why = GetLastError();
-    std::filesystem::remove(temporary, ec);
+    RemoveLocalFile(temporary);
     return FailWithWindowsError(failure, why);
   }
 #else
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     error = errno;
-    std::filesystem::remove(temporary, ec);
+    RemoveLocalFile(temporary);
     return FailWithErrno(failure, error);
   }
   // The rename itself reaches the disk with its folder.

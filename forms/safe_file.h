@@ -2,8 +2,11 @@
 // Writing a whole file so that no reader ever sees half of it and a
 // failure never costs the old one: the one implementation behind the
 // hosts' exports and backups (forms/file_io.h) and the simulated mouse's
-// state file. It needs nothing but the system, so the simulated library
-// compiles it too.
+// state file. It needs nothing but the system and the UTF-8 paths of
+// forms/utf8_paths.h, so the simulated library compiles it too; it uses
+// the system's calls and the C library only (no iostreams or
+// std::filesystem, whose code would be most of the simulated library's
+// size on Windows). Paths are UTF-8; Windows gets them as UTF-16.
 //
 // What is written where:
 //   - a regular file (or a missing one) is replaced atomically: the bytes
@@ -23,7 +26,6 @@
 // next write into that folder.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace orvin::forms {
@@ -46,8 +48,7 @@ struct WriteFailure {
 // Writes bytes to target as described above. Returns true, or false with
 // *failure set, the old file (if any) left as it was and no temporary file
 // of this write left behind.
-bool WriteFileSafely(const std::filesystem::path& target, const std::string& bytes,
-                     WriteFailure* failure);
+bool WriteFileSafely(const std::string& target, const std::string& bytes, WriteFailure* failure);
 
 // True when name (a file name, without folder) is one of the temporary
 // files WriteFileSafely makes; *pid receives the PID of its writer.
@@ -55,6 +56,6 @@ bool IsSafeWriteTemporary(const std::string& name, long* pid);
 
 // Removes from folder the temporary files of writers that no longer run;
 // returns how many it removed.
-int RemoveStaleTemporaries(const std::filesystem::path& folder);
+int RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace orvin::forms

@@ -131,6 +131,14 @@ bool RenameLocalFile(const std::string& from, const std::string& to) {
   return false;
 }
 
+void MakeLocalFolders(const std::string& utf8) {
+  for (size_t at = utf8.find_first_of("/\\", 1); at != std::string::npos;
+       at = utf8.find_first_of("/\\", at + 1)) {
+    std::wstring wide;
+    if (LocalWidePath(utf8.substr(0, at), &wide)) CreateDirectoryW(wide.c_str(), nullptr);
+  }
+}
+
 #else
 
 LocalFileType LocalFileStatus(const std::string& utf8, std::uint64_t* size) {
@@ -178,6 +186,12 @@ std::FILE* OpenLocalFile(const std::string& utf8, const char* mode) {
 
 bool RenameLocalFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void MakeLocalFolders(const std::string& utf8) {
+  for (size_t at = utf8.find('/', 1); at != std::string::npos; at = utf8.find('/', at + 1)) {
+    ::mkdir(utf8.substr(0, at).c_str(), 0777);
+  }
 }
 
 #endif

@@ -56,4 +56,8 @@ std::FILE* OpenLocalFile(const std::string& utf8, const char* mode);
 // failure.
 bool RenameLocalFile(const std::string& from, const std::string& to);
 
+// Makes every folder above the file utf8 names, as far as they can be made
+// (one that exists, or cannot be made, is left to the file's own open).
+void MakeLocalFolders(const std::string& utf8);
+
 }  // namespace orvin::forms

@@ -54,6 +54,9 @@ SHARED = {
     # The safe file write of the hosts' files and of the simulated mouse's
     # state file: one way to replace a file atomically, or write a device.
     "forms/safe_file.h": {"sim"},
+    # The UTF-8 paths both open, inspect and rename files by (the wide
+    # API on Windows): one object with the safe write.
+    "forms/utf8_paths.h": {"sim"},
     # The change stamps every program writes when it changes the mouse and
     # the listener watches: the simulated library writes and watches the
     # same ones beside its state file.

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <map>
-#include <sstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,7 @@
 
 #include "device/platform.h"
 #include "forms/safe_file.h"
+#include "forms/utf8_paths.h"
 #include "sim/profile_store.h"
 #include "sim/settings_model.h"
 #include "sim/sim_mouse.h"
@@ -37,7 +37,25 @@ constexpr size_t kBlockBytes = 1024;
 constexpr size_t kLongestInputReport = 64;
 // Far more than any real file holds (3 images, 3 x 18 blocks); a larger
 // file is not one of ours.
-constexpr std::uintmax_t kLargestFile = 4u << 20;
+constexpr std::uint64_t kLargestFile = 4u << 20;
+
+// The file is read and written by the C library's and the system's own
+// calls (forms/utf8_paths.h, forms/safe_file.h), and its text is built and
+// split by hand: iostreams and std::filesystem would be most of the
+// simulated library's size on Windows.
+
+// The words of a line, split at white space.
+std::vector<std::string> Words(const std::string& line) {
+  static const char kSpace[] = " \t\n\v\f\r";
+  std::vector<std::string> words;
+  size_t at = line.find_first_not_of(kSpace);
+  while (at != std::string::npos) {
+    const size_t end = line.find_first_of(kSpace, at);
+    words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? end : line.find_first_not_of(kSpace, end);
+  }
+  return words;
+}
 
 std::string Hex(const uint8_t* bytes, size_t n) {
   static const char digits[] = "0123456789abcdef";
@@ -102,9 +120,7 @@ struct Parsed {
 };
 
 bool ParseLine(const std::string& line, Parsed* p, std::string* why) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string word; in >> word;) w.push_back(word);
+  const std::vector<std::string> w = Words(line);
   if (w.empty()) return true;  // white space only
   const std::string& key = w[0];
   unsigned long a = 0, b = 0;
@@ -190,44 +206,57 @@ std::string SerializeState(const SimMouse& mouse_in) {
   std::lock_guard<std::recursive_mutex> lock(mouse.mutex());
   const SettingsModel::Kept kept = mouse.settings().kept();
   const SimMouse::Faults faults = mouse.faults();
-  std::ostringstream out;
+  std::string out;
+  const auto line = [&out](std::initializer_list<std::string> words) {
+    bool first = true;
+    for (const std::string& word : words) {
+      if (!first) out += ' ';
+      out += word;
+      first = false;
+    }
+    out += '\n';
+  };
+  const auto number = [](long long value) { return std::to_string(value); };
   char word[16];
-  out << kMagic << "\nversion " << kStateFormatVersion << "\n";
+  line({kMagic});
+  line({"version", number(kStateFormatVersion)});
   std::snprintf(word, sizeof word, "%04x", kept.firmware_version);
-  out << "firmware " << word << "\n";
+  line({"firmware", word});
   std::snprintf(word, sizeof word, "%04x", kept.boot_loader_version);
-  out << "boot-loader " << word << "\n";
-  out << "active-profile " << int{kept.active_profile} << "\n";
-  out << "profile-count " << int{kept.profile_count} << "\n";
-  out << "leds " << (kept.led_on ? "on" : "off") << "\n";
-  out << "mode " << ModeName(mouse.SettledMode()) << "\n";
+  line({"boot-loader", word});
+  line({"active-profile", number(kept.active_profile)});
+  line({"profile-count", number(kept.profile_count)});
+  line({"leds", kept.led_on ? "on" : "off"});
+  line({"mode", ModeName(mouse.SettledMode())});
   for (int p = 0; p < SettingsModel::kProfiles; ++p) {
-    out << "angle-snapping " << p + 1 << " " << int{kept.angle_snapping[p]} << "\n";
+    line({"angle-snapping", number(p + 1), number(kept.angle_snapping[p])});
   }
   for (const auto& [profile, image] : mouse.profiles().images()) {
-    out << "image " << int{profile} << " " << Hex(image.data(), image.size()) << "\n";
+    line({"image", number(profile), Hex(image.data(), image.size())});
   }
   for (const auto& [key, block] : mouse.profiles().blocks()) {
-    out << "block " << int{key.first} << " " << int{key.second} << " "
-        << Hex(block.data(), block.size()) << "\n";
+    line({"block", number(key.first), number(key.second), Hex(block.data(), block.size())});
   }
   for (const std::vector<uint8_t>& report : mouse.PendingInput()) {
-    out << "input " << Hex(report.data(), report.size()) << "\n";
+    line({"input", Hex(report.data(), report.size())});
   }
-  out << "refuse " << faults.refuse << "\n";
-  out << "unresponsive " << (faults.unresponsive ? 1 : 0) << "\n";
-  out << "fail-transfers " << faults.fail_sets << " " << faults.fail_set_error << "\n";
-  out << "end\n";
-  return out.str();
+  line({"refuse", number(faults.refuse)});
+  line({"unresponsive", faults.unresponsive ? "1" : "0"});
+  line({"fail-transfers", number(faults.fail_sets), number(faults.fail_set_error)});
+  line({"end"});
+  return out;
 }
 
 LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::string* why) {
-  std::istringstream in(text);
+  size_t at = 0;
   std::string line;
   // A line without its end of line, and without the CR of a file passed
   // through an editor that ends lines with CR LF.
-  const auto next_line = [&in, &line] {
-    if (!std::getline(in, line)) return false;
+  const auto next_line = [&text, &at, &line] {
+    if (at >= text.size()) return false;
+    const size_t end = text.find('\n', at);
+    line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   };
@@ -307,27 +336,50 @@ namespace {
 
 // Reads the whole state file into *text; false when it is not there
 // (*missing), cannot be read or is far too large (*why says so).
-bool ReadStateText(const std::filesystem::path& file, std::string* text, std::string* why,
-                   bool* missing) {
-  std::error_code ec;
+bool ReadStateText(const std::string& file, std::string* text, std::string* why, bool* missing) {
   *missing = false;
-  if (!std::filesystem::exists(file, ec)) {
+  std::uint64_t size = 0;
+  const forms::LocalFileType type = forms::LocalFileStatus(file, &size);
+  if (type == forms::LocalFileType::kNotFound || type == forms::LocalFileType::kUnknown) {
     *missing = true;
     return false;
   }
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kLargestFile) {
-    *why = ec ? "it cannot be read (" + ec.message() + ")" : "it is far too large";
+  if (type != forms::LocalFileType::kRegular) {
+    // A folder or a device has no size to read (and a pipe is not waited
+    // on).
+    const std::errc error = type == forms::LocalFileType::kDirectory ? std::errc::is_a_directory
+                                                                     : std::errc::not_supported;
+    *why = "it cannot be read (" + std::make_error_code(error).message() + ")";
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in && !in.eof()) {
+  if (size > kLargestFile) {
+    *why = "it is far too large";
+    return false;
+  }
+  std::FILE* in = forms::OpenLocalFile(file, "rb");
+  if (in == nullptr) {
     *why = "it cannot be read";
     return false;
   }
-  *text = buffer.str();
+  std::string read;
+  char chunk[16384];
+  size_t n = 0;
+  // At most one byte past the largest: a file that grew since is refused
+  // as well.
+  while (read.size() <= kLargestFile && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    read.append(chunk, n);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
+    *why = "it cannot be read";
+    return false;
+  }
+  if (read.size() > kLargestFile) {
+    *why = "it is far too large";
+    return false;
+  }
+  *text = std::move(read);
   return true;
 }
 
@@ -360,12 +412,13 @@ void StateFile::Say(std::string text) {
 // would lock nothing.
 bool StateFile::TakeLock() {
   if (locked_) return true;
-  const std::filesystem::path file = std::filesystem::u8path(path_ + ".lock");
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const std::string file = path_ + ".lock";
+  forms::MakeLocalFolders(file);
 #ifdef _WIN32
   if (lock_handle_ == INVALID_HANDLE_VALUE) {
-    lock_handle_ = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+    std::wstring wide;
+    if (!forms::LocalWidePath(file, &wide)) return false;
+    lock_handle_ = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock_handle_ == INVALID_HANDLE_VALUE) return false;
@@ -418,8 +471,7 @@ void StateFile::BeginChange() {
   TakeLock();
   std::string text, why;
   bool missing = false;
-  if (!ReadStateText(std::filesystem::u8path(path_), &text, &why, &missing) || text == disk_text_)
-    return;
+  if (!ReadStateText(path_, &text, &why, &missing) || text == disk_text_) return;
   if (DeserializeState(mouse_, text, &why) == LoadResult::kLoaded) {
     disk_text_ = std::move(text);
     disk_state_ = SerializeState(mouse_);
@@ -450,7 +502,6 @@ bool StateFile::Use(const std::string& path) {
     mouse_.SetChangeScopeHooks([this] { BeginChange(); }, [this] { EndChange(); });
   }
 
-  const std::filesystem::path file = std::filesystem::u8path(path);
   bool ok = true;
   std::string text, why;
   bool missing = false;
@@ -460,7 +511,7 @@ bool StateFile::Use(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
     TakeLock();
   }
-  bool read = ReadStateText(file, &text, &why, &missing);
+  bool read = ReadStateText(path, &text, &why, &missing);
   // An empty file holds no state yet (one just made for the mouse): it is
   // used as a new one.
   if (read && text.empty()) {
@@ -503,12 +554,11 @@ bool StateFile::Use(const std::string& path) {
   if (result == LoadResult::kDamaged) {
     ResetToFactoryFresh(mouse_);
     const std::string aside = path + ".damaged";
-    std::error_code ec;
-    std::filesystem::rename(file, std::filesystem::u8path(aside), ec);
+    const bool moved = forms::RenameLocalFile(path, aside);
     Say("the simulated mouse's state file " + path + " is damaged: " + why +
         "; the mouse starts fresh" +
-        (ec ? std::string(" (the file could not be moved aside)")
-            : "; the file was kept as " + aside));
+        (moved ? "; the file was kept as " + aside
+               : std::string(" (the file could not be moved aside)")));
     ok = false;
     text.clear();
   }
@@ -548,11 +598,9 @@ bool StateFile::Save() {
 }
 
 bool StateFile::WriteState(const std::string& text, std::string* why) {
-  const std::filesystem::path file = std::filesystem::u8path(path_);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  forms::MakeLocalFolders(path_);
   forms::WriteFailure failure;
-  if (forms::WriteFileSafely(file, text, &failure)) return true;
+  if (forms::WriteFileSafely(path_, text, &failure)) return true;
   *why = failure.reason;
   return false;
 }

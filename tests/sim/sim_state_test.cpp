@@ -3,6 +3,9 @@
 // later read of the profile returns; the state survives a reload from its
 // file; faults called up give the results a real mouse's failures give.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -419,6 +422,18 @@ TEST_F(SimStateTest, AnEmptyFileIsUsedAsNewAndAFolderIsLeftAlone) {
   m.settings().set_active_profile(3);
   EXPECT_TRUE(fs::is_directory(folder + "/inside"));
   EXPECT_FALSE(fs::exists(folder + ".damaged"));
+#ifndef _WIN32
+  // A pipe named as the state file is not read (which would wait for a
+  // writer) and stays a pipe.
+  const std::string pipe = file_ + ".pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  SimMouse p;
+  StateFile piped(p);
+  EXPECT_FALSE(piped.Use(pipe));
+  EXPECT_NE(piped.message().find("not a state file"), std::string::npos) << piped.message();
+  p.settings().set_active_profile(3);
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+#endif
 }
 
 TEST_F(SimStateTest, AFileWithCrLfLineEndsOrBlankLinesLoads) {

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,31 @@ std::string WindowsHelpFooter() {
 }
 
 }  // namespace orvin::tools
+
+// What ends orvinctl when an exception escapes everything (a fault of the
+// program's own): the exception's message on standard error, then the
+// abnormal end std::terminate gives. It stands in for the C++ library's
+// default handler, which the library calls by this name: linked
+// statically, this one is taken and the library's (with its name
+// demangler, some 45 KB of orvinctl.exe) is left out.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  static bool again = false;  // a throw while saying so ends at once
+  if (!again) {
+    again = true;
+    const char* what = "";
+    try {
+      if (std::current_exception()) std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "orvinctl: ended by an error nothing handled%s%s\n", *what ? ": " : "",
+                 what);
+  }
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 int wmain(int argc, wchar_t** argv) {
   const Utf8Console console;
