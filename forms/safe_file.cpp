@@ -101,7 +101,9 @@ void ForEachName(const std::string& folder, Visit visit) {
 #else
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) visit(std::string(entry->d_name));
+  // readdir is safe on a stream no other thread reads (glibc).
+  while (const dirent* entry = ::readdir(dir))  // NOLINT(concurrency-mt-unsafe)
+    visit(std::string(entry->d_name));
   ::closedir(dir);
 #endif
 }
@@ -381,7 +383,12 @@ bool WriteFileSafely(const std::string& target_in, const std::string& bytes,
   // Windows build follows none: a link there is replaced like a file.)
   std::string to;
   for (int hops = 0; hops < 40 && ReadLink(target, &to); ++hops) {
-    target = to[0] == '/' ? to : target.substr(0, NameStart(target)) + to;
+    if (to[0] == '/') {
+      target = to;
+    } else {
+      target.erase(NameStart(target));
+      target += to;
+    }
   }
 #endif
   const LocalFileType type = LocalFileStatus(target);
