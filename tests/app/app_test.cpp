@@ -433,11 +433,14 @@ class AppTest : public QObject {
     std::ofstream(noLeft.toStdString()) << json.dump(2);
     file_ = noLeft;
     answer_ = false;
-    mouse().ClearLog();
+    // Nothing is written: slot 3 holds what it held (a read the window
+    // makes meanwhile, of the header say, writes nothing).
+    const auto before = mouse().profiles().image(3);
+    const auto unchanged = [&] { return mouse().profiles().image(3) == before; };
     click("importProfile");
     QVERIFY2(confirms_.last().contains("left click"), qPrintable(confirms_.last()));
     QCOMPARE(actions_.last(), QStringLiteral("&Import without a left click"));
-    QVERIFY(mouse().Sets().empty());
+    QVERIFY(unchanged());
     answer_ = true;
     json["buttons"][0] = {{"button", 1},
                           {"action", "macro"},
@@ -447,7 +450,7 @@ class AppTest : public QObject {
     std::ofstream(noLeft.toStdString()) << json.dump(2);
     click("importProfile");
     QCOMPARE(warnings_.size(), 1);
-    QVERIFY(mouse().Sets().empty());
+    QVERIFY(unchanged());
     messages_.clear();
 
     // A broken file is refused before anything is sent.
@@ -456,10 +459,9 @@ class AppTest : public QObject {
     broken.write("{\"reportRate\": 333}");
     broken.close();
     file_ = broken.fileName();
-    mouse().ClearLog();
     click("importProfile");
     QCOMPARE(messages_.size(), 1);
-    QVERIFY(mouse().Sets().empty());
+    QVERIFY(unchanged());
   }
 
   void backupRestoresTheWholeMouse() {
