@@ -984,7 +984,13 @@ class AppTest : public QObject {
         if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) ||
             w->parentWidget()->inherits("QAbstractSpinBox"))
           continue;
-        scroll->ensureWidgetVisible(w, 0, 0);
+        // Scroll its top-left corner to the viewport's (as far as the bars
+        // go). ensureWidgetVisible() centres a widget taller than the
+        // viewport, which hides that corner whenever a banner or a status
+        // line makes the viewport a little shorter.
+        const QPoint inContent = w->mapTo(scroll->widget(), QPoint(0, 0));
+        scroll->horizontalScrollBar()->setValue(inContent.x());
+        scroll->verticalScrollBar()->setValue(inContent.y());
         QCoreApplication::processEvents();
         const QRect inWindow(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
         const QRect viewport(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)),
