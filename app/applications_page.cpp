@@ -90,6 +90,16 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   // Nothing here needs the mouse: the controls sit beside body(), which
   // the window disables while the mouse is away, and which stays empty.
   body()->hide();
+  column()->addWidget(buildServiceBox());
+  connect(service_, &QCheckBox::clicked, this, &ApplicationsPage::setServiceRunning);
+  column()->addWidget(buildRulesBox(), 1);
+  watchFiles();
+  readFile();
+  showStatus();
+}
+
+// Whether the service runs, where, and what it did last.
+QGroupBox* ApplicationsPage::buildServiceBox() {
   auto* serviceBox = new QGroupBox(tr("Profile by application"), this);
   auto* serviceColumn = new QVBoxLayout(serviceBox);
   service_ =
@@ -106,9 +116,12 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   nowLabel_->setWordWrap(true);
   nowLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   serviceColumn->addWidget(nowLabel_);
-  column()->addWidget(serviceBox);
-  connect(service_, &QCheckBox::clicked, this, &ApplicationsPage::setServiceRunning);
+  return serviceBox;
+}
 
+// The rules in a table, the buttons that add, move and remove them, the
+// default profile, the settle time, and Revert and Apply.
+QGroupBox* ApplicationsPage::buildRulesBox() {
   auto* rulesBox = new QGroupBox(tr("Rules, in order: the first that matches applies"), this);
   auto* rulesColumn = new QVBoxLayout(rulesBox);
   table_ = new QTableWidget(0, kColumns, rulesBox);
@@ -127,7 +140,20 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   auto* side = new QVBoxLayout();
   tableRow->addLayout(side);
   rulesColumn->addLayout(tableRow);
+  rulesColumn->addLayout(buildRuleButtons(rulesBox, side));
+  rulesColumn->addLayout(buildRuleSettings(rulesBox));
+  fileNote_ = new QLabel(rulesBox);
+  fileNote_->setObjectName(QStringLiteral("rulesFileNote"));
+  fileNote_->setWordWrap(true);
+  fileNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  rulesColumn->addWidget(fileNote_);
+  rulesColumn->addLayout(buildEditRow(rulesBox));
+  return rulesBox;
+}
 
+// The buttons that add a rule (returned, for the row below the table) and
+// those that move and remove the selected one (in side, beside it).
+QHBoxLayout* ApplicationsPage::buildRuleButtons(QGroupBox* rulesBox, QVBoxLayout* side) {
   const auto button = [rulesBox](const QString& text, const QString& name,
                                  const QString& accessible) {
     auto* b = new QPushButton(text, rulesBox);
@@ -152,7 +178,6 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   row->addStretch();
   for (QPushButton* b : {up, down, remove}) side->addWidget(b);
   side->addStretch();
-  rulesColumn->addLayout(row);
   connect(addRunning, &QPushButton::clicked, this, &ApplicationsPage::addRunningProgram);
   connect(addWindow_, &QPushButton::clicked, this, &ApplicationsPage::addFrontWindow);
   connect(browse, &QPushButton::clicked, this, &ApplicationsPage::browseProgram);
@@ -168,7 +193,11 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
     table_->removeRow(r);
     edited();
   });
+  return row;
+}
 
+// The profile when no rule matches, and the settle time.
+QFormLayout* ApplicationsPage::buildRuleSettings(QGroupBox* rulesBox) {
   auto* form = new QFormLayout();
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   defaultProfile_ = new QSpinBox(rulesBox);
@@ -183,17 +212,14 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   settle_->setAccessibleName(tr("How long a window must stay in front before the mouse follows"));
   form->addRow(tr("&Default profile (no rule matches):"), defaultProfile_);
   form->addRow(tr("S&ettle time:"), settle_);
-  rulesColumn->addLayout(form);
   connect(defaultProfile_, qOverload<int>(&QSpinBox::valueChanged), this,
           &ApplicationsPage::edited);
   connect(settle_, qOverload<int>(&QSpinBox::valueChanged), this, &ApplicationsPage::edited);
+  return form;
+}
 
-  fileNote_ = new QLabel(rulesBox);
-  fileNote_->setObjectName(QStringLiteral("rulesFileNote"));
-  fileNote_->setWordWrap(true);
-  fileNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  rulesColumn->addWidget(fileNote_);
-
+// Revert and Apply, right-aligned.
+QHBoxLayout* ApplicationsPage::buildEditRow(QGroupBox* rulesBox) {
   auto* edits = new QHBoxLayout();
   auto* revert = new QPushButton(tr("Re&vert"), rulesBox);
   revert->setObjectName(QStringLiteral("revertRules"));
@@ -204,12 +230,13 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   edits->addStretch();
   edits->addWidget(revert);
   edits->addWidget(apply);
-  rulesColumn->addLayout(edits);
   connect(revert, &QPushButton::clicked, this, &ApplicationsPage::discardEdits);
   connect(apply, &QPushButton::clicked, this, &ApplicationsPage::applyEdits);
   setEditButtons(apply, revert);
-  column()->addWidget(rulesBox, 1);
+  return edits;
+}
 
+void ApplicationsPage::watchFiles() {
   // The rules file and the service's status, followed as they change (the
   // folders are watched: both files are replaced, not written in place);
   // the timer notices a service that ended without a word.
@@ -226,8 +253,6 @@ ApplicationsPage::ApplicationsPage(AppContext& context, QWidget* parent)
   poll_.setInterval(2000);
   connect(&poll_, &QTimer::timeout, this, &ApplicationsPage::showStatus);
   poll_.start();
-  readFile();
-  showStatus();
 }
 
 void ApplicationsPage::refresh() {

@@ -10,11 +10,15 @@
 
 #include <QCheckBox>
 #include <QFileSystemWatcher>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +43,13 @@ class ApplicationsPage : public Page {
   void addRule(const QString& match, const QString& pattern, int profile = 2);
 
  private:
+  // The constructor's steps, in their order.
+  QGroupBox* buildServiceBox();
+  QGroupBox* buildRulesBox();
+  QHBoxLayout* buildRuleButtons(QGroupBox* rulesBox, QVBoxLayout* side);
+  QFormLayout* buildRuleSettings(QGroupBox* rulesBox);
+  QHBoxLayout* buildEditRow(QGroupBox* rulesBox);
+  void watchFiles();
   void readFile();
   void showStatus();
   void fillRow(int row, const QString& match, const QString& pattern, int profile, int stage);

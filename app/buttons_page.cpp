@@ -144,7 +144,24 @@ QString DescribeButton(const ButtonSetting& b) {
 ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
     : Page(context, tr("Buttons"), parent) {
   auto* layout = new QHBoxLayout(body());
+  layout->addLayout(buildDrawingColumn(), 2);
+  auto* right = new QVBoxLayout();
+  right->addLayout(buildButtonChoice());
+  right->addWidget(buildActionEditor(), 1);
+  QPushButton* revert = nullptr;
+  QPushButton* apply = nullptr;
+  right->addLayout(buildEditRow(&revert, &apply));
+  layout->addLayout(right, 3);
+  connectControls(revert, apply);
+  connectEdits();
+  showButton();
+  setEmptyText(
+      tr("Nothing read yet: the 18 buttons of the profile and their actions show "
+         "here once the mouse is connected."));
+}
 
+// The drawing of the mouse, whose buttons choose the button.
+QVBoxLayout* ButtonsPage::buildDrawingColumn() {
   auto* left = new QVBoxLayout();
   drawing_ = new MouseDrawing(body());
   left->addWidget(drawing_, 1);
@@ -152,9 +169,11 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
       tr("Schematic view from above; the thumb-side buttons are drawn on the left."), body());
   note->setWordWrap(true);
   left->addWidget(note);
-  layout->addLayout(left, 2);
+  return left;
+}
 
-  auto* right = new QVBoxLayout();
+// The button chosen and what it is assigned now.
+QFormLayout* ButtonsPage::buildButtonChoice() {
   auto* choose = new QFormLayout();
   buttonChoice_ = new QComboBox(body());
   buttonChoice_->setObjectName(QStringLiteral("buttonChoice"));
@@ -164,8 +183,11 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   current_->setObjectName(QStringLiteral("buttonCurrent"));
   choose->addRow(tr("B&utton:"), buttonChoice_);
   choose->addRow(tr("Assigned now:"), current_);
-  right->addLayout(choose);
+  return choose;
+}
 
+// The kind of the new action and, below it, the editor of that kind.
+QGroupBox* ButtonsPage::buildActionEditor() {
   auto* action = new QGroupBox(tr("New action"), body());
   auto* actionLayout = new QVBoxLayout(action);
   kind_ = new QComboBox(action);
@@ -182,6 +204,30 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
       FunctionBox(editors_, kMouseFunctions, QStringLiteral("mouseFunction"), tr("Mouse function"));
   key_ = new KeyCaptureButton(editors_);
   media_ = FunctionBox(editors_, kMediaFunctions, QStringLiteral("mediaFunction"), tr("Media key"));
+  QWidget* dpi = buildDpiEditor();
+  QWidget* program = buildProgramEditor();
+  web_ = new QLineEdit(editors_);
+  web_->setObjectName(QStringLiteral("webAddress"));
+  web_->setAccessibleName(tr("Web address to open"));
+  web_->setPlaceholderText(QStringLiteral("https://"));
+  macro_ = new MacroEditor(editors_);
+  other_ = new QLabel(tr("The button keeps its current action."), editors_);
+  other_->setWordWrap(true);
+  // One page of the stack per kind, in the order of the kinds' list.
+  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program,
+                                                    web_, macro_, other_}) {
+    auto* page = new QWidget(editors_);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(w, w == macro_ ? 1 : 0);
+    if (w != macro_) pageLayout->addStretch();
+    editors_->addWidget(page);
+  }
+  return action;
+}
+
+// A resolution function, with the resolution that "set" sets.
+QWidget* ButtonsPage::buildDpiEditor() {
   auto* dpi = new QWidget(editors_);
   auto* dpiLayout = new QFormLayout(dpi);
   dpiFunction_ =
@@ -194,6 +240,11 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   dpiValue_->setValue(800);
   dpiLayout->addRow(tr("Function:"), dpiFunction_);
   dpiLayout->addRow(tr("Resolution:"), dpiValue_);
+  return dpi;
+}
+
+// The program to launch, typed or chosen with Browse.
+QWidget* ButtonsPage::buildProgramEditor() {
   auto* program = new QWidget(editors_);
   auto* programLayout = new QHBoxLayout(program);
   program_ = new QLineEdit(program);
@@ -204,37 +255,31 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   browse->setAccessibleName(tr("Choose the program"));
   programLayout->addWidget(program_, 1);
   programLayout->addWidget(browse);
-  web_ = new QLineEdit(editors_);
-  web_->setObjectName(QStringLiteral("webAddress"));
-  web_->setAccessibleName(tr("Web address to open"));
-  web_->setPlaceholderText(QStringLiteral("https://"));
-  macro_ = new MacroEditor(editors_);
-  other_ = new QLabel(tr("The button keeps its current action."), editors_);
-  other_->setWordWrap(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{mouseFunction_, key_, media_, dpi, program,
-                                                    web_, macro_, other_}) {
-    auto* page = new QWidget(editors_);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(w, w == macro_ ? 1 : 0);
-    if (w != macro_) pageLayout->addStretch();
-    editors_->addWidget(page);
-  }
-  right->addWidget(action, 1);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString path = dialogs().openFile(this, tr("Program to launch"), tr("All files (*)"));
+    if (!path.isEmpty()) program_->setText(path);
+  });
+  return program;
+}
 
+// Revert and Apply, right-aligned.
+QHBoxLayout* ButtonsPage::buildEditRow(QPushButton** revert, QPushButton** apply) {
   auto* row = new QHBoxLayout();
-  auto* revert = new QPushButton(tr("Re&vert"), body());
-  revert->setObjectName(QStringLiteral("revertButtons"));
-  revert->setAccessibleName(tr("Read the buttons back from the mouse"));
-  auto* apply = new QPushButton(tr("&Apply"), body());
-  apply->setObjectName(QStringLiteral("applyButton"));
-  apply->setAccessibleName(tr("Assign the action to the button"));
+  *revert = new QPushButton(tr("Re&vert"), body());
+  (*revert)->setObjectName(QStringLiteral("revertButtons"));
+  (*revert)->setAccessibleName(tr("Read the buttons back from the mouse"));
+  *apply = new QPushButton(tr("&Apply"), body());
+  (*apply)->setObjectName(QStringLiteral("applyButton"));
+  (*apply)->setAccessibleName(tr("Assign the action to the button"));
   row->addStretch();
-  row->addWidget(revert);
-  row->addWidget(apply);
-  right->addLayout(row);
-  layout->addLayout(right, 3);
+  row->addWidget(*revert);
+  row->addWidget(*apply);
+  return row;
+}
 
+// Choosing a button (on the drawing or in the list), a kind of action, a
+// resolution function; Revert and Apply.
+void ButtonsPage::connectControls(QPushButton* revert, QPushButton* apply) {
   connect(drawing_, &MouseDrawing::buttonSelected, this, &ButtonsPage::select);
   connect(buttonChoice_, qOverload<int>(&QComboBox::currentIndexChanged), this,
           [this](int index) { select(index + 1); });
@@ -243,15 +288,13 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   connect(dpiFunction_, qOverload<int>(&QComboBox::currentIndexChanged), this,
           [this] { dpiValue_->setEnabled(dpiFunction_->currentData().toInt() == kDpiSet); });
   dpiValue_->setEnabled(false);
-  connect(browse, &QPushButton::clicked, this, [this] {
-    const QString path = dialogs().openFile(this, tr("Program to launch"), tr("All files (*)"));
-    if (!path.isEmpty()) program_->setText(path);
-  });
   connect(revert, &QPushButton::clicked, this, &ButtonsPage::refresh);
   connect(apply, &QPushButton::clicked, this, &ButtonsPage::apply);
   setEditButtons(apply, revert);
+}
 
-  // What the user changes in the editor is an edit of the chosen button.
+// What the user changes in the editor is an edit of the chosen button.
+void ButtonsPage::connectEdits() {
   auto edit = [this] {
     if (!showing_) setUnsaved(true);
   };
@@ -263,10 +306,6 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   connect(program_, &QLineEdit::textChanged, this, edit);
   connect(web_, &QLineEdit::textChanged, this, edit);
   connect(macro_, &MacroEditor::changed, this, edit);
-  showButton();
-  setEmptyText(
-      tr("Nothing read yet: the 18 buttons of the profile and their actions show "
-         "here once the mouse is connected."));
 }
 
 void ButtonsPage::select(int button) {

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include <array>
 #include <memory>
@@ -37,6 +42,15 @@ class ButtonsPage : public Page {
   void discardEdits() override { setUnsaved(false); }
 
  private:
+  // The constructor's steps, in their order.
+  QVBoxLayout* buildDrawingColumn();
+  QFormLayout* buildButtonChoice();
+  QGroupBox* buildActionEditor();
+  QWidget* buildDpiEditor();
+  QWidget* buildProgramEditor();
+  QHBoxLayout* buildEditRow(QPushButton** revert, QPushButton** apply);
+  void connectControls(QPushButton* revert, QPushButton* apply);
+  void connectEdits();
   // Shows the chosen button's assignment; its controls hold no edit then.
   void showButton();
   void showButtonControls();

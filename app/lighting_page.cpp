@@ -38,7 +38,31 @@ QSpinBox* Spin(QWidget* parent, const QString& name, const QString& accessible) 
 LightingPage::LightingPage(AppContext& context, QWidget* parent)
     : Page(context, tr("Lighting"), parent) {
   auto* layout = new QVBoxLayout(body());
+  layout->addWidget(buildEffectGroup());
+  layout->addWidget(buildColoursGroup());
+  QPushButton* revert = nullptr;
+  QPushButton* save = nullptr;
+  layout->addLayout(buildEditRow(&revert, &save));
+  layout->addStretch();
+  setEditButtons(save, revert);
 
+  connect(effect_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    limitOption();
+    edited();
+  });
+  for (QSpinBox* s : {option_, valueA_, valueB_, valueC_}) {
+    connect(s, qOverload<int>(&QSpinBox::valueChanged), this, &LightingPage::edited);
+  }
+  connect(save, &QPushButton::clicked, this, &LightingPage::save);
+  connect(revert, &QPushButton::clicked, this, &LightingPage::discardEdits);
+  limitOption();
+  setEmptyText(
+      tr("Nothing read yet: the lighting effect and the 13 colours of the profile "
+         "show here once the mouse is connected."));
+}
+
+// The effect, its option and its three values.
+QGroupBox* LightingPage::buildEffectGroup() {
   auto* effectBox = new QGroupBox(tr("Effect"), body());
   auto* form = new QFormLayout(effectBox);
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -69,8 +93,11 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   form->addRow(tr("Fi&rst value (0 to 255):"), valueA_);
   form->addRow(tr("Secon&d value (0 to 255):"), valueB_);
   form->addRow(tr("&Third value (0 to 255):"), valueC_);
-  layout->addWidget(effectBox);
+  return effectBox;
+}
 
+// The 13 colours, each edited with its dialog.
+QGroupBox* LightingPage::buildColoursGroup() {
   auto* colorBox = new QGroupBox(tr("Colours"), body());
   auto* grid = new QGridLayout(colorBox);
   for (int i = 0; i < 13; ++i) {
@@ -94,38 +121,25 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
                  colorBox);
   previewNote->setWordWrap(true);
   grid->addWidget(previewNote, 4, 0, 1, 7);
-  layout->addWidget(colorBox);
+  return colorBox;
+}
 
+// What the mouse shows (stored, previewed), then Revert and Apply.
+QHBoxLayout* LightingPage::buildEditRow(QPushButton** revert, QPushButton** save) {
   auto* row = new QHBoxLayout();
   state_ = new QLabel(body());
   state_->setObjectName(QStringLiteral("lightingState"));
   state_->setWordWrap(true);
-  auto* revert = new QPushButton(tr("Re&vert"), body());
-  revert->setObjectName(QStringLiteral("revertLighting"));
-  revert->setAccessibleName(tr("Show the stored lighting again"));
-  auto* save = new QPushButton(tr("&Apply"), body());
-  save->setObjectName(QStringLiteral("saveLighting"));
-  save->setAccessibleName(tr("Store the lighting in the profile"));
+  *revert = new QPushButton(tr("Re&vert"), body());
+  (*revert)->setObjectName(QStringLiteral("revertLighting"));
+  (*revert)->setAccessibleName(tr("Show the stored lighting again"));
+  *save = new QPushButton(tr("&Apply"), body());
+  (*save)->setObjectName(QStringLiteral("saveLighting"));
+  (*save)->setAccessibleName(tr("Store the lighting in the profile"));
   row->addWidget(state_, 1);
-  row->addWidget(revert);
-  row->addWidget(save);
-  layout->addLayout(row);
-  layout->addStretch();
-  setEditButtons(save, revert);
-
-  connect(effect_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-    limitOption();
-    edited();
-  });
-  for (QSpinBox* s : {option_, valueA_, valueB_, valueC_}) {
-    connect(s, qOverload<int>(&QSpinBox::valueChanged), this, &LightingPage::edited);
-  }
-  connect(save, &QPushButton::clicked, this, &LightingPage::save);
-  connect(revert, &QPushButton::clicked, this, &LightingPage::discardEdits);
-  limitOption();
-  setEmptyText(
-      tr("Nothing read yet: the lighting effect and the 13 colours of the profile "
-         "show here once the mouse is connected."));
+  row->addWidget(*revert);
+  row->addWidget(*save);
+  return row;
 }
 
 // The mouse takes options 1 to 7 for effect 1 and 1 to 2 for effect 19.

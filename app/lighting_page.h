@@ -6,7 +6,10 @@
 #pragma once
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <array>
@@ -30,6 +33,10 @@ class LightingPage : public Page {
   void discardEdits() override;
 
  private:
+  // The constructor's steps, in their order.
+  QGroupBox* buildEffectGroup();
+  QGroupBox* buildColoursGroup();
+  QHBoxLayout* buildEditRow(QPushButton** revert, QPushButton** save);
   LightingSettings current() const;
   void show(const LightingSettings& lighting);
   void edited();

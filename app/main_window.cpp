@@ -85,10 +85,28 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
+  outer->addWidget(buildHeader(central));
+  outer->addLayout(buildPageList(central), 1);
+  setCentralWidget(central);
+  addPages();
+  addPageShortcuts();
+  buildStatusBar();
+  buildFileMenu();
+  buildSimulationMenu(simulationActions);
+  buildHelpMenu();
+  connectPageAndProfileChoice();
+  connectLiveState();
+  connectFirmwarePage();
+  profileBox_->setVisible(false);
+  markUnsaved();
+  updateAvailability();
+  updateHeader();
+}
 
-  // The header: the mouse, its state, and the profile being edited (on
-  // the pages that edit one).
-  auto* header = new QWidget(central);
+// The header: the mouse, its state, and the profile being edited (on the
+// pages that edit one).
+QWidget* MainWindow::buildHeader(QWidget* parent) {
+  auto* header = new QWidget(parent);
   header->setObjectName(QStringLiteral("header"));
   header->setAutoFillBackground(true);
   header->setBackgroundRole(QPalette::AlternateBase);
@@ -117,12 +135,15 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   profileRow->addWidget(profileLabel);
   profileRow->addWidget(profile_);
   headerRow->addWidget(profileBox_);
-  outer->addWidget(header);
+  return header;
+}
 
+// The list of pages on the left, the page shown on the right.
+QHBoxLayout* MainWindow::buildPageList(QWidget* parent) {
   auto* split = new QHBoxLayout();
   split->setContentsMargins(0, 0, 0, 0);
   split->setSpacing(0);
-  nav_ = new QListWidget(central);
+  nav_ = new QListWidget(parent);
   nav_->setObjectName(QStringLiteral("pages"));
   nav_->setAccessibleName(tr("Pages"));
   nav_->setIconSize(QSize(24, 24));
@@ -134,12 +155,14 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   auto* rows = new SelectedRowStyle();
   rows->setParent(nav_);
   nav_->setStyle(rows);
-  stack_ = new QStackedWidget(central);
+  stack_ = new QStackedWidget(parent);
   split->addWidget(nav_);
   split->addWidget(stack_, 1);
-  outer->addLayout(split, 1);
-  setCentralWidget(central);
+  return split;
+}
 
+// The pages, each with its row in the list.
+void MainWindow::addPages() {
   device_ = new DevicePage(context_);
   device_->setSimulated(simulatedPlug_ != nullptr);
   firmware_ = new FirmwarePage(context_);
@@ -167,7 +190,10 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   nav_->setFocus();
   // Tab: the page list, the profile being edited, then the page.
   QWidget::setTabOrder(nav_, profile_);
-  // Ctrl+1 to Ctrl+6 show the pages from anywhere in the window.
+}
+
+// Ctrl+1 to Ctrl+7 show the pages from anywhere in the window.
+void MainWindow::addPageShortcuts() {
   for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
     auto* go = new QAction(this);
     go->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
@@ -176,7 +202,10 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     nav_->item(i)->setToolTip(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i))
                                   .toString(QKeySequence::NativeText));
   }
+}
 
+// What the mouse is busy with, in the status bar.
+void MainWindow::buildStatusBar() {
   busyLabel_ = new QLabel(this);
   busyLabel_->setObjectName(QStringLiteral("busyLabel"));
   busyBar_ = new QProgressBar(this);
@@ -186,7 +215,9 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   busyBar_->hide();
   statusBar()->addWidget(busyLabel_, 1);
   statusBar()->addPermanentWidget(busyBar_);
+}
 
+void MainWindow::buildFileMenu() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   trayAction_ = file->addAction(tr("Show in the system &tray"));
   trayAction_->setCheckable(true);
@@ -209,18 +240,23 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   file->addAction(tr("&Quit"), QKeySequence::Quit, this, &MainWindow::quit);
   // Offered only where a tray exists; elsewhere ticking it would do nothing.
   trayAction_->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
-  if (simulatedPlug_) {
-    QMenu* sim = menuBar()->addMenu(tr("&Simulation"));
-    sim->addAction(tr("&Unplug the mouse"), this, [this] { setSimulatedPlug(false); });
-    sim->addAction(tr("&Plug the mouse in"), this, [this] { setSimulatedPlug(true); });
-    if (!simulationActions.empty()) sim->addSeparator();
-    for (const SimulationAction& action : simulationActions) {
-      auto run = action.run;
-      const QString label = action.label;
-      sim->addAction(label, this, [this, run, label] { worker_.run(label, run); });
-    }
-  }
+}
 
+// Only on the simulated mouse: plugging it and calling up its faults.
+void MainWindow::buildSimulationMenu(const std::vector<SimulationAction>& actions) {
+  if (!simulatedPlug_) return;
+  QMenu* sim = menuBar()->addMenu(tr("&Simulation"));
+  sim->addAction(tr("&Unplug the mouse"), this, [this] { setSimulatedPlug(false); });
+  sim->addAction(tr("&Plug the mouse in"), this, [this] { setSimulatedPlug(true); });
+  if (!actions.empty()) sim->addSeparator();
+  for (const SimulationAction& action : actions) {
+    auto run = action.run;
+    const QString label = action.label;
+    sim->addAction(label, this, [this, run, label] { worker_.run(label, run); });
+  }
+}
+
+void MainWindow::buildHelpMenu() {
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&Manual"), this, [this] {
     if (!QDesktopServices::openUrl(QUrl(QStringLiteral("man:orvin-config(1)"))))
@@ -236,7 +272,10 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   });
   help->addSeparator();
   help->addAction(tr("&About Orvin mouse configuration"), this, &MainWindow::showAbout);
+}
 
+// Choosing a page or the profile being edited, which unsaved edits may stop.
+void MainWindow::connectPageAndProfileChoice() {
   connect(nav_, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
   connect(profile_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
     if (index + 1 == context_.profile()) return;
@@ -258,6 +297,10 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     if (shown->deviceAvailable()) shown->refresh();
     updateHeader();  // the live mark follows the profile shown
   });
+}
+
+// The worker's work, the live state and the library's events.
+void MainWindow::connectLiveState() {
   connect(&worker_, &DeviceWorker::busyChanged, this, &MainWindow::onBusy, Qt::QueuedConnection);
   // One model of the live state; every reader follows it.
   connect(&context_.live(), &LiveState::changed, this, &MainWindow::updateHeader);
@@ -272,6 +315,11 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
   // codes are its own): each report has the state read again.
   connect(&events_, &LibraryEvents::captured, this, &MainWindow::readLiveState);
   connect(&events_, &LibraryEvents::firmwareProgress, firmware_, &FirmwarePage::onProgress);
+}
+
+// A firmware update: its stage in the status bar, its end said where it
+// outlives the window.
+void MainWindow::connectFirmwarePage() {
   connect(firmware_, &FirmwarePage::stageChanged, this, [this](const QString& text) {
     firmwareStage_ = text;
     if (firmware_->updating()) busyLabel_->setText(tr("Firmware update: %1").arg(text));
@@ -294,10 +342,6 @@ MainWindow::MainWindow(DeviceWorker& worker, Dialogs dialogs,
     if (!updating && connected()) arrivedInApplication();
     if (!updating) onBusy(worker_.pending(), QString());
   });
-  profileBox_->setVisible(false);
-  markUnsaved();
-  updateAvailability();
-  updateHeader();
 }
 
 MainWindow::~MainWindow() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -106,6 +107,18 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The constructor's steps, in their order.
+  QWidget* buildHeader(QWidget* parent);
+  QHBoxLayout* buildPageList(QWidget* parent);
+  void addPages();
+  void addPageShortcuts();
+  void buildStatusBar();
+  void buildFileMenu();
+  void buildSimulationMenu(const std::vector<SimulationAction>& actions);
+  void buildHelpMenu();
+  void connectPageAndProfileChoice();
+  void connectLiveState();
+  void connectFirmwarePage();
   void onDeviceChanged(int code);
   void setMode(DevicePage::Mode mode);
   // The mouse is there in application mode: capture its events, read the

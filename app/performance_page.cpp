@@ -62,7 +62,28 @@ int RateFromCode(int code) {
 PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
     : Page(context, tr("Performance"), parent) {
   auto* layout = new QVBoxLayout(body());
+  layout->addWidget(buildSensorGroup());
+  layout->addWidget(buildStagesGroup());
+  QPushButton* revert = nullptr;
+  QPushButton* apply = nullptr;
+  layout->addLayout(buildEditRow(&revert, &apply));
+  layout->addStretch();
+  connect(revert, &QPushButton::clicked, this, [this] {
+    setUnsaved(false);
+    refresh();
+  });
+  connect(apply, &QPushButton::clicked, this, &PerformancePage::apply);
+  setEditButtons(apply, revert);
+  connectEdits();
+  updateStages();
+  setEmptyText(
+      tr("Nothing read yet: the report rate, response time, lift-off distance and "
+         "resolution stages of the profile show here once the mouse is connected."));
+}
 
+// The report rate, the response time, the lift-off distance and angle
+// snapping.
+QGroupBox* PerformancePage::buildSensorGroup() {
   auto* general = new QGroupBox(tr("Sensor and buttons"), body());
   auto* form = new QFormLayout(general);
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -95,8 +116,11 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   form->addRow(tr("Button r&esponse time:"), responseTime_);
   form->addRow(tr("&Lift-off distance:"), lod_);
   form->addRow(tr("An&gle snapping:"), angleSnapping_);
-  layout->addWidget(general);
+  return general;
+}
 
+// How many stages, the active one, and each stage's resolution and colour.
+QGroupBox* PerformancePage::buildStagesGroup() {
   auto* stages = new QGroupBox(tr("Resolution stages (DPI)"), body());
   auto* grid = new QGridLayout(stages);
   stageCount_ = Spin(stages, 1, 6, 1, QStringLiteral("stageCount"), tr("Number of stages"));
@@ -136,29 +160,26 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
     grid->addWidget(colors_[i], i + 2, 3);
   }
   grid->setColumnStretch(4, 1);
-  layout->addWidget(stages);
+  return stages;
+}
 
+// Revert and Apply, right-aligned.
+QHBoxLayout* PerformancePage::buildEditRow(QPushButton** revert, QPushButton** apply) {
   auto* buttons = new QHBoxLayout();
-  auto* revert = new QPushButton(tr("Re&vert"), body());
-  revert->setObjectName(QStringLiteral("revertPerformance"));
-  revert->setAccessibleName(tr("Read the performance settings back from the mouse"));
-  auto* apply = new QPushButton(tr("&Apply"), body());
-  apply->setObjectName(QStringLiteral("applyPerformance"));
-  apply->setAccessibleName(tr("Write the performance settings to the mouse"));
+  *revert = new QPushButton(tr("Re&vert"), body());
+  (*revert)->setObjectName(QStringLiteral("revertPerformance"));
+  (*revert)->setAccessibleName(tr("Read the performance settings back from the mouse"));
+  *apply = new QPushButton(tr("&Apply"), body());
+  (*apply)->setObjectName(QStringLiteral("applyPerformance"));
+  (*apply)->setAccessibleName(tr("Write the performance settings to the mouse"));
   buttons->addStretch();
-  buttons->addWidget(revert);
-  buttons->addWidget(apply);
-  layout->addLayout(buttons);
-  layout->addStretch();
+  buttons->addWidget(*revert);
+  buttons->addWidget(*apply);
+  return buttons;
+}
 
-  connect(revert, &QPushButton::clicked, this, [this] {
-    setUnsaved(false);
-    refresh();
-  });
-  connect(apply, &QPushButton::clicked, this, &PerformancePage::apply);
-  setEditButtons(apply, revert);
-
-  // Any change the user makes is an edit; filling the controls is not.
+// Any change the user makes is an edit; filling the controls is not.
+void PerformancePage::connectEdits() {
   connect(rate_, qOverload<int>(&QComboBox::currentIndexChanged), this, &PerformancePage::edited);
   connect(lod_, qOverload<int>(&QComboBox::currentIndexChanged), this, &PerformancePage::edited);
   connect(angleSnapping_, &QCheckBox::stateChanged, this, [this] {
@@ -181,10 +202,6 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
       updateStages();
     });
   }
-  updateStages();
-  setEmptyText(
-      tr("Nothing read yet: the report rate, response time, lift-off distance and "
-         "resolution stages of the profile show here once the mouse is connected."));
 }
 
 void PerformancePage::edited() {

@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <array>
@@ -61,6 +64,11 @@ class PerformancePage : public Page {
   void showLiveStage(int stage);
 
  private:
+  // The constructor's steps, in their order.
+  QGroupBox* buildSensorGroup();
+  QGroupBox* buildStagesGroup();
+  QHBoxLayout* buildEditRow(QPushButton** revert, QPushButton** apply);
+  void connectEdits();
   void show(const ProfileData& data);
   void edited();
   void updateStages();

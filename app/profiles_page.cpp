@@ -51,7 +51,30 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
     : Page(context, tr("Profiles"), parent) {
   auto* layout = new QHBoxLayout(body());
+  layout->addLayout(buildProfileList());
+  Commands c;
+  auto* actions = new QVBoxLayout();
+  actions->addWidget(buildSlotBox(&c));
+  actions->addWidget(buildFilesBox(&c));
+  actions->addWidget(buildMouseBox(&c));
+  actions->addStretch();
+  layout->addLayout(actions, 1);
+  result_ = new QLabel(body());
+  result_->setObjectName(QStringLiteral("profilesResult"));
+  result_->setWordWrap(true);
+  actions->insertWidget(actions->count() - 1, result_);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{c.activate, c.add, c.remove, c.reset, c.copy, c.exportButton,
+                                       c.importButton, c.factory, c.backup, c.restore}) {
+    addCommandControl(w);
+  }
+  connectSlotCommands(c);
+  connect(&context.live(), &LiveState::changed, this, &ProfilesPage::showActive);
+  connectFileCommands(c);
+}
 
+// The three slots, and how many the mouse counts as in use.
+QVBoxLayout* ProfilesPage::buildProfileList() {
   auto* left = new QVBoxLayout();
   list_ = new QListWidget(body());
   list_->setObjectName(QStringLiteral("profileList"));
@@ -63,66 +86,41 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   count_ = new QLabel(body());
   count_->setObjectName(QStringLiteral("profileCount"));
   left->addWidget(count_);
-  layout->addLayout(left);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     fillCopyTargets();
     this->context().setProfile(row + 1);
   });
-  connect(&context, &AppContext::profileChanged, this, [this](int p) {
+  connect(&context(), &AppContext::profileChanged, this, [this](int p) {
     if (list_->currentRow() != p - 1) list_->setCurrentRow(p - 1);
   });
+  return left;
+}
 
-  auto* actions = new QVBoxLayout();
+// What is done to the selected profile: make it active, add, delete,
+// reset, copy to another.
+QGroupBox* ProfilesPage::buildSlotBox(Commands* c) {
   auto* slotBox = new QGroupBox(tr("Selected profile"), body());
   auto* grid = new QGridLayout(slotBox);
-  auto* activate = Button(slotBox, tr("Make &active"), QStringLiteral("activateProfile"),
-                          tr("Make the selected profile the active one"));
-  auto* add =
+  c->activate = Button(slotBox, tr("Make &active"), QStringLiteral("activateProfile"),
+                       tr("Make the selected profile the active one"));
+  c->add =
       Button(slotBox, tr("A&dd"), QStringLiteral("addProfile"), tr("Add the selected profile"));
-  auto* remove = Button(slotBox, tr("De&lete"), QStringLiteral("deleteProfile"),
-                        tr("Delete the selected profile"));
-  auto* reset = Button(slotBox, tr("&Reset to defaults"), QStringLiteral("resetProfile"),
-                       tr("Reset the selected profile to its defaults"));
+  c->remove = Button(slotBox, tr("De&lete"), QStringLiteral("deleteProfile"),
+                     tr("Delete the selected profile"));
+  c->reset = Button(slotBox, tr("&Reset to defaults"), QStringLiteral("resetProfile"),
+                    tr("Reset the selected profile to its defaults"));
   copyTarget_ = new QComboBox(slotBox);
   copyTarget_->setObjectName(QStringLiteral("copyTarget"));
   copyTarget_->setAccessibleName(tr("Profile to copy to"));
   fillCopyTargets();
-  auto* copy = Button(slotBox, tr("&Copy to"), QStringLiteral("copyProfile"),
-                      tr("Copy the selected profile to another"));
-  grid->addWidget(activate, 0, 0);
-  grid->addWidget(add, 0, 1);
-  grid->addWidget(remove, 0, 2);
-  grid->addWidget(reset, 1, 0);
-  grid->addWidget(copy, 1, 1);
+  c->copy = Button(slotBox, tr("&Copy to"), QStringLiteral("copyProfile"),
+                   tr("Copy the selected profile to another"));
+  grid->addWidget(c->activate, 0, 0);
+  grid->addWidget(c->add, 0, 1);
+  grid->addWidget(c->remove, 0, 2);
+  grid->addWidget(c->reset, 1, 0);
+  grid->addWidget(c->copy, 1, 1);
   grid->addWidget(copyTarget_, 1, 2);
-  actions->addWidget(slotBox);
-
-  auto* files = new QGroupBox(tr("Files"), body());
-  auto* fileRow = new QHBoxLayout(files);
-  auto* exportButton = Button(files, tr("&Export profile…"), QStringLiteral("exportProfile"),
-                              tr("Export the selected profile to a file"));
-  auto* importButton = Button(files, tr("&Import profile…"), QStringLiteral("importProfile"),
-                              tr("Import a profile file into the selected profile"));
-  fileRow->addWidget(exportButton);
-  fileRow->addWidget(importButton);
-  actions->addWidget(files);
-
-  auto* mouse = new QGroupBox(tr("Whole mouse"), body());
-  auto* mouseRow = new QHBoxLayout(mouse);
-  auto* factory = Button(mouse, tr("Factory rese&t…"), QStringLiteral("factoryReset"),
-                         tr("Reset the whole mouse to its factory settings"));
-  auto* backup = Button(mouse, tr("Back &up the mouse…"), QStringLiteral("exportBackup"),
-                        tr("Save every profile of the mouse to a backup file"));
-  auto* restore = Button(mouse, tr("Restore a bac&kup…"), QStringLiteral("importBackup"),
-                         tr("Write a backup file back into the mouse"));
-  mouseRow->addWidget(backup);
-  mouseRow->addWidget(restore);
-  mouseRow->addWidget(factory);
-  mouseRow->addStretch();
-  actions->addWidget(mouse);
-  actions->addStretch();
-  layout->addLayout(actions, 1);
-
   // The mouse has three fixed slots: what Add and Delete mean there.
   auto* slotsNote = new QLabel(
       tr("The mouse has three fixed profile slots, always listed here. Add and Delete change "
@@ -132,25 +130,49 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
   slotsNote->setObjectName(QStringLiteral("slotsNote"));
   slotsNote->setWordWrap(true);
   grid->addWidget(slotsNote, 2, 0, 1, 3);
-  result_ = new QLabel(body());
-  result_->setObjectName(QStringLiteral("profilesResult"));
-  result_->setWordWrap(true);
-  actions->insertWidget(actions->count() - 1, result_);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{activate, add, remove, reset, copy, exportButton,
-                                       importButton, factory, backup, restore}) {
-    addCommandControl(w);
-  }
+  return slotBox;
+}
 
-  connect(activate, &QPushButton::clicked, this, [this] {
+QGroupBox* ProfilesPage::buildFilesBox(Commands* c) {
+  auto* files = new QGroupBox(tr("Files"), body());
+  auto* fileRow = new QHBoxLayout(files);
+  c->exportButton = Button(files, tr("&Export profile…"), QStringLiteral("exportProfile"),
+                           tr("Export the selected profile to a file"));
+  c->importButton = Button(files, tr("&Import profile…"), QStringLiteral("importProfile"),
+                           tr("Import a profile file into the selected profile"));
+  fileRow->addWidget(c->exportButton);
+  fileRow->addWidget(c->importButton);
+  return files;
+}
+
+QGroupBox* ProfilesPage::buildMouseBox(Commands* c) {
+  auto* mouse = new QGroupBox(tr("Whole mouse"), body());
+  auto* mouseRow = new QHBoxLayout(mouse);
+  c->factory = Button(mouse, tr("Factory rese&t…"), QStringLiteral("factoryReset"),
+                      tr("Reset the whole mouse to its factory settings"));
+  c->backup = Button(mouse, tr("Back &up the mouse…"), QStringLiteral("exportBackup"),
+                     tr("Save every profile of the mouse to a backup file"));
+  c->restore = Button(mouse, tr("Restore a bac&kup…"), QStringLiteral("importBackup"),
+                      tr("Write a backup file back into the mouse"));
+  mouseRow->addWidget(c->backup);
+  mouseRow->addWidget(c->restore);
+  mouseRow->addWidget(c->factory);
+  mouseRow->addStretch();
+  return mouse;
+}
+
+// The slot commands, each on the selected profile; Delete and Reset ask
+// first.
+void ProfilesPage::connectSlotCommands(const Commands& c) {
+  connect(c.activate, &QPushButton::clicked, this, [this] {
     slotCommand(tr("Making the profile active"), tr("Profile %1 is the active one now."),
                 orvin::host::Dll().Set_current_profile_id);
   });
-  connect(add, &QPushButton::clicked, this, [this] {
+  connect(c.add, &QPushButton::clicked, this, [this] {
     slotCommand(tr("Adding the profile"), tr("Profile %1 was added."),
                 orvin::host::Dll().Add_profile);
   });
-  connect(remove, &QPushButton::clicked, this, [this] {
+  connect(c.remove, &QPushButton::clicked, this, [this] {
     if (commandRunning() ||
         !dialogs().confirm(this, tr("Delete profile %1").arg(selected()),
                            tr("Delete profile %1 from the profiles the mouse counts as in "
@@ -162,7 +184,7 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
     slotCommand(tr("Deleting the profile"), tr("Profile %1 was deleted."),
                 orvin::host::Dll().Delete_profile);
   });
-  connect(reset, &QPushButton::clicked, this, [this] {
+  connect(c.reset, &QPushButton::clicked, this, [this] {
     if (commandRunning() ||
         !dialogs().confirm(this, tr("Reset profile %1").arg(selected()),
                            tr("Reset profile %1 to its defaults? Its resolution stages, "
@@ -174,13 +196,15 @@ ProfilesPage::ProfilesPage(AppContext& context, QWidget* parent)
     slotCommand(tr("Resetting the profile"), tr("Profile %1 was reset to its defaults."),
                 orvin::host::Dll().Reset_profile_default);
   });
-  connect(&context.live(), &LiveState::changed, this, &ProfilesPage::showActive);
-  connect(copy, &QPushButton::clicked, this, &ProfilesPage::copyProfile);
-  connect(factory, &QPushButton::clicked, this, &ProfilesPage::factoryReset);
-  connect(exportButton, &QPushButton::clicked, this, &ProfilesPage::exportProfile);
-  connect(importButton, &QPushButton::clicked, this, &ProfilesPage::importProfile);
-  connect(backup, &QPushButton::clicked, this, &ProfilesPage::exportBackup);
-  connect(restore, &QPushButton::clicked, this, &ProfilesPage::importBackup);
+}
+
+void ProfilesPage::connectFileCommands(const Commands& c) {
+  connect(c.copy, &QPushButton::clicked, this, &ProfilesPage::copyProfile);
+  connect(c.factory, &QPushButton::clicked, this, &ProfilesPage::factoryReset);
+  connect(c.exportButton, &QPushButton::clicked, this, &ProfilesPage::exportProfile);
+  connect(c.importButton, &QPushButton::clicked, this, &ProfilesPage::importProfile);
+  connect(c.backup, &QPushButton::clicked, this, &ProfilesPage::exportBackup);
+  connect(c.restore, &QPushButton::clicked, this, &ProfilesPage::importBackup);
 }
 
 int ProfilesPage::selected() const { return list_->currentRow() + 1; }

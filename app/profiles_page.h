@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -23,6 +26,20 @@ class ProfilesPage : public Page {
   void refresh() override;
 
  private:
+  // The page's command buttons, as the constructor's steps make them.
+  struct Commands {
+    QPushButton *activate = nullptr, *add = nullptr, *remove = nullptr, *reset = nullptr,
+                *copy = nullptr;
+    QPushButton *exportButton = nullptr, *importButton = nullptr;
+    QPushButton *factory = nullptr, *backup = nullptr, *restore = nullptr;
+  };
+  // The constructor's steps, in their order.
+  QVBoxLayout* buildProfileList();
+  QGroupBox* buildSlotBox(Commands* c);
+  QGroupBox* buildFilesBox(Commands* c);
+  QGroupBox* buildMouseBox(Commands* c);
+  void connectSlotCommands(const Commands& c);
+  void connectFileCommands(const Commands& c);
   int selected() const;
   void fillCopyTargets();
   // Runs one slot command on the selected profile, then reads again;

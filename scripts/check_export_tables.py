@@ -4,7 +4,9 @@
 core/exports.txt: the web page's table (web/src/export_table.cpp) and the
 Python module's prototypes (python/orvin/_raw.py) name every export of the
 headers (the hidapi names aside) and no other, with the header's argument
-count, and the Python prototypes with the header's types.
+count, and the Python prototypes with the header's types. Both are written
+by scripts/exports.py; this reads them back on their own terms (the page's
+argument counts, the ctypes objects), a second opinion on the generator.
 
     check_export_tables.py SOURCE_DIR
 """
