@@ -389,7 +389,8 @@ int Run(int argc, char** argv) {
     // An empty message: the exit code says it all (profile diff: 1).
     if (!message.empty()) std::fprintf(stderr, "orvinctl: %s\n", message.c_str());
   };
-  std::string path;  // the command the line named, once it is parsed
+  std::string path;            // the command the line named, once it is parsed
+  bool stdout_failed = false;  // a document written to "-" already failed and said so
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {
@@ -425,6 +426,7 @@ int Run(int argc, char** argv) {
     const bool content = e.kind() == orvin::forms::FileError::Kind::kNotJson ||
                          e.kind() == orvin::forms::FileError::Kind::kTooLarge;
     fail(content ? kExitUsage : kExitFile, content ? NamedIn(path, e.what()) : e.what());
+    stdout_failed = e.path() == orvin::forms::DisplayName("-", true);
   }
   // A change the simulated mouse could not keep (its state file was not
   // written) fails the command, whatever the command made of it.
@@ -442,7 +444,7 @@ int Run(int argc, char** argv) {
   }
   // Output that did not reach standard output (a full disk, a closed
   // file) is a failed write, not a success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (!stdout_failed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
     fail(kExitFile, std::string("standard output: cannot be written: ") + std::strerror(errno));
   }
   // With --json a failure is also one JSON line on standard error, for a
