@@ -292,6 +292,13 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    "orvinctl: note: the mouse keeps this macro, but reports a macro's events for "
                    "buttons 1 to 6 only: a backup or export of profile 3 holds no events for "
                    "button 9, and restoring or importing it is refused until they are listed\n"});
+  // A resolution of 0 is the mouse's preset, 400: kept (a file may hold it)
+  // and said.
+  table.push_back({{"--simulate", "button", "set", "1", "7", "dpi", "set", "0"},
+                   0,
+                   "profile 1 button 7 set\n",
+                   "orvinctl: note: DPI 0 sets the mouse's preset: the button sets 400 and reads "
+                   "back as \"dpi set 400\" (another resolution is 1 to 65535)\n"});
   table.push_back(
       {{"--simulate", "lighting", "save", "1", "--effect", "1", "--color", "red", "--color", "zzz"},
        2,
