@@ -699,6 +699,7 @@ void InstallDoctor(CLI::App& app) {
       "doctor",
       "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
       "mouse's mode and versions; exit 0 when all is well");
+  doctor->footer(doctor::Describe(LinuxTable()));
   CompleteFiles(doctor->add_option(
                     "--root", options.root,
                     "Check the system files under this directory instead of / (a system image)"),

@@ -182,6 +182,15 @@ std::string ModeOfProduct(unsigned product) {
   return "unknown product " + Hex4(product);
 }
 
+std::string Describe(const Table& table) {
+  std::string text = "Checks, in the order printed:";
+  for (const Row& row : table.rows) {
+    text +=
+        std::string(&row == table.rows.data() ? " " : "; ") + row.id + " (" + row.looks_at + ")";
+  }
+  return text + ".";
+}
+
 void Run(const Table& table) {
   Findings findings;
   findings.lists = table.lists;

@@ -81,6 +81,10 @@ extern const Row kLibraryRow;
 // and the verdict, and fails the command (exit 1) when a check failed.
 void Run(const Table& table);
 
+// The command's help footer, from the table: every check it makes, in
+// order, with what it looks at.
+std::string Describe(const Table& table);
+
 // The words both systems use.
 extern const char kPlugIn[];  // the advice when no mouse is plugged in
 std::string Hex4(unsigned value);

@@ -57,10 +57,11 @@ std::string VersionText() {
 }
 
 // Every subcommand's help ends with the global options, which the
-// subcommands take too.
+// subcommands take too, after a footer of its own (doctor's checks).
 void AddGlobalFooter(CLI::App& app) {
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-    sub->footer(kGlobalOptions);
+    const std::string own = sub->get_footer();
+    sub->footer(own.empty() ? std::string(kGlobalOptions) : own + "\n\n" + kGlobalOptions);
     AddGlobalFooter(*sub);
   }
 }

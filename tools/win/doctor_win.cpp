@@ -212,7 +212,7 @@ void MakeInterfaces(doctor::Findings& findings) {
 }
 
 // Windows's doctor, in the order its lines are printed.
-void Doctor() {
+const doctor::Table& WindowsTable() {
   static const doctor::Table table{
       {{"system", "the HID interfaces of the mouse's vendor and whether they open", MakeInterfaces,
         true},
@@ -222,7 +222,7 @@ void Doctor() {
        doctor::kLibraryRow},
       "the simulated mouse needs no HID interface",
       {{"interfaces", forms::Json::array()}}};
-  doctor::Run(table);
+  return table;
 }
 
 void Install(CLI::App& app) {
@@ -230,7 +230,8 @@ void Install(CLI::App& app) {
                      "Check the mouse's HID interfaces and whether they open, the "
                      "library's search, the mouse's mode and versions; exit 0 when "
                      "all is well")
-      ->callback(Doctor);
+      ->footer(doctor::Describe(WindowsTable()))
+      ->callback([] { doctor::Run(WindowsTable()); });
 }
 
 const CommandRegistrar registrar("doctor", Install);
