@@ -570,7 +570,7 @@ test_installer() {
   printf '%s\n' "$text"
   if ! { [ "$rc" -eq 1 ] &&
     grep -qE '^fail +system: [1-9][0-9]* HID interfaces? present, 0 of vendor 0x3F1C' <<<"$text" &&
-    grep -qE '^fail +search: no interface of the mouse \(reason 3\)' <<<"$text" &&
+    grep -qE '^fail +search: no node of the mouse \(reason 3\)' <<<"$text" &&
     grep -qF "ok       library: $windows_dir\\bin\\orvin_dll.dll version 50" <<<"$text"; }; then
     fail "$triple: installed orvinctl doctor: exit $rc: $text"
   fi

@@ -142,7 +142,11 @@ BackupDocument BackupFromJson(const Json& doc) {
     } catch (const JsonFieldError& e) {
       const std::string field =
           e.field() == "document" ? ProfileField(i) : Join(ProfileField(i), e.field());
-      throw JsonFieldError(field, e.reason());
+      // The profile's place comes first; a button's number, which the
+      // path alone does not say, is kept.
+      const std::string profile = PlaceOf(ProfileField(i));
+      throw JsonFieldError(field, e.reason(),
+                           e.place().empty() ? profile : profile + ", " + e.place());
     }
   }
   return backup;

@@ -736,8 +736,12 @@ ProfileDocument ProfileFromJson(const Json& json) {
                            "button " + std::to_string(number) + " is listed twice");
     }
     std::optional<Bytes> target;
-    p.buttons[number - 1] =
-        ButtonFromJson(buttons[i], static_cast<uint32_t>(number), field, &target);
+    try {
+      p.buttons[number - 1] =
+          ButtonFromJson(buttons[i], static_cast<uint32_t>(number), field, &target);
+    } catch (const JsonFieldError& e) {
+      throw JsonFieldError(e.field(), e.reason(), PlaceOf(e.field(), number));
+    }
     if (number <= kLaunchButtons) doc.targets[number - 1] = std::move(target);
   }
   top.NoOthers();

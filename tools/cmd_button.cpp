@@ -137,6 +137,15 @@ void Set(const SetArgs& a) {
          std::to_string(a.profile) + " holds no events for button " + std::to_string(a.button) +
          ", and restoring or importing it is refused until they are listed");
   }
+  // A resolution of 0 is no resolution: the mouse stores its preset, 400,
+  // and the button reads back as "dpi set 400". Kept, as a file may hold
+  // it, but said.
+  if (setting.actionType == ACTION_DPI && setting.actionByte == DPI_SET &&
+      setting.actionValue == 0) {
+    Note(
+        "DPI 0 sets the mouse's preset: the button sets 400 and reads back as \"dpi set 400\" "
+        "(another resolution is 1 to 65535)");
+  }
   if (Options().json) {
     Json echo = ButtonToJson(setting, nullptr);
     if (a.action == "macro") echo["events"] = MacroEventsToJson(setting);

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
-// orvinctl doctor: everything a user checks before filing a bug, one line
-// per check with its verdict and what to do.
+// orvinctl doctor on Linux: the rows that read the system (hidapi, the
+// mouse's USB device, its hidraw nodes, the udev rule), then the library's
+// rows (tools/doctor.h), and doctor --report FILE for a bug report.
 //
-// The system checks (hidapi, the mouse's hidraw nodes, the udev rule) read
-// the system directly; the mouse's mode and versions come through the
-// library's exports, as any host sees them. --root points the system
-// checks at another tree (a system image, or a test's fixture).
-//
-// The checks are those of a Linux system (hidraw, udev); other builds have
-// no doctor command.
+// --root points the system rows at another tree (a system image, or a
+// test's fixture).
 #if defined(__linux__)
 #include <dirent.h>
 #include <dlfcn.h>
@@ -29,7 +25,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -40,42 +35,18 @@
 #include "orvin_dll.h"
 #include "tools/cli.h"
 #include "tools/docgen.h"
-
-#if __has_include("orvin_diag.h")
-#include "orvin_diag.h"
-#define ORVIN_DOCTOR_HAS_SEARCH_REASON 1
-#endif
+#include "tools/doctor.h"
 
 namespace orvin::tools {
 namespace {
 
-constexpr unsigned kVendor = 0x3F1C;
-constexpr unsigned kProductApplication = 0x2A17;
-constexpr unsigned kProductBootLoader = 0x2A16;
-
-enum class Verdict { kOk, kWarn, kFail, kSkip };
-
-const char* VerdictName(Verdict v) {
-  switch (v) {
-    case Verdict::kOk: return "ok";
-    case Verdict::kWarn: return "warning";
-    case Verdict::kFail: return "fail";
-    case Verdict::kSkip: return "skipped";
-  }
-  return "fail";
-}
-
-// One check. Its id is stable (scripts and bug reports key on it); every
-// cause fails one check only, with one piece of advice, and the checks it
-// makes fail too are shown without advice of their own.
-struct Check {
-  std::string id;  // "hidapi", "usb-device", "hidraw-nodes", "hidraw-node", ...
-  Verdict verdict = Verdict::kOk;
-  std::string detail;
-  std::string advice;        // what to do; empty when nothing is needed
-  bool needs_root = false;   // the advice needs root (sudo)
-  std::string subject = "";  // what a check of many (a node) is about
-};
+using doctor::Check;
+using doctor::Hex4;
+using doctor::kProductApplication;
+using doctor::kProductBootLoader;
+using doctor::kVendor;
+using doctor::ModeOfProduct;
+using doctor::Verdict;
 
 // A top-level collection: usage page and usage.
 struct Collection {
@@ -102,12 +73,6 @@ struct DoctorOptions {
   std::string report;          // --report FILE: "" for none
   bool private_names = false;  // --with-private: the report keeps user, home and host names
 };
-
-std::string Hex4(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
-  return buf;
-}
 
 std::string Octal(unsigned mode) {
   char buf[8];
@@ -321,12 +286,6 @@ std::vector<UsbDevice> FindUsbDevices(const DoctorOptions& options) {
   return devices;
 }
 
-std::string ModeOfProduct(unsigned product) {
-  if (product == kProductApplication) return "application";
-  if (product == kProductBootLoader) return "boot-loader";
-  return "unknown product " + Hex4(product);
-}
-
 std::string CollectionsText(const std::vector<Collection>& collections) {
   if (collections.empty()) return "no collections read";
   std::string text;
@@ -496,99 +455,22 @@ Check CheckRule(const DoctorOptions& options, const std::vector<Node>& nodes, Ru
   return check;
 }
 
-// ---- through the library ------------------------------------------------
+// ---- the rows -------------------------------------------------------------
 
-struct LibraryFacts {
-  std::string mode = "absent";  // application, boot-loader, absent
-  std::string reason;           // why the search failed, when known
+// What the system rows found, for the rows after them and for --json.
+struct LinuxProbe {
+  DoctorOptions options;
+  std::vector<UsbDevice> usb;
+  std::vector<Node> nodes;
 };
 
-LibraryFacts AskLibrary() {
-  LibraryFacts facts;
-  uint16_t status = 0;
-  if (orvin::host::Dll().Get_device_status(&status) == RESULT_OK) {
-    facts.mode = "application";
-    return facts;
-  }
-#ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
-  const int32_t reason = orvin::host::Dll().Get_last_search_reason();
-#endif
-  if (orvin::host::Dll().Open_q7bl_device() == 1) {
-    facts.mode = "boot-loader";
-    return facts;
-  }
-#ifdef ORVIN_DOCTOR_HAS_SEARCH_REASON
-  facts.reason = orvin_search_reason_text(reason);
-#endif
-  return facts;
+LinuxProbe& Probe() {
+  static LinuxProbe probe;
+  return probe;
 }
 
-// explained: an earlier check failed, and that is why the library cannot
-// find the mouse; this check then adds no verdict of its own.
-Check CheckMode(const LibraryFacts& facts, bool explained) {
-  Check check{"mouse", Verdict::kOk, facts.mode + " mode", ""};
-  if (facts.mode == "application") return check;
-  if (facts.mode == "boot-loader") {
-    check.verdict = Verdict::kWarn;
-    check.detail =
-        "boot-loader mode: the mouse waits in its boot loader (a firmware update did "
-        "not finish)";
-    check.advice =
-        std::string("bring it back with '") + forms::kRecoveryCommand + "' and the firmware image";
-    return check;
-  }
-  check.detail = "the library found no mouse";
-  if (!facts.reason.empty()) check.detail += " (" + facts.reason + ")";
-  if (explained) {
-    check.verdict = Verdict::kSkip;
-    check.detail += "; the failed check above is the cause";
-    return check;
-  }
-  check.verdict = Verdict::kFail;
-  check.advice = "unplug and replug the mouse; if it persists, report it with this output";
-  return check;
-}
-
-Check CheckVersions(const LibraryFacts& facts) {
-  Check check{"firmware", Verdict::kOk, "", ""};
-  if (facts.mode != "application") {
-    check.verdict = Verdict::kSkip;
-    check.detail = "needs the mouse in application mode";
-    return check;
-  }
-  uint16_t firmware = 0, boot_loader = 0;
-  const bool fw_ok = orvin::host::Dll().Get_fw_version(&firmware) == RESULT_OK;
-  const bool bl_ok = orvin::host::Dll().Get_bl_version(&boot_loader) == RESULT_OK;
-  if (!fw_ok || !bl_ok) {
-    check.verdict = Verdict::kFail;
-    check.detail = "the mouse did not report its versions";
-    check.advice = "unplug and replug the mouse; if it persists, report it with this output";
-    return check;
-  }
-  check.detail =
-      "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
-  return check;
-}
-
-Check CheckLibrary() {
-  Check check{"library", Verdict::kOk, "", ""};
-  uint16_t version = 0;
-  orvin::host::Dll().Get_dll_version(&version);
-  // The file the loader found, and whether it is the version orvinctl was
-  // built against.
-  check.detail = orvin::host::LoadedPath() + " version " + std::to_string(version);
-  if (version != ORVIN_DLL_VERSION) {
-    check.verdict = Verdict::kWarn;
-    check.advice = "orvinctl was built for version " + std::to_string(ORVIN_DLL_VERSION) +
-                   " of the library: install both from one release";
-  }
-  return check;
-}
-
-// ---- the command --------------------------------------------------------
-
-nlohmann::json NodeJson(const Node& node) {
-  nlohmann::json collections = nlohmann::json::array();
+forms::Json NodeJson(const Node& node) {
+  forms::Json collections = forms::Json::array();
   for (const Collection& c : node.collections) {
     collections.push_back({{"usagePage", c.usage_page}, {"usage", c.usage}});
   }
@@ -605,146 +487,124 @@ nlohmann::json NodeJson(const Node& node) {
           {"collections", collections}};
 }
 
-const char* kPlugIn = "plug the mouse in (another port or cable if it is in)";
+void MakeHidapi(doctor::Findings& findings) { findings.checks.push_back(CheckHidapi()); }
+
+// Plugged in or not: the USB device, apart from its hidraw nodes.
+void MakeUsbDevice(doctor::Findings& findings) {
+  LinuxProbe& probe = Probe();
+  probe.usb = FindUsbDevices(probe.options);
+  probe.nodes = FindNodes(probe.options);
+  for (const UsbDevice& d : probe.usb) {
+    findings.lists["usbDevices"].push_back(
+        {{"device", d.name}, {"productId", Hex4(d.product)}, {"mode", ModeOfProduct(d.product)}});
+  }
+  for (const Node& node : probe.nodes) findings.lists["nodes"].push_back(NodeJson(node));
+  Check device{"usb-device", Verdict::kOk, "", ""};
+  if (!probe.usb.empty()) {
+    for (const UsbDevice& d : probe.usb) {
+      device.detail += (device.detail.empty() ? "" : ", ") + std::string("USB device ") + d.name +
+                       " (" + ModeOfProduct(d.product) + " mode)";
+    }
+  } else if (!probe.nodes.empty()) {
+    device.detail = "seen through its hidraw nodes";
+  } else {
+    device.verdict = Verdict::kFail;
+    device.detail = "no USB device of vendor " + Hex4(kVendor) + ": the mouse is not plugged in";
+    device.advice = doctor::kPlugIn;
+  }
+  findings.checks.push_back(device);
+}
+
+void MakeNodeList(doctor::Findings& findings) {
+  const LinuxProbe& probe = Probe();
+  Check node_list{"hidraw-nodes", Verdict::kOk, std::to_string(probe.nodes.size()) + " node(s)",
+                  ""};
+  if (probe.nodes.empty() && probe.usb.empty()) {
+    node_list.verdict = Verdict::kSkip;
+    node_list.detail = "needs the mouse plugged in";
+  } else if (probe.nodes.empty()) {
+    node_list.verdict = Verdict::kFail;
+    node_list.detail = "the mouse is plugged in, but the kernel gave it no hidraw node";
+    node_list.advice =
+        "load the kernel's hidraw and usbhid drivers (modprobe hidraw usbhid, "
+        "needs root), then unplug and replug the mouse";
+    node_list.needs_root = true;
+  }
+  findings.checks.push_back(node_list);
+}
+
+void MakeNodes(doctor::Findings& findings) {
+  for (const Node& node : Probe().nodes) {
+    Check check = CheckNode(node);
+    if (!HasCollection(node, 0xFF01, 2) && !HasCollection(node, 0xFF02, 1) &&
+        !node.collections.empty() && check.verdict == Verdict::kOk) {
+      check.detail += " (neither the configuration nor the event collection)";
+    }
+    findings.checks.push_back(check);
+  }
+}
+
+// The rule, and what it means for the nodes checked before it: a node
+// closed to this user because the rule is missing or wrong, or right but
+// not applied yet, shows the symptom; the rule's check carries the verdict
+// and the one piece of advice.
+void MakeRule(doctor::Findings& findings) {
+  const LinuxProbe& probe = Probe();
+  RuleMatch match;
+  Check rule = CheckRule(probe.options, probe.nodes, &match);
+  std::vector<Check*> node_checks;  // in the order of probe.nodes
+  for (Check& check : findings.checks) {
+    if (check.id == "hidraw-node") node_checks.push_back(&check);
+  }
+  for (size_t k = 0; k < node_checks.size() && k < probe.nodes.size(); ++k) {
+    Check& check = *node_checks[k];
+    if (check.verdict == Verdict::kFail && probe.nodes[k].exists &&
+        rule.verdict == Verdict::kFail) {
+      check.verdict = Verdict::kWarn;
+      check.advice.clear();
+      check.detail += "; the udev rule is the cause";
+    }
+  }
+  const bool closed = std::any_of(probe.nodes.begin(), probe.nodes.end(),
+                                  [](const Node& n) { return n.exists && !n.can_open; });
+  if (!match.file.empty() && match.grants && closed) {
+    for (Check* check : node_checks) {
+      if (check->verdict != Verdict::kFail) continue;
+      check->verdict = Verdict::kWarn;
+      check->advice.clear();
+      check->detail += "; the rule is not applied to it yet";
+    }
+    rule.verdict = Verdict::kFail;
+    rule.detail += ", but not applied to the node";
+    rule.advice =
+        "unplug and replug the mouse (its access goes to the user logged in "
+        "at the seat), or, as root, run udevadm control --reload && "
+        "udevadm trigger";
+    rule.needs_root = true;
+  }
+  findings.checks.push_back(rule);
+}
+
+// Linux's doctor, in the order its lines are printed.
+const doctor::Table& LinuxTable() {
+  static const doctor::Table table{
+      {{"hidapi", "hidapi's hidraw build and its entry points", MakeHidapi, true},
+       {"usb-device", "the mouse's USB device in sysfs", MakeUsbDevice, true},
+       {"hidraw-nodes", "the hidraw nodes the kernel gave it", MakeNodeList, true},
+       {"hidraw-node", "each node: owner, mode, ACL, collections, whether it opens", MakeNodes,
+        true},
+       {"udev-rule", "the udev rule that gives the seat's user the nodes", MakeRule, true},
+       doctor::kMouseRow,
+       doctor::kFirmwareRow,
+       doctor::kLibraryRow},
+      "the simulated mouse needs no hidapi, node or rule",
+      {{"usbDevices", forms::Json::array()}, {"nodes", forms::Json::array()}}};
+  return table;
+}
 
 void Doctor(const DoctorOptions& options) {
-  std::vector<Check> checks;
-  std::vector<Node> nodes;
-  std::vector<UsbDevice> usb;
-  const bool simulated = Simulated();
-  if (simulated) {
-    checks.push_back(
-        {"system", Verdict::kSkip, "the simulated mouse needs no hidapi, node or rule", ""});
-  } else {
-    checks.push_back(CheckHidapi());
-    usb = FindUsbDevices(options);
-    nodes = FindNodes(options);
-    // Plugged in or not: the USB device, apart from its hidraw nodes.
-    Check device{"usb-device", Verdict::kOk, "", ""};
-    if (!usb.empty()) {
-      for (const UsbDevice& d : usb) {
-        device.detail += (device.detail.empty() ? "" : ", ") + std::string("USB device ") + d.name +
-                         " (" + ModeOfProduct(d.product) + " mode)";
-      }
-    } else if (!nodes.empty()) {
-      device.detail = "seen through its hidraw nodes";
-    } else {
-      device.verdict = Verdict::kFail;
-      device.detail = "no USB device of vendor " + Hex4(kVendor) + ": the mouse is not plugged in";
-      device.advice = kPlugIn;
-    }
-    checks.push_back(device);
-    Check node_list{"hidraw-nodes", Verdict::kOk, std::to_string(nodes.size()) + " node(s)", ""};
-    if (nodes.empty() && usb.empty()) {
-      node_list.verdict = Verdict::kSkip;
-      node_list.detail = "needs the mouse plugged in";
-    } else if (nodes.empty()) {
-      node_list.verdict = Verdict::kFail;
-      node_list.detail = "the mouse is plugged in, but the kernel gave it no hidraw node";
-      node_list.advice =
-          "load the kernel's hidraw and usbhid drivers (modprobe hidraw usbhid, "
-          "needs root), then unplug and replug the mouse";
-      node_list.needs_root = true;
-    }
-    checks.push_back(node_list);
-    RuleMatch match;
-    const Check rule = CheckRule(options, nodes, &match);
-    const bool rule_failed = rule.verdict == Verdict::kFail;
-    for (const Node& node : nodes) {
-      Check check = CheckNode(node);
-      if (!HasCollection(node, 0xFF01, 2) && !HasCollection(node, 0xFF02, 1) &&
-          !node.collections.empty() && check.verdict == Verdict::kOk) {
-        check.detail += " (neither the configuration nor the event collection)";
-      }
-      // A node closed to this user because the rule is missing or wrong:
-      // the rule's check carries the verdict and the advice.
-      if (check.verdict == Verdict::kFail && node.exists && rule_failed) {
-        check.verdict = Verdict::kWarn;
-        check.advice.clear();
-        check.detail += "; the udev rule is the cause";
-      }
-      checks.push_back(check);
-    }
-    checks.push_back(rule);
-    if (!match.file.empty() && match.grants &&
-        std::any_of(nodes.begin(), nodes.end(),
-                    [](const Node& n) { return n.exists && !n.can_open; })) {
-      // The rule is right but not applied: the nodes carry the symptom,
-      // the rule's check the one piece of advice.
-      for (Check& check : checks) {
-        if (check.id == "hidraw-node" && check.verdict == Verdict::kFail) {
-          check.verdict = Verdict::kWarn;
-          check.advice.clear();
-          check.detail += "; the rule is not applied to it yet";
-        }
-      }
-      checks.back().verdict = Verdict::kFail;
-      checks.back().detail += ", but not applied to the node";
-      checks.back().advice =
-          "unplug and replug the mouse (its access goes to the user logged in "
-          "at the seat), or, as root, run udevadm control --reload && "
-          "udevadm trigger";
-      checks.back().needs_root = true;
-    }
-  }
-  const bool explained = std::any_of(checks.begin(), checks.end(),
-                                     [](const Check& c) { return c.verdict == Verdict::kFail; });
-  const LibraryFacts facts = AskLibrary();
-  checks.push_back(CheckMode(facts, explained));
-  checks.push_back(CheckVersions(facts));
-  checks.push_back(CheckLibrary());
-
-  const size_t failed = std::count_if(checks.begin(), checks.end(),
-                                      [](const Check& c) { return c.verdict == Verdict::kFail; });
-  if (Options().json) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const Check& c : checks) {
-      nlohmann::json item{{"id", c.id},
-                          {"verdict", VerdictName(c.verdict)},
-                          {"detail", c.detail},
-                          {"advice", c.advice},
-                          {"needsRoot", c.needs_root}};
-      if (!c.subject.empty()) item["subject"] = c.subject;
-      list.push_back(item);
-    }
-    nlohmann::json usb_list = nlohmann::json::array();
-    for (const UsbDevice& d : usb) {
-      usb_list.push_back(
-          {{"device", d.name}, {"productId", Hex4(d.product)}, {"mode", ModeOfProduct(d.product)}});
-    }
-    nlohmann::json node_list = nlohmann::json::array();
-    for (const Node& node : nodes) {
-      node_list.push_back(NodeJson(node));
-    }
-    std::printf("%s\n", nlohmann::json{{"formatVersion", forms::kFormatVersion},
-                                       {"ok", failed == 0},
-                                       {"mouseMode", facts.mode},
-                                       {"checks", list},
-                                       {"usbDevices", usb_list},
-                                       {"nodes", node_list}}
-                            .dump()
-                            .c_str());
-  } else {
-    for (const Check& c : checks) {
-      std::printf("%-8s %s: %s\n", VerdictName(c.verdict), c.id.c_str(), c.detail.c_str());
-      if (!c.advice.empty()) {
-        std::printf("         -> %s%s\n", c.advice.c_str(), c.needs_root ? " (needs root)" : "");
-      }
-    }
-    const size_t warned = std::count_if(checks.begin(), checks.end(),
-                                        [](const Check& c) { return c.verdict == Verdict::kWarn; });
-    if (failed == 0 && warned > 0) {
-      std::printf("verdict: no check failed; %zu warning%s above\n", warned,
-                  warned == 1 ? "" : "s");
-    } else if (failed == 0) {
-      std::printf("verdict: all is well\n");
-    } else {
-      std::printf("verdict: %zu check%s failed\n", failed, failed == 1 ? "" : "s");
-    }
-  }
-  std::fflush(stdout);
-  if (failed != 0)
-    throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
+  Probe().options = options;
+  doctor::Run(LinuxTable());
 }
 
 // ---- doctor --report FILE ----------------------------------------------------
@@ -826,7 +686,7 @@ void Report(const DoctorOptions& options) {
   if (!options.private_names) text = WithoutPrivateNames(text);
   forms::WriteTextFile(options.report, text);
   if (Options().json) {
-    std::printf("%s\n", nlohmann::json{{"report", options.report}}.dump().c_str());
+    std::printf("%s\n", forms::Json{{"report", options.report}}.dump().c_str());
   } else {
     std::printf("report written to %s%s\n", options.report.c_str(),
                 options.private_names ? "" : " (the home folder, user and host names replaced)");
@@ -839,6 +699,7 @@ void InstallDoctor(CLI::App& app) {
       "doctor",
       "Check hidapi, the mouse's nodes and their permissions, the udev rule, the "
       "mouse's mode and versions; exit 0 when all is well");
+  doctor->footer(doctor::Describe(LinuxTable()));
   CompleteFiles(doctor->add_option(
                     "--root", options.root,
                     "Check the system files under this directory instead of / (a system image)"),

@@ -57,10 +57,11 @@ std::string VersionText() {
 }
 
 // Every subcommand's help ends with the global options, which the
-// subcommands take too.
+// subcommands take too, after a footer of its own (doctor's checks).
 void AddGlobalFooter(CLI::App& app) {
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-    sub->footer(kGlobalOptions);
+    const std::string own = sub->get_footer();
+    sub->footer(own.empty() ? std::string(kGlobalOptions) : own + "\n\n" + kGlobalOptions);
     AddGlobalFooter(*sub);
   }
 }
@@ -389,7 +390,8 @@ int Run(int argc, char** argv) {
     // An empty message: the exit code says it all (profile diff: 1).
     if (!message.empty()) std::fprintf(stderr, "orvinctl: %s\n", message.c_str());
   };
-  std::string path;  // the command the line named, once it is parsed
+  std::string path;            // the command the line named, once it is parsed
+  bool stdout_failed = false;  // a document written to "-" already failed and said so
   try {
     app.parse(argc, argv);
     if (app.get_subcommands().empty()) {
@@ -425,6 +427,7 @@ int Run(int argc, char** argv) {
     const bool content = e.kind() == orvin::forms::FileError::Kind::kNotJson ||
                          e.kind() == orvin::forms::FileError::Kind::kTooLarge;
     fail(content ? kExitUsage : kExitFile, content ? NamedIn(path, e.what()) : e.what());
+    stdout_failed = e.path() == orvin::forms::DisplayName("-", true);
   }
   // A change the simulated mouse could not keep (its state file was not
   // written) fails the command, whatever the command made of it.
@@ -442,7 +445,7 @@ int Run(int argc, char** argv) {
   }
   // Output that did not reach standard output (a full disk, a closed
   // file) is a failed write, not a success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (!stdout_failed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
     fail(kExitFile, std::string("standard output: cannot be written: ") + std::strerror(errno));
   }
   // With --json a failure is also one JSON line on standard error, for a

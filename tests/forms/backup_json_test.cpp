@@ -238,13 +238,14 @@ TEST_F(BackupJsonTest, CheckNamesTheFieldThatIsWrong) {
       {"two profiles", [](Json& d) { d["profiles"].erase(2); },
        "profiles: must be a list of the 3 profiles"},
       {"profile field", [](Json& d) { d["profiles"][2]["dpi"]["stages"][4]["x"] = -1; },
-       "profiles[2].dpi.stages[4].x: must be 1 to 65535 (got -1)"},
+       "profiles[2].dpi.stages[4].x (profile 3, stage 5): must be 1 to 65535 (got -1)"},
       {"profile not an object", [](Json& d) { d["profiles"][1] = 5; },
-       "profiles[1]: must be an object"},
+       "profiles[1] (profile 2): must be an object"},
       {"nested version", [](Json& d) { d["profiles"][0]["formatVersion"] = 1; },
-       "profiles[0].formatVersion: belongs to the top level of the backup only"},
+       "profiles[0].formatVersion (profile 1): belongs to the top level of the backup only"},
       {"unreported macro", [&](Json& d) { d = macroOnButton8; },
-       "profiles[0].buttons[7].events: unknown: the mouse reports the events of macros on "
+       "profiles[0].buttons[7].events (profile 1, button 8): unknown: the mouse reports the events "
+       "of macros on "
        "buttons 1 to 6 only; list this macro's events to write it"},
   };
   for (const auto& c : cases) {

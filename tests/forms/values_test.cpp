@@ -123,10 +123,11 @@ TEST(ValuesTest, FilesUseTheSameChecksAndNameTheCommandOfTheOtherKind) {
     const char* message;
   } cases[] = {
       {"/reportRate", 320, "reportRate: must be 125, 250, 500 or 1000 (got 320)"},
-      {"/dpi/stages/0/x", 0, "dpi.stages[0].x: must be 1 to 65535 (got 0)"},
+      {"/dpi/stages/0/x", 0, "dpi.stages[0].x (stage 1): must be 1 to 65535 (got 0)"},
       {"/dpi/activeStage", 7, "dpi.activeStage: must be 1 to 6 (got 7)"},
       {"/lighting/colors/2", "#ff00",
-       "lighting.colors[2]: must be a colour: RRGGBB, #RRGGBB or a name such as red (got '#ff00')"},
+       "lighting.colors[2] (colour 3): must be a colour: RRGGBB, #RRGGBB or a name such as red "
+       "(got '#ff00')"},
       {"/lighting/option", 0, "lighting.option: must be 1 to 7 (got 0)"},
   };
   for (const auto& c : cases) {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// orvinctl doctor on Windows: everything a user checks before filing a bug,
-// one line per check with its verdict and what to do.
+// orvinctl doctor on Windows: the rows that read the system, then the
+// library's rows (tools/doctor.h).
 //
-// The system checks read what Windows itself sees: every HID interface of
+// The system rows read what Windows itself sees: every HID interface of
 // the mouse's vendor that the HID class driver presents, its collection,
 // and whether it can be opened for reading and writing (and the system's
-// reason when not). The mouse's mode, the search reason and the versions
-// come through the library's exports, as any host sees them.
+// reason when not).
 #include <windows.h>
 // After windows.h: the setup and HID headers use its types, and hidsdi.h
 // brings hidpi.h with the types it needs; neither declares C linkage itself.
@@ -17,48 +16,21 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "hosts/library.h"
-#include "orvin_diag.h"
-#include "orvin_dll.h"
 #include "tools/cli.h"
+#include "tools/doctor.h"
 
 namespace orvin::tools {
 namespace {
 
-constexpr unsigned kVendor = 0x3F1C;
-constexpr unsigned kProductApplication = 0x2A17;
-constexpr unsigned kProductBootLoader = 0x2A16;
-
-enum class Verdict { kOk, kWarn, kFail, kSkip };
-
-const char* VerdictName(Verdict v) {
-  switch (v) {
-    case Verdict::kOk: return "ok";
-    case Verdict::kWarn: return "warning";
-    case Verdict::kFail: return "fail";
-    case Verdict::kSkip: return "skipped";
-  }
-  return "fail";
-}
-
-struct Check {
-  std::string name;
-  Verdict verdict = Verdict::kOk;
-  std::string detail;
-  std::string advice;  // what to do; empty when nothing is needed
-};
-
-std::string Hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFF);
-  return text;
-}
+using doctor::Check;
+using doctor::Hex4;
+using doctor::kVendor;
+using doctor::ModeOfProduct;
+using doctor::Verdict;
 
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return std::string();
@@ -98,12 +70,6 @@ struct Interface {
   bool can_open = false;
   DWORD error = 0;  // why it cannot be opened for reading and writing
 };
-
-const char* ModeOfProduct(unsigned product) {
-  if (product == kProductApplication) return "application";
-  if (product == kProductBootLoader) return "boot-loader";
-  return "unknown";
-}
 
 // The vendor and product in an interface path ("...#vid_3f1c&pid_2a17...").
 bool IdsOfPath(const std::string& path, unsigned* vendor, unsigned* product) {
@@ -190,6 +156,7 @@ bool LibraryCollection(const Interface& i) {
 
 Check CheckInterface(const Interface& i) {
   Check check{"interface", Verdict::kOk, "", ""};
+  check.subject = i.path;
   check.detail = i.path + " (" + ModeOfProduct(i.product) + " mode, collection " +
                  (i.collection_known ? Hex4(i.usage_page) + "/" + Hex4(i.usage) : "unknown") + ")";
   if (i.can_open) {
@@ -215,101 +182,7 @@ Check CheckInterface(const Interface& i) {
   return check;
 }
 
-const char* SearchReasonName(int32_t reason) {
-  switch (reason) {
-    case ORVIN_SEARCH_NOT_YET: return "no search made";
-    case ORVIN_SEARCH_FOUND: return "found the mouse";
-    case ORVIN_SEARCH_NO_HIDAPI: return "the HID layer is missing";
-    case ORVIN_SEARCH_NO_DEVICE: return "no interface of the mouse";
-    case ORVIN_SEARCH_NO_PERMISSION: return "an interface of the mouse that this user may not open";
-    case ORVIN_SEARCH_OPEN_FAILED: return "an interface of the mouse could not be opened";
-    case ORVIN_SEARCH_BUSY: return "another program is using the mouse";
-    default: return "unknown reason";
-  }
-}
-
-struct LibraryFacts {
-  std::string mode = "absent";  // application, boot-loader, absent
-  int32_t reason = ORVIN_SEARCH_NOT_YET;
-};
-
-LibraryFacts AskLibrary() {
-  LibraryFacts facts;
-  uint16_t status = 0;
-  const bool application = orvin::host::Dll().Get_device_status(&status) == RESULT_OK;
-  // The search for the application mode, before the boot-loader search
-  // below replaces it.
-  facts.reason = orvin::host::Dll().Get_last_search_reason();
-  if (application) {
-    facts.mode = "application";
-  } else if (orvin::host::Dll().Open_q7bl_device() == 1) {
-    facts.mode = "boot-loader";
-  }
-  return facts;
-}
-
-Check CheckSearch(const LibraryFacts& facts) {
-  Check check{"search", Verdict::kOk,
-              std::string(SearchReasonName(facts.reason)) + " (reason " +
-                  std::to_string(facts.reason) + ")",
-              ""};
-  if (facts.mode == "absent") check.verdict = Verdict::kFail;
-  if (facts.reason == ORVIN_SEARCH_NO_PERMISSION || facts.reason == ORVIN_SEARCH_OPEN_FAILED) {
-    check.advice = "see the interface lines above for the system's reason";
-  } else if (facts.mode == "absent") {
-    check.advice = "plug the mouse in (another port or cable if it is in)";
-  }
-  return check;
-}
-
-Check CheckMode(const LibraryFacts& facts) {
-  Check check{"mouse", Verdict::kOk, facts.mode + " mode", ""};
-  if (facts.mode == "boot-loader") {
-    check.verdict = Verdict::kWarn;
-    check.advice =
-        "the mouse waits in its boot loader: finish the firmware update "
-        "(orvinctl firmware update FILE) to bring it back";
-  } else if (facts.mode == "absent") {
-    check.verdict = Verdict::kFail;
-    check.detail = "the library found no mouse";
-  }
-  return check;
-}
-
-Check CheckVersions(const LibraryFacts& facts) {
-  Check check{"firmware", Verdict::kOk, "", ""};
-  if (facts.mode != "application") {
-    check.verdict = Verdict::kSkip;
-    check.detail = "needs the mouse in application mode";
-    return check;
-  }
-  uint16_t firmware = 0, boot_loader = 0;
-  if (orvin::host::Dll().Get_fw_version(&firmware) != RESULT_OK ||
-      orvin::host::Dll().Get_bl_version(&boot_loader) != RESULT_OK) {
-    check.verdict = Verdict::kFail;
-    check.detail = "the mouse did not report its versions";
-    check.advice = "unplug and replug the mouse; if it persists, report it with this output";
-    return check;
-  }
-  check.detail =
-      "firmware " + std::to_string(firmware) + ", boot loader " + std::to_string(boot_loader);
-  return check;
-}
-
-Check CheckLibrary() {
-  Check check{"library", Verdict::kOk, "", ""};
-  uint16_t version = 0;
-  orvin::host::Dll().Get_dll_version(&version);
-  check.detail = orvin::host::LoadedPath() + " version " + std::to_string(version);
-  if (version != ORVIN_DLL_VERSION) {
-    check.verdict = Verdict::kWarn;
-    check.advice = "orvinctl was built for version " + std::to_string(ORVIN_DLL_VERSION) +
-                   " of the library: install both from one release";
-  }
-  return check;
-}
-
-nlohmann::json InterfaceJson(const Interface& i) {
+forms::Json InterfaceJson(const Interface& i) {
   return {{"path", i.path},
           {"productId", i.product},
           {"mode", ModeOfProduct(i.product)},
@@ -319,64 +192,37 @@ nlohmann::json InterfaceJson(const Interface& i) {
           {"whyNot", i.can_open ? "" : SystemMessage(i.error)}};
 }
 
-void Doctor() {
-  std::vector<Check> checks;
-  std::vector<Interface> interfaces;
-  if (Simulated()) {
-    checks.push_back({"system", Verdict::kSkip, "the simulated mouse needs no HID interface", ""});
-  } else {
-    size_t total = 0;
-    interfaces = FindInterfaces(&total);
-    checks.push_back({"system", Verdict::kOk,
-                      std::to_string(total) + " HID interface" + (total == 1 ? "" : "s") +
-                          " present, " + std::to_string(interfaces.size()) + " of vendor " +
-                          Hex4(kVendor),
-                      ""});
-    if (interfaces.empty()) {
-      checks.back().verdict = Verdict::kFail;
-      checks.back().advice = "plug the mouse in (another port or cable if it is in)";
-    }
-    for (const Interface& i : interfaces) checks.push_back(CheckInterface(i));
+// Every HID interface present, and one check for each of the mouse's.
+void MakeInterfaces(doctor::Findings& findings) {
+  size_t total = 0;
+  const std::vector<Interface> interfaces = FindInterfaces(&total);
+  Check system{"system", Verdict::kOk,
+               std::to_string(total) + " HID interface" + (total == 1 ? "" : "s") + " present, " +
+                   std::to_string(interfaces.size()) + " of vendor " + Hex4(kVendor),
+               ""};
+  if (interfaces.empty()) {
+    system.verdict = Verdict::kFail;
+    system.advice = doctor::kPlugIn;
   }
-  const LibraryFacts facts = AskLibrary();
-  checks.push_back(CheckSearch(facts));
-  checks.push_back(CheckMode(facts));
-  checks.push_back(CheckVersions(facts));
-  checks.push_back(CheckLibrary());
+  findings.checks.push_back(system);
+  for (const Interface& i : interfaces) {
+    findings.checks.push_back(CheckInterface(i));
+    findings.lists["interfaces"].push_back(InterfaceJson(i));
+  }
+}
 
-  const size_t failed = static_cast<size_t>(std::count_if(
-      checks.begin(), checks.end(), [](const Check& c) { return c.verdict == Verdict::kFail; }));
-  if (Options().json) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const Check& c : checks) {
-      list.push_back({{"check", c.name},
-                      {"verdict", VerdictName(c.verdict)},
-                      {"detail", c.detail},
-                      {"advice", c.advice}});
-    }
-    nlohmann::json interface_list = nlohmann::json::array();
-    for (const Interface& i : interfaces) interface_list.push_back(InterfaceJson(i));
-    std::printf("%s\n", nlohmann::json{{"ok", failed == 0},
-                                       {"mouseMode", facts.mode},
-                                       {"searchReason", facts.reason},
-                                       {"checks", list},
-                                       {"interfaces", interface_list}}
-                            .dump()
-                            .c_str());
-  } else {
-    for (const Check& c : checks) {
-      std::printf("%-8s %s: %s\n", VerdictName(c.verdict), c.name.c_str(), c.detail.c_str());
-      if (!c.advice.empty()) std::printf("         -> %s\n", c.advice.c_str());
-    }
-    if (failed == 0) {
-      std::printf("verdict: all is well\n");
-    } else {
-      std::printf("verdict: %zu check%s failed\n", failed, failed == 1 ? "" : "s");
-    }
-  }
-  std::fflush(stdout);
-  if (failed != 0)
-    throw CommandFailed{kExitFailed, "doctor: " + std::to_string(failed) + " check(s) failed"};
+// Windows's doctor, in the order its lines are printed.
+const doctor::Table& WindowsTable() {
+  static const doctor::Table table{
+      {{"system", "the HID interfaces of the mouse's vendor and whether they open", MakeInterfaces,
+        true},
+       doctor::kSearchRow,
+       doctor::kMouseRow,
+       doctor::kFirmwareRow,
+       doctor::kLibraryRow},
+      "the simulated mouse needs no HID interface",
+      {{"interfaces", forms::Json::array()}}};
+  return table;
 }
 
 void Install(CLI::App& app) {
@@ -384,7 +230,8 @@ void Install(CLI::App& app) {
                      "Check the mouse's HID interfaces and whether they open, the "
                      "library's search, the mouse's mode and versions; exit 0 when "
                      "all is well")
-      ->callback(Doctor);
+      ->footer(doctor::Describe(WindowsTable()))
+      ->callback([] { doctor::Run(WindowsTable()); });
 }
 
 const CommandRegistrar registrar("doctor", Install);

@@ -72,12 +72,18 @@ TEST_F(CliSafetyTest, ABackupThatFailsHalfWayLeavesYesterdaysBackupByteForByte) 
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 3) << "a temporary file was left";
 }
 
-TEST_F(CliSafetyTest, AFullStandardOutputExits4) {
-  for (const char* line : {"@ --simulate info >/dev/full", "@ --simulate backup - >/dev/full",
-                           "@ --simulate --json status >/dev/full"}) {
+// Output that did not reach standard output fails with one message,
+// whether the command wrote a document there or printed its report.
+TEST_F(CliSafetyTest, AFullStandardOutputExits4WithOneMessage) {
+  for (const char* line :
+       {"@ --simulate info >/dev/full", "@ --simulate backup - >/dev/full",
+        "@ --simulate profile export 1 - >/dev/full", "@ --simulate --json status >/dev/full"}) {
     const ToolResult r = Shell(line);
     EXPECT_EQ(r.exit_code, 4) << line << "\n" << r.err;
-    EXPECT_NE(r.err.find("standard output: cannot be written"), std::string::npos) << r.err;
+    const std::string message =
+        "orvinctl: standard output: cannot be written: No space left on device\n";
+    EXPECT_EQ(r.err.substr(0, r.err.find('{')), message) << line;  // --json adds its line
+    EXPECT_EQ(r.err.find(message, 1), std::string::npos) << r.err;
   }
 }
 

@@ -103,6 +103,32 @@ TEST_F(DoctorTest, ReadsTheNodesCollectionsAndTheRuleThatMatchesThem) {
   EXPECT_EQ(CheckNamed(doc, "mouse")["verdict"], "fail");
 }
 
+// The help is made from the doctor's table: it names every check the
+// doctor prints, in the order printed.
+TEST_F(DoctorTest, TheHelpNamesEveryCheckInTheOrderMade) {
+  AddNode("hidraw3", "0003:3F1C:2A17.0004", 0666);
+  InstallProjectRule();
+  const nlohmann::json doc = Doctor();
+  ASSERT_TRUE(doc.is_object());
+  const ToolResult help = RunToolShell("@ doctor --help", ToolStderr::kDiscarded);
+  ASSERT_EQ(help.exit_code, 0);
+  std::string text;  // the help's words on one line, however it wraps
+  for (char c : help.out) {
+    if (c == '\n' || c == ' ') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  size_t at = 0;
+  for (const nlohmann::json& check : doc["checks"]) {
+    const std::string id = check["id"].get<std::string>() + " (";
+    const size_t found = text.find(id, at);
+    EXPECT_NE(found, std::string::npos) << id << " not in, or out of order in:\n" << help.out;
+    if (found != std::string::npos) at = found;
+  }
+}
+
 TEST_F(DoctorTest, RuleMissingOrNotMatchingIsAFailureWithWhatToDo) {
   struct Case {
     const char* rule;  // nullptr: no rule file

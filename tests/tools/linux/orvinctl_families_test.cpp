@@ -278,12 +278,12 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    R"({"kind":16,"key":"B","attribute":0,"value":0}]})"
                    "\n",
                    ""});
-  table.push_back(
-      {{"--simulate", "button", "set", "1", "3", "macro", unknown},
-       2,
-       "",
-       "orvinctl: button set: " + unknown +
-           ": events[0].kind: unknown kind \"press\" (down, up, or a number 0 to 255)\n"});
+  table.push_back({{"--simulate", "button", "set", "1", "3", "macro", unknown},
+                   2,
+                   "",
+                   "orvinctl: button set: " + unknown +
+                       ": events[0].kind (event 1): unknown kind \"press\" (down, up, or a number "
+                       "0 to 255)\n"});
   // A macro on a button whose events the mouse does not report back is
   // kept, with a note of what a backup of it will lack.
   table.push_back({{"--simulate", "button", "set", "3", "9", "macro", macro},
@@ -292,6 +292,13 @@ TEST(OrvinctlFamilies, ButtonSetEchoesEveryActionType) {
                    "orvinctl: note: the mouse keeps this macro, but reports a macro's events for "
                    "buttons 1 to 6 only: a backup or export of profile 3 holds no events for "
                    "button 9, and restoring or importing it is refused until they are listed\n"});
+  // A resolution of 0 is the mouse's preset, 400: kept (a file may hold it)
+  // and said.
+  table.push_back({{"--simulate", "button", "set", "1", "7", "dpi", "set", "0"},
+                   0,
+                   "profile 1 button 7 set\n",
+                   "orvinctl: note: DPI 0 sets the mouse's preset: the button sets 400 and reads "
+                   "back as \"dpi set 400\" (another resolution is 1 to 65535)\n"});
   table.push_back(
       {{"--simulate", "lighting", "save", "1", "--effect", "1", "--color", "red", "--color", "zzz"},
        2,
@@ -384,7 +391,7 @@ TEST(OrvinctlFamilies, ProfileFilesAreCappedAndNamedOnce) {
           2,
           "",
           "orvinctl: profile import: " + wrong_key +
-              ": buttons[3].key: unknown key name \"Foo\" (...",
+              ": buttons[3].key (button 4): unknown key name \"Foo\" (...",
       },
       {{"--simulate", "profile", "import", "1", newer},
        2,
@@ -536,7 +543,8 @@ TEST(OrvinctlFamilies, BackupAndRestore) {
       {{"--simulate", "restore", "-"},
        2,
        "",
-       "orvinctl: restore: standard input: profiles[2].lighting.colors: must be a list of 13 "
+       "orvinctl: restore: standard input: profiles[2].lighting.colors (profile 3): must be a list "
+       "of 13 "
        "colours\n",
        wrong},
       {{"--simulate", "restore", "-"},
@@ -555,7 +563,8 @@ TEST(OrvinctlFamilies, BackupAndRestore) {
       {{"restore", "-"},
        2,
        "",
-       "orvinctl: restore: standard input: profiles[2].lighting.colors: must be a list of 13 "
+       "orvinctl: restore: standard input: profiles[2].lighting.colors (profile 3): must be a list "
+       "of 13 "
        "colours\n",
        wrong,
        kNoMouse},

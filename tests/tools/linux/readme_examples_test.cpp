@@ -4,6 +4,10 @@
 // in an empty directory shared by the whole page (so that a file one
 // example writes, and the simulated mouse's state, are there for the next),
 // and prints exactly the lines that follow it. A "..." line stands for any number of lines.
+// A sample for the simulated mouse that is not written so (a line of a
+// code block naming --simulate outside an example and not a synopsis,
+// which writes its options in brackets) must be in the short
+// list of those that cannot run here, with the reason.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(ORVINCTL_PATH) && defined(ORVIN_SOURCE_DIR)
@@ -21,14 +26,39 @@ namespace orvin::test {
 namespace {
 
 struct Example {
-  int line = 0;  // in the README
+  int line = 0;  // in the page
   std::string command;
   std::vector<std::string> output;
 };
 
-std::vector<Example> ReadExamples(const std::string& path) {
-  std::ifstream in(path);
+// The samples that name the simulated mouse and are not run, each with why.
+struct SampleNotRun {
+  const char* page;
+  const char* starts;  // the sample line's start
+  const char* reason;
+};
+constexpr SampleNotRun kNotRun[] = {
+    {"README.md", "./scripts/setup.sh && ./build/tools/orvinctl --simulate status",
+     "installs packages and builds the tree first; the suite runs in that build"},
+    {"docs/app.md", "./build/app/orvin-config --simulate",
+     "opens a window and waits for its user; the app's own tests drive it offscreen"},
+};
+
+const SampleNotRun* FindNotRun(const std::string& page, const std::string& line) {
+  for (const SampleNotRun& n : kNotRun) {
+    if (page == n.page && line.rfind(n.starts, 0) == 0) return &n;
+  }
+  return nullptr;
+}
+
+struct DocSamples {
   std::vector<Example> examples;
+  std::vector<std::pair<int, std::string>> simulated_not_run;  // line, text
+};
+
+DocSamples ReadDocSamples(const std::string& path) {
+  std::ifstream in(path);
+  DocSamples page;
   std::string line;
   bool in_block = false;
   bool in_example = false;
@@ -37,13 +67,16 @@ std::vector<Example> ReadExamples(const std::string& path) {
       in_block = !in_block;
       in_example = false;
     } else if (in_block && line.rfind("$ ", 0) == 0) {
-      examples.push_back({number, line.substr(2), {}});
+      page.examples.push_back({number, line.substr(2), {}});
       in_example = true;
     } else if (in_example) {
-      examples.back().output.push_back(line);
+      page.examples.back().output.push_back(line);
+    } else if (in_block && line.find("--simulate") != std::string::npos &&
+               line.find("[--simulate") == std::string::npos) {  // a synopsis brackets it
+      page.simulated_not_run.emplace_back(number, line);
     }
   }
-  return examples;
+  return page;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -107,8 +140,18 @@ std::vector<std::string> Pages() {
 
 TEST(ReadmeExamples, AreTheToolsRealOutput) {
   size_t total = 0;
+  std::vector<const SampleNotRun*> listed_and_seen;
   for (const std::string& page : Pages()) {
-    const std::vector<Example> examples = ReadExamples(ORVIN_SOURCE_DIR "/" + page);
+    const DocSamples samples = ReadDocSamples(ORVIN_SOURCE_DIR "/" + page);
+    for (const auto& [line, text] : samples.simulated_not_run) {
+      const SampleNotRun* listed = FindNotRun(page, text);
+      EXPECT_NE(listed, nullptr)
+          << page << ":" << line << ": " << text
+          << "\nnames the simulated mouse but is not run: write it as \"$ \" with the lines it "
+             "prints, or list it among the samples that cannot run here, with the reason";
+      if (listed != nullptr) listed_and_seen.push_back(listed);
+    }
+    const std::vector<Example>& examples = samples.examples;
     if (examples.empty()) continue;
     total += examples.size();
     const std::string dir = ::testing::TempDir() + "orvin_readme_" + std::to_string(getpid());
@@ -123,6 +166,11 @@ TEST(ReadmeExamples, AreTheToolsRealOutput) {
   }
   // The orvinctl page's examples alone are more than this.
   EXPECT_GE(total, 20u);
+  // The list names only samples that are still there.
+  for (const SampleNotRun& n : kNotRun) {
+    EXPECT_NE(std::find(listed_and_seen.begin(), listed_and_seen.end(), &n), listed_and_seen.end())
+        << n.page << " no longer holds \"" << n.starts << "\": take it off the list";
+  }
 }
 
 }  // namespace
