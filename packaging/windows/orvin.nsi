@@ -3,12 +3,15 @@
 ; and the documentation, in one folder under Program Files:
 ;
 ;   bin\      orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe (a host that
-;             loads the DLL finds it beside itself or through PATH)
+;             loads the DLL finds it beside itself or through PATH),
+;             orvin-autoprofile.exe (the per-application profile service)
 ;   include\  orvin_dll.h, orvin_diag.h, orvin_sim.h
 ;   lib\      orvin_dll.lib (MSVC, lld-link), liborvin_dll.dll.a (MinGW),
 ;             orvin_dll.def, the same for orvin_dll_sim, CMake and
 ;             pkg-config files
 ;   share\doc\orvin\  LICENSE and the documentation
+;   share\orvin\web\  the web configurator's page, which bin\orvin-web.exe
+;             serves on 127.0.0.1
 ;   orvin-prompt.cmd  the Start menu's command prompt
 ;
 ; Built by .ci/windows-release.sh:
@@ -17,8 +20,8 @@
 ; STAGE is the tree `cmake --install` made; FILES lists what the
 ; uninstaller removes (every file and folder installed, nothing else).
 ;
-; Silent: setup.exe /S [/ADDTOPATH] [/D=C:\path], uninstall.exe /S
-; [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
+; Silent: setup.exe /S [/ADDTOPATH] [/STARTATLOGIN] [/D=C:\path],
+; uninstall.exe /S [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
 ; 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
 ; is installed and the downgrade was declined (the default under /S),
 ; 5 the installed version's uninstaller failed (this one installed nothing).
@@ -45,6 +48,9 @@ RequestExecutionLevel admin
 ; The key of 0.50 and earlier, one per registry view.
 !define OLD_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin"
 !define STARTMENU "$SMPROGRAMS\${PRODUCT}"
+; The service's entry in the user's Startup folder, named by architecture
+; so that two installs never share (or remove) one.
+!define AUTOSTART_LINK "orvin automatic profiles (${BITS}).lnk"
 !define HOMEPAGE "https://orvin.example.org/"
 !define SUPPORT "https://orvin.example.org/issues"
 
@@ -148,6 +154,18 @@ Section "orvin (required)" SecMain
   ; A console with orvinctl on its PATH.
   CreateShortCut "${STARTMENU}\orvin command prompt.lnk" "$SYSDIR\cmd.exe" \
     '/k ""$INSTDIR\orvin-prompt.cmd""' "$INSTDIR\bin\orvinctl.exe" 0
+!if /FileExists "${STAGE}\share\orvin\web\index.html"
+  ; The web configurator: its local server, which opens the browser at
+  ; it, in a minimised console that stops it when closed.
+  CreateShortCut "${STARTMENU}\orvin web configurator.lnk" "$INSTDIR\bin\orvin-web.exe" "" \
+    "$INSTDIR\bin\orvin-web.exe" 0 SW_SHOWMINIMIZED
+!endif
+!if /FileExists "${STAGE}\bin\orvin-autoprofile.exe"
+  ; The service in a console of its own, which shows what it does and
+  ; stops it when closed.
+  CreateShortCut "${STARTMENU}\orvin automatic profiles.lnk" \
+    "$INSTDIR\bin\orvin-autoprofile.exe" "" "$INSTDIR\bin\orvin-autoprofile.exe" 0
+!endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "orvin ${VERSION} (${BITS})"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -187,6 +205,17 @@ Section /o "Add orvinctl to your PATH" SecPath
   ${EndIf}
 SectionEnd
 
+!if /FileExists "${STAGE}\bin\orvin-autoprofile.exe"
+; Starts the service at login for the user who installs: a shortcut in
+; their Startup folder, its console minimised.
+Section /o "Start automatic profiles at login" SecLogin
+  SetShellVarContext current
+  CreateShortCut "$SMSTARTUP\${AUTOSTART_LINK}" "$INSTDIR\bin\orvin-autoprofile.exe" "" \
+    "$INSTDIR\bin\orvin-autoprofile.exe" 0 SW_SHOWMINIMIZED
+  SetShellVarContext all
+SectionEnd
+!endif
+
 Function .onInit
   !insertmacro RegisterView
   !if "${ARCH}" == "win64"
@@ -202,6 +231,13 @@ Function .onInit
   ${IfNot} ${Errors}
     SectionSetFlags ${SecPath} ${SF_SELECTED}
   ${EndIf}
+!ifdef SecLogin
+  ClearErrors
+  ${GetOptions} $R0 "/STARTATLOGIN" $R1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecLogin} ${SF_SELECTED}
+  ${EndIf}
+!endif
 
   !insertmacro FindInstalled "${UNINSTALL_KEY}"
   !insertmacro FindInstalled "${OLD_UNINSTALL_KEY}"
@@ -254,15 +290,18 @@ Section "Uninstall"
   !include "${FILES}"
   Delete "${STARTMENU}\orvin documentation.lnk"
   Delete "${STARTMENU}\orvin command prompt.lnk"
+  Delete "${STARTMENU}\orvin automatic profiles.lnk"
+  Delete "${STARTMENU}\orvin web configurator.lnk"
   RMDir "${STARTMENU}"
   Call un.RemoveFromPath
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
+  SetShellVarContext current
+  Delete "$SMSTARTUP\${AUTOSTART_LINK}"
   ; The simulated mouse's state is the user's: kept unless they say so
   ; (/REMOVESTATE under /S).
-  SetShellVarContext current
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/REMOVESTATE" $R1
