@@ -5,9 +5,11 @@
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
 # and import, and runs the suite and the programs under wine. Then the
 # release files of each target (.ci/windows-release.sh: optimised, stripped,
-# version resources, the NSIS installer) are installed silently under wine,
+# version resources, the web configurator's page built once with
+# web/build.sh, the NSIS installer) are installed silently under wine,
 # used (orvinctl, hosts linked by lld-link and by MinGW against the
-# installed import libraries, file names in four scripts) and uninstalled.
+# installed import libraries, file names in four scripts, the web
+# configurator's server over loopback) and uninstalled.
 #
 #   .ci/windows.sh install   install the cross compilers and wine (when
 #                            missing); run it before the native build,
@@ -469,6 +471,36 @@ reg_value() {
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
+# While a program of the install runs (here the web configurator's server),
+# neither the uninstaller nor a setup over it changes anything: each names
+# it and, under /S, ends with exit code 6.
+refuse_while_running() {
+  local triple=$1 setup=$2 dir=$3 windows_dir=$4 log="$WINE_BASE/orvin-web.log" pid rc
+  wine "$dir/bin/orvin-web.exe" --no-browser --port 0 </dev/null >"$log" 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    ! grep -q 'http://127.0.0.1:' "$log" || break
+    sleep 0.3
+  done
+  grep -q 'http://127.0.0.1:' "$log" || { kill "$pid"; fail "$triple: orvin-web.exe did not start: $(cat "$log")"; }
+  rc=0
+  # In place (_?=), so that its exit code is the uninstaller's own; the
+  # folder's short name, since _?= takes the rest of the command line
+  # unquoted and wine quotes an argument with a space.
+  local short
+  short=$(winepath -s "$windows_dir" 2>/dev/null | tr -d '\r')
+  timeout 60 wine "$dir/uninstall.exe" /S "_?=$short" </dev/null || rc=$?
+  local setup_rc=0
+  timeout 120 wine "$setup" /S </dev/null || setup_rc=$?
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  [ "$rc" -eq 6 ] || fail "$triple: the uninstaller with orvin-web.exe running: exit code $rc, not 6"
+  [ "$setup_rc" -eq 6 ] || fail "$triple: the setup with orvin-web.exe running: exit code $setup_rc, not 6"
+  if ! { [ -f "$dir/bin/orvin-web.exe" ] && [ -f "$dir/uninstall.exe" ] && [ -f "$dir/bin/orvinctl.exe" ]; }; then
+    fail "$triple: a refused uninstall removed files"
+  fi
+}
+
 refuse_32bit_windows() {
   local setup=$1 prefix="$WINE_BASE/prefix32" rc=0
   # A prefix of its own, 32-bit, with its own server for the moment.
@@ -576,6 +608,7 @@ test_installer() {
     "$dir/share/orvin/web" wine "$dir/bin/orvin-web.exe" 2>&1) ||
     fail "$triple: the installed orvin-web.exe: $web_check"
   printf '%s\n' "$web_check"
+  refuse_while_running "$triple" "$setup" "$dir" "$windows_dir"
   text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$dir/bin/orvin-autoprofile.exe" --version </dev/null 2>&1 |
     tr -d '\r') || fail "$triple: installed orvin-autoprofile --version failed: $text"
   grep -q "^orvin-autoprofile " <<<"$text" || fail "$triple: installed orvin-autoprofile --version: $text"
@@ -659,7 +692,7 @@ test_installer() {
   if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
     fail "$triple: the uninstall left the registry key $key"
   fi
-  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build under the entry name of 0.50 (its extra file and entry gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt and service, service at login (option), web configurator served over loopback (${web_check#web server check: }); installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
+  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build under the entry name of 0.50 (its extra file and entry gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt and service, service at login (option), web configurator served over loopback (${web_check#web server check: }), uninstall and setup refused while it runs (exit 6); installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
 }
 
 wait_gone() {

@@ -24,7 +24,9 @@
 ; uninstall.exe /S [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
 ; 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
 ; is installed and the downgrade was declined (the default under /S),
-; 5 the installed version's uninstaller failed (this one installed nothing).
+; 5 the installed version's uninstaller failed (this one installed nothing),
+; 6 a program of the install (the service, the web configurator's server)
+; was still running and not closed (always under /S).
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -100,6 +102,46 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) orvin developers"
   SetShellVarContext all
 !macroend
 
+; A program that runs cannot be replaced or removed (its file is open for
+; as long as it runs): the service started at login, the web
+; configurator's server. One that runs from folder $R9 is named, and the
+; person asked to close it; declined (as under /S), the setup ends with
+; exit code 6 and has changed nothing.
+!macro DefineCheckNotRunning un
+Function ${un}CheckNotRunning
+  retry:
+  StrCpy $R8 ""
+  ${If} ${FileExists} "$R9\bin\orvin-autoprofile.exe"
+    ClearErrors
+    FileOpen $R7 "$R9\bin\orvin-autoprofile.exe" a
+    ${If} ${Errors}
+      StrCpy $R8 "orvin automatic profiles (orvin-autoprofile.exe)"
+    ${Else}
+      FileClose $R7
+    ${EndIf}
+  ${EndIf}
+  ${If} ${FileExists} "$R9\bin\orvin-web.exe"
+    ClearErrors
+    FileOpen $R7 "$R9\bin\orvin-web.exe" a
+    ${If} ${Errors}
+      ${If} $R8 != ""
+        StrCpy $R8 "$R8 and "
+      ${EndIf}
+      StrCpy $R8 "$R8the orvin web configurator (orvin-web.exe)"
+    ${Else}
+      FileClose $R7
+    ${EndIf}
+  ${EndIf}
+  ${If} $R8 != ""
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R8 still runs from $R9. Close its window, then choose Retry." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 6
+    Quit
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro DefineCheckNotRunning ""
+!insertmacro DefineCheckNotRunning "un."
+
 Var OldVersion
 Var OldUninstaller
 Var OldFolder
@@ -118,6 +160,12 @@ Var OldFolder
 ; place (_?= keeps it from copying itself away and returning at once):
 ; every file it installed goes, files of the user's own stay.
 Section "-Remove the installed version"
+  ${If} $OldFolder != ""
+    StrCpy $R9 $OldFolder
+    Call CheckNotRunning
+  ${EndIf}
+  StrCpy $R9 $INSTDIR
+  Call CheckNotRunning
   ; An entry whose folder or uninstaller is gone is only an entry.
   ${If} $OldUninstaller != ""
   ${AndIf} $OldFolder != ""
@@ -285,6 +333,8 @@ Function un.RemoveFromPath
 FunctionEnd
 
 Section "Uninstall"
+  StrCpy $R9 $INSTDIR
+  Call un.CheckNotRunning
   ; Exactly what was installed: a folder the user chose that holds files of
   ; their own keeps them (and is then not removed).
   !include "${FILES}"

@@ -469,7 +469,11 @@ int main() {
   static std::atomic<int> open_connections{0};
   for (;;) {
     SOCKET client = accept(listener, nullptr, nullptr);
-    if (client == INVALID_SOCKET) continue;
+    if (client == INVALID_SOCKET) {
+      // Out of resources for the moment: wait a little rather than spin.
+      Sleep(100);
+      continue;
+    }
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&kSocketTimeoutMs),
                sizeof kSocketTimeoutMs);
     setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&kSocketTimeoutMs),
