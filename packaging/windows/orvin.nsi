@@ -4,7 +4,8 @@
 ;
 ;   bin\      orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe (a host that
 ;             loads the DLL finds it beside itself or through PATH),
-;             orvin-autoprofile.exe (the per-application profile service)
+;             orvin-autoprofile.exe (the per-application profile service),
+;             orvin-web.exe (the web configurator's local server)
 ;   include\  orvin_dll.h, orvin_diag.h, orvin_sim.h
 ;   lib\      orvin_dll.lib (MSVC, lld-link), liborvin_dll.dll.a (MinGW),
 ;             orvin_dll.def, the same for orvin_dll_sim, CMake and
@@ -21,8 +22,8 @@
 ; uninstaller removes (every file and folder installed, nothing else).
 ;
 ; Silent: setup.exe /S [/ADDTOPATH] [/STARTATLOGIN] [/D=C:\path],
-; uninstall.exe /S [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
-; 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
+; uninstall.exe /S [/REMOVESTATE]. Exit codes besides NSIS's own (0 done,
+; 1 cancelled, 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
 ; is installed and the downgrade was declined (the default under /S),
 ; 5 the installed version's uninstaller failed (this one installed nothing),
 ; 6 a program of the install (the service, the web configurator's server)
@@ -105,8 +106,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) orvin developers"
 ; A program that runs cannot be replaced or removed (its file is open for
 ; as long as it runs): the service started at login, the web
 ; configurator's server. One that runs from folder $R9 is named, and the
-; person asked to close it; declined (as under /S), the setup ends with
-; exit code 6 and has changed nothing.
+; person asked to close it; declined (as under /S), the setup or the
+; uninstaller ends with exit code 6 and has changed nothing.
 !macro DefineCheckNotRunning un
 Function ${un}CheckNotRunning
   retry:
