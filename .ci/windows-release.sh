@@ -14,7 +14,9 @@
 #     file, OUT/older/orvin-OLDVERSION-ARCH-setup.exe, for the upgrade test)
 #
 # TRIPLE: x86_64-w64-mingw32 or i686-w64-mingw32; BUILD: the build
-# directory; OUT: where the results go:
+# directory; OUT: where the results go (ORVIN_WEB_SITE: the web page as
+# web/build.sh built it, shipped in share\orvin\web for orvin-web.exe;
+# unset, package builds it in BUILD/web with emscripten):
 #   OUT/stage/                       the installed tree, stripped
 #   OUT/orvin-VERSION-ARCH-setup.exe the installer
 #   OUT/orvin-VERSION-ARCH-debug.tar.xz  the split debug information
@@ -61,6 +63,16 @@ package() {
   rm -rf "$stage" "$out/debug"
   mkdir -p "$out/debug"
   cmake --install "$build" --prefix "$stage"
+  # The web configurator: the page's static files, which orvin-web.exe
+  # serves (the same for both targets).
+  local site=${ORVIN_WEB_SITE:-}
+  if [ -z "$site" ]; then
+    ORVIN_JOBS=$JOBS bash "$SRC/web/build.sh" "$build/web"
+    site=$build/web/site
+  fi
+  [ -f "$site/index.html" ] || { echo "windows-release: no web page in $site" >&2; exit 1; }
+  mkdir -p "$stage/share/orvin/web"
+  cp -r "$site/." "$stage/share/orvin/web/"
   local binary name
   for binary in "$stage"/bin/*.exe "$stage"/bin/*.dll; do
     name=$(basename "$binary")

@@ -5,9 +5,11 @@
 # for 64-bit and 32-bit Windows with MinGW-w64, checks what the DLLs export
 # and import, and runs the suite and the programs under wine. Then the
 # release files of each target (.ci/windows-release.sh: optimised, stripped,
-# version resources, the NSIS installer) are installed silently under wine,
+# version resources, the web configurator's page built once with
+# web/build.sh, the NSIS installer) are installed silently under wine,
 # used (orvinctl, hosts linked by lld-link and by MinGW against the
-# installed import libraries, file names in four scripts) and uninstalled.
+# installed import libraries, file names in four scripts, the web
+# configurator's server over loopback) and uninstalled.
 #
 #   .ci/windows.sh install   install the cross compilers and wine (when
 #                            missing); run it before the native build,
@@ -81,7 +83,7 @@ tools_present() {
   command -v x86_64-w64-mingw32-g++-posix && command -v i686-w64-mingw32-g++-posix &&
     command -v wine && dpkg -s wine32:i386 && [ -d /usr/src/googletest ] &&
     command -v makensis && command -v clang && command -v lld-link && command -v llvm-dlltool &&
-    command -v icotool && command -v cmark-gfm
+    command -v icotool && command -v cmark-gfm && command -v emcmake
 }
 
 # Exactly the names of core/exports.txt, undecorated (the .def is written
@@ -95,11 +97,14 @@ check_exports() {
     fail "$dll does not export exactly core/exports.txt"
 }
 
+# check_imports OBJDUMP BINARY [DLL...]: the DLLs named after the binary
+# are allowed besides those every binary may import.
 check_imports() {
   local objdump=$1 binary=$2 dll
+  shift 2
   for dll in $("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]'); do
-    case $dll in
-      kernel32.dll | msvcrt.dll | hid.dll | setupapi.dll | user32.dll | advapi32.dll) ;;
+    case " kernel32.dll msvcrt.dll hid.dll setupapi.dll user32.dll advapi32.dll $* " in
+      *" $dll "*) ;;
       *) fail "$binary imports $dll, which is not a system DLL" ;;
     esac
   done
@@ -466,6 +471,36 @@ reg_value() {
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
+# While a program of the install runs (here the web configurator's server),
+# neither the uninstaller nor a setup over it changes anything: each names
+# it and, under /S, ends with exit code 6.
+refuse_while_running() {
+  local triple=$1 setup=$2 dir=$3 windows_dir=$4 log="$WINE_BASE/orvin-web.log" pid rc
+  wine "$dir/bin/orvin-web.exe" --no-browser --port 0 </dev/null >"$log" 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    ! grep -q 'http://127.0.0.1:' "$log" || break
+    sleep 0.3
+  done
+  grep -q 'http://127.0.0.1:' "$log" || { kill "$pid"; fail "$triple: orvin-web.exe did not start: $(cat "$log")"; }
+  rc=0
+  # In place (_?=), so that its exit code is the uninstaller's own; the
+  # folder's short name, since _?= takes the rest of the command line
+  # unquoted and wine quotes an argument with a space.
+  local short
+  short=$(winepath -s "$windows_dir" 2>/dev/null | tr -d '\r')
+  timeout 60 wine "$dir/uninstall.exe" /S "_?=$short" </dev/null || rc=$?
+  local setup_rc=0
+  timeout 120 wine "$setup" /S </dev/null || setup_rc=$?
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  [ "$rc" -eq 6 ] || fail "$triple: the uninstaller with orvin-web.exe running: exit code $rc, not 6"
+  [ "$setup_rc" -eq 6 ] || fail "$triple: the setup with orvin-web.exe running: exit code $setup_rc, not 6"
+  if ! { [ -f "$dir/bin/orvin-web.exe" ] && [ -f "$dir/uninstall.exe" ] && [ -f "$dir/bin/orvinctl.exe" ]; }; then
+    fail "$triple: a refused uninstall removed files"
+  fi
+}
+
 refuse_32bit_windows() {
   local setup=$1 prefix="$WINE_BASE/prefix32" rc=0
   # A prefix of its own, 32-bit, with its own server for the moment.
@@ -504,6 +539,12 @@ test_installer() {
   local state
   state=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/orvin/sim-mouse.state')
   [ -n "$state" ] || fail "$triple: no simulated mouse state under %LOCALAPPDATA%"
+  # The service starts at login only when asked (/STARTATLOGIN): a shortcut
+  # in the user's Startup folder, one per architecture.
+  local startup
+  startup=$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Startup '')
+  startup="$(winepath -u "$startup" 2>/dev/null)/orvin automatic profiles ($bits).lnk"
+  [ ! -e "$startup" ] || fail "$triple: the service starts at login without /STARTATLOGIN"
 
   # The Start menu's command prompt: orvinctl on its PATH (before the
   # user's PATH has it).
@@ -524,7 +565,7 @@ test_installer() {
   done
   wine reg delete "$key" /f "$view" </dev/null >/dev/null || fail "$triple: cannot move the older entry"
 
-  timeout 120 wine "$setup" /S /ADDTOPATH </dev/null || fail "$triple: silent upgrade failed"
+  timeout 120 wine "$setup" /S /ADDTOPATH /STARTATLOGIN </dev/null || fail "$triple: silent upgrade failed"
   diff -u <(cd "$out/stage" && find . -type f | sort) \
     <(cd "$dir" && find . -type f ! -name uninstall.exe | sort) ||
     fail "$triple: after the upgrade the installed files differ from the staged ones"
@@ -545,9 +586,32 @@ test_installer() {
     fail "$triple: no uninstall entry in the registry"
   [ "$(reg_value 'HKCU\Environment' Path '')" = "C:\\keep;$windows_dir\\bin" ] ||
     fail "$triple: the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
-  if [ ! -f "$menu/orvin documentation.lnk" ] || [ ! -f "$menu/orvin command prompt.lnk" ]; then
-    fail "$triple: Start-menu entries: $(find "$menu" 2>&1 | paste -sd ' ')"
-  fi
+  local link
+  for link in "orvin documentation" "orvin command prompt" "orvin automatic profiles"; do
+    [ -f "$menu/$link.lnk" ] || fail "$triple: Start-menu entries: $(find "$menu" 2>&1 | paste -sd ' ')"
+  done
+  # Both shortcuts of the service start the installed program.
+  for link in "$menu/orvin automatic profiles.lnk" "$startup"; do
+    [ -f "$link" ] || fail "$triple: /STARTATLOGIN made no $link"
+    strings -el "$link" | matches -qiF "$windows_dir\\bin\\orvin-autoprofile.exe" ||
+      fail "$triple: $link does not start $windows_dir\\bin\\orvin-autoprofile.exe"
+  done
+  # The web configurator: the page installed, its Start-menu entry starting
+  # the server, which serves the installed page from its default folder
+  # over loopback with both isolation headers and refuses every way out
+  # (a plain HTTP client on this side; no browser opens under wine).
+  [ -f "$dir/share/orvin/web/index.html" ] || fail "$triple: the web page is not installed"
+  strings -el "$menu/orvin web configurator.lnk" | matches -qiF "$windows_dir\\bin\\orvin-web.exe" ||
+    fail "$triple: the web configurator's entry does not start orvin-web.exe"
+  local web_check
+  web_check=$(timeout 300 python3 "$SRC/tests/win/web_server_check.py" --default-root \
+    "$dir/share/orvin/web" wine "$dir/bin/orvin-web.exe" 2>&1) ||
+    fail "$triple: the installed orvin-web.exe: $web_check"
+  printf '%s\n' "$web_check"
+  refuse_while_running "$triple" "$setup" "$dir" "$windows_dir"
+  text=$(timeout 60 "$SRC/cmake/wine-run.sh" "$dir/bin/orvin-autoprofile.exe" --version </dev/null 2>&1 |
+    tr -d '\r') || fail "$triple: installed orvin-autoprofile --version failed: $text"
+  grep -q "^orvin-autoprofile " <<<"$text" || fail "$triple: installed orvin-autoprofile --version: $text"
   local rc=0
   timeout 120 wine "$older" /S </dev/null || rc=$?
   [ "$rc" -eq 4 ] || fail "$triple: the older build over this one: exit code $rc, not 4"
@@ -622,12 +686,13 @@ test_installer() {
   [ -z "$temp" ] || fail "$triple: the uninstall left its temporary copy: $temp"
   [ ! -e "$state" ] || fail "$triple: the uninstall (/REMOVESTATE) left $state"
   [ ! -e "$menu" ] || fail "$triple: the uninstall left the Start-menu folder"
+  [ ! -e "$startup" ] || fail "$triple: the uninstall left the service's start at login"
   [ "$(reg_value 'HKCU\Environment' Path '')" = 'C:\keep' ] ||
     fail "$triple: after the uninstall the user's PATH is '$(reg_value 'HKCU\Environment' Path '')'"
   if wine reg query "$key" "$view" </dev/null >/dev/null 2>&1; then
     fail "$triple: the uninstall left the registry key $key"
   fi
-  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build under the entry name of 0.50 (its extra file and entry gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt; installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
+  say "$triple: installer: refuses$([ "$arch" = win64 ] && printf ' 32-bit Windows (exit 3) and') a downgrade (exit 4), upgrades an older build under the entry name of 0.50 (its extra file and entry gone, the simulated state kept), entry 'orvin $version ($bits)' with size and links, PATH option, Start-menu prompt and service, service at login (option), web configurator served over loopback (${web_check#web server check: }), uninstall and setup refused while it runs (exit 6); installed orvinctl (--simulate status, doctor), CMake consumers of the installed package (clang for the MSVC target with lld-link$([ "$view" = /reg:32 ] && printf ' /safeseh'), Debug; MinGW, Release), 4 scripts of file names$([ -n "${OTHER_SETUP:-}" ] && [ "$arch" = win32 ] && printf ', beside the 64-bit install'); silent uninstall leaving nothing ($((SECONDS - started)) s)"
 }
 
 wait_gone() {
@@ -674,6 +739,9 @@ release_and_install() {
   [ "$(wrestool -x --type=14 "$setup_exe" | icotool -l - 2>/dev/null)" = "$icons" ] ||
     fail "$triple: the installer's icon is not the application's"
   check_imports "$triple-objdump" "$ctl"
+  # The web configurator's server: sockets and the shell (to open the
+  # browser), nothing else.
+  check_imports "$triple-objdump" "$build/out/stage/bin/orvin-web.exe" ws2_32.dll shell32.dll
   # orvinctl.exe loads the DLL at run time: it neither imports it nor
   # carries a copy (it exports nothing).
   if "$triple-objdump" -p "$ctl" | matches -qi 'DLL Name: orvin_dll'; then
@@ -714,6 +782,13 @@ main() {
     build_and_test i686-w64-mingw32 "$ROOT/build-win32"
   fi
   wine_ready
+  # The web configurator's page, once for both installers (its WebAssembly
+  # is the same for every system).
+  local web_started=$SECONDS
+  log "the web configurator's page (web/build.sh)"
+  ORVIN_JOBS=$JOBS bash "$SRC/web/build.sh" "$ROOT/build-win-web" || fail "the web page did not build"
+  export ORVIN_WEB_SITE=$ROOT/build-win-web/site
+  say "built the web configurator's page for the installers ($((SECONDS - web_started)) s)"
   release_and_install x86_64-w64-mingw32 "$ROOT/build-win64"
   release_and_install i686-w64-mingw32 "$ROOT/build-win32"
   say "windows stage passed in $((SECONDS - started)) s"

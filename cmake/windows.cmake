@@ -179,6 +179,27 @@ else()
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 endif()
 
+# orvin-web.exe: the web configurator's local server (the Start menu's
+# entry starts it), a small program of its own: winsock and the shell, no
+# library of ours.
+if(ORVIN_BUILD_TOOLS)
+  add_executable(orvin-web ${PROJECT_SOURCE_DIR}/packaging/windows/web/orvin_web.cpp)
+  target_compile_definitions(orvin-web PRIVATE ORVIN_WEB_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(orvin-web PRIVATE ws2_32 shell32 advapi32 orvin_warnings)
+  orvin_windows_resources(orvin-web "orvin web configurator server"
+    MANIFEST ${ORVIN_WIN_DIR}/orvinctl.manifest ICON)
+  install(TARGETS orvin-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+  add_dependencies(orvin_shipped orvin-web)
+endif()
+# Every installed program is built with what ships (orvin-autoprofile's
+# folder is read after this file).
+function(orvin_windows_shipped_programs)
+  if(TARGET orvin-autoprofile)
+    add_dependencies(orvin_shipped orvin-autoprofile)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvin_windows_shipped_programs)
+
 # ORVIN_WIN_SHIPPED_FLAGS: compile options for what ships, given after the
 # build type's, so one build tree holds optimised shipped binaries and a
 # test suite compiled without optimisation that links the very objects that
@@ -192,7 +213,7 @@ set(ORVIN_WIN_SHIPPED_FLAGS "" CACHE STRING "Compile options for the shipped tar
 set(ORVIN_WIN_SHIPPED_LINK_FLAGS "" CACHE STRING "Link options for the shipped binaries")
 set(ORVIN_WIN_SHIPPED_TOOL_FLAGS "" CACHE STRING
   "Compile options for orvinctl and what only it links (after ORVIN_WIN_SHIPPED_FLAGS)")
-set(ORVIN_WIN_SHIPPED_BINARIES orvin_dll orvin_dll_sim orvinctl orvin-autoprofile)
+set(ORVIN_WIN_SHIPPED_BINARIES orvin_dll orvin_dll_sim orvinctl orvin-autoprofile orvin-web)
 
 # The targets with objects in the shipped binaries, into out.
 function(orvin_windows_shipped_targets out)

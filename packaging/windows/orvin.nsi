@@ -3,12 +3,16 @@
 ; and the documentation, in one folder under Program Files:
 ;
 ;   bin\      orvin_dll.dll, orvin_dll_sim.dll, orvinctl.exe (a host that
-;             loads the DLL finds it beside itself or through PATH)
+;             loads the DLL finds it beside itself or through PATH),
+;             orvin-autoprofile.exe (the per-application profile service),
+;             orvin-web.exe (the web configurator's local server)
 ;   include\  orvin_dll.h, orvin_diag.h, orvin_sim.h
 ;   lib\      orvin_dll.lib (MSVC, lld-link), liborvin_dll.dll.a (MinGW),
 ;             orvin_dll.def, the same for orvin_dll_sim, CMake and
 ;             pkg-config files
 ;   share\doc\orvin\  LICENSE and the documentation
+;   share\orvin\web\  the web configurator's page, which bin\orvin-web.exe
+;             serves on 127.0.0.1
 ;   orvin-prompt.cmd  the Start menu's command prompt
 ;
 ; Built by .ci/windows-release.sh:
@@ -17,11 +21,13 @@
 ; STAGE is the tree `cmake --install` made; FILES lists what the
 ; uninstaller removes (every file and folder installed, nothing else).
 ;
-; Silent: setup.exe /S [/ADDTOPATH] [/D=C:\path], uninstall.exe /S
-; [/REMOVESTATE]. Exit codes besides NSIS's own (0 done, 1 cancelled,
-; 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
+; Silent: setup.exe /S [/ADDTOPATH] [/STARTATLOGIN] [/D=C:\path],
+; uninstall.exe /S [/REMOVESTATE]. Exit codes besides NSIS's own (0 done,
+; 1 cancelled, 2 aborted): 3 the 64-bit installer on 32-bit Windows, 4 a newer version
 ; is installed and the downgrade was declined (the default under /S),
-; 5 the installed version's uninstaller failed (this one installed nothing).
+; 5 the installed version's uninstaller failed (this one installed nothing),
+; 6 a program of the install (the service, the web configurator's server)
+; was still running and not closed (always under /S).
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -45,6 +51,9 @@ RequestExecutionLevel admin
 ; The key of 0.50 and earlier, one per registry view.
 !define OLD_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orvin"
 !define STARTMENU "$SMPROGRAMS\${PRODUCT}"
+; The service's entry in the user's Startup folder, named by architecture
+; so that two installs never share (or remove) one.
+!define AUTOSTART_LINK "orvin automatic profiles (${BITS}).lnk"
 !define HOMEPAGE "https://orvin.example.org/"
 !define SUPPORT "https://orvin.example.org/issues"
 
@@ -94,6 +103,46 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) orvin developers"
   SetShellVarContext all
 !macroend
 
+; A program that runs cannot be replaced or removed (its file is open for
+; as long as it runs): the service started at login, the web
+; configurator's server. One that runs from folder $R9 is named, and the
+; person asked to close it; declined (as under /S), the setup or the
+; uninstaller ends with exit code 6 and has changed nothing.
+!macro DefineCheckNotRunning un
+Function ${un}CheckNotRunning
+  retry:
+  StrCpy $R8 ""
+  ${If} ${FileExists} "$R9\bin\orvin-autoprofile.exe"
+    ClearErrors
+    FileOpen $R7 "$R9\bin\orvin-autoprofile.exe" a
+    ${If} ${Errors}
+      StrCpy $R8 "orvin automatic profiles (orvin-autoprofile.exe)"
+    ${Else}
+      FileClose $R7
+    ${EndIf}
+  ${EndIf}
+  ${If} ${FileExists} "$R9\bin\orvin-web.exe"
+    ClearErrors
+    FileOpen $R7 "$R9\bin\orvin-web.exe" a
+    ${If} ${Errors}
+      ${If} $R8 != ""
+        StrCpy $R8 "$R8 and "
+      ${EndIf}
+      StrCpy $R8 "$R8the orvin web configurator (orvin-web.exe)"
+    ${Else}
+      FileClose $R7
+    ${EndIf}
+  ${EndIf}
+  ${If} $R8 != ""
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R8 still runs from $R9. Close its window, then choose Retry." /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 6
+    Quit
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro DefineCheckNotRunning ""
+!insertmacro DefineCheckNotRunning "un."
+
 Var OldVersion
 Var OldUninstaller
 Var OldFolder
@@ -112,6 +161,12 @@ Var OldFolder
 ; place (_?= keeps it from copying itself away and returning at once):
 ; every file it installed goes, files of the user's own stay.
 Section "-Remove the installed version"
+  ${If} $OldFolder != ""
+    StrCpy $R9 $OldFolder
+    Call CheckNotRunning
+  ${EndIf}
+  StrCpy $R9 $INSTDIR
+  Call CheckNotRunning
   ; An entry whose folder or uninstaller is gone is only an entry.
   ${If} $OldUninstaller != ""
   ${AndIf} $OldFolder != ""
@@ -148,6 +203,18 @@ Section "orvin (required)" SecMain
   ; A console with orvinctl on its PATH.
   CreateShortCut "${STARTMENU}\orvin command prompt.lnk" "$SYSDIR\cmd.exe" \
     '/k ""$INSTDIR\orvin-prompt.cmd""' "$INSTDIR\bin\orvinctl.exe" 0
+!if /FileExists "${STAGE}\share\orvin\web\index.html"
+  ; The web configurator: its local server, which opens the browser at
+  ; it, in a minimised console that stops it when closed.
+  CreateShortCut "${STARTMENU}\orvin web configurator.lnk" "$INSTDIR\bin\orvin-web.exe" "" \
+    "$INSTDIR\bin\orvin-web.exe" 0 SW_SHOWMINIMIZED
+!endif
+!if /FileExists "${STAGE}\bin\orvin-autoprofile.exe"
+  ; The service in a console of its own, which shows what it does and
+  ; stops it when closed.
+  CreateShortCut "${STARTMENU}\orvin automatic profiles.lnk" \
+    "$INSTDIR\bin\orvin-autoprofile.exe" "" "$INSTDIR\bin\orvin-autoprofile.exe" 0
+!endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "orvin ${VERSION} (${BITS})"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -187,6 +254,17 @@ Section /o "Add orvinctl to your PATH" SecPath
   ${EndIf}
 SectionEnd
 
+!if /FileExists "${STAGE}\bin\orvin-autoprofile.exe"
+; Starts the service at login for the user who installs: a shortcut in
+; their Startup folder, its console minimised.
+Section /o "Start automatic profiles at login" SecLogin
+  SetShellVarContext current
+  CreateShortCut "$SMSTARTUP\${AUTOSTART_LINK}" "$INSTDIR\bin\orvin-autoprofile.exe" "" \
+    "$INSTDIR\bin\orvin-autoprofile.exe" 0 SW_SHOWMINIMIZED
+  SetShellVarContext all
+SectionEnd
+!endif
+
 Function .onInit
   !insertmacro RegisterView
   !if "${ARCH}" == "win64"
@@ -202,6 +280,13 @@ Function .onInit
   ${IfNot} ${Errors}
     SectionSetFlags ${SecPath} ${SF_SELECTED}
   ${EndIf}
+!ifdef SecLogin
+  ClearErrors
+  ${GetOptions} $R0 "/STARTATLOGIN" $R1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecLogin} ${SF_SELECTED}
+  ${EndIf}
+!endif
 
   !insertmacro FindInstalled "${UNINSTALL_KEY}"
   !insertmacro FindInstalled "${OLD_UNINSTALL_KEY}"
@@ -249,20 +334,25 @@ Function un.RemoveFromPath
 FunctionEnd
 
 Section "Uninstall"
+  StrCpy $R9 $INSTDIR
+  Call un.CheckNotRunning
   ; Exactly what was installed: a folder the user chose that holds files of
   ; their own keeps them (and is then not removed).
   !include "${FILES}"
   Delete "${STARTMENU}\orvin documentation.lnk"
   Delete "${STARTMENU}\orvin command prompt.lnk"
+  Delete "${STARTMENU}\orvin automatic profiles.lnk"
+  Delete "${STARTMENU}\orvin web configurator.lnk"
   RMDir "${STARTMENU}"
   Call un.RemoveFromPath
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
+  SetShellVarContext current
+  Delete "$SMSTARTUP\${AUTOSTART_LINK}"
   ; The simulated mouse's state is the user's: kept unless they say so
   ; (/REMOVESTATE under /S).
-  SetShellVarContext current
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/REMOVESTATE" $R1
