@@ -84,7 +84,8 @@ void ServiceLoop::OpenSource(const SourceOpener& open) {
   if (options_.source != "auto") note.clear();
   std::string why;
   if (name != "none") {
-    source_ = open(name, [this](const Window& w) { engine_.OnFocus(w, Clock::now()); }, &why);
+    source_ = open(
+        name, [this](const Window& w) { engine_.OnFocus(w, Clock::now()); }, &why);
   }
   if (source_ == nullptr && name != "none") {
     Log(true, "focus: " + why + "; only rules by running process apply");

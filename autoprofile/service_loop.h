@@ -30,9 +30,8 @@ class ServiceLoop {
  public:
   using Clock = Engine::Clock;
   // Opens the focus source of this name; null with *why set when it cannot.
-  using SourceOpener =
-      std::function<std::unique_ptr<FocusSource>(const std::string& name, FocusSink sink,
-                                                 std::string* why)>;
+  using SourceOpener = std::function<std::unique_ptr<FocusSource>(
+      const std::string& name, FocusSink sink, std::string* why)>;
 
   // Clears what an earlier run left raised; makes the rules' folder.
   explicit ServiceLoop(const ServiceOptions& options);
