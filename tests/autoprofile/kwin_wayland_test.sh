@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # orvin-autoprofile against a real KWin: kwin_wayland on its virtual
-# output and a private session bus, the service (simulated mouse) loading
-# its script over D-Bus, and two Wayland windows of two application ids
+# output and a private session bus, the service (simulated mouse) started
+# before KWin, as at login, and loading its script over D-Bus once KWin's
+# name is on the bus, and two Wayland windows of two application ids
 # (two Qt tools on Qt's Wayland platform). Opening the first, then the
 # second, then closing the second (KWin gives the focus back to the first)
 # and the first must each set the mouse's active profile by the rules.
@@ -54,16 +55,6 @@ export LANG=C.UTF-8 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=orvin-test
 export ORVIN_AUTOPROFILE_STATUS=$work/status.json
 unset DISPLAY
 
-# kwin_wayland carries a file capability (cap_sys_resource), which a
-# container may refuse to grant (exec fails with EPERM); a copy has none.
-kwin=$(command -v kwin_wayland)
-if ! "$kwin" --version >/dev/null 2>&1; then
-  cp "$kwin" "$work/kwin_wayland" || fail "cannot copy $kwin"
-  kwin=$work/kwin_wayland
-fi
-"$kwin" --virtual --socket "$WAYLAND_DISPLAY" --width 640 --height 480 >"$work/kwin.log" 2>&1 &
-pids+=($!)
-
 # until TEXT SECONDS COMMAND...: waits for the command to succeed.
 until_true() {
   local what=$1 limit=$2
@@ -78,9 +69,6 @@ kwin_on_bus() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.kde.KWin | grep -q 'boolean true'
 }
-until_true "KWin on the session bus" 30 kwin_on_bus
-until_true "KWin's Wayland socket" 30 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
-
 cat >"$work/rules.json" <<'RULES'
 {"defaultProfile": 1, "settleMs": 20, "rules": [
   {"match": "class", "pattern": "pixeltool", "profile": 2},
@@ -89,6 +77,20 @@ RULES
 "$service" --simulate --source kwin --rules "$work/rules.json" --verbose \
   >"$work/service.log" 2>&1 &
 pids+=($!)
+until_true "the service waiting for KWin" 20 grep -q '"source": "kwin"' "$work/status.json"
+
+# kwin_wayland carries a file capability (cap_sys_resource), which a
+# container may refuse to grant (exec fails with EPERM); a copy has none.
+kwin=$(command -v kwin_wayland)
+if ! "$kwin" --version >/dev/null 2>&1; then
+  cp "$kwin" "$work/kwin_wayland" || fail "cannot copy $kwin"
+  kwin=$work/kwin_wayland
+fi
+"$kwin" --virtual --socket "$WAYLAND_DISPLAY" --width 640 --height 480 >"$work/kwin.log" 2>&1 &
+pids+=($!)
+
+until_true "KWin on the session bus" 30 kwin_on_bus
+until_true "KWin's Wayland socket" 30 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 
 # shows CLASS PROFILE: the status names the window and the mouse's
 # active profile (as the service read it back from the mouse).
@@ -96,7 +98,6 @@ shows() {
   grep -q "\"class\": \"$1\"" "$work/status.json" &&
     grep -q "\"activeProfile\": $2," "$work/status.json"
 }
-until_true "the service on KWin's focus" 20 grep -q '"source": "kwin"' "$work/status.json"
 until_true "the mouse at the default profile" 20 grep -q '"activeProfile": 1,' "$work/status.json"
 
 started=$SECONDS
