@@ -50,7 +50,8 @@ fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake -S . -B "$build" "${configure[@]}" &&
-       cmake --build "$build" -j"$jobs" --target orvin_dll orvinctl orvin_e2e_tests orvin_vmouse; } \
+       cmake --build "$build" -j"$jobs" --target orvin_dll orvinctl orvin_e2e_tests orvin_vmouse \
+         orvin-autoprofile; } \
        >"$log" 2>&1; then
   cat "$log"
   exit 1

@@ -8,11 +8,13 @@
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <thread>
 
 #include "autoprofile/focus_source.h"
 #include "forms/file_io.h"
@@ -21,6 +23,7 @@ namespace orvin::autoprofile {
 namespace {
 
 constexpr const char* kPluginName = "orvin-autoprofile";
+constexpr int kLoadAttempts = 100;  // 20 ms apart: 2 s for a new KWin's scripting to answer
 
 // strerror's buffer is shared between threads; the category's message is
 // the same text without it.
@@ -44,18 +47,20 @@ class KWinSource : public FocusSource {
   const char* Name() const override { return "kwin"; }
   int Fd() const override { return sd_bus_get_fd(bus_); }
 
+  // Handles everything sd-bus has read, including what it read while it
+  // waited for the replies of a load (the script's first call may be
+  // among them, and the bus's descriptor would not wake the loop for it).
   bool Dispatch() override {
     for (;;) {
       const int r = sd_bus_process(bus_, nullptr);
       if (r < 0) return false;
-      if (r == 0) break;
-    }
-    // KWin came back (a restart of the compositor): its scripts are gone,
-    // ours is loaded again.
-    if (kwin_returned_ && load_script_) {
+      if (r > 0) continue;
+      // KWin came (a compositor started after the service, or
+      // restarted): its scripts are gone, ours is loaded again.
+      if (!kwin_returned_ || !load_script_) break;
       kwin_returned_ = false;
       std::string why;
-      LoadScript(&why);  // a KWin that refuses it leaves the focus where it was
+      LoadScriptWhenReady(&why);  // a KWin that refuses it leaves the focus where it was
     }
     sd_bus_flush(bus_);
     return true;
@@ -143,6 +148,34 @@ class KWinSource : public FocusSource {
     return true;
   }
 
+  // KWin takes its name on the bus a little before its scripting object
+  // answers (some 20 ms on a quiet machine): a new KWin is asked again
+  // for a short while. The loop waits meanwhile, once per start of KWin.
+  bool LoadScriptWhenReady(std::string* why) {
+    for (int attempt = 0;; ++attempt) {
+      if (LoadScript(why)) return true;
+      if (attempt == kLoadAttempts || !KWinOnBus()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Whether org.kde.KWin has an owner on the bus (true when that cannot
+  // be told).
+  bool KWinOnBus() {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int owned = 1;
+    if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "NameHasOwner", &error, &reply, "s",
+                           "org.kde.KWin") >= 0 &&
+        sd_bus_message_read(reply, "b", &owned) < 0) {
+      owned = 1;
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    return owned != 0;
+  }
+
  private:
   static int OnOwnerChanged(sd_bus_message* m, void* data, sd_bus_error*) {
     const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
@@ -211,7 +244,13 @@ std::unique_ptr<FocusSource> OpenKWinSource(FocusSink sink, bool load_script, st
   }
   auto source = std::make_unique<KWinSource>(bus, std::move(sink));
   if (!source->Register(why)) return nullptr;
-  if (load_script && !source->LoadScript(why)) return nullptr;
+  // A service started before the compositor (at login) waits for KWin's
+  // name on the bus and loads its script then, as after a restart of KWin.
+  if (load_script && !source->LoadScriptWhenReady(why) && source->KWinOnBus()) return nullptr;
+  if (!source->Dispatch()) {
+    *why = "the session bus closed";
+    return nullptr;
+  }
   return source;
 }
 

@@ -10,18 +10,10 @@
 #include <string>
 
 #include "autoprofile/focus_source.h"
+#include "forms/utf8_paths.h"
 
 namespace orvin::autoprofile {
 namespace {
-
-std::string Narrow(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
 
 class WindowsSource;
 WindowsSource* g_source = nullptr;  // the hook's callback has no context argument
@@ -68,8 +60,8 @@ class WindowsSource : public FocusSource {
     w.id = reinterpret_cast<uintptr_t>(hwnd);
     if (hwnd != nullptr) {
       wchar_t text[512];
-      if (GetClassNameW(hwnd, text, 512) > 0) w.window_class = Narrow(text);
-      if (GetWindowTextW(hwnd, text, 512) > 0) w.title = Narrow(text);
+      if (GetClassNameW(hwnd, text, 512) > 0) w.window_class = forms::Utf8FromWide(text);
+      if (GetWindowTextW(hwnd, text, 512) > 0) w.title = forms::Utf8FromWide(text);
       DWORD pid = 0;
       GetWindowThreadProcessId(hwnd, &pid);
       w.pid = pid;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,18 @@ namespace orvin::autoprofile {
 // How often the running programs are read while a process rule exists.
 constexpr int kDefaultScanMs = 2000;
 
+// Each system's side of a scan (processes_linux.cpp, processes_win.cpp):
+// calls wanted(pid) for every process in the system's list and, when it
+// says yes, reads the process's name and program and hands them to
+// found. False when the list cannot be read (then nothing was called).
+bool ListProcesses(const std::function<bool(int64_t pid)>& wanted,
+                   const std::function<void(Process process)>& found);
+// How many scans in a row read a process: on Linux two (one that caught
+// it between its fork and its exec saw its parent's program), on Windows
+// one (a process has its program from the start).
+extern const int kProcessReads;
+
+// The matching of one scan against the ones before (processes.cpp).
 class ProcessScanner {
  public:
   // Reads the process list; true when a process started or ended since
@@ -31,9 +44,8 @@ class ProcessScanner {
   }
 
  private:
-  // A process is read again on the scan after the one that first saw it:
-  // one caught between its fork and its exec still had its parent's
-  // program then.
+  // A process is read on kProcessReads scans from the one that first saw
+  // it, then kept as it was read.
   struct Known {
     Process process;
     int scans = 0;

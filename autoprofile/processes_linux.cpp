@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -46,48 +47,28 @@ std::string ExecutableOfPid(int64_t pid) {
   return path;
 }
 
-bool ProcessScanner::Scan() {
+const int kProcessReads = 2;
+
+bool ListProcesses(const std::function<bool(int64_t pid)>& wanted,
+                   const std::function<void(Process process)>& found) {
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return false;
-  ++scan_;
-  bool changed = false;
   while (const dirent* entry = ::readdir(proc)) {
     const char* name = entry->d_name;
     if (name[0] < '1' || name[0] > '9') continue;
     char* end = nullptr;
     const long long pid = std::strtoll(name, &end, 10);
-    if (end == nullptr || *end != '\0') continue;
-    Known& known = known_[pid];
-    known.seen = scan_;
-    if (known.scans >= 2) continue;
-    ++known.scans;
+    if (end == nullptr || *end != '\0' || !wanted(pid)) continue;
     Process p;
     p.pid = pid;
     p.executable = ExecutableOfPid(pid);
     const size_t slash = p.executable.rfind('/');
     p.name = p.executable.empty() ? ReadSmall("/proc/" + std::string(name) + "/comm")
                                   : p.executable.substr(slash + 1);
-    if (known.scans == 1 || p.executable != known.process.executable ||
-        p.name != known.process.name) {
-      changed = true;
-    }
-    known.process = std::move(p);
+    found(std::move(p));
   }
   ::closedir(proc);
-  for (auto it = known_.begin(); it != known_.end();) {
-    if (it->second.seen != scan_) {
-      it = known_.erase(it);
-      changed = true;
-    } else {
-      ++it;
-    }
-  }
-  if (changed) {
-    list_.clear();
-    list_.reserve(known_.size());
-    for (const auto& entry : known_) list_.push_back(entry.second.process);
-  }
-  return changed;
+  return true;
 }
 
 }  // namespace orvin::autoprofile

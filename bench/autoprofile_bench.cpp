@@ -32,6 +32,7 @@
 #include "autoprofile/service.h"
 #include "forms/file_io.h"
 #include "hosts/library.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -60,30 +61,6 @@ void End(pid_t pid) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
 }
-
-// Xvfb on a free display; empty when it cannot start.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-             "320x240x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n > 0) display = ":" + std::string(buffer, static_cast<size_t>(n - 1));
-  }
-  ~Xvfb() { End(pid); }
-};
 
 // Two windows of two classes and the root's _NET_ACTIVE_WINDOW, set as a
 // window manager sets it.
@@ -138,19 +115,19 @@ void AutoprofileFocusToWire(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  Xvfb x;
-  if (x.display.empty()) {
+  orvin::test::Xvfb x;
+  if (x.display().empty()) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  Desk desk(x.display);
+  Desk desk(x.display());
   const fs::path dir = fs::temp_directory_path() / ("orvin-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   ap::ServiceOptions options;
   options.rules_path = (dir / "rules.json").string();
   options.status_path = (dir / "status.json").string();
   options.source = "x11";
-  options.display = x.display.c_str();
+  options.display = x.display().c_str();
   orvin::forms::WriteTextFile(options.rules_path,
                               R"({"defaultProfile": 1, "settleMs": 0, "rules": [
                                  {"match": "class", "pattern": "Game", "profile": 2}]})");
@@ -218,12 +195,12 @@ double StatusKb(pid_t pid, const char* key) {
 
 void AutoprofileIdle(benchmark::State& state) {
   const bool process_rule = state.range(0) >= 1;
-  Xvfb x;
-  if (x.display.empty()) {
+  orvin::test::Xvfb x;
+  if (x.display().empty()) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  Desk desk(x.display);
+  Desk desk(x.display());
   desk.Focus(desk.editor);
   const fs::path dir = fs::temp_directory_path() / ("orvin-bench-idle-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -232,7 +209,7 @@ void AutoprofileIdle(benchmark::State& state) {
       rules, process_rule ? R"({"rules": [{"match": "class", "pattern": "Game", "profile": 2},
                                           {"match": "process", "pattern": "obs", "profile": 3}]})"
                           : R"({"rules": [{"match": "class", "pattern": "Game", "profile": 2}]})");
-  setenv("DISPLAY", x.display.c_str(), 1);
+  setenv("DISPLAY", x.display().c_str(), 1);
   setenv("ORVIN_AUTOPROFILE_STATUS", (dir / "status.json").string().c_str(), 1);
   const std::string command =
       std::string("exec ") + ORVIN_AUTOPROFILE_PATH + " --simulate --source x11 --rules " + rules;

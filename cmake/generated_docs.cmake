@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The manual pages and the shell completions, generated at build time from
 # the programs' command-line definitions: orvinctl writes its own manual
-# page and completions (orvinctl --generate KIND), orvin-config's page is
-# made from its --help output. Nothing of them is written by hand, so none
+# page and completions (orvinctl --generate KIND), orvin-config's and
+# orvin-autoprofile's pages are made from their --help output. Nothing of them is written by hand, so none
 # can drift from the programs. Also the documents that orvinctl's manual
 # page and help point to (the JSON Schema files: cmake/install.cmake).
 set(ORVIN_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
@@ -42,19 +42,31 @@ if(TARGET orvinctl AND NOT WIN32)
           DESTINATION ${ORVIN_TOOL_DOC_DIR} COMPONENT tool)
 endif()
 
-# orvin-config's page, from its own --help (Qt's command-line parser).
-if(TARGET orvin-config AND NOT CMAKE_CROSSCOMPILING)
-  set(page ${ORVIN_GENERATED_DIR}/orvin-config.1)
+# A program's manual page from its own --help (cmake/help_to_man.cmake),
+# with the sections of docs/PROGRAM.txt, installed compressed in the
+# install component given; built by the target given, part of what ships.
+function(orvin_manpage_from_help program component target)
+  set(page ${ORVIN_GENERATED_DIR}/${program}.1)
+  set(sections ${PROJECT_SOURCE_DIR}/docs/${program}.txt)
   add_custom_command(OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:orvin-config> -DNAME=orvin-config
-      -DVERSION=${PROJECT_VERSION} -DSECTION_TEXT=${PROJECT_SOURCE_DIR}/docs/orvin-config.txt
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
+      -DVERSION=${PROJECT_VERSION} -DSECTION_TEXT=${sections}
       -DOUTPUT=${page} -P ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake
-    DEPENDS orvin-config ${PROJECT_SOURCE_DIR}/docs/orvin-config.txt
-      ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake VERBATIM)
+    DEPENDS ${program} ${sections} ${PROJECT_SOURCE_DIR}/cmake/help_to_man.cmake VERBATIM)
   add_custom_command(OUTPUT ${page}.gz
     COMMAND gzip -9n -c ${page} > ${page}.gz
     DEPENDS ${page} VERBATIM)
-  add_custom_target(orvin_app_manpage ALL DEPENDS ${page} ${page}.gz)
-  add_dependencies(orvin_shipped orvin_app_manpage)
-  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+  add_custom_target(${target} ALL DEPENDS ${page} ${page}.gz)
+  add_dependencies(orvin_shipped ${target})
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endfunction()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  # orvin-config's page (Qt's command-line parser) and orvin-autoprofile's.
+  if(TARGET orvin-config)
+    orvin_manpage_from_help(orvin-config app orvin_app_manpage)
+  endif()
+  if(TARGET orvin-autoprofile AND NOT WIN32)
+    orvin_manpage_from_help(orvin-autoprofile autoprofile orvin_autoprofile_manpage)
+  endif()
 endif()

@@ -61,6 +61,17 @@ void SetErrno(DWORD error) {
 
 }  // namespace
 
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int length = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
 bool LocalWidePath(const std::string& utf8, std::wstring* wide) {
   if (!Widen(utf8, wide)) return false;
   *wide = ForLongPaths(*wide);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace orvin::forms {
 
@@ -18,6 +19,9 @@ namespace orvin::forms {
 // The UTF-16 form the wide API takes (a long path with the \\?\ prefix);
 // false for bytes that are not UTF-8.
 bool LocalWidePath(const std::string& utf8, std::wstring* wide);
+// The UTF-8 form of what the wide API returned (a name, a path, a
+// message); a lone surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view wide);
 #endif
 
 // The path for std::filesystem calls (inline: the forms themselves use the

@@ -122,4 +122,22 @@ std::vector<std::pair<std::string, CommandInstaller>>& CommandInstallers() {
   return installers;
 }
 
+namespace {
+std::vector<const CLI::App*>& WithoutLibrary() {
+  static std::vector<const CLI::App*> commands;
+  return commands;
+}
+}  // namespace
+
+void WorksWithoutLibrary(CLI::App* command) { WithoutLibrary().push_back(command); }
+
+bool NeedsLibrary(CLI::App& app) {
+  for (const CLI::App* command : app.get_subcommands()) {
+    for (const CLI::App* marked : WithoutLibrary()) {
+      if (command == marked) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace orvin::tools

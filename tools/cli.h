@@ -72,6 +72,13 @@ struct CommandRegistrar {
 };
 std::vector<std::pair<std::string, CommandInstaller>>& CommandInstallers();
 
+// Marks a command that works without the library (it only reads and
+// writes files of its own): orvinctl then neither loads the library nor
+// starts its trace for it, so the command works where no library can be
+// loaded. NeedsLibrary tells whether the parsed command line needs it.
+void WorksWithoutLibrary(CLI::App* command);
+bool NeedsLibrary(CLI::App& app);
+
 // Ends the command with a message on stderr and the given exit code:
 // throw CommandFailed{3, "no mouse found"}. main() prints and exits.
 struct CommandFailed {

@@ -265,6 +265,8 @@ void InstallRules(CLI::App& app) {
   CLI::App* rules = app.add_subcommand(
       "rules", "The rules of orvin-autoprofile: the profile by the application in front");
   rules->require_subcommand(1);
+  // The rules are a file of their own: no mouse and no library needed.
+  WorksWithoutLibrary(rules);
   rules->add_option("--file", a.file, "The rules file (default: the one orvin-autoprofile reads)")
       ->type_name("FILE");
   rules->add_subcommand("list", "List the rules in order, the default profile and the settle time")

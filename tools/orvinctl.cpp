@@ -369,9 +369,9 @@ int Run(int argc, char** argv) {
     std::fputs(at->get_formatter()->make_help(at, "", CLI::AppFormatMode::Normal).c_str(), stdout);
   });
   // Runs after the options are parsed and before any command.
-  app.parse_complete_callback([&show_version, help, argc, argv] {
+  app.parse_complete_callback([&app, &show_version, help, argc, argv] {
     if (show_version) throw CLI::CallForVersion();
-    if (help->parsed()) return;
+    if (help->parsed() || !NeedsLibrary(app)) return;
     LoadLibraryOrFail();
     FollowSimulatedState();
     if (Options().verbose > 0) {

@@ -11,7 +11,6 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "autoprofile/service.h"
 #include "forms/file_io.h"
 #include "hosts/library.h"
+#include "support/xvfb.h"
 
 namespace orvin::autoprofile {
 namespace {
@@ -149,48 +149,6 @@ class ServiceTest : public ::testing::Test {
 
 // --- X11 -------------------------------------------------------------------
 
-// Xvfb on a display of its own choosing, ended with the object.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-             "320x240x24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes its display number and a line end; a signal (a
-    // child of the test ending) may cut a read short, and the read end must
-    // stay open until the line is in, or the server fails to write it.
-    std::string line;
-    char c = 0;
-    for (;;) {
-      const ssize_t n = read(fds[0], &c, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || c == '\n') break;
-      line += c;
-    }
-    close(fds[0]);
-    if (!line.empty()) display_ = ":" + line;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 // The test's own client: two windows, and the root's _NET_ACTIVE_WINDOW
 // set as a window manager sets it.
 class FakeWindowManager {
@@ -251,7 +209,7 @@ class FakeWindowManager {
 };
 
 TEST_F(ServiceTest, X11FocusSwitchesTheProfileAndTheOwnerComesFirst) {
-  Xvfb x;
+  test::Xvfb x;
   if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
   FakeWindowManager wm(x.display());
   ASSERT_TRUE(wm.ok());

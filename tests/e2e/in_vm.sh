@@ -241,6 +241,48 @@ killed_ms=$((($(date +%s%N) - killed_start) / 1000000))
 check "... within a second (${killed_ms} ms)" test "$killed_ms" -lt 1000
 stop_mouse
 
+# ---- orvin-autoprofile on the real stack ---------------------------------------
+# The service, without a display (process rules only), on the real library:
+# the mouse goes to the rule's profile when a program of the rule's name
+# starts and back to the default when it ends; orvinctl, another process,
+# reads the active profile from the mouse.
+service=$build/autoprofile/orvin-autoprofile
+if [[ -x "$service" ]]; then
+  start_mouse || bad "orvin_vmouse starts"
+  "$ctl" profile select 2 >/dev/null 2>&1
+  cp "$(command -v sleep)" /tmp/orvin-game
+  printf '%s\n' '{"defaultProfile": 1, "settleMs": 0,' \
+    ' "rules": [{"match": "process", "pattern": "orvin-game", "profile": 3}]}' >/tmp/ap-rules.json
+  ORVIN_AUTOPROFILE_STATUS=/tmp/ap-status.json "$service" --source none --rules /tmp/ap-rules.json \
+    --scan-ms 100 --verbose >/tmp/ap.out 2>&1 &
+  ap_pid=$!
+  # active_is N: the mouse's active profile becomes N within 10 s.
+  active_is() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+      "$ctl" info 2>/dev/null | grep -q "^active profile: *$1$" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  ap_start=$SECONDS
+  check "orvin-autoprofile sets the default profile 1 at start" active_is 1
+  /tmp/orvin-game 30 &
+  game=$!
+  check "... profile 3 when orvin-game starts" active_is 3
+  kill "$game"
+  wait "$game" 2>/dev/null
+  check "... and profile 1 again when it ends" active_is 1
+  echo "in_vm: orvin-autoprofile's checks in $((SECONDS - ap_start)) s"
+  kill -TERM "$ap_pid"
+  wait "$ap_pid"
+  check "orvin-autoprofile ends on SIGTERM" test $? -eq 0
+  grep -q "switch: profile 1 -> 3" /tmp/ap.out || sed 's/^/    service: /' /tmp/ap.out
+  stop_mouse
+else
+  echo "in_vm: $service not built; orvin-autoprofile not checked"
+fi
+
 # ---- access ---------------------------------------------------------------------
 # Without a rule the nodes belong to root alone.
 start_mouse || bad "orvin_vmouse starts"
