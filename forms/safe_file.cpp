@@ -340,18 +340,41 @@ bool IsSafeWriteTemporary(const std::string& name, long* pid) {
   return true;
 }
 
-int RemoveStaleTemporaries(const std::string& folder) {
+bool IsOldTemporaryOf(const std::string& name, const std::string& target_name, long* pid) {
+  static const std::string kOldMark = ".tmp";
+  if (target_name.empty() || name.size() <= target_name.size() + kOldMark.size()) return false;
+  if (name.compare(0, target_name.size(), target_name) != 0 ||
+      name.compare(target_name.size(), kOldMark.size(), kOldMark) != 0) {
+    return false;
+  }
+  const size_t digits = target_name.size() + kOldMark.size();
+  if (name.size() - digits > 10 || name[digits] == '0') return false;
+  long value = 0;
+  for (size_t i = digits; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    value = value * 10 + (name[i] - '0');
+  }
+  *pid = value;
+  return true;
+}
+
+int RemoveStaleTemporaries(const std::string& folder, const std::string& target_name) {
   int removed = 0;
   ForEachName(folder, [&](const std::string& name) {
     long pid = 0;
-    if (!IsSafeWriteTemporary(name, &pid)) return;
+    if (!IsSafeWriteTemporary(name, &pid) && !IsOldTemporaryOf(name, target_name, &pid)) return;
     if (pid == OwnProcessId() || ProcessStillRuns(pid)) return;
     const std::string path = InFolder(folder, name);
-#ifndef _WIN32
-    // Only this user's own: a shared folder's other files are not ours to
-    // remove.
+#ifdef _WIN32
+    if (LocalFileStatus(path) != LocalFileType::kRegular) return;
+#else
+    // Only a regular file of this user's own: a link, a folder or a device
+    // of that name, or another user's file in a shared folder, is not ours
+    // to remove.
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      return;
+    }
 #endif
     if (RemoveLocalFile(path)) ++removed;
   });
@@ -401,7 +424,7 @@ bool WriteFileSafely(const std::string& target_in, const std::string& bytes,
     return FailWith(failure, WriteFailure::Kind::kMissing,
                     "cannot be written: its directory does not exist");
   }
-  RemoveStaleTemporaries(folder);
+  RemoveStaleTemporaries(folder, target.substr(NameStart(target)));
 
   std::string temporary;
   const int fd = CreateExclusiveTemporary(target, &temporary);

@@ -23,7 +23,9 @@
 //     appends), whatever file it is.
 // A temporary file is named ".NAME.orvin-tmp.PID.RANDOM". One left behind
 // by a process that was killed (its PID no longer runs) is removed by the
-// next write into that folder.
+// next write into that folder, and so is "NAME.tmpPID", the name earlier
+// versions gave the temporary of NAME, at the next write of NAME: only a
+// regular file of this user's, whose PID no longer runs.
 #pragma once
 
 #include <string>
@@ -54,8 +56,14 @@ bool WriteFileSafely(const std::string& target, const std::string& bytes, WriteF
 // files WriteFileSafely makes; *pid receives the PID of its writer.
 bool IsSafeWriteTemporary(const std::string& name, long* pid);
 
-// Removes from folder the temporary files of writers that no longer run;
-// returns how many it removed.
-int RemoveStaleTemporaries(const std::string& folder);
+// True when name is "TARGET_NAME.tmpPID", the temporary of the file named
+// target_name as earlier versions named it; *pid receives the PID.
+bool IsOldTemporaryOf(const std::string& name, const std::string& target_name, long* pid);
+
+// Removes from folder the temporary files of writers that no longer run
+// (regular files of this user's only), and the old-style ones of
+// target_name (a file name without folder; "" for none); returns how many
+// it removed.
+int RemoveStaleTemporaries(const std::string& folder, const std::string& target_name = "");
 
 }  // namespace orvin::forms

@@ -525,7 +525,8 @@ ORVIN_API(uint8_t) Reset_profile_default(uint32_t profile);
 ORVIN_API(uint8_t) Sync_profile(uint32_t profile);
 /** Reads the number of the active profile.
  * @param profile receives the number when the result is 1.
- * @return 1 done, 20 no mouse or the mouse did not accept. */
+ * @return 1 done (a number of 1..5); 20 no mouse, the mouse did not
+ * accept, or it kept answering a number no profile has (0, above 5). */
 ORVIN_API(uint8_t) Get_current_profile_id(uint8_t *profile);
 /** Makes one profile the active one.
  * @param profile 1..3.
@@ -550,8 +551,8 @@ ORVIN_API(uint8_t) Delete_profile(uint32_t profile);
 ORVIN_API(uint8_t) Copy_profile_data(uint32_t first, uint32_t second);
 /** Reads how many profiles the mouse holds.
  * @param count receives the count the mouse answered, even outside 1..5.
- * @return 1 for a count of 1..5; 20 for another count, no mouse, or an
- * exchange that failed. */
+ * @return 1 for a count of 1..5; 20 for another count (after reading it
+ * again), no mouse, or an exchange that failed. */
 ORVIN_API(uint8_t) Get_number_of_profiles_in_mouse(uint8_t *count);
 /** Resets the whole mouse to its factory settings.
  * @return 1 done, 20 no mouse or the mouse did not accept. */

@@ -9,11 +9,13 @@
 #include "device/exchange.h"
 #include "device/frames.h"
 #include "device/link.h"
+#include "device/log.h"
 #include "device/platform.h"
 #include "device/transport.h"
 #include "orvin_dll.h"
 #include "profile/profile_image.h"
 #include "profile/profile_record.h"
+#include "settings/simple_command.h"
 
 namespace orvin::profile {
 
@@ -43,13 +45,11 @@ bool ImageOf(const device::DataReport& answer, uint8_t profile) {
 
 // An image that names another profile may be another program's answer
 // (a get-feature of theirs between our request and our read): it is read
-// again as a busy answer is (after 30, 60 and 90 ms). An image that still
-// names another profile is asked for once more; only when that request
-// returns the very same image is it the slot's own (a host may have
-// written the slot with another profile number, which the mouse keeps).
-constexpr int kWrongImageRereads = 3;
-constexpr uint32_t kWrongImageStepMs = 30;
-
+// again as any answer that cannot be right is (settings::RereadUntilRight:
+// after 30, 60 and 90 ms). An image that still names another profile is
+// asked for once more; only when that request returns the very same image
+// is it the slot's own (a host may have written the slot with another
+// profile number, which the mouse keeps).
 bool RequestImage(uint8_t profile, device::DataReport& answer) {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
@@ -58,17 +58,6 @@ bool RequestImage(uint8_t profile, device::DataReport& answer) {
   return device::Exchange(request.data(), request.size(), steps::kImage, answer.data(),
                           answer.size())
       .accepted;
-}
-
-bool RereadImage(uint8_t profile, device::DataReport& answer) {
-  for (int k = 1; k <= kWrongImageRereads; ++k) {
-    device::CurrentPlatform().SleepMs(static_cast<uint32_t>(k) * kWrongImageStepMs);
-    answer.fill(0);
-    answer[0] = protocol::kDataReportId;
-    if (!device::ReceiveFeatureReport(answer.data(), answer.size())) return false;
-    if (ImageOf(answer, profile)) return true;
-  }
-  return false;
 }
 
 // Requests the image of a profile slot and decodes it into out; out is
@@ -80,9 +69,18 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   if (!RequestImage(number, answer)) return RESULT_FAILED;
   if (!ImageOf(answer, number)) {
     const device::DataReport first = answer;
-    if (!RereadImage(number, answer)) {
+    ORVIN_LOG(ORVIN_LOG_INFO, "the image asked for as profile %u names profile %u: read again",
+              number, answer[protocol::kPayloadOffset]);
+    if (!settings::RereadUntilRight(
+            answer, [number](const device::DataReport& a) { return ImageOf(a, number); })) {
       if (!RequestImage(number, answer)) return RESULT_FAILED;
-      if (!ImageOf(answer, number) && answer != first) return RESULT_FAILED;
+      if (!ImageOf(answer, number) && answer != first) {
+        ORVIN_LOG(ORVIN_LOG_INFO,
+                  "the image asked for as profile %u names profile %u again, and another "
+                  "image than before: the command fails",
+                  number, answer[protocol::kPayloadOffset]);
+        return RESULT_FAILED;
+      }
     }
   }
   ProfileImage image;

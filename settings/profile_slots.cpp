@@ -27,12 +27,10 @@ uint8_t ProfileCommand(uint8_t which, uint32_t profile,
                              });
 }
 
-// A query answered in byte 16 of the acknowledgement.
-bool QueryByte(uint8_t which, const device::ExchangeSteps& steps, uint8_t* out) {
-  device::CommandReport ack{};
-  if (!settings::RunCommand({cmd::kProfileSlot, which}, steps, ack)) return false;
-  *out = ack[protocol::kAnswerOffset];
-  return true;
+// A mouse holds 1 to 5 profiles, and its active profile is one of them.
+bool IsCount(const device::CommandReport& ack) {
+  const uint8_t count = ack[protocol::kAnswerOffset];
+  return count >= kFewestProfiles && count <= kMostProfiles;
 }
 
 }  // namespace
@@ -59,19 +57,35 @@ ORVIN_API(uint8_t) Delete_profile(uint32_t profile) {
   return ProfileCommand(sub::kDeleteProfile, profile);
 }
 
+// Byte 16 of the answer, when it names a profile a mouse can have; the
+// output is left alone otherwise. Which profiles this mouse has would take
+// a second query (the count); every profile number past the most a mouse
+// holds, and 0, cannot be right.
 ORVIN_API(uint8_t) Get_current_profile_id(uint8_t* profile) {
   return core::LockedCommand(core::NoArguments, [&] {
-    return settings::Result(
-        QueryByte(sub::kGetCurrentProfile, device::command_steps::kProfileSlot, profile));
+    device::CommandReport ack{};
+    if (!settings::RunQuery({cmd::kProfileSlot, sub::kGetCurrentProfile},
+                            device::command_steps::kProfileSlot, ack, "the active profile",
+                            IsCount)) {
+      return RESULT_FAILED;
+    }
+    *profile = ack[protocol::kAnswerOffset];
+    return RESULT_OK;
   });
 }
 
-// The count is written even when it is outside 1..5; the result is 20 then.
+// The count is written even when it is outside 1..5 (read again and asked
+// once more first); the result is 20 then.
 ORVIN_API(uint8_t) Get_number_of_profiles_in_mouse(uint8_t* count) {
   return core::LockedCommand(core::NoArguments, [&] {
-    return settings::Result(
-        QueryByte(sub::kProfileCount, device::command_steps::kProfileCount, count) &&
-        *count >= kFewestProfiles && *count <= kMostProfiles);
+    device::CommandReport ack{};
+    const bool right =
+        settings::RunQuery({cmd::kProfileSlot, sub::kProfileCount},
+                           device::command_steps::kProfileCount, ack, "the profile count", IsCount);
+    if (right || ack[protocol::kStatusOffset] == protocol::kStatusAccepted) {
+      *count = ack[protocol::kAnswerOffset];
+    }
+    return settings::Result(right);
   });
 }
 

@@ -159,7 +159,9 @@ void SimMouse::EmitChanges(device::DeviceChangeEvent::Kind kind, Mode mode) {
 void SimMouse::DeliverUnlessInCommand() {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (command_depth_ > 0) return;
+    // A change open on this thread (the lock was ours to take) holds the
+    // mouse's lock: its end delivers.
+    if (command_depth_ > 0 || change_depth_ > 0) return;
   }
   // A change made by a scheduled action happens inside some thread's
   // pause (a capture reader's, say): that thread must not wait for the
@@ -238,12 +240,14 @@ void SimMouse::ScribbleOnFailure(bool on) {
 
 void SimMouse::RefuseNextCommands(int n) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ChangeScope change(this);
   refuse_ = std::max(n, 0);
   NoteChange();
 }
 
 void SimMouse::SetUnresponsive(bool on) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  ChangeScope change(this);
   unresponsive_ = on;
   NoteChange();
 }
@@ -275,13 +279,25 @@ void SimMouse::SetChangeHook(std::function<bool()> hook) {
 bool SimMouse::NoteChange() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!change_hook_ || in_change_hook_) return true;
+  if (change_depth_ > 0) {
+    change_noted_ = true;  // written once, when the outermost change ends
+    return true;
+  }
+  return RunChangeHook();
+}
+
+// Under the mouse's lock. Device changes the hook makes (a rollback that
+// plugs the mouse back in) wait for a delivery outside the lock.
+bool SimMouse::RunChangeHook() {
   in_change_hook_ = true;
+  ++command_depth_;
   bool kept = true;
   try {
     kept = change_hook_();
   } catch (...) {
     kept = false;
   }
+  --command_depth_;
   in_change_hook_ = false;
   return kept;
 }
@@ -294,29 +310,43 @@ void SimMouse::SetChangeScopeHooks(std::function<void()> begin, std::function<vo
 
 void SimMouse::BeginChange() {
   mutex_.lock();
-  if (change_depth_++ == 0 && begin_hook_ && !in_change_hook_) {
-    // Reading the shared state again may plug the mouse in another mode:
-    // its device changes are delivered after the change, not from here.
-    ++command_depth_;
-    in_change_hook_ = true;
-    try {
-      begin_hook_();
-    } catch (...) {
-      // The mouse goes on with the state it holds.
-    }
-    in_change_hook_ = false;
-    --command_depth_;
+  if (change_depth_++ != 0) return;
+  change_noted_ = false;
+  scope_hooked_ = false;
+  // A change opened by a hook (the rollback of a failed write, outside
+  // any other change) is part of what the hook does: no hook again.
+  if (!begin_hook_ || in_change_hook_) return;
+  scope_hooked_ = true;
+  // Reading the shared state again may plug the mouse in another mode:
+  // its device changes are delivered after the change, not from here.
+  ++command_depth_;
+  in_change_hook_ = true;
+  try {
+    begin_hook_();
+  } catch (...) {
+    // The mouse goes on with the state it holds.
   }
+  in_change_hook_ = false;
+  --command_depth_;
 }
 
-void SimMouse::EndChange() {
-  if (--change_depth_ == 0 && end_hook_) {
-    try {
-      end_hook_();
-    } catch (...) {
+bool SimMouse::EndChange() {
+  bool kept = true;
+  if (change_depth_ == 1) {
+    // Still inside the change: a rollback's own plugs nest in it.
+    if (change_noted_ && change_hook_) kept = RunChangeHook();
+    change_noted_ = false;
+    if (scope_hooked_ && end_hook_) {
+      try {
+        end_hook_();
+      } catch (...) {
+      }
     }
+    scope_hooked_ = false;
   }
+  --change_depth_;
   mutex_.unlock();
+  return kept;
 }
 
 // ---- the platform's side ------------------------------------------------
@@ -400,7 +430,8 @@ HidResult SimMouse::SetFeature(const HidInterfaceInfo& info, uint8_t* buf, size_
     }
     pending_ = std::move(reply);
   }
-  if (!NoteChange() && r.ok) {
+  NoteChange();
+  if (!change.Finish() && r.ok) {
     // The change could not be kept (its state file was not written): the
     // mouse is as before it, and the command fails as a transfer does.
     r.ok = false;

@@ -143,30 +143,50 @@ class SimMouse {
   void RestoreFaults(const Faults& faults);
 
   // ---- change hook -------------------------------------------------------
-  // Called under the mouse's lock after every transfer, plug, mode change
-  // and input report, and by NoteChange; never from inside itself. It
+  // One change of a state shared with other processes is one path:
+  // lock, read again, change, write, unlock. The begin hook runs when the
+  // outermost change begins (a set-feature transfer, a plug, BeginChange)
+  // with the mouse's lock taken: a state file is locked and read again.
+  // NoteChange inside a change marks it for writing; the change hook runs
+  // once, when the outermost change ends, still under both locks, and
   // returns false when the change could not be kept (a state file that
-  // could not be written); the hook has then put the mouse back as it was,
-  // and a set-feature transfer that made the change fails.
+  // could not be written): the hook has then put the mouse back as it
+  // was, under the same locks, and the change fails. The end hook then
+  // releases the file's lock. Outside any change NoteChange runs the hook
+  // at once.
+  //
+  // Nothing a hook does runs the hooks again: a rollback that plugs the
+  // mouse back in nests inside the change, and the device changes it makes
+  // wait until no lock of the mouse is held (the next pause, or the end of
+  // the plug or control that made the change).
   void SetChangeHook(std::function<bool()> hook);
   bool NoteChange();
-  // Called under the mouse's lock when a change begins (a set-feature
-  // transfer, or BeginChange): a state file shared with other processes
-  // is locked and read again. The end hook runs when the outermost change
-  // ends (EndChange) and releases it.
   void SetChangeScopeHooks(std::function<void()> begin, std::function<void()> end);
   // Brackets a change made from outside a transfer (the simulated
-  // library's controls); nests. Each BeginChange needs its EndChange.
+  // library's controls); nests. Each BeginChange needs its EndChange,
+  // which returns whether the change was kept (true for an inner one: the
+  // outermost decides).
   void BeginChange();
-  void EndChange();
-  // BeginChange for as long as it lives.
+  bool EndChange();
+  // BeginChange for as long as it lives; Finish ends it early and says
+  // whether it was kept.
   struct ChangeScope {
     explicit ChangeScope(SimMouse* mouse) : mouse(mouse) { mouse->BeginChange(); }
-    ~ChangeScope() { mouse->EndChange(); }
+    ~ChangeScope() {
+      if (open) mouse->EndChange();
+    }
+    bool Finish() {
+      open = false;
+      return mouse->EndChange();
+    }
     ChangeScope(const ChangeScope&) = delete;
     ChangeScope& operator=(const ChangeScope&) = delete;
     SimMouse* mouse;
+    bool open = true;
   };
+  // Hands the device changes made so far to the sink, unless a command or
+  // a change is under way on this thread (then they wait, see above).
+  void DeliverUnlessInCommand();
 
   // ---- input reports -----------------------------------------------------
   // Queues one input report for the event collection's reader.
@@ -207,7 +227,7 @@ class SimMouse {
 
  private:
   void EmitChanges(device::DeviceChangeEvent::Kind kind, Mode mode);
-  void DeliverUnlessInCommand();
+  bool RunChangeHook();
 
   mutable std::recursive_mutex mutex_;
   VirtualClock clock_;
@@ -234,6 +254,8 @@ class SimMouse {
   bool in_change_hook_ = false;
   std::function<void()> begin_hook_, end_hook_;
   int change_depth_ = 0;
+  bool change_noted_ = false;  // the open change is to be written when it ends
+  bool scope_hooked_ = false;  // the open change ran the begin hook
   std::deque<uint32_t> scripted_get_failures_;
   std::vector<Transfer> transfers_;
   int list_count_ = 0;

@@ -311,9 +311,11 @@ LoadResult DeserializeState(SimMouse& mouse, const std::string& text, std::strin
   return LoadResult::kLoaded;
 }
 
+// One change of the mouse: under a state file's lock when it begins one,
+// nested (and without the hooks again) when it is part of a rollback.
 void ResetToFactoryFresh(SimMouse& mouse) {
   {
-    std::lock_guard<std::recursive_mutex> lock(mouse.mutex());
+    SimMouse::ChangeScope change(&mouse);
     mouse.settings().Reset();
     mouse.profiles().Reset();
     // The boot loader's model is left alone: it keeps nothing a user sees,
@@ -324,10 +326,12 @@ void ResetToFactoryFresh(SimMouse& mouse) {
     mouse.FailNextGets(0, 0);
     mouse.RestoreFaults(SimMouse::Faults{});
     mouse.RestoreInput({});
+    // A mouse already in application mode stays plugged in: a host's open
+    // link to it keeps working.
+    if (mouse.mode() != SimMouse::Mode::kApplication) mouse.Plug(SimMouse::Mode::kApplication);
+    mouse.NoteChange();
   }
-  // A mouse already in application mode stays plugged in: a host's open
-  // link to it keeps working.
-  if (mouse.mode() != SimMouse::Mode::kApplication) mouse.Plug(SimMouse::Mode::kApplication);
+  mouse.DeliverUnlessInCommand();
 }
 
 // ---- the file ---------------------------------------------------------------
@@ -465,10 +469,12 @@ void StateFile::CloseLock() {
 }
 
 // A change begins: the file is locked and, when another process wrote it
-// since this one last read or wrote it, read again.
+// since this one last read or wrote it, read again. The lock is the
+// change's own only when it was not held already (Use holds it while it
+// reads, and what it loads plugs the mouse).
 void StateFile::BeginChange() {
   if (!writing_ || path_.empty()) return;
-  TakeLock();
+  change_locked_ = !locked_ && TakeLock();
   std::string text, why;
   bool missing = false;
   if (!ReadStateText(path_, &text, &why, &missing) || text == disk_text_) return;
@@ -478,7 +484,11 @@ void StateFile::BeginChange() {
   }
 }
 
-void StateFile::EndChange() { ReleaseLock(); }
+// The change is written (Save, run by the mouse just before) and ends.
+void StateFile::EndChange() {
+  if (change_locked_) ReleaseLock();
+  change_locked_ = false;
+}
 
 // The mouse's lock is held only to switch what is followed: loading plugs
 // the mouse, which may deliver device changes to a listener, and that
@@ -573,20 +583,36 @@ bool StateFile::Use(const std::string& path) {
   return ok && message().empty();
 }
 
+// Runs when a change ends, under the mouse's lock and the file's (taken
+// when the change began), and writes the state: a temporary file, synced,
+// renamed over the old one, the folder synced. A write that fails puts the
+// mouse back as the file holds it, still under both locks: the mouse
+// nests what that takes inside the change and runs no hook again, so
+// nothing is locked twice and no device change is handed out under the
+// locks. A change made outside any change (none of the mouse's own) takes
+// the file's lock for the write alone.
 bool StateFile::Save() {
   std::lock_guard<std::recursive_mutex> lock(mouse_.mutex());
   if (!writing_ || path_.empty()) return true;
   std::string text = SerializeState(mouse_);
   if (text == disk_state_) return true;
+  const bool own_lock = !locked_ && TakeLock();
   std::string why;
-  if (WriteState(text, &why)) {
+  const bool written = WriteState(text, &why);
+  if (written) {
     disk_text_ = text;
     disk_state_ = std::move(text);
     Say("");
-    return true;
+  } else {
+    Say("the simulated mouse's state could not be written to " + path_ + ": " + why);
+    RollBack();
   }
-  Say("the simulated mouse's state could not be written to " + path_ + ": " + why);
-  // The change is not kept: the mouse goes back to what the file holds.
+  if (own_lock) ReleaseLock();
+  return written;
+}
+
+// The change is not kept: the mouse goes back to what the file holds.
+void StateFile::RollBack() {
   std::string ignored;
   if (disk_text_.empty() || DeserializeState(mouse_, disk_text_, &ignored) != LoadResult::kLoaded) {
     if (disk_state_.empty() ||
@@ -594,7 +620,6 @@ bool StateFile::Save() {
       ResetToFactoryFresh(mouse_);
     }
   }
-  return false;
 }
 
 bool StateFile::WriteState(const std::string& text, std::string* why) {

@@ -85,6 +85,7 @@ class StateFile {
   void ReleaseLock();
   void CloseLock();
   bool WriteState(const std::string& text, std::string* why);
+  void RollBack();
   void Say(std::string text);
 
   SimMouse& mouse_;
@@ -101,6 +102,7 @@ class StateFile {
   int lock_fd_ = -1;
 #endif
   bool locked_ = false;
+  bool change_locked_ = false;  // the open change took the lock
 };
 
 }  // namespace orvin::sim

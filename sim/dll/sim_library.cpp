@@ -234,16 +234,16 @@ uint32_t CopyOut(const std::string& text, char* out, uint32_t size) {
 template <typename Function>
 int32_t Change(Function change) {
   SimMouse& mouse = TheSimulation().mouse;
-  mouse.BeginChange();
   bool kept = false;
-  try {
+  {
+    SimMouse::ChangeScope scope(&mouse);
     change(mouse);
-    kept = mouse.NoteChange();
-  } catch (...) {
-    mouse.EndChange();
-    throw;
+    mouse.NoteChange();
+    kept = scope.Finish();
   }
-  mouse.EndChange();
+  // Device changes made by the control (a reset that plugs the mouse in)
+  // go out now that no lock of the mouse is held.
+  mouse.DeliverUnlessInCommand();
   return kept ? RESULT_OK : RESULT_FAILED;
 }
 
@@ -277,8 +277,7 @@ ORVIN_API(uint32_t) Sim_last_message(char* out, uint32_t size) {
 
 ORVIN_API(int32_t) Sim_reset(void) {
   try {
-    orvin::sim::ResetToFactoryFresh(TheSimulation().mouse);
-    return TheSimulation().mouse.NoteChange() ? RESULT_OK : RESULT_FAILED;
+    return Change([](SimMouse& mouse) { orvin::sim::ResetToFactoryFresh(mouse); });
   } catch (...) {
     return RESULT_FAILED;
   }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "settings/command_cases.h"
 
@@ -110,10 +112,16 @@ TEST_F(ProfileSlotTest, ProfileCountIsWrittenEvenWhenOutOfRange) {
 }
 
 TEST_F(ProfileSlotTest, QueriesPassByte16OnAndLeaveTheOutputAloneOnFailure) {
-  model().set_active_profile(9);  // no range test on the active profile
+  model().set_active_profile(5);  // the most profiles a mouse holds
   uint8_t out = 0;
   EXPECT_EQ(Get_current_profile_id(&out), RESULT_OK);
-  EXPECT_EQ(out, 9);
+  EXPECT_EQ(out, 5);
+  for (uint8_t none : {0, 6, 9}) {  // no mouse has such a profile
+    model().set_active_profile(none);
+    out = 0xEE;
+    EXPECT_EQ(Get_current_profile_id(&out), RESULT_FAILED) << +none;
+    EXPECT_EQ(out, 0xEE) << +none;
+  }
 
   for (auto query : {&Get_current_profile_id, &Get_number_of_profiles_in_mouse}) {
     out = 0xEE;
@@ -174,6 +182,128 @@ TEST_F(ProfileSlotTest, FactoryResetRestoresEverythingButTheFirmware) {
   uint16_t fw = 0;
   ASSERT_EQ(Get_fw_version(&fw), RESULT_OK);
   EXPECT_EQ(fw, 321);
+}
+
+// A mouse whose first accepted command answers carry the given byte 16
+// instead of their own, one per get-feature, as when another program's
+// answer reached us.
+class WrongAnswerPlatform : public sim::SimPlatform {
+ public:
+  using SimPlatform::SimPlatform;
+  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
+                                          device::OpenMode mode) override {
+    std::unique_ptr<device::HidDevice> dev = SimPlatform::Open(info, mode);
+    if (!dev) return dev;
+    return std::make_unique<Device>(std::move(dev), answers);
+  }
+  std::vector<uint8_t> answers;  // byte 16 of the next gets, in order
+
+ private:
+  class Device : public device::HidDevice {
+   public:
+    Device(std::unique_ptr<device::HidDevice> real, std::vector<uint8_t>& answers)
+        : real_(std::move(real)), answers_(answers) {}
+    bool GetAttributes(uint16_t* v, uint16_t* p) override { return real_->GetAttributes(v, p); }
+    bool GetCaps(uint16_t* page, uint16_t* usage) override { return real_->GetCaps(page, usage); }
+    device::HidResult SetFeature(uint8_t* buf, size_t len) override {
+      return real_->SetFeature(buf, len);
+    }
+    device::HidResult GetFeature(uint8_t* buf, size_t len) override {
+      const device::HidResult r = real_->GetFeature(buf, len);
+      if (r.ok && len == protocol::kCommandReportSize && !answers_.empty()) {
+        buf[protocol::kAnswerOffset] = answers_.front();
+        answers_.erase(answers_.begin());
+      }
+      return r;
+    }
+    int ReadInput(uint8_t* buf, size_t len, int ms) override {
+      return real_->ReadInput(buf, len, ms);
+    }
+
+   private:
+    std::unique_ptr<device::HidDevice> real_;
+    std::vector<uint8_t>& answers_;
+  };
+};
+
+class WrongAnswerTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    device::SetPlatform(&wrong_);
+    Close_device();
+    mouse_.settings().set_active_profile(2);
+    mouse_.settings().set_profile_count(3);
+  }
+  WrongAnswerPlatform wrong_{mouse_};
+};
+
+TEST_F(WrongAnswerTest, AnAnswerNoMouseCanGiveIsReadAgainAskedOnceMoreThenRefused) {
+  struct Case {
+    const char* name;
+    uint8_t (*query)(uint8_t*);
+    std::vector<uint8_t> answers;  // byte 16 of the first gets; then the mouse's own
+    uint8_t result;
+    uint8_t out;                   // 0xEE: left alone
+    std::vector<uint32_t> sleeps;  // the request's pauses, then the rereads' steps
+  };
+  const auto active = &Get_current_profile_id;
+  const auto count = &Get_number_of_profiles_in_mouse;
+  const Case cases[] = {
+      {"active, right", active, {}, RESULT_OK, 2, {50}},
+      {"active 5, a profile a mouse can have", active, {5}, RESULT_OK, 5, {50}},
+      {"active 0 once", active, {0}, RESULT_OK, 2, {50, 30}},
+      {"active 6, then 0 twice", active, {6, 0, 0}, RESULT_OK, 2, {50, 30, 60, 90}},
+      // Wrong through the rereads: asked once more.
+      {"active 0 four times", active, {0, 0, 0, 0}, RESULT_OK, 2, {50, 30, 60, 90, 50}},
+      {"active 0 five times", active, {0, 0, 0, 0, 0}, RESULT_FAILED, 0xEE, {50, 30, 60, 90, 50}},
+      {"active 255 five times",
+       active,
+       {255, 255, 255, 255, 255},
+       RESULT_FAILED,
+       0xEE,
+       {50, 30, 60, 90, 50}},
+      {"count, right", count, {}, RESULT_OK, 3, {50, 10}},
+      {"count 0 once", count, {0}, RESULT_OK, 3, {50, 10, 30}},
+      {"count 6 four times", count, {6, 6, 6, 6}, RESULT_OK, 3, {50, 10, 30, 60, 90, 50, 10}},
+      // Still wrong: written all the same, and 20.
+      {"count 0 five times",
+       count,
+       {0, 0, 0, 0, 0},
+       RESULT_FAILED,
+       0,
+       {50, 10, 30, 60, 90, 50, 10}},
+      {"count 6 five times",
+       count,
+       {6, 6, 6, 6, 6},
+       RESULT_FAILED,
+       6,
+       {50, 10, 30, 60, 90, 50, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wrong_.answers = c.answers;
+    mouse_.ClearLog();
+    uint8_t out = 0xEE;
+    EXPECT_EQ(c.query(&out), c.result);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(sleeps(), c.sleeps);
+    EXPECT_TRUE(wrong_.answers.empty());
+  }
+}
+
+TEST_F(WrongAnswerTest, ARereadThatIsRefusedOrBusyIsNotTaken) {
+  // The first answer is wrong; the rereads see a refusal, then busy
+  // answers that clear, and only an accepted right answer is taken.
+  wrong_.answers = {0};
+  mouse_.ClearLog();
+  mouse_.ScriptStatuses({1, 0, 3, 1});
+  uint8_t out = 0xEE;
+  EXPECT_EQ(Get_current_profile_id(&out), RESULT_OK);
+  EXPECT_EQ(out, 2);
+  // 30 after the wrong answer, 60 after the refused one; the busy one is
+  // read again at once (the receive's own first busy step is 0 ms).
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{50, 30, 60}));
 }
 
 }  // namespace

@@ -4,15 +4,23 @@
 // file; faults called up give the results a real mouse's failures give.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <csignal>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -457,6 +465,115 @@ TEST_F(SimStateTest, AChangeWhoseStateCannotBeWrittenFailsAndIsNotKept) {
   EXPECT_NE(state.message().find("could not be written"), std::string::npos) << state.message();
   EXPECT_EQ(Read(1).data->reportRate, before);  // the mouse is as it was
 }
+
+#ifndef _WIN32
+// Every file this process writes is cut off past a few bytes, as on a full
+// disk: the write fails (EFBIG) instead of the process being stopped.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = 256;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A change whose save fails is put back while the change still holds the
+// mouse's lock and the file's: nothing takes either again, no device
+// change reaches a listener under them, and both are free afterwards.
+TEST_F(SimStateTest, AFailedSaveLeavesTheStateAsItWasAndFailsTheChange) {
+  StateFile state(mouse());
+  ASSERT_TRUE(state.Use(file_));
+  ASSERT_EQ(Set_polling_rate(1, 125), RESULT_OK);
+  ASSERT_EQ(Set_led_off(), RESULT_OK);
+  const std::string file_before = FileText(file_);
+  const std::string state_before = sim::SerializeState(mouse());
+  ASSERT_NE(file_before, "");
+
+  std::atomic<int> delivered{0}, under_lock{0};
+  mouse().SetDeviceChangeSink([&](const device::DeviceChangeEvent&) {
+    ++delivered;
+    const bool free = std::async(std::launch::async, [&] {
+                        if (!mouse().mutex().try_lock()) return false;
+                        mouse().mutex().unlock();
+                        return true;
+                      }).get();
+    if (!free) ++under_lock;
+  });
+
+  struct Case {
+    const char* name;
+    std::function<bool()> change;  // true when the change reported success
+    int deliveries;                // device changes handed out afterwards
+  };
+  const Case cases[] = {
+      {"a command", [] { return Set_polling_rate(1, 500) == RESULT_OK; }, 0},
+      {"a stored lighting", [] { return Set_led_on() == RESULT_OK; }, 0},
+      // The rollback plugs the mouse back in: removal and arrival of both
+      // interfaces, handed out after the locks are let go.
+      {"an unplug",
+       [&] {
+         mouse().Unplug();
+         return mouse().mode() != SimMouse::Mode::kApplication;
+       },
+       4},
+      {"a reset to the factory state",
+       [&] {
+         sim::ResetToFactoryFresh(mouse());
+         return sim::SerializeState(mouse()) != state_before;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delivered = 0;
+    bool reported = false;
+    {
+      FileSizeLimit full_disk;
+      reported = c.change();
+    }
+    mouse().DeliverDeviceChanges();
+    EXPECT_FALSE(reported);
+    EXPECT_NE(state.message().find("could not be written"), std::string::npos) << state.message();
+    EXPECT_EQ(sim::SerializeState(mouse()), state_before);
+    EXPECT_EQ(FileText(file_), file_before);
+    EXPECT_EQ(delivered, c.deliveries);
+    EXPECT_EQ(under_lock, 0);
+    // The file's lock is free: another open of it takes it at once.
+    const int fd = ::open((file_ + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+  }
+  mouse().SetDeviceChangeSink(nullptr);
+
+  // The disk has room again: the next change is written (on a new link:
+  // the unplug and its rollback made the mouse leave and come back).
+  Close_device();
+  ASSERT_EQ(Set_polling_rate(1, 500), RESULT_OK);
+  EXPECT_EQ(state.message(), "");
+  EXPECT_NE(FileText(file_), file_before);
+}
+#endif
 
 // ---- faults on call ---------------------------------------------------------------
 

@@ -119,25 +119,56 @@ TEST_F(FileWriteTest, ALinkPlantedAtATemporaryNameIsNotFollowed) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target_)));
 }
 
-TEST_F(FileWriteTest, TemporariesOfWritersThatNoLongerRunAreRemoved) {
-  // A PID that ran and ended: a child made and waited for.
+// A PID that ran and ended: a child made and waited for.
+std::string DeadPid() {
   const pid_t child = fork();
   if (child == 0) _exit(0);
-  ASSERT_GT(child, 0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  const std::string dead = ".backup.json.orvin-tmp." + std::to_string(child) + ".0123456789abcdef";
-  // PID 1 runs: its temporary is being written.
-  const std::string running = ".other.json.orvin-tmp.1.fedcba9876543210";
-  // Not of the pattern: a file of the user's own.
-  const std::string mine = ".backup.json.orvin-tmp.notes";
-  for (const std::string& name : {dead, running, mine}) {
-    std::ofstream(folder_ / name) << "partial";
+  EXPECT_GT(child, 0);
+  EXPECT_EQ(waitpid(child, nullptr, 0), child);
+  return std::to_string(child);
+}
+
+TEST_F(FileWriteTest, TemporariesOfWritersThatNoLongerRunAreRemoved) {
+  enum class Kind { kFile, kFolder, kLink };
+  struct Case {
+    std::string name;
+    Kind kind;
+    bool removed;
+  };
+  const std::string dead = DeadPid(), dead2 = DeadPid(), dead3 = DeadPid();
+  const std::string own = std::to_string(getpid());
+  const Case cases[] = {
+      {".backup.json.orvin-tmp." + dead + ".0123456789abcdef", Kind::kFile, true},
+      // PID 1 runs: its temporary is being written.
+      {".other.json.orvin-tmp.1.fedcba9876543210", Kind::kFile, false},
+      // Not of the pattern: a file of the user's own.
+      {".backup.json.orvin-tmp.notes", Kind::kFile, false},
+      // Earlier versions' temporary of this very file, its writer gone.
+      {"backup.json.tmp" + dead, Kind::kFile, true},
+      {"backup.json.tmp1", Kind::kFile, false},       // its writer runs
+      {"backup.json.tmp" + own, Kind::kFile, false},  // this process's
+      {"other.json.tmp" + dead, Kind::kFile, false},  // not the file written
+      {"backup.json.tmp" + dead + "x", Kind::kFile, false},
+      {"backup.json.tmp", Kind::kFile, false},
+      {"backup.json.tmp0" + dead, Kind::kFile, false},
+      {"backup.json.tmp" + dead2, Kind::kFolder, false},  // only regular files
+      {"backup.json.tmp" + dead3, Kind::kLink, false},
+  };
+  const std::string victim = (folder_ / "victim").string();
+  { std::ofstream(victim) << "untouched"; }
+  for (const Case& c : cases) {
+    switch (c.kind) {
+      case Kind::kFile: std::ofstream(folder_ / c.name) << "partial"; break;
+      case Kind::kFolder: fs::create_directory(folder_ / c.name); break;
+      case Kind::kLink: fs::create_symlink(victim, folder_ / c.name); break;
+    }
   }
   forms::WriteTextFile(target_, "new");
-  EXPECT_FALSE(fs::exists(folder_ / dead));
-  EXPECT_TRUE(fs::exists(folder_ / running));
-  EXPECT_TRUE(fs::exists(folder_ / mine));
   EXPECT_EQ(Read(target_), "new");
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder_ / c.name)), !c.removed) << c.name;
+  }
+  EXPECT_EQ(Read(victim), "untouched");
 }
 
 TEST_F(FileWriteTest, AFullStandardOutputIsAWriteError) {
