@@ -70,6 +70,9 @@ function(orvin_windows_resources target description)
     set(ORVIN_RC_ICON "1 ICON \"${ORVIN_WIN_ICON}\"")
     set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc APPEND PROPERTY
       OBJECT_DEPENDS ${ORVIN_WIN_ICON})
+    # The icon is made by a rule of the top folder, which a target of another
+    # folder cannot see by the file alone: order it by the target.
+    add_dependencies(${target} orvin_win_icon)
   endif()
   configure_file(${ORVIN_WIN_DIR}/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
