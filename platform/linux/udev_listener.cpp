@@ -131,7 +131,7 @@ void ListenerThread(std::unique_ptr<Listener> l) {
       fds[i].events = POLLIN;
     }
     // The change watch sleeps in the same poll: no wake-up of its own.
-    fds[2].fd = l->changes ? l->changes->fd() : -1;
+    fds[2].fd = l->changes ? l->changes->waitable() : -1;
     fds[2].events = POLLIN;
     for (;;) {
       const int r = poll(fds, 3, merger.MsUntilNextExpiry(NowMs()));

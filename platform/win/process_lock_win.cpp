@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: MIT
-// The shared lock on Windows: a named mutex of the session, derived from
-// the interface path. A mutex whose holder died is handed over as
-// abandoned, which counts as taken. The change stamp has no Windows form
-// here: the listener's notice of another program's change is Linux's.
+// The shared lock and change stamp on Windows: a named mutex of the
+// session, derived from the interface path (a mutex whose holder died is
+// handed over as abandoned, which counts as taken), and the stamp a file
+// in the user's runtime folder (platform/win/change_stamp_win.h).
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "device/process_lock.h"
 #include "device/thread_annotations.h"
+#include "platform/win/change_stamp_win.h"
+#include "platform/win/hid_class.h"
 
 namespace orvin::device {
 namespace {
 
-// Names of the session's namespace: "Local\" and at most MAX_PATH
-// characters, no backslash after the prefix. Paths differ only in case on
+constexpr char kFileIdentityPrefix[] = "file:";
+
+// A name of the identity that both a kernel object and a file may carry:
+// "orvin-<kind>-<sum>-<tail>", no backslash. Paths differ only in case on
 // Windows, so the name is lower-case; a long path keeps its tail (the
-// instance and interface parts) and a sum of the whole.
-std::string ObjectName(const char* kind, const std::string& identity) {
+// instance and interface parts, at most keep characters) and a sum of the
+// whole.
+std::string SharedName(const char* kind, const std::string& identity, size_t keep) {
   std::string name;
   uint32_t sum = 2166136261u;
   for (char c : identity) {
@@ -30,23 +37,56 @@ std::string ObjectName(const char* kind, const std::string& identity) {
                        l == '-' || l == '_' || l == '{' || l == '}';
     name += plain ? l : '_';
   }
-  constexpr size_t kKeep = 160;
-  if (name.size() > kKeep) name = name.substr(name.size() - kKeep);
+  if (name.size() > keep) name = name.substr(name.size() - keep);
   char hex[9];
   for (int i = 0; i < 8; ++i) hex[i] = "0123456789abcdef"[(sum >> (28 - 4 * i)) & 0xF];
   hex[8] = '\0';
-  return std::string("Local\\orvin-") + kind + "-" + hex + "-" + name;
+  return std::string("orvin-") + kind + "-" + hex + "-" + name;
 }
+
+// The mutex's name in the session's namespace (after "Local\", at most MAX_PATH
+// characters in all); it must stay as it is, or a host of this version and
+// one of the last would not keep apart.
+constexpr size_t kMutexTail = 160;
+// A stamp's file name: short enough that the temporary folder's path and
+// the name stay within MAX_PATH.
+constexpr size_t kStampTail = 96;
 
 }  // namespace
 
-std::string RuntimeFolder() { return std::string(); }
+std::string RuntimeFolder() {
+  // The user's temporary folder: the user's own, and no state that must
+  // survive a clean-up.
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) return std::string();
+  std::wstring folder(temp, n);
+  if (folder.back() != L'\\') folder += L'\\';
+  folder += L"orvin";
+  if (CreateDirectoryW(folder.c_str(), nullptr) == 0) {
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    // Only a folder, not a link to somewhere else.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return std::string();
+    }
+  }
+  return win::WideToUtf8(folder.c_str());
+}
 
 SharedPlaces PlacesFor(const std::string& identity) {
   SharedPlaces places;
   if (identity.empty()) return places;
-  places.mutex_name = ObjectName("lock", identity);
-  places.event_name = ObjectName("changed", identity);
+  places.mutex_name = "Local\\" + SharedName("lock", identity, kMutexTail);
+  const std::string folder = RuntimeFolder();
+  if (!folder.empty()) {
+    const bool file = identity.rfind(kFileIdentityPrefix, 0) == 0;
+    places.stamp_file =
+        folder + "\\" +
+        SharedName(file ? win::kFileStampKind : win::kDeviceStampKind, identity, kStampTail) +
+        win::kStampSuffix;
+  }
   return places;
 }
 
@@ -112,6 +152,37 @@ void ProcessLock::Unlock() {
 
 int32_t ProcessLock::HolderPid() const { return 0; }
 
-bool WriteChangeStamp(const SharedPlaces&) { return false; }
+bool WriteChangeStamp(const SharedPlaces& places) {
+  if (places.stamp_file.empty()) return false;
+  const std::wstring path = win::Utf8ToWide(places.stamp_file.c_str());
+  if (path.empty()) return false;
+  // Shared every way: a watch may be reading it, another writer writing.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // The writer's process id, which a watch of the same process ignores,
+  // then the time of the change (100 ns since 1601), one more than this
+  // process's last stamp at least: every stamp's text differs from the one
+  // before, which is what a watch compares.
+  static std::atomic<uint64_t> last{0};
+  FILETIME now = {};
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t time = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  uint64_t before = last.load();
+  uint64_t count = 0;
+  do {
+    count = time > before ? time : before + 1;
+  } while (!last.compare_exchange_weak(before, count));
+  char text[48];
+  const int n = std::snprintf(text, sizeof text, "%010lu %020llu\n",
+                              static_cast<unsigned long>(GetCurrentProcessId()),
+                              static_cast<unsigned long long>(count));
+  DWORD written = 0;
+  bool ok = n > 0 && WriteFile(file, text, static_cast<DWORD>(n), &written, nullptr) != 0 &&
+            written == static_cast<DWORD>(n);
+  if (CloseHandle(file) == 0) ok = false;
+  return ok;
+}
 
 }  // namespace orvin::device
