@@ -8,12 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
+#include <memory>
+#include <new>
 #include <string>
-#include <thread>
 
 #include "device/process_lock.h"
-#include "device/thread_annotations.h"
+#include "device/system_lock.h"
 #include "platform/win/change_stamp_win.h"
 #include "platform/win/hid_class.h"
 
@@ -90,64 +90,37 @@ SharedPlaces PlacesFor(const std::string& identity) {
   return places;
 }
 
-struct ProcessLock::System {
-  Mutex mutex;
-  bool opened ORVIN_GUARDED_BY(mutex) = false;
-  HANDLE handle ORVIN_GUARDED_BY(mutex) = nullptr;
-  int depth ORVIN_GUARDED_BY(mutex) = 0;
-  std::thread::id holder ORVIN_GUARDED_BY(mutex);
-  // A named mutex belongs to the thread that waited for it: only that
-  // thread releases it.
-};
+namespace {
 
-ProcessLock::ProcessLock(SharedPlaces places)
-    : places_(std::move(places)), system_(std::make_unique<System>()) {}
-
-ProcessLock::~ProcessLock() {
-  MutexLock lock(system_->mutex);
-  // A mutex still owned is abandoned by this handle's close only when its
-  // thread ends; the owner releases it first where it can.
-  if (system_->handle != nullptr) {
-    if (system_->depth > 0 && system_->holder == std::this_thread::get_id()) {
-      ReleaseMutex(system_->handle);
-    }
-    CloseHandle(system_->handle);
-  }
-}
-
-LockTry ProcessLock::TryLock() {
-  System& s = *system_;
-  MutexLock lock(s.mutex);
-  const std::thread::id me = std::this_thread::get_id();
-  if (s.depth > 0) {
-    if (s.holder != me) return LockTry::kBusyHere;
-    ++s.depth;
-    return LockTry::kTaken;
-  }
-  if (!s.opened) {
-    s.opened = true;
-    if (!places_.mutex_name.empty()) {
-      s.handle = CreateMutexA(nullptr, FALSE, places_.mutex_name.c_str());
-    }
-  }
-  if (s.handle != nullptr) {
-    const DWORD r = WaitForSingleObject(s.handle, 0);
-    if (r == WAIT_TIMEOUT) return LockTry::kBusy;
+// A named mutex of the session. It belongs to the thread that waited for
+// it, which ProcessLock ensures releases it; one abandoned by a holder
+// that died is handed over as abandoned, which counts as taken.
+class NamedMutexLock : public SystemLock {
+ public:
+  explicit NamedMutexLock(HANDLE handle) : handle_(handle) {}
+  ~NamedMutexLock() override { CloseHandle(handle_); }
+  NamedMutexLock(const NamedMutexLock&) = delete;
+  NamedMutexLock& operator=(const NamedMutexLock&) = delete;
+  bool TryTake() override {
     // WAIT_OBJECT_0, or WAIT_ABANDONED from a holder that died; a failed
     // wait keeps nothing apart but must not stop the command.
+    return WaitForSingleObject(handle_, 0) != WAIT_TIMEOUT;
   }
-  s.depth = 1;
-  s.holder = me;
-  return LockTry::kTaken;
-}
+  void Release() override { ReleaseMutex(handle_); }
 
-void ProcessLock::Unlock() {
-  System& s = *system_;
-  MutexLock lock(s.mutex);
-  if (s.depth == 0 || s.holder != std::this_thread::get_id()) return;
-  if (--s.depth > 0) return;
-  s.holder = std::thread::id();
-  if (s.handle != nullptr) ReleaseMutex(s.handle);
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<SystemLock> OpenSystemLock(const SharedPlaces& places) noexcept {
+  if (places.mutex_name.empty()) return nullptr;
+  const HANDLE handle = CreateMutexA(nullptr, FALSE, places.mutex_name.c_str());
+  if (handle == nullptr) return nullptr;
+  std::unique_ptr<SystemLock> lock(new (std::nothrow) NamedMutexLock(handle));
+  if (!lock) CloseHandle(handle);
+  return lock;
 }
 
 int32_t ProcessLock::HolderPid() const { return 0; }
