@@ -11,11 +11,11 @@
 // in fixed width, written in place.
 #pragma once
 
-namespace orvin::device::win {
+namespace orvin::platform::win {
 
 constexpr wchar_t kDeviceStampPattern[] = L"orvin-device-*.changed";
 constexpr char kDeviceStampKind[] = "device";
 constexpr char kFileStampKind[] = "file";
 constexpr char kStampSuffix[] = ".changed";
 
-}  // namespace orvin::device::win
+}  // namespace orvin::platform::win

@@ -77,7 +77,7 @@ bool ReadStamps(ChangeWatch::System& s, bool report) {
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
       const std::wstring name = found.cFileName;
       // A pattern matches short names too: only a stamp's own name counts.
-      if (!EndsWith(name, device::win::kStampSuffix)) continue;
+      if (!EndsWith(name, platform::win::kStampSuffix)) continue;
       const auto before = s.seen.find(name);
       std::string text = StampText(s.folder + L"\\" + name);
       if (text.empty()) {
@@ -98,7 +98,7 @@ bool ReadStamps(ChangeWatch::System& s, bool report) {
 std::unique_ptr<ChangeWatch::System> OpenWatch(const std::string& folder, std::wstring pattern) {
   if (folder.empty() || pattern.empty()) return nullptr;
   auto s = std::make_unique<ChangeWatch::System>();
-  s->folder = device::win::Utf8ToWide(folder.c_str());
+  s->folder = platform::win::Utf8ToWide(folder.c_str());
   if (s->folder.empty()) return nullptr;
   s->pattern = std::move(pattern);
   // A stamp is written in place (its last-write time and, when it is new,
@@ -116,7 +116,7 @@ ChangeWatch::ChangeWatch(std::unique_ptr<System> system) : system_(std::move(sys
 
 std::unique_ptr<ChangeWatch> ChangeWatch::OfRuntimeFolder() {
   std::unique_ptr<System> system =
-      OpenWatch(device::RuntimeFolder(), device::win::kDeviceStampPattern);
+      OpenWatch(device::RuntimeFolder(), platform::win::kDeviceStampPattern);
   if (!system) return nullptr;
   return std::unique_ptr<ChangeWatch>(new ChangeWatch(std::move(system)));
 }
@@ -125,7 +125,7 @@ std::unique_ptr<ChangeWatch> ChangeWatch::OfStampFile(const std::string& stamp_f
   const size_t slash = stamp_file.find_last_of("\\/");
   if (slash == std::string::npos || slash + 1 == stamp_file.size()) return nullptr;
   std::unique_ptr<System> system = OpenWatch(
-      stamp_file.substr(0, slash), device::win::Utf8ToWide(stamp_file.substr(slash + 1).c_str()));
+      stamp_file.substr(0, slash), platform::win::Utf8ToWide(stamp_file.substr(slash + 1).c_str()));
   if (!system) return nullptr;
   return std::unique_ptr<ChangeWatch>(new ChangeWatch(std::move(system)));
 }

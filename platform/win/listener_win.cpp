@@ -15,7 +15,7 @@
 #include "notify/system_listener.h"
 #include "platform/win/hid_class.h"
 
-namespace orvin::notify::win {
+namespace orvin::platform::win {
 namespace {
 
 using device::DeviceChangeEvent;
@@ -122,7 +122,7 @@ bool DispatchQueuedMessages() {
 // time-out: the thread wakes only when a device arrives or goes or a stamp
 // is written. false on WM_QUIT; true when the wait itself failed, after
 // which the messages go on without the watch.
-bool WaitForMessagesAndStamps(const DeviceChangeSink& sink, ChangeWatch* changes) {
+bool WaitForMessagesAndStamps(const DeviceChangeSink& sink, notify::ChangeWatch* changes) {
   for (;;) {
     // Asked for each time: a watch whose folder went changes its handle.
     HANDLE handle = changes->waitable();
@@ -150,9 +150,9 @@ DWORD WINAPI ListenerThread(LPVOID param) {
   RegisterHidNotifications(hwnd);
   // Other programs' change stamps; without the watch the thread runs its
   // messages alone.
-  std::unique_ptr<ChangeWatch> changes;
+  std::unique_ptr<notify::ChangeWatch> changes;
   try {
-    changes = ChangeWatch::OfRuntimeFolder();
+    changes = notify::ChangeWatch::OfRuntimeFolder();
   } catch (...) {
   }
   const bool quit = changes && !WaitForMessagesAndStamps(*sink, changes.get());
@@ -191,7 +191,7 @@ DeviceChangeEvent DecodeDeviceChange(WPARAM event, LPARAM notification) {
   const auto* path = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header)->dbcc_name;
   size_t len = 0;
   while (len < max_chars && path[len] != L'\0') ++len;
-  decoded.path = device::win::WideToUtf8(std::wstring(path, len).c_str());
+  decoded.path = platform::win::WideToUtf8(std::wstring(path, len).c_str());
   return decoded;
 }
 
@@ -217,12 +217,12 @@ bool StartListenerThread(DeviceChangeSink sink) {
   return true;
 }
 
-}  // namespace orvin::notify::win
+}  // namespace orvin::platform::win
 
 namespace orvin::notify {
 
 bool StartSystemListener(device::DeviceChangeSink sink) {
-  return win::StartListenerThread(std::move(sink));
+  return platform::win::StartListenerThread(std::move(sink));
 }
 
 }  // namespace orvin::notify

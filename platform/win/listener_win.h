@@ -17,7 +17,7 @@
 
 #include "device/platform.h"
 
-namespace orvin::notify::win {
+namespace orvin::platform::win {
 
 // Window class of the listener window: this prefix and the address of the
 // library's module, so that every copy of the library in a process
@@ -42,4 +42,4 @@ HWND ListenerWindow();
 // Kind::kOther and its parameter is not read.
 device::DeviceChangeEvent DecodeDeviceChange(WPARAM event, LPARAM notification);
 
-}  // namespace orvin::notify::win
+}  // namespace orvin::platform::win

@@ -72,7 +72,7 @@ std::string RuntimeFolder() {
       return std::string();
     }
   }
-  return win::WideToUtf8(folder.c_str());
+  return platform::win::WideToUtf8(folder.c_str());
 }
 
 SharedPlaces PlacesFor(const std::string& identity) {
@@ -84,8 +84,9 @@ SharedPlaces PlacesFor(const std::string& identity) {
     const bool file = identity.rfind(kFileIdentityPrefix, 0) == 0;
     places.stamp_file =
         folder + "\\" +
-        SharedName(file ? win::kFileStampKind : win::kDeviceStampKind, identity, kStampTail) +
-        win::kStampSuffix;
+        SharedName(file ? platform::win::kFileStampKind : platform::win::kDeviceStampKind, identity,
+                   kStampTail) +
+        platform::win::kStampSuffix;
   }
   return places;
 }
@@ -127,7 +128,7 @@ int32_t ProcessLock::HolderPid() const { return 0; }
 
 bool WriteChangeStamp(const SharedPlaces& places) {
   if (places.stamp_file.empty()) return false;
-  const std::wstring path = win::Utf8ToWide(places.stamp_file.c_str());
+  const std::wstring path = platform::win::Utf8ToWide(places.stamp_file.c_str());
   if (path.empty()) return false;
   // Shared every way: a watch may be reading it, another writer writing.
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,

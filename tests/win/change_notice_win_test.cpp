@@ -145,7 +145,7 @@ class WindowStampPlatform : public sim::SimPlatform {
  public:
   using sim::SimPlatform::SimPlatform;
   bool StartDeviceNotifications(device::DeviceChangeSink sink) override {
-    return notify::win::StartListenerThread(std::move(sink));
+    return platform::win::StartListenerThread(std::move(sink));
   }
 };
 
@@ -172,7 +172,7 @@ class ListenerStampTest : public SimTest {
   }
   void TearDown() override {
     // The folders stay: the listener watches one of them to the end.
-    DeleteFileW(device::win::Utf8ToWide(places_.stamp_file.c_str()).c_str());
+    DeleteFileW(platform::win::Utf8ToWide(places_.stamp_file.c_str()).c_str());
     SimTest::TearDown();
   }
   // Writes a stamp as process pid would.
@@ -181,7 +181,7 @@ class ListenerStampTest : public SimTest {
     char text[48];
     std::snprintf(text, sizeof text, "%010lu %020llu\n", pid, ++count);
     const HANDLE file =
-        CreateFileW(device::win::Utf8ToWide(places_.stamp_file.c_str()).c_str(), GENERIC_WRITE,
+        CreateFileW(platform::win::Utf8ToWide(places_.stamp_file.c_str()).c_str(), GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -213,7 +213,7 @@ TEST_F(ListenerStampTest, AnotherProgramsStampIsReportedOnceAndThisProcesssNever
   const std::string file_stamp = device::PlacesFor("file:C:\\mouse.state").stamp_file;
   ASSERT_EQ(file_stamp.rfind(device::RuntimeFolder(), 0), 0u);
   {
-    const HANDLE file = CreateFileW(device::win::Utf8ToWide(file_stamp.c_str()).c_str(),
+    const HANDLE file = CreateFileW(platform::win::Utf8ToWide(file_stamp.c_str()).c_str(),
                                     GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
@@ -221,7 +221,7 @@ TEST_F(ListenerStampTest, AnotherProgramsStampIsReportedOnceAndThisProcesssNever
     CloseHandle(file);
   }
   EXPECT_TRUE(CodesWithin(500).empty());
-  DeleteFileW(device::win::Utf8ToWide(file_stamp.c_str()).c_str());
+  DeleteFileW(platform::win::Utf8ToWide(file_stamp.c_str()).c_str());
   device::SharedPlaces own;
   own.stamp_file = places_.stamp_file;
   ASSERT_TRUE(device::WriteChangeStamp(own));
