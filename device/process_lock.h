@@ -13,8 +13,10 @@
 //     not a node (a libusb path, the simulated mouse) locks a file instead:
 //     beside the simulated mouse's state file, or in the user's runtime
 //     folder.
-//   Windows: a named mutex derived from the device's interface path; an
-//     abandoned mutex (its holder died) is taken at once.
+//   Windows: a named mutex derived from the device's interface path (or
+//     the state file's); an abandoned mutex (its holder died) is taken at
+//     once. The stamps are files in the user's runtime folder, named from
+//     the same path (platform/win/change_stamp_win.h).
 //
 // The lock is also held by the process in the sense of its threads: a
 // thread of the same process that finds it held by another thread sees
@@ -35,15 +37,15 @@ namespace orvin::device {
 struct SharedPlaces {
   std::string lock_node;   // a node locked through a second descriptor
   std::string lock_file;   // otherwise a lock file, created if need be
-  std::string stamp_file;  // the change stamp (Linux)
+  std::string stamp_file;  // the change stamp, a file
   std::string mutex_name;  // the named mutex (Windows)
-  std::string event_name;  // the named change event (Windows)
 };
 SharedPlaces PlacesFor(const std::string& identity);
 
 // The user's runtime folder for the library's shared files, created on
-// first use: $XDG_RUNTIME_DIR/orvin, else /tmp/orvin-<uid>. Empty when
-// neither can be had. (Linux.)
+// first use: $XDG_RUNTIME_DIR/orvin, else /tmp/orvin-<uid> (Linux); orvin
+// in the user's temporary folder (Windows). Empty when it cannot be had,
+// and always in the page.
 std::string RuntimeFolder();
 
 enum class LockTry {

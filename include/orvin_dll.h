@@ -696,8 +696,9 @@ ORVIN_API(int32_t) Device_change_message(DeviceChangeCallback callback);
  * another program (another process with this library) changed the mouse:
  * a setting, a profile, the buttons, the active profile, a firmware
  * update. It comes within a second of the change, without any traffic to
- * the mouse (Linux: a change stamp in the user's runtime folder, watched
- * with inotify; Windows: a named event), never for this process's own
+ * the mouse (a change stamp in the user's runtime folder, watched with
+ * inotify on Linux and a directory change notification on Windows), never
+ * for this process's own
  * changes, and carries no detail: the host reads again what it shows.
  * Changes made by a program of another user, or by a web page, are not
  * reported.

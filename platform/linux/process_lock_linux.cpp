@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <memory>
+#include <new>
 #include <string>
-#include <thread>
 
 #include "device/process_lock.h"
-#include "device/thread_annotations.h"
+#include "device/system_lock.h"
 
 namespace orvin::device {
 namespace {
@@ -96,65 +96,43 @@ SharedPlaces PlacesFor(const std::string& identity) {
   return places;
 }
 
-struct ProcessLock::System {
-  Mutex mutex;
-  bool opened ORVIN_GUARDED_BY(mutex) = false;
-  int fd ORVIN_GUARDED_BY(mutex) = -1;
-  int depth ORVIN_GUARDED_BY(mutex) = 0;
-  std::thread::id holder ORVIN_GUARDED_BY(mutex);
-};
+namespace {
 
-ProcessLock::ProcessLock(SharedPlaces places)
-    : places_(std::move(places)), system_(std::make_unique<System>()) {}
-
-ProcessLock::~ProcessLock() {
-  MutexLock lock(system_->mutex);
-  // Closing the descriptor drops the lock, held or not.
-  if (system_->fd >= 0) close(system_->fd);
-}
-
-LockTry ProcessLock::TryLock() {
-  System& s = *system_;
-  MutexLock lock(s.mutex);
-  const std::thread::id me = std::this_thread::get_id();
-  if (s.depth > 0) {
-    if (s.holder != me) return LockTry::kBusyHere;
-    ++s.depth;
-    return LockTry::kTaken;
-  }
-  if (!s.opened) {
-    s.opened = true;
-    if (!places_.lock_node.empty()) {
-      // Read-only is enough for flock; the node stays the device's own.
-      s.fd = OpenRetrying(places_.lock_node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    } else if (!places_.lock_file.empty()) {
-      s.fd =
-          OpenRetrying(places_.lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-  }
-  if (s.fd >= 0) {
+// flock on a descriptor of the node (or the lock file): the kernel drops
+// it when the descriptor closes, so also when its holder dies.
+class FlockLock : public SystemLock {
+ public:
+  explicit FlockLock(int fd) : fd_(fd) {}
+  ~FlockLock() override { close(fd_); }
+  FlockLock(const FlockLock&) = delete;
+  FlockLock& operator=(const FlockLock&) = delete;
+  bool TryTake() override {
     int r = 0;
     do {
-      r = flock(s.fd, LOCK_EX | LOCK_NB);
+      r = flock(fd_, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
-    if (r != 0 && errno == EWOULDBLOCK) return LockTry::kBusy;
-    // Any other failure (a file system without locks) keeps nothing apart
-    // but must not stop the command.
+    return r == 0 || errno != EWOULDBLOCK;
   }
-  s.depth = 1;
-  s.holder = me;
-  return LockTry::kTaken;
-}
+  void Release() override { flock(fd_, LOCK_UN); }
 
-void ProcessLock::Unlock() {
-  System& s = *system_;
-  MutexLock lock(s.mutex);
-  // Only the holder releases: a thread whose lock went with its handle
-  // never frees the next holder's.
-  if (s.depth == 0 || s.holder != std::this_thread::get_id()) return;
-  if (--s.depth > 0) return;
-  s.holder = std::thread::id();
-  if (s.fd >= 0) flock(s.fd, LOCK_UN);
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<SystemLock> OpenSystemLock(const SharedPlaces& places) noexcept {
+  int fd = -1;
+  if (!places.lock_node.empty()) {
+    // Read-only is enough for flock; the node stays the device's own.
+    fd = OpenRetrying(places.lock_node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  } else if (!places.lock_file.empty()) {
+    fd = OpenRetrying(places.lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) return nullptr;
+  std::unique_ptr<SystemLock> lock(new (std::nothrow) FlockLock(fd));
+  if (!lock) close(fd);
+  return lock;
 }
 
 int32_t ProcessLock::HolderPid() const {

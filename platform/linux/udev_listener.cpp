@@ -20,15 +20,12 @@
 #include "platform/linux/uevent_facts.h"
 #include "platform/linux/uevent_merger.h"
 
-// libudev's context is ::udev here: inside orvin::notify the name udev is
-// the namespace of the event parsing.
-namespace orvin::notify::udev_listener {
+// libudev's context is ::udev here: inside orvin::platform the name udev
+// is the namespace of this system's listener and its event parsing.
+namespace orvin::platform::udev {
 namespace {
 
 using device::DeviceChangeSink;
-using udev::UeventInfo;
-using udev::UeventMerger;
-using udev::UeventTranslator;
 
 constexpr char kSubsystem[] = "hidraw";
 // How long a kernel copy waits for the daemon's copy of the same event.
@@ -131,7 +128,7 @@ void ListenerThread(std::unique_ptr<Listener> l) {
       fds[i].events = POLLIN;
     }
     // The change watch sleeps in the same poll: no wake-up of its own.
-    fds[2].fd = l->changes ? l->changes->fd() : -1;
+    fds[2].fd = l->changes ? l->changes->waitable() : -1;
     fds[2].events = POLLIN;
     for (;;) {
       const int r = poll(fds, 3, merger.MsUntilNextExpiry(NowMs()));
@@ -193,12 +190,12 @@ bool StartUdevListener(DeviceChangeSink sink) {
 
 }  // namespace
 
-}  // namespace orvin::notify::udev_listener
+}  // namespace orvin::platform::udev
 
 namespace orvin::notify {
 
 bool StartSystemListener(device::DeviceChangeSink sink) {
-  return udev_listener::StartUdevListener(std::move(sink));
+  return platform::udev::StartUdevListener(std::move(sink));
 }
 
 }  // namespace orvin::notify

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace orvin::notify::udev {
+namespace orvin::platform::udev {
 namespace {
 
 using Kind = device::DeviceChangeEvent::Kind;
@@ -174,4 +174,4 @@ std::optional<device::DeviceChangeEvent> UeventTranslator::Translate(const Ueven
   return event;
 }
 
-}  // namespace orvin::notify::udev
+}  // namespace orvin::platform::udev

@@ -19,7 +19,7 @@
 
 #include "device/platform.h"
 
-namespace orvin::notify::udev {
+namespace orvin::platform::udev {
 
 // One hotplug event as received, reduced to what the decisions need.
 struct UeventInfo {
@@ -65,4 +65,4 @@ class UeventTranslator {
   std::map<std::string, HidFacts> arrived_;  // by device path, until removal
 };
 
-}  // namespace orvin::notify::udev
+}  // namespace orvin::platform::udev

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace orvin::notify::udev {
+namespace orvin::platform::udev {
 
 UeventMerger::UeventMerger(uint32_t wait_ms, uint32_t remember_ms)
     : wait_ms_(wait_ms), remember_ms_(remember_ms) {}
@@ -61,4 +61,4 @@ int UeventMerger::MsUntilNextExpiry(uint64_t now_ms) const {
   return due <= now_ms ? 0 : static_cast<int>(due - now_ms);
 }
 
-}  // namespace orvin::notify::udev
+}  // namespace orvin::platform::udev

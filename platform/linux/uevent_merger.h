@@ -17,7 +17,7 @@
 
 #include "platform/linux/uevent_facts.h"
 
-namespace orvin::notify::udev {
+namespace orvin::platform::udev {
 
 class UeventMerger {
  public:
@@ -49,4 +49,4 @@ class UeventMerger {
   std::deque<std::pair<uint64_t, uint64_t>> delivered_;  // seqnum, time delivered
 };
 
-}  // namespace orvin::notify::udev
+}  // namespace orvin::platform::udev

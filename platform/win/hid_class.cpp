@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace orvin::device::win {
+namespace orvin::platform::win {
 
 void ScopedHandle::Reset() {
   if (valid()) CloseHandle(h_);
@@ -169,4 +169,4 @@ int ReadInputReport(HANDLE h, bool overlapped, size_t report_length, uint8_t* bu
   return static_cast<int>(n);
 }
 
-}  // namespace orvin::device::win
+}  // namespace orvin::platform::win

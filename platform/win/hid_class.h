@@ -19,7 +19,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-namespace orvin::device::win {
+namespace orvin::platform::win {
 
 // Owns one handle from CreateFileW; closes it on destruction.
 class ScopedHandle {
@@ -88,4 +88,4 @@ bool ReadCollectionCaps(HANDLE h, CollectionCaps* caps);
 int ReadInputReport(HANDLE h, bool overlapped, size_t report_length, uint8_t* buf, size_t len,
                     int timeout_ms, DWORD* error, HANDLE cancel = nullptr);
 
-}  // namespace orvin::device::win
+}  // namespace orvin::platform::win

@@ -17,7 +17,7 @@
 // An open device: an overlapped handle and the collection's report lengths,
 // which the system wants every transfer buffer to have.
 struct hid_device_ {
-  orvin::device::win::ScopedHandle handle;
+  orvin::platform::win::ScopedHandle handle;
   bool blocking = true;
   size_t input_report_length = 0;
   size_t output_report_length = 0;
@@ -25,7 +25,7 @@ struct hid_device_ {
   std::wstring last_error;  // empty: nothing failed yet
 };
 
-namespace orvin::device::win {
+namespace orvin::platform::win {
 namespace {
 
 constexpr wchar_t kSuccess[] = L"Success";
@@ -404,10 +404,10 @@ const wchar_t* HidError(hid_device* dev) noexcept {
   // The texts are replaced by the next failing call (any thread's, for the
   // process-wide one): the caller gets its own thread's copy.
   if (dev != nullptr) {
-    return CopyForThisThread(dev->last_error.empty() ? kSuccess : dev->last_error.c_str());
+    return device::CopyForThisThread(dev->last_error.empty() ? kSuccess : dev->last_error.c_str());
   }
   MutexLock lock(g_global_error_mutex);
-  return CopyForThisThread(g_global_error->empty() ? kSuccess : g_global_error->c_str());
+  return device::CopyForThisThread(g_global_error->empty() ? kSuccess : g_global_error->c_str());
 }
 
-}  // namespace orvin::device::win
+}  // namespace orvin::platform::win

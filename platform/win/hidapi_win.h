@@ -7,7 +7,7 @@
 
 #include "device/hid_api.h"
 
-namespace orvin::device::win {
+namespace orvin::platform::win {
 
 int HidInit() noexcept;
 int HidExit() noexcept;
@@ -27,4 +27,4 @@ int HidGetSerialNumberString(hid_device* dev, wchar_t* string, size_t maxlen) no
 int HidGetIndexedString(hid_device* dev, int string_index, wchar_t* string, size_t maxlen) noexcept;
 const wchar_t* HidError(hid_device* dev) noexcept;
 
-}  // namespace orvin::device::win
+}  // namespace orvin::platform::win

@@ -11,10 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "notify/change_stamp.h"
 #include "notify/system_listener.h"
 #include "platform/win/hid_class.h"
 
-namespace orvin::notify::win {
+namespace orvin::platform::win {
 namespace {
 
 using device::DeviceChangeEvent;
@@ -95,14 +96,69 @@ bool RegisterHidNotifications(HWND hwnd) {
   return RegisterDeviceNotificationW(hwnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE) != nullptr;
 }
 
+// Hands the sink the notice that another program changed the mouse.
+void ReportChangedElsewhere(const DeviceChangeSink& sink) {
+  DeviceChangeEvent changed;
+  changed.kind = DeviceChangeEvent::Kind::kChangedElsewhere;
+  try {
+    sink(changed);
+  } catch (...) {
+  }
+}
+
+// Runs the messages queued for the window until none is left; false on
+// WM_QUIT.
+bool DispatchQueuedMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    if (message.message == WM_QUIT) return false;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+// Waits for the window's messages and the watch's stamps at once, with no
+// time-out: the thread wakes only when a device arrives or goes or a stamp
+// is written. false on WM_QUIT; true when the wait itself failed, after
+// which the messages go on without the watch.
+bool WaitForMessagesAndStamps(const DeviceChangeSink& sink, notify::ChangeWatch* changes) {
+  for (;;) {
+    // Asked for each time: a watch whose folder went changes its handle.
+    HANDLE handle = changes->waitable();
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0) {
+      try {
+        if (changes->Drain()) ReportChangedElsewhere(sink);
+      } catch (...) {
+        // Out of memory for the stamps' names: this notice is lost.
+      }
+    } else if (woke == WAIT_OBJECT_0 + 1) {
+      if (!DispatchQueuedMessages()) return false;
+    } else {
+      return true;
+    }
+  }
+}
+
 DWORD WINAPI ListenerThread(LPVOID param) {
   std::unique_ptr<DeviceChangeSink> sink(static_cast<DeviceChangeSink*>(param));
   HWND hwnd = CreateNotificationWindow(sink.get());
   if (hwnd == nullptr) return static_cast<DWORD>(-1);
   // Without the registration the loop still runs; it just hears nothing.
   RegisterHidNotifications(hwnd);
+  // Other programs' change stamps; without the watch the thread runs its
+  // messages alone.
+  std::unique_ptr<notify::ChangeWatch> changes;
+  try {
+    changes = notify::ChangeWatch::OfRuntimeFolder();
+  } catch (...) {
+  }
+  const bool quit = changes && !WaitForMessagesAndStamps(*sink, changes.get());
+  changes.reset();
   MSG message;
-  for (;;) {
+  while (!quit) {
     const BOOL got = GetMessageW(&message, hwnd, 0, 0);
     if (got == 0) break;
     if (got == -1) continue;
@@ -135,7 +191,7 @@ DeviceChangeEvent DecodeDeviceChange(WPARAM event, LPARAM notification) {
   const auto* path = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header)->dbcc_name;
   size_t len = 0;
   while (len < max_chars && path[len] != L'\0') ++len;
-  decoded.path = device::win::WideToUtf8(std::wstring(path, len).c_str());
+  decoded.path = platform::win::WideToUtf8(std::wstring(path, len).c_str());
   return decoded;
 }
 
@@ -161,12 +217,12 @@ bool StartListenerThread(DeviceChangeSink sink) {
   return true;
 }
 
-}  // namespace orvin::notify::win
+}  // namespace orvin::platform::win
 
 namespace orvin::notify {
 
 bool StartSystemListener(device::DeviceChangeSink sink) {
-  return win::StartListenerThread(std::move(sink));
+  return platform::win::StartListenerThread(std::move(sink));
 }
 
 }  // namespace orvin::notify

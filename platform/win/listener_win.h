@@ -2,7 +2,10 @@
 // The device-change listener's Windows side: a thread that owns a hidden
 // window registered for HID device-interface notifications and runs its
 // message loop. Each WM_DEVICECHANGE is decoded into a DeviceChangeEvent
-// and handed to the sink, which makes the platform-neutral decisions.
+// and handed to the sink, which makes the platform-neutral decisions. The
+// same thread watches the other programs' change stamps in the user's
+// runtime folder (notify/change_stamp.h) in the same wait, and hands each
+// as a kChangedElsewhere event to the sink.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,7 +17,7 @@
 
 #include "device/platform.h"
 
-namespace orvin::notify::win {
+namespace orvin::platform::win {
 
 // Window class of the listener window: this prefix and the address of the
 // library's module, so that every copy of the library in a process
@@ -39,4 +42,4 @@ HWND ListenerWindow();
 // Kind::kOther and its parameter is not read.
 device::DeviceChangeEvent DecodeDeviceChange(WPARAM event, LPARAM notification);
 
-}  // namespace orvin::notify::win
+}  // namespace orvin::platform::win

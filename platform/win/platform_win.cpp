@@ -17,19 +17,19 @@ namespace {
 
 class WinHidDevice : public HidDevice {
  public:
-  WinHidDevice(win::ScopedHandle handle, bool overlapped, std::string path)
+  WinHidDevice(platform::win::ScopedHandle handle, bool overlapped, std::string path)
       : handle_(std::move(handle)),
         overlapped_(overlapped),
         path_(std::move(path)),
         cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
   bool GetAttributes(uint16_t* vendor_id, uint16_t* product_id) override {
-    return win::ReadAttributes(handle_.get(), vendor_id, product_id, nullptr);
+    return platform::win::ReadAttributes(handle_.get(), vendor_id, product_id, nullptr);
   }
 
   bool GetCaps(uint16_t* usage_page, uint16_t* usage) override {
-    win::CollectionCaps caps;
-    if (!win::ReadCollectionCaps(handle_.get(), &caps)) return false;
+    platform::win::CollectionCaps caps;
+    if (!platform::win::ReadCollectionCaps(handle_.get(), &caps)) return false;
     *usage_page = caps.usage_page;
     *usage = caps.usage;
     input_report_length_ = caps.input_report_length;
@@ -54,8 +54,9 @@ class WinHidDevice : public HidDevice {
       if (!GetCaps(&page, &usage)) return -1;
     }
     DWORD error = 0;
-    return win::ReadInputReport(handle_.get(), overlapped_, input_report_length_, buf, len,
-                                timeout_ms, &error, cancel_.valid() ? cancel_.get() : nullptr);
+    return platform::win::ReadInputReport(handle_.get(), overlapped_, input_report_length_, buf,
+                                          len, timeout_ms, &error,
+                                          cancel_.valid() ? cancel_.get() : nullptr);
   }
 
   // The cancel event stays set: the overlapped wait in progress ends (its
@@ -68,10 +69,10 @@ class WinHidDevice : public HidDevice {
   std::string SharedIdentity() const override { return path_; }
 
  private:
-  win::ScopedHandle handle_;
+  platform::win::ScopedHandle handle_;
   bool overlapped_;
   std::string path_;
-  win::ScopedHandle cancel_;  // manual-reset; set by CancelReads
+  platform::win::ScopedHandle cancel_;  // manual-reset; set by CancelReads
   bool have_caps_ = false;
   size_t input_report_length_ = 0;
 };
@@ -87,15 +88,15 @@ class WinPlatform : public Platform {
   bool ListInterfaces(std::vector<HidInterfaceInfo>* out) override {
     out->clear();
     std::vector<std::wstring> paths;
-    if (!win::ListHidInterfacePaths(&paths)) return false;
+    if (!platform::win::ListHidInterfacePaths(&paths)) return false;
     for (const std::wstring& path : paths) {
       HidInterfaceInfo info;
-      info.path = win::WideToUtf8(path.c_str());
-      win::ScopedHandle query = win::OpenHidPath(path.c_str(), 0, false);
+      info.path = platform::win::WideToUtf8(path.c_str());
+      platform::win::ScopedHandle query = platform::win::OpenHidPath(path.c_str(), 0, false);
       uint16_t vid = 0, pid = 0;
-      win::CollectionCaps caps;
-      if (query.valid() && win::ReadAttributes(query.get(), &vid, &pid, nullptr) &&
-          win::ReadCollectionCaps(query.get(), &caps)) {
+      platform::win::CollectionCaps caps;
+      if (query.valid() && platform::win::ReadAttributes(query.get(), &vid, &pid, nullptr) &&
+          platform::win::ReadCollectionCaps(query.get(), &caps)) {
         info.vendor_id = vid;
         info.product_id = pid;
         info.usage_page = caps.usage_page;
@@ -114,9 +115,9 @@ class WinPlatform : public Platform {
   std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode mode,
                                            OpenFailure* why) override {
     const bool overlapped = mode == OpenMode::kOverlapped;
-    const std::wstring path = win::Utf8ToWide(info.path.c_str());
-    win::ScopedHandle handle =
-        win::OpenHidPath(path.c_str(), GENERIC_READ | GENERIC_WRITE, overlapped);
+    const std::wstring path = platform::win::Utf8ToWide(info.path.c_str());
+    platform::win::ScopedHandle handle =
+        platform::win::OpenHidPath(path.c_str(), GENERIC_READ | GENERIC_WRITE, overlapped);
     if (!handle.valid()) {
       *why =
           GetLastError() == ERROR_ACCESS_DENIED ? OpenFailure::kNoPermission : OpenFailure::kOther;

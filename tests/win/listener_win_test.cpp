@@ -35,7 +35,7 @@ class WindowListenerPlatform : public sim::SimPlatform {
  public:
   using sim::SimPlatform::SimPlatform;
   bool StartDeviceNotifications(device::DeviceChangeSink sink) override {
-    return notify::win::StartListenerThread(std::move(sink));
+    return platform::win::StartListenerThread(std::move(sink));
   }
 };
 
@@ -46,13 +46,13 @@ class WindowsListenerTest : public SimTest {
     device::SetPlatform(&listener_platform_);
     TakeCodes();
     ASSERT_EQ(Device_change_message(RecordCode), RESULT_OK);
-    const HWND before = notify::win::ListenerWindow();
+    const HWND before = platform::win::ListenerWindow();
     ASSERT_EQ(Start_device_listener(), RESULT_OK);
     // The window appears on the listener's thread; a short bounded wait.
-    for (int i = 0; i < 2000 && notify::win::ListenerWindow() == before; ++i) {
+    for (int i = 0; i < 2000 && platform::win::ListenerWindow() == before; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    window_ = notify::win::ListenerWindow();
+    window_ = platform::win::ListenerWindow();
     ASSERT_NE(window_, before) << "the listener window was not created";
   }
 
@@ -81,8 +81,8 @@ TEST_F(WindowsListenerTest, HiddenWindowOfItsOwnThread) {
   ASSERT_GT(GetClassNameW(window_, class_name, 128), 0);
   // This copy's own class, on the module that holds the library's code
   // (here the test program, which links it statically).
-  EXPECT_EQ(std::wstring(class_name), notify::win::ListenerWindowClassName());
-  EXPECT_EQ(std::wstring(class_name).rfind(notify::win::kListenerWindowClassPrefix, 0), 0u);
+  EXPECT_EQ(std::wstring(class_name), platform::win::ListenerWindowClassName());
+  EXPECT_EQ(std::wstring(class_name).rfind(platform::win::kListenerWindowClassPrefix, 0), 0u);
   EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrW(window_, GCLP_HMODULE)),
             GetModuleHandleW(nullptr));
   EXPECT_FALSE(IsWindowVisible(window_));

@@ -2,7 +2,7 @@
 // The lock that keeps several programs' commands apart on one mouse, and
 // the notice of another program's change: in this process (a lock taken
 // on another descriptor is another program's, as far as flock goes) and
-// across processes over the simulated library (tests/platform/linux/
+// across processes over the simulated library (tests/platform/
 // lock_worker.cpp).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,6 @@
 
 #include "core/process_turn.h"
 #include "device/process_lock.h"
-#include "notify/change_stamp.h"
 #include "orvin_diag.h"
 #include "orvin_dll.h"
 #include "support/sim_fixture.h"
@@ -151,22 +150,6 @@ TEST_F(SharedLockTest, AChangingCommandStampsAQueryDoesNot) {
     EXPECT_EQ(stamp.good(), c.stamps);
     EXPECT_EQ(pid, c.stamps ? static_cast<long>(getpid()) : 0L);
   }
-}
-
-TEST(ChangeWatchTest, SeesAnotherProgramsStampAndNotItsOwn) {
-  const std::string stamp = std::string(::testing::TempDir()) + "watched.state.changed";
-  std::unique_ptr<notify::ChangeWatch> watch = notify::ChangeWatch::OfStampFile(stamp);
-  ASSERT_TRUE(watch);
-  EXPECT_FALSE(watch->Drain());
-  device::SharedPlaces places;
-  places.stamp_file = stamp;
-  ASSERT_TRUE(device::WriteChangeStamp(places));  // this process's own
-  EXPECT_FALSE(watch->Drain());
-  std::ofstream(stamp) << "0000000001 00000000000000000001\n";  // pid 1's
-  EXPECT_TRUE(watch->Drain());
-  EXPECT_FALSE(watch->Drain());  // taken
-  std::ofstream(std::string(::testing::TempDir()) + "other.state.changed") << "1 1\n";
-  EXPECT_FALSE(watch->Drain());  // another device's stamp
 }
 
 #ifdef ORVIN_LOCK_WORKER_PATH

@@ -14,11 +14,11 @@ namespace orvin::test {
 namespace {
 
 using notify::DecideDeviceChange;
-using notify::udev::DeriveHidFacts;
-using notify::udev::HidFacts;
-using notify::udev::UeventInfo;
-using notify::udev::UeventMerger;
-using notify::udev::UeventTranslator;
+using platform::udev::DeriveHidFacts;
+using platform::udev::HidFacts;
+using platform::udev::UeventInfo;
+using platform::udev::UeventMerger;
+using platform::udev::UeventTranslator;
 using Kind = device::DeviceChangeEvent::Kind;
 
 const char kAppInterface0[] =

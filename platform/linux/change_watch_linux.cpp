@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "notify/change_stamp.h"
-
-#include <utility>
-
-#if defined(__linux__)
+// The change stamps' watch on Linux: inotify on the folder the stamps are
+// written in, whose descriptor sleeps in the listener's poll.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,17 +9,19 @@
 
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "device/log.h"
 #include "device/process_lock.h"
-#endif
+#include "notify/change_stamp.h"
 
 namespace orvin::notify {
 
-ChangeWatch::ChangeWatch(int fd, std::string folder, std::string only_name)
-    : fd_(fd), folder_(std::move(folder)), only_name_(std::move(only_name)) {}
-
-#if defined(__linux__)
+struct ChangeWatch::System {
+  int fd = -1;
+  std::string folder;
+  std::string only_name;  // empty: every "*.changed"
+};
 
 namespace {
 
@@ -44,9 +43,7 @@ long StampWriter(const std::string& path) {
   return std::strtol(text, nullptr, 10);
 }
 
-std::unique_ptr<ChangeWatch> OpenWatch(const std::string& folder, std::string only_name,
-                                       std::unique_ptr<ChangeWatch> (*make)(int, std::string,
-                                                                            std::string)) {
+std::unique_ptr<ChangeWatch::System> OpenWatch(const std::string& folder, std::string only_name) {
   if (folder.empty()) return nullptr;
   const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -56,37 +53,45 @@ std::unique_ptr<ChangeWatch> OpenWatch(const std::string& folder, std::string on
     close(fd);
     return nullptr;
   }
-  return make(fd, folder, std::move(only_name));
+  auto system = std::make_unique<ChangeWatch::System>();
+  system->fd = fd;
+  system->folder = folder;
+  system->only_name = std::move(only_name);
+  return system;
 }
 
 }  // namespace
 
+ChangeWatch::ChangeWatch(std::unique_ptr<System> system) : system_(std::move(system)) {}
+
 std::unique_ptr<ChangeWatch> ChangeWatch::OfRuntimeFolder() {
-  return OpenWatch(
-      device::RuntimeFolder(), std::string(), [](int fd, std::string f, std::string n) {
-        return std::unique_ptr<ChangeWatch>(new ChangeWatch(fd, std::move(f), std::move(n)));
-      });
+  std::unique_ptr<System> system = OpenWatch(device::RuntimeFolder(), std::string());
+  if (!system) return nullptr;
+  return std::unique_ptr<ChangeWatch>(new ChangeWatch(std::move(system)));
 }
 
 std::unique_ptr<ChangeWatch> ChangeWatch::OfStampFile(const std::string& stamp_file) {
   const size_t slash = stamp_file.rfind('/');
   if (slash == std::string::npos) return nullptr;
   const std::string folder = slash == 0 ? std::string("/") : stamp_file.substr(0, slash);
-  return OpenWatch(folder, stamp_file.substr(slash + 1), [](int fd, std::string f, std::string n) {
-    return std::unique_ptr<ChangeWatch>(new ChangeWatch(fd, std::move(f), std::move(n)));
-  });
+  std::unique_ptr<System> system = OpenWatch(folder, stamp_file.substr(slash + 1));
+  if (!system) return nullptr;
+  return std::unique_ptr<ChangeWatch>(new ChangeWatch(std::move(system)));
 }
 
-ChangeWatch::~ChangeWatch() { close(fd_); }
+ChangeWatch::~ChangeWatch() { close(system_->fd); }
+
+ChangeWatch::Waitable ChangeWatch::waitable() const { return system_->fd; }
 
 bool ChangeWatch::Drain() {
+  System& s = *system_;
   // Events are read whole: a buffer for many at once, aligned as the
   // kernel writes them.
   alignas(inotify_event) char buf[4096];
   const long self = static_cast<long>(getpid());
   bool changed = false;
   for (;;) {
-    const ssize_t n = read(fd_, buf, sizeof buf);
+    const ssize_t n = read(s.fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     for (ssize_t at = 0; at < n;) {
@@ -94,9 +99,9 @@ bool ChangeWatch::Drain() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       if (ev->len == 0) continue;
       const std::string name(ev->name);
-      if (only_name_.empty() ? !IsStampName(name) : name != only_name_) continue;
+      if (s.only_name.empty() ? !IsStampName(name) : name != s.only_name) continue;
       // The writer's own listener stays quiet: its host knows what it did.
-      if (StampWriter(folder_ + "/" + name) != self) changed = true;
+      if (StampWriter(s.folder + "/" + name) != self) changed = true;
     }
   }
   return changed;
@@ -109,7 +114,7 @@ bool StartStampFileWatch(const std::string& stamp_file, device::DeviceChangeSink
     std::thread([w = std::move(watch), s = std::move(sink)] {
       ORVIN_LOG(ORVIN_LOG_INFO, "change watch thread started");
       try {
-        pollfd fds[1] = {{w->fd(), POLLIN, 0}};
+        pollfd fds[1] = {{w->waitable(), POLLIN, 0}};
         for (;;) {
           const int r = poll(fds, 1, -1);
           if (r < 0 && errno != EINTR) break;
@@ -129,15 +134,5 @@ bool StartStampFileWatch(const std::string& stamp_file, device::DeviceChangeSink
     return false;
   }
 }
-
-#else  // no watch of the stamps on this system
-
-std::unique_ptr<ChangeWatch> ChangeWatch::OfRuntimeFolder() { return nullptr; }
-std::unique_ptr<ChangeWatch> ChangeWatch::OfStampFile(const std::string&) { return nullptr; }
-ChangeWatch::~ChangeWatch() = default;
-bool ChangeWatch::Drain() { return false; }
-bool StartStampFileWatch(const std::string&, device::DeviceChangeSink) { return false; }
-
-#endif
 
 }  // namespace orvin::notify

@@ -22,14 +22,25 @@
 //                                    profile back
 //   lock_worker hold PACE            one long command (every button a
 //                                    macro), "holding" on its first report
-//   lock_worker once                 one command: "once RESULT REASON MS"
+//   lock_worker once                 one command: "once RESULT REASON MS END",
+//                                    END the monotonic time (ns) it ended
 //   lock_worker listen SECONDS       "changed NS" for every DEVICE_CHANGED
+//   lock_worker once-listening SECONDS
+//                                    listens, then "listening", then one
+//                                    command as once does, then listens on:
+//                                    a program that must not hear its own
+//                                    change
 //
 // Each command prints "command PID FIRST LAST RESULT OK": the monotonic
 // times (ns) of its first and last report on the wire, its result, and
-// whether what it read back was what it wrote (1) or not (0).
-#include <time.h>
+// whether what it read back was what it wrote (1) or not (0). The
+// monotonic clock is the system's, the same in every process (Linux and
+// Windows).
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -50,9 +61,17 @@ std::atomic<long long> g_last{0};
 std::atomic<bool> g_say_holding{false};
 
 long long Now() {
-  timespec ts = {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count());
+}
+
+long ProcessId() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
 }
 
 // Every report written and read is a debug line, on the calling thread.
@@ -70,8 +89,9 @@ void ORVIN_CALL OnLog(int32_t level, const char* line) {
 }
 
 void Report(uint8_t result, bool ok) {
-  std::printf("command %ld %lld %lld %u %d\n", static_cast<long>(getpid()), g_first.load(),
-              g_last.load(), static_cast<unsigned>(result), ok ? 1 : 0);
+  std::printf("command %ld %lld %lld %u %d\n", ProcessId(), g_first.load(), g_last.load(),
+              static_cast<unsigned>(result), ok ? 1 : 0);
+  std::fflush(stdout);
   g_first.store(0);
   g_last.store(0);
 }
@@ -163,8 +183,9 @@ int Once() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
-  std::printf("once %u %d %lld\n", static_cast<unsigned>(r),
-              static_cast<int>(Get_last_search_reason()), static_cast<long long>(ms));
+  std::printf("once %u %d %lld %lld\n", static_cast<unsigned>(r),
+              static_cast<int>(Get_last_search_reason()), static_cast<long long>(ms), Now());
+  std::fflush(stdout);
   return 0;
 }
 
@@ -174,11 +195,12 @@ void ORVIN_CALL OnChange(uint8_t* code) {
   std::fflush(stdout);
 }
 
-int Listen(int seconds) {
+int Listen(int seconds, bool once_first) {
   Device_change_message(&OnChange);
   if (Start_device_listener() != RESULT_OK) return 1;
   std::printf("listening\n");
   std::fflush(stdout);
+  if (once_first) Once();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   return 0;
 }
@@ -188,7 +210,12 @@ int Listen(int seconds) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string mode = argv[1];
+#if defined(_WIN32)
+  // Windows' C library knows no line buffering: every line goes at once.
+  setvbuf(stdout, nullptr, _IONBF, 0);
+#else
   setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
   Set_log_callback(&OnLog, ORVIN_LOG_DEBUG);
   const auto profile_or = [&](uint32_t fallback) {
     return argc == 5 ? static_cast<uint32_t>(std::atoi(argv[4])) : fallback;
@@ -214,6 +241,7 @@ int main(int argc, char** argv) {
     return Hold();
   }
   if (mode == "once") return Once();
-  if (mode == "listen" && argc == 3) return Listen(std::atoi(argv[2]));
+  if (mode == "listen" && argc == 3) return Listen(std::atoi(argv[2]), false);
+  if (mode == "once-listening" && argc == 3) return Listen(std::atoi(argv[2]), true);
   return 2;
 }
