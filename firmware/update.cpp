@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/api_lock.h"
+#include "core/arrival_notice.h"
 #include "core/process_turn.h"
 #include "core/state.h"
 #include "device/link.h"
@@ -96,6 +97,11 @@ class LinkUpdateIo final : public UpdateIo {
   uint8_t FinishWrite() override { return FinishFirmwareWrite(); }
   bool ReadVersion(uint16_t* version) override { return Get_fw_version(version) == RESULT_OK; }
   void Sleep(uint32_t ms) override { Pause(ms); }
+  bool ListenerRuns() override { return core::Arrivals().ListenerRuns(&device::CurrentPlatform()); }
+  uint64_t Arrivals(uint8_t code) override { return core::Arrivals().Count(code); }
+  void SleepUntilArrival(uint32_t ms, uint8_t code, uint64_t seen) override {
+    core::Arrivals().SleepUntilPast(ms, code, seen);
+  }
   void Report(uint8_t code, int32_t value) override {
     if (progress_ != nullptr) progress_->Report(code, value);
   }
@@ -110,6 +116,27 @@ bool Retry(UpdateIo& io, const RetryWindow& window, Try&& try_once) {
   for (int t = 0; t < window.tries; ++t) {
     if (try_once(t)) return true;
     if (t + 1 < window.tries || window.pause_after_last) io.Sleep(window.PauseAfter(t));
+  }
+  return false;
+}
+
+// Waits for the mouse to appear under product_id, over window's tries and
+// pauses (see UpdatePolicy): every try searches without a listener; with
+// one, a try searches once the listener has reported arrival (counted past
+// seen) or when it is the last, and a pause ends at that report.
+bool WaitForMouse(UpdateIo& io, const RetryWindow& window, uint16_t product_id, uint8_t arrival,
+                  uint64_t seen) {
+  const bool listening = io.ListenerRuns();
+  for (int t = 0; t < window.tries; ++t) {
+    const bool last = t + 1 == window.tries;
+    const bool arrived = !listening || io.Arrivals(arrival) > seen;
+    if ((arrived || last) && io.Find(product_id)) return true;
+    if (last && !window.pause_after_last) break;
+    if (arrived) {
+      io.Sleep(window.PauseAfter(t));
+    } else {
+      io.SleepUntilArrival(window.PauseAfter(t), arrival, seen);
+    }
   }
   return false;
 }
@@ -132,6 +159,8 @@ class Reports {
 
 // Application mode: restart into the boot loader and open it.
 bool SwitchToBootLoader(UpdateIo& io, const UpdatePolicy& policy, Reports& report) {
+  // Counted before the restart: the boot loader may arrive at once.
+  const uint64_t seen = io.Arrivals(DEVICE_ARRIVED_BOOT_LOADER);
   if (!Retry(io, policy.enter, [&](int) { return io.EnterBootLoader() == RESULT_OK; })) {
     report(FW_ERR_ENTER_BOOT_LOADER);
     return false;
@@ -139,8 +168,8 @@ bool SwitchToBootLoader(UpdateIo& io, const UpdatePolicy& policy, Reports& repor
   report(FW_PROGRESS);
   // The application-mode handle dies with the restart.
   io.CloseLink();
-  if (!Retry(io, policy.boot_loader_open,
-             [&](int) { return io.Find(protocol::kProductBootLoader); })) {
+  if (!WaitForMouse(io, policy.boot_loader_open, protocol::kProductBootLoader,
+                    DEVICE_ARRIVED_BOOT_LOADER, seen)) {
     report(FW_ERR_BOOT_LOADER_MISSING);
     return false;
   }
@@ -171,13 +200,14 @@ void WriteImage(const FirmwareImage& image, UpdateIo& io, const UpdatePolicy& po
     io.Sleep(policy.after_page_ms);
   }
   io.Sleep(policy.before_finish_ms);
+  const uint64_t seen = io.Arrivals(DEVICE_ARRIVED);
   if (io.FinishWrite() != RESULT_OK) {
     report(FW_ERR_FINISH);
     return;
   }
   report(FW_PROGRESS, kValueFinished);
-  if (!Retry(io, policy.back_in_application,
-             [&](int) { return io.Find(protocol::kProductApplication); })) {
+  if (!WaitForMouse(io, policy.back_in_application, protocol::kProductApplication, DEVICE_ARRIVED,
+                    seen)) {
     report(FW_ERR_NO_RETURN);
     return;
   }

@@ -45,6 +45,13 @@ struct UpdatePolicy {
   RetryWindow page{3, 100, 0, true};
   uint32_t after_page_ms = 70;
   uint32_t before_finish_ms = 200;
+  // The two waits for the restarted mouse (boot_loader_open above and
+  // back_in_application) search at every try when no listener runs. With
+  // the listener running they search only once it has reported the
+  // mouse's arrival, and each pause ends as soon as it does; the last try
+  // searches in any case (a notice may be lost). Either way the tries and
+  // their pauses bound the wait alike.
+  //
   // Back in application mode: a search every 100 ms for 60 s. Bounded: a
   // mouse that never comes back ends the update with its own code instead
   // of keeping the thread (and the update slot) forever.
@@ -72,6 +79,12 @@ class UpdateIo {
   virtual uint8_t FinishWrite() = 0;
   virtual bool ReadVersion(uint16_t* version) = 0;
   virtual void Sleep(uint32_t ms) = 0;
+  // The device-change listener: whether one runs, how many arrivals in a
+  // mode (DEVICE_ARRIVED, DEVICE_ARRIVED_BOOT_LOADER) it has reported so
+  // far, and a pause of ms that ends early once that count passes seen.
+  virtual bool ListenerRuns() = 0;
+  virtual uint64_t Arrivals(uint8_t code) = 0;
+  virtual void SleepUntilArrival(uint32_t ms, uint8_t code, uint64_t seen) = 0;
   // One progress report; the update's last report is any code but
   // FW_PROGRESS.
   virtual void Report(uint8_t code, int32_t value) = 0;
