@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/arrival_notice.h"
 #include "device/link.h"
 #include "device/protocol.h"
 #include "orvin_diag.h"
@@ -659,6 +660,30 @@ TEST_F(FirmwareUpdateTest, TheListenerSeesTheMouseLeaveAndReturnInEachMode) {
   std::lock_guard<std::mutex> lock(g_changes_mutex);
   EXPECT_EQ(g_changes, (std::vector<int>{DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED,
                                          DEVICE_ARRIVED}));
+}
+
+// On the system's own clock a pause for the mouse's arrival ends as soon
+// as the listener notes it, and at once when it already has.
+TEST(ArrivalNoticeTest, APauseForTheArrivalEndsWhenTheListenerNotesIt) {
+  device::SetPlatform(nullptr);
+  core::ArrivalNotice& notice = core::Arrivals();
+  const uint64_t seen = notice.Count(DEVICE_ARRIVED);
+  std::thread listener([&notice] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    notice.Note(DEVICE_ARRIVED_BOOT_LOADER);  // another mode's arrival ends nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    notice.Note(DEVICE_ARRIVED);
+  });
+  auto start = std::chrono::steady_clock::now();
+  notice.SleepUntilPast(60000, DEVICE_ARRIVED, seen);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  listener.join();
+  EXPECT_GT(notice.Count(DEVICE_ARRIVED), seen);
+  EXPECT_GE(waited, std::chrono::milliseconds(30));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  start = std::chrono::steady_clock::now();
+  notice.SleepUntilPast(60000, DEVICE_ARRIVED, seen);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // The simulated platform whose listener never hears an arrival (removals
