@@ -2,8 +2,7 @@
 // The firmware update as a policy: its steps, their retry windows and
 // pauses, and its progress reports, over a small interface to the world
 // (find the mouse, exchange the boot-loader frames, sleep, report). The
-// update thread runs the policy over the configuration link; tests may run
-// it over an interface of their own.
+// update thread runs the policy over the configuration link.
 //
 // Every retry window is one row of kUpdatePolicy: how often a step is
 // tried and how long the update pauses after each failed try.
