@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/api_lock.h"
+#include "core/arrival_notice.h"
 #include "core/process_turn.h"
 #include "core/state.h"
 #include "device/link.h"
@@ -21,35 +22,11 @@
 #include "device/platform.h"
 #include "device/thread_annotations.h"
 #include "firmware/boot_loader.h"
+#include "firmware/update_policy.h"
 #include "orvin_dll.h"
 
 namespace orvin::firmware {
 namespace {
-
-// Retry windows: the pause after each failed try, the last one included.
-constexpr std::array<uint32_t, 3> kEnterRetryPausesMs = {500, 1000, 1500};
-// The boot loader needs a while to start: pause 500 ms x t after try t.
-constexpr std::array<uint32_t, 10> kBootLoaderOpenPausesMs = {0,    500,  1000, 1500, 2000,
-                                                              2500, 3000, 3500, 4000, 4500};
-constexpr std::array<uint32_t, 10> kBeginRetryPausesMs = {300,  600,  900,  1200, 1500,
-                                                          1800, 2100, 2400, 2700, 3000};
-constexpr std::array<uint32_t, 3> kPageRetryPausesMs = {100, 100, 100};
-
-// Mode search: the boot loader alone first, then both modes in turn.
-constexpr int kBootLoaderProbes = 3;
-constexpr uint32_t kBootLoaderProbePauseMs = 500;
-constexpr int kAlternatingProbes = 31;
-constexpr uint32_t kAlternatingProbePauseMs = 1500;
-
-constexpr uint32_t kBootLoaderSettleMs = 1000;  // after the boot loader opened
-constexpr uint32_t kAfterPageMs = 70;
-constexpr uint32_t kBeforeFinishMs = 200;
-// Wait for the mouse to come back in application mode after the finish.
-constexpr uint32_t kReturnPollMs = 100;
-constexpr uint32_t kReturnLimitMs = 60000;
-// The new version's query, once the mouse is back.
-constexpr int kVersionTries = 3;
-constexpr uint32_t kVersionRetryPauseMs = 500;
 
 constexpr int32_t kValueStarted = 1;
 constexpr int32_t kValueBootLoaderOpen = 3;
@@ -74,16 +51,6 @@ void CloseLinkStep() {
   device::CloseConfigLink();
 }
 
-// Tries once per entry of pauses, pausing that long after each failed try.
-template <size_t N, typename Try>
-bool TryWithPauses(const std::array<uint32_t, N>& pauses, Try&& try_once) {
-  for (uint32_t pause : pauses) {
-    if (try_once()) return true;
-    Pause(pause);
-  }
-  return false;
-}
-
 // Set as the running update's final report (any code but FW_PROGRESS) is
 // handed to the host's callback, before it runs: from then on the thread
 // only returns, so a host that saw that report may close and have the
@@ -95,18 +62,15 @@ std::atomic<bool> g_final_started{false};
 class Progress {
  public:
   explicit Progress(std::unique_ptr<core::UpdateHold>* hold) : hold_(hold) {}
-  void Report(uint8_t code) {
+  void Report(uint8_t code, int32_t value) {
     code_ = code;
+    value_ = value;
     if (code != FW_PROGRESS) hold_->reset();
     // A host that sees the final report may close from another thread at
     // once: Close_device then waits, bounded, for this callback to return.
     if (code != FW_PROGRESS) g_final_started.store(true);
     FirmwareProgressCallback callback = core::g_firmware_progress_callback.load();
     if (callback != nullptr) callback(&code_, &value_);
-  }
-  void Report(uint8_t code, int32_t value) {
-    value_ = value;
-    Report(code);
   }
 
  private:
@@ -115,64 +79,140 @@ class Progress {
   int32_t value_ = 0;
 };
 
-// Application mode: restart into the boot loader and open it.
-bool SwitchToBootLoader(Progress& progress) {
-  if (!TryWithPauses(kEnterRetryPausesMs, [] { return EnterBootLoader() == RESULT_OK; })) {
-    progress.Report(FW_ERR_ENTER_BOOT_LOADER);
-    return false;
+// The policy's world: the configuration link under the API lock (one
+// search, the close, each whole boot-loader exchange), the platform's
+// sleep and the host's progress callback.
+class LinkUpdateIo final : public UpdateIo {
+ public:
+  explicit LinkUpdateIo(Progress* progress) : progress_(progress) {}
+  bool Find(uint16_t product_id) override { return OpenLinkStep(product_id); }
+  void CloseLink() override { CloseLinkStep(); }
+  uint8_t EnterBootLoader() override { return firmware::EnterBootLoader(); }
+  uint8_t BeginWrite(uint32_t image_checksum, uint8_t page_count) override {
+    return BeginFirmwareWrite(image_checksum, page_count);
   }
-  progress.Report(FW_PROGRESS);
-  // The application-mode handle dies with the restart.
-  CloseLinkStep();
-  if (!TryWithPauses(kBootLoaderOpenPausesMs,
-                     [] { return OpenLinkStep(protocol::kProductBootLoader); })) {
-    progress.Report(FW_ERR_BOOT_LOADER_MISSING);
-    return false;
+  uint8_t WritePage(const uint8_t* page, uint8_t page_number) override {
+    return WriteFirmwarePage(page, page_number);
   }
-  progress.Report(FW_PROGRESS, kValueBootLoaderOpen);
-  Pause(kBootLoaderSettleMs);
-  return true;
+  uint8_t FinishWrite() override { return FinishFirmwareWrite(); }
+  bool ReadVersion(uint16_t* version) override { return Get_fw_version(version) == RESULT_OK; }
+  void Sleep(uint32_t ms) override { Pause(ms); }
+  bool ListenerRuns() override { return core::Arrivals().ListenerRuns(&device::CurrentPlatform()); }
+  uint64_t Arrivals(uint8_t code) override { return core::Arrivals().Count(code); }
+  // Only the system's own pause ends early at the arrival. A substituted
+  // platform's passes on its own clock (the simulated mouse's virtual
+  // time, whose arrivals come with the pause), so it takes the whole pause.
+  void SleepUntilArrival(uint32_t ms, uint8_t code, uint64_t seen) override {
+    if (&device::CurrentPlatform() != &device::ProductionPlatform()) return Pause(ms);
+    core::Arrivals().SleepUntilPast(ms, code, seen);
+  }
+  void Report(uint8_t code, int32_t value) override {
+    if (progress_ != nullptr) progress_->Report(code, value);
+  }
+
+ private:
+  Progress* progress_;
+};
+
+// Tries once per try of the window, pausing as it says after a failed try.
+template <typename Try>
+bool Retry(UpdateIo& io, const RetryWindow& window, Try&& try_once) {
+  for (int t = 0; t < window.tries; ++t) {
+    if (try_once(t)) return true;
+    if (t + 1 < window.tries || window.pause_after_last) io.Sleep(window.PauseAfter(t));
+  }
+  return false;
 }
 
-// Bounded: a mouse that never comes back ends the update with its own code
-// instead of keeping the thread (and the update slot) forever.
-bool WaitForApplicationMode() {
-  for (uint32_t waited = 0;; waited += kReturnPollMs) {
-    if (OpenLinkStep(protocol::kProductApplication)) return true;
-    if (waited >= kReturnLimitMs) return false;
-    Pause(kReturnPollMs);
+// Waits for the mouse to appear under product_id, over window's tries and
+// pauses (see UpdatePolicy): every try searches without a listener; with
+// one, a try searches once the listener has reported arrival (counted past
+// seen) or when it is the last, and a pause ends at that report.
+bool WaitForMouse(UpdateIo& io, const RetryWindow& window, uint16_t product_id, uint8_t arrival,
+                  uint64_t seen) {
+  const bool listening = io.ListenerRuns();
+  for (int t = 0; t < window.tries; ++t) {
+    const bool last = t + 1 == window.tries;
+    const bool arrived = !listening || io.Arrivals(arrival) > seen;
+    if ((arrived || last) && io.Find(product_id)) return true;
+    if (last && !window.pause_after_last) break;
+    if (arrived) {
+      io.Sleep(window.PauseAfter(t));
+    } else {
+      io.SleepUntilArrival(window.PauseAfter(t), arrival, seen);
+    }
   }
+  return false;
+}
+
+// The thread's code and value as the policy reports them: a report that
+// sets no value repeats the previous one.
+class Reports {
+ public:
+  explicit Reports(UpdateIo& io) : io_(io) {}
+  void operator()(uint8_t code) { io_.Report(code, value_); }
+  void operator()(uint8_t code, int32_t value) {
+    value_ = value;
+    io_.Report(code, value_);
+  }
+
+ private:
+  UpdateIo& io_;
+  int32_t value_ = 0;
+};
+
+// Application mode: restart into the boot loader and open it.
+bool SwitchToBootLoader(UpdateIo& io, const UpdatePolicy& policy, Reports& report) {
+  // Counted before the restart: the boot loader may arrive at once.
+  const uint64_t seen = io.Arrivals(DEVICE_ARRIVED_BOOT_LOADER);
+  if (!Retry(io, policy.enter, [&](int) { return io.EnterBootLoader() == RESULT_OK; })) {
+    report(FW_ERR_ENTER_BOOT_LOADER);
+    return false;
+  }
+  report(FW_PROGRESS);
+  // The application-mode handle dies with the restart.
+  io.CloseLink();
+  if (!WaitForMouse(io, policy.boot_loader_open, protocol::kProductBootLoader,
+                    DEVICE_ARRIVED_BOOT_LOADER, seen)) {
+    report(FW_ERR_BOOT_LOADER_MISSING);
+    return false;
+  }
+  report(FW_PROGRESS, kValueBootLoaderOpen);
+  io.Sleep(policy.boot_loader_settle_ms);
+  return true;
 }
 
 // Boot-loader mode: announce, write every page, finish, wait for the
 // restart and report the new version.
-void WriteImage(const FirmwareImage& image, Progress& progress) {
+void WriteImage(const FirmwareImage& image, UpdateIo& io, const UpdatePolicy& policy,
+                Reports& report) {
   const uint8_t n = image.page_count();
   const uint32_t checksum = ImageChecksum(image.page(0), n);
-  if (!TryWithPauses(kBeginRetryPausesMs,
-                     [&] { return BeginFirmwareWrite(checksum, n) == RESULT_OK; })) {
-    progress.Report(FW_ERR_BEGIN, kValueWriting);
+  if (!Retry(io, policy.begin, [&](int) { return io.BeginWrite(checksum, n) == RESULT_OK; })) {
+    report(FW_ERR_BEGIN, kValueWriting);
     return;
   }
-  progress.Report(FW_PROGRESS, kValueWriting);
+  report(FW_PROGRESS, kValueWriting);
   for (size_t k = 0; k < n; ++k) {
     const auto number = static_cast<uint8_t>(protocol::kFirmwareFirstPageNumber + k);
-    if (!TryWithPauses(kPageRetryPausesMs,
-                       [&] { return WriteFirmwarePage(image.page(k), number) == RESULT_OK; })) {
-      progress.Report(FW_ERR_PAGE);
+    if (!Retry(io, policy.page,
+               [&](int) { return io.WritePage(image.page(k), number) == RESULT_OK; })) {
+      report(FW_ERR_PAGE);
       return;
     }
-    progress.Report(FW_PROGRESS, kValueWriting + static_cast<int32_t>(100 * k / n));
-    Pause(kAfterPageMs);
+    report(FW_PROGRESS, kValueWriting + static_cast<int32_t>(100 * k / n));
+    io.Sleep(policy.after_page_ms);
   }
-  Pause(kBeforeFinishMs);
-  if (FinishFirmwareWrite() != RESULT_OK) {
-    progress.Report(FW_ERR_FINISH);
+  io.Sleep(policy.before_finish_ms);
+  const uint64_t seen = io.Arrivals(DEVICE_ARRIVED);
+  if (io.FinishWrite() != RESULT_OK) {
+    report(FW_ERR_FINISH);
     return;
   }
-  progress.Report(FW_PROGRESS, kValueFinished);
-  if (!WaitForApplicationMode()) {
-    progress.Report(FW_ERR_NO_RETURN);
+  report(FW_PROGRESS, kValueFinished);
+  if (!WaitForMouse(io, policy.back_in_application, protocol::kProductApplication, DEVICE_ARRIVED,
+                    seen)) {
+    report(FW_ERR_NO_RETURN);
     return;
   }
   // The listener may close the link under the version query: the boot
@@ -180,14 +220,11 @@ void WriteImage(const FirmwareImage& image, Progress& progress) {
   // query then searches again; a mouse that never answers it still ends
   // the update with a report, so the host is not left waiting.
   uint16_t version = 0;
-  for (int attempt = 0; attempt < kVersionTries; ++attempt) {
-    if (attempt > 0) Pause(kVersionRetryPauseMs);
-    if (Get_fw_version(&version) == RESULT_OK) {
-      progress.Report(FW_DONE_VERSION, version);
-      return;
-    }
+  if (Retry(io, policy.version, [&](int) { return io.ReadVersion(&version); })) {
+    report(FW_DONE_VERSION, version);
+    return;
   }
-  progress.Report(FW_ERR_NO_RETURN);
+  report(FW_ERR_NO_RETURN);
 }
 
 // The update slot and the update thread, kept together under one mutex.
@@ -377,21 +414,46 @@ std::unique_ptr<FirmwareImage> MakeFirmwareImage(uint32_t size, const uint8_t* d
   return image;
 }
 
+uint8_t DetectDeviceMode(UpdateIo& io, const UpdatePolicy& policy) {
+  if (io.Find(protocol::kProductApplication)) return MODE_APPLICATION;
+  uint8_t found = MODE_NONE;
+  const auto probe = [&](uint16_t product_id, uint8_t mode) {
+    if (!io.Find(product_id)) return false;
+    found = mode;
+    return true;
+  };
+  if (Retry(io, policy.probe_boot_loader,
+            [&](int) { return probe(protocol::kProductBootLoader, MODE_BOOT_LOADER); })) {
+    return found;
+  }
+  // Counting the tries down to 0: application mode on the odd ones.
+  const int last = policy.probe_alternating.tries - 1;
+  Retry(io, policy.probe_alternating, [&](int t) {
+    return (last - t) % 2 == 1 ? probe(protocol::kProductApplication, MODE_APPLICATION)
+                               : probe(protocol::kProductBootLoader, MODE_BOOT_LOADER);
+  });
+  return found;
+}
+
+void RunFirmwareUpdate(const FirmwareImage* image, UpdateIo& io, const UpdatePolicy& policy) {
+  Reports report(io);
+  if (image == nullptr) {
+    report(FW_ERR_NO_IMAGE, 0);
+    return;
+  }
+  report(FW_PROGRESS, kValueStarted);
+  const uint8_t mode = DetectDeviceMode(io, policy);
+  if (mode == MODE_NONE) {
+    report(FW_ERR_NO_DEVICE, kValueNoDevice);
+    return;
+  }
+  if (mode == MODE_APPLICATION && !SwitchToBootLoader(io, policy, report)) return;
+  WriteImage(*image, io, policy, report);
+}
+
 uint8_t DetectDeviceMode() {
-  if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
-  for (int i = 0; i < kBootLoaderProbes; ++i) {
-    if (OpenLinkStep(protocol::kProductBootLoader)) return MODE_BOOT_LOADER;
-    Pause(kBootLoaderProbePauseMs);
-  }
-  for (int n = kAlternatingProbes - 1; n >= 0; --n) {
-    if (n % 2 == 1) {
-      if (OpenLinkStep(protocol::kProductApplication)) return MODE_APPLICATION;
-    } else {
-      if (OpenLinkStep(protocol::kProductBootLoader)) return MODE_BOOT_LOADER;
-    }
-    Pause(kAlternatingProbePauseMs);
-  }
-  return MODE_NONE;
+  LinkUpdateIo io(nullptr);
+  return DetectDeviceMode(io);
 }
 
 int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image) {
@@ -399,18 +461,8 @@ int FirmwareUpdateThread(std::unique_ptr<FirmwareImage> image) {
   // command, or update, from the callback.
   auto hold = std::make_unique<core::UpdateHold>();
   Progress progress(&hold);
-  if (!image) {
-    progress.Report(FW_ERR_NO_IMAGE, 0);
-    return 0;
-  }
-  progress.Report(FW_PROGRESS, kValueStarted);
-  const uint8_t mode = DetectDeviceMode();
-  if (mode == MODE_NONE) {
-    progress.Report(FW_ERR_NO_DEVICE, kValueNoDevice);
-    return 0;
-  }
-  if (mode == MODE_APPLICATION && !SwitchToBootLoader(progress)) return 0;
-  WriteImage(*image, progress);
+  LinkUpdateIo io(&progress);
+  RunFirmwareUpdate(image.get(), io);
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The background firmware update: the image copy that Update_firmware
 // hands to the update thread, the search for the mouse in either mode, and
-// the thread body with its progress reports.
+// the thread body, which runs the update's policy (firmware/update_policy.h)
+// over the configuration link.
 //
 // Ownership: Update_firmware allocates the image and takes the one update
 // slot; the update thread owns the image from its start and frees it on

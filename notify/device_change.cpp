@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/arrival_notice.h"
 #include "core/state.h"
 #include "device/lifetime.h"
 #include "device/protocol.h"
@@ -65,6 +66,8 @@ DeviceChangeDecision DecideDeviceChange(Kind kind, bool is_device_interface,
 int HandleDeviceChange(Kind kind, bool is_device_interface, const std::string& path) {
   const DeviceChangeDecision decision = DecideDeviceChange(kind, is_device_interface, path);
   if (decision.code != 0) Report(decision.code);
+  // A wait for the mouse's return hears of it here (the firmware update's).
+  if (decision.code != 0) core::Arrivals().Note(decision.code);
   if (decision.close_link) Close_device();
   return 0;
 }
@@ -92,7 +95,12 @@ ORVIN_API(int32_t) Start_device_listener(void) {
     // outlast a host's unload of the library. (If the system refuses, the
     // listener still starts, as it always did.)
     if (production) orvin::device::KeepLibraryLoaded();
-    if (!platform.StartDeviceNotifications(&HandleDeviceChangeEvent)) return RESULT_FAILED;
+    // The sink holds the token: the listener runs while the platform keeps it.
+    auto token = orvin::core::Arrivals().ListenerToken(&platform);
+    if (!platform.StartDeviceNotifications(
+            [token](const orvin::device::DeviceChangeEvent& e) { HandleDeviceChangeEvent(e); })) {
+      return RESULT_FAILED;
+    }
     if (production) g_production_listener_started = true;
     return RESULT_OK;
   } catch (...) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/arrival_notice.h"
 #include "device/link.h"
 #include "device/protocol.h"
 #include "orvin_diag.h"
@@ -659,6 +660,99 @@ TEST_F(FirmwareUpdateTest, TheListenerSeesTheMouseLeaveAndReturnInEachMode) {
   std::lock_guard<std::mutex> lock(g_changes_mutex);
   EXPECT_EQ(g_changes, (std::vector<int>{DEVICE_REMOVED, DEVICE_ARRIVED_BOOT_LOADER, DEVICE_REMOVED,
                                          DEVICE_ARRIVED}));
+}
+
+// On the system's own clock a pause for the mouse's arrival ends as soon
+// as the listener notes it, and at once when it already has.
+TEST(ArrivalNoticeTest, APauseForTheArrivalEndsWhenTheListenerNotesIt) {
+  device::SetPlatform(nullptr);
+  core::ArrivalNotice& notice = core::Arrivals();
+  const uint64_t seen = notice.Count(DEVICE_ARRIVED);
+  std::thread listener([&notice] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    notice.Note(DEVICE_ARRIVED_BOOT_LOADER);  // another mode's arrival ends nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    notice.Note(DEVICE_ARRIVED);
+  });
+  auto start = std::chrono::steady_clock::now();
+  notice.SleepUntilPast(60000, DEVICE_ARRIVED, seen);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  listener.join();
+  EXPECT_GT(notice.Count(DEVICE_ARRIVED), seen);
+  EXPECT_GE(waited, std::chrono::milliseconds(30));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  start = std::chrono::steady_clock::now();
+  notice.SleepUntilPast(60000, DEVICE_ARRIVED, seen);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// The simulated platform whose listener never hears an arrival (removals
+// still come): a notice the system lost.
+class LosingArrivalsPlatform : public sim::SimPlatform {
+ public:
+  using SimPlatform::SimPlatform;
+  bool StartDeviceNotifications(device::DeviceChangeSink sink) override {
+    return SimPlatform::StartDeviceNotifications([sink](const device::DeviceChangeEvent& e) {
+      if (e.kind != device::DeviceChangeEvent::Kind::kArrival) sink(e);
+    });
+  }
+};
+
+// The waits for the boot loader and for the restarted mouse search the
+// device list at every try without a listener. With one they search once
+// it has reported the arrival, and with a lost notice only at their last
+// try; the pauses, frames and reports stay the same.
+TEST_F(FirmwareUpdateTest, WithTheListenerRunningTheWaitsSearchOnlyAtTheArrival) {
+  enum class Listener { kNone, kRunning, kLosingArrivals };
+  struct Case {
+    const char* name;
+    Listener listener;
+    int searches;  // device listings of the whole update
+    uint64_t done_at_ms;
+  };
+  // Without a listener: the mode search, 4 tries for the boot loader, 22
+  // for the return. With one: one search each, at the same moments. A lost
+  // notice: each wait's last try, 18 s and 60 s after it began, instead
+  // of 1.5 s and 2.1 s.
+  constexpr uint64_t kDoneAtMs = 2502 + 880 + 2160;  // the sum of the pauses
+  const Case cases[] = {
+      {"no listener", Listener::kNone, 1 + 4 + 22, kDoneAtMs},
+      {"listener", Listener::kRunning, 1 + 1 + 1, kDoneAtMs},
+      {"arrivals lost", Listener::kLosingArrivals, 1 + 1 + 1,
+       kDoneAtMs + (18000 - 1500) + (60000 - 2100)},
+  };
+  const std::vector<uint8_t> image = FirmwareImage(2048);
+  LosingArrivalsPlatform losing(mouse());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgressLog log;
+    g_log = &log;
+    mouse().SetDeviceChangeSink(nullptr);  // the last case's listener goes with its sink
+    device::SetPlatform(c.listener == Listener::kLosingArrivals
+                            ? static_cast<device::Platform*>(&losing)
+                            : &platform());
+    if (c.listener != Listener::kNone) {
+      ASSERT_EQ(Start_device_listener(), RESULT_OK);
+    }
+    mouse().Plug(SimMouse::Mode::kApplication);
+    Close_device();
+    mouse().ClearLog();
+    const uint64_t start = mouse().clock().NowMs();
+    ASSERT_EQ(Update_firmware(static_cast<uint32_t>(image.size()), image.data()), RESULT_OK);
+    ASSERT_TRUE(AwaitUpdateEnd(log));
+    EXPECT_EQ(
+        log.reports(),
+        (Reports{{1, 1}, {1, 1}, {1, 3}, {1, 4}, {1, 4}, {1, 54}, {1, 100}, {96, kNewVersion}}));
+    EXPECT_EQ(boot_loader().installed_image(), image);
+    EXPECT_EQ(mouse().ListCount(), c.searches);
+    EXPECT_EQ(log.times().back() - start, c.done_at_ms);
+    if (c.listener != Listener::kLosingArrivals) {
+      EXPECT_EQ(sleeps(), Join({kSwitchPauses, {500, 20, 70, 20, 70, 200}, kFinishPauses}));
+    }
+  }
+  mouse().SetDeviceChangeSink(nullptr);
+  device::SetPlatform(&platform());
+  g_log = &log_;
 }
 
 TEST_F(FirmwareUpdateTest, AVersionQueryCutOffUnderTheReturnedMouseIsAskedAgain) {
