@@ -38,6 +38,7 @@ struct LiveRead {
   uint8_t profileResult = 0, readResult = 0;
   uint8_t profile = 0;
   int stage = 0, dpi = 0;
+  std::shared_ptr<ProfileData> record;  // the active profile as read
 };
 
 }  // namespace
@@ -519,6 +520,7 @@ void MainWindow::onDeviceChanged(int code) {
 
 void MainWindow::refreshFromMouse() {
   if (!connected() || firmware_->updating()) return;
+  context_.profiles().markChanged();
   readLiveState();
   // The user's own edits are not overwritten by what another program did.
   Page* shown = pages_[static_cast<size_t>(current_)];
@@ -533,6 +535,7 @@ void MainWindow::setMode(DevicePage::Mode mode) {
   if (mode != DevicePage::Mode::kApplication) {
     captureRunning_ = false;
     context_.live().clear();
+    context_.profiles().markChanged();
     // What was read of the mouse is not shown as if it were still there.
     // (Through an update the firmware page keeps what it knows.)
     if (!firmware_->updating()) {
@@ -572,11 +575,11 @@ void MainWindow::readLiveState() {
         LiveRead s;
         s.profileResult = orvin::host::Dll().Get_current_profile_id(&s.profile);
         if (s.profileResult != RESULT_OK || s.profile < 1 || s.profile > 3) return s;
-        auto data = std::make_unique<ProfileData>();
-        s.readResult = orvin::host::Dll().Read_profile_data(s.profile, data.get());
+        s.record = std::make_shared<ProfileData>();
+        s.readResult = orvin::host::Dll().Read_profile_data(s.profile, s.record.get());
         if (s.readResult == RESULT_OK) {
-          s.stage = data->stages.activeStage;
-          if (s.stage >= 1 && s.stage <= 6) s.dpi = data->stages.stage[s.stage - 1].dpiX;
+          s.stage = s.record->stages.activeStage;
+          if (s.stage >= 1 && s.stage <= 6) s.dpi = s.record->stages.stage[s.stage - 1].dpiX;
         }
         return s;
       },
@@ -586,6 +589,8 @@ void MainWindow::readLiveState() {
         if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK && connected()) {
           const bool changed =
               live.known() && (s.profile != live.profile() || s.stage != live.stage());
+          // The pages' next edit of the active profile starts from it.
+          context_.profiles().hold(s.profile, *s.record);
           live.set(s.profile, s.stage, s.dpi);
           emit liveStateChanged(live.profile(), live.stage(), live.dpi());
           if (changed && tray_)

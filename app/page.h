@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/live_state.h"
+#include "app/profile_model.h"
 #include "app/worker.h"
 
 namespace orvin::app {
@@ -57,7 +58,7 @@ class AppContext : public QObject {
 
  public:
   AppContext(DeviceWorker& worker, Dialogs dialogs)
-      : worker_(worker), dialogs_(std::move(dialogs)) {}
+      : worker_(worker), dialogs_(std::move(dialogs)), profiles_(worker) {}
 
   DeviceWorker& worker() { return worker_; }
   Dialogs& dialogs() { return dialogs_; }
@@ -69,6 +70,10 @@ class AppContext : public QObject {
   // The mouse's live state, one model that every part of the window reads.
   LiveState& live() { return live_; }
   const LiveState& live() const { return live_; }
+
+  // The profiles' records as read, one model the editing pages share.
+  ProfileModel& profiles() { return profiles_; }
+  const ProfileModel& profiles() const { return profiles_; }
 
   // Says how a command ended, in the status bar (and a page's own line).
   void say(const QString& text) { emit said(text); }
@@ -84,6 +89,7 @@ class AppContext : public QObject {
   DeviceWorker& worker_;
   Dialogs dialogs_;
   LiveState live_;
+  ProfileModel profiles_;
   int profile_ = 1;
 };
 
