@@ -155,6 +155,7 @@ class Page : public QWidget {
   // The page's column: the heading, then body(); pages may add above body().
   QVBoxLayout* column() { return column_; }
   AppContext& context() { return context_; }
+  const AppContext& context() const { return context_; }
   DeviceWorker& worker() { return context_.worker(); }
   Dialogs& dialogs() { return context_.dialogs(); }
   QWidget* body() { return body_; }
