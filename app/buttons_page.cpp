@@ -352,11 +352,12 @@ void ButtonsPage::showButtonControls() {
     model->item(kProgram)->setEnabled(launch);
     model->item(kWeb)->setEnabled(launch);
   }
-  if (!data_) {
+  const std::shared_ptr<const ProfileData> data = record();
+  if (!data) {
     current_->setText(tr("not read yet"));
     return;
   }
-  const ButtonSetting& b = data_->buttons[button_ - 1];
+  const ButtonSetting& b = data->buttons[button_ - 1];
   current_->setText(DescribeButton(b));
   Kind kind = KindOf(b);
   if ((kind == kProgram || kind == kWeb) && !launch) kind = kOther;
@@ -406,24 +407,30 @@ void ButtonsPage::refresh() {
       },
       [this, profile](const ButtonsReadBack& r) {
         if (!check(r.result, tr("Reading the buttons"))) return;
+        context().profiles().hold(static_cast<int>(profile), *r.data);
         profile_ = profile;
-        data_ = r.data;
         targets_ = r.targets;
         std::array<QString, ORVIN_BUTTON_COUNT> labels;
-        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data_->buttons[b]);
+        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(r.data->buttons[b]);
         drawing_->setLabels(labels);
         showButton();
         setHasData(true);
       });
 }
 
+std::shared_ptr<const ProfileData> ButtonsPage::record() const {
+  if (profile_ == 0) return nullptr;
+  return context().profiles().record(static_cast<int>(profile_));
+}
+
 ButtonSetting ButtonsPage::edited() const {
   // An action of the same kind edits the one read (a key keeps its
   // parameter, a macro its mode); another kind starts afresh, since the
   // old action's fields mean nothing to it.
+  const std::shared_ptr<const ProfileData> data = record();
   ButtonSetting b{};
-  if (data_ && KindOf(data_->buttons[button_ - 1]) == kind_->currentIndex())
-    b = data_->buttons[button_ - 1];
+  if (data && KindOf(data->buttons[button_ - 1]) == kind_->currentIndex())
+    b = data->buttons[button_ - 1];
   b.buttonNumber = static_cast<uint32_t>(button_);
   switch (kind_->currentIndex()) {
     case kMouse:
@@ -457,7 +464,7 @@ ButtonSetting ButtonsPage::edited() const {
       break;
     }
     default:
-      if (data_) b = data_->buttons[button_ - 1];
+      if (data) b = data->buttons[button_ - 1];
       break;
   }
   return b;
@@ -470,7 +477,8 @@ bool MakesLeftClick(const ButtonSetting& b) {
 }  // namespace
 
 void ButtonsPage::apply() {
-  if (profile_ == 0 || !data_ || commandRunning()) return;
+  const std::shared_ptr<const ProfileData> data = record();
+  if (profile_ == 0 || !data || commandRunning()) return;
   const uint32_t profile = profile_;
   const int kind = kind_->currentIndex();
   if (kind == kOther) return;
@@ -488,7 +496,7 @@ void ButtonsPage::apply() {
   // the profile goes only when the user says so in so many words.
   bool before = false, after = false;
   for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
-    const ButtonSetting& now = data_->buttons[b - 1];
+    const ButtonSetting& now = data->buttons[b - 1];
     before = before || MakesLeftClick(now);
     after = after || (b == button_ ? MakesLeftClick(*setting) : MakesLeftClick(now));
   }
