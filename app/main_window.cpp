@@ -699,10 +699,8 @@ void MainWindow::bringToFront(int index) {
 }
 
 void MainWindow::markUnsaved() {
-  bool any = false;
   for (size_t i = 0; i < pages_.size(); ++i) {
     const bool unsaved = pages_[i]->unsaved();
-    any = any || unsaved;
     QListWidgetItem* item = nav_->item(static_cast<int>(i));
     item->setText(unsaved ? pages_[i]->title() + QStringLiteral(" ●") : pages_[i]->title());
     const QString keys =
@@ -713,7 +711,7 @@ void MainWindow::markUnsaved() {
   // The page's name; the desktop adds the application's display name with
   // its own separator (one kind of dash in every title).
   setWindowTitle(QStringLiteral("%1[*]").arg(pages_[static_cast<size_t>(current_)]->title()));
-  setWindowModified(any);
+  setWindowModified(context_.profiles().anyUnsaved());
 }
 
 bool MainWindow::showPage(int index) {
