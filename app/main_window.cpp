@@ -520,7 +520,6 @@ void MainWindow::onDeviceChanged(int code) {
 
 void MainWindow::refreshFromMouse() {
   if (!connected() || firmware_->updating()) return;
-  context_.profiles().markChanged();
   readLiveState();
   // The user's own edits are not overwritten by what another program did.
   Page* shown = pages_[static_cast<size_t>(current_)];
@@ -535,7 +534,6 @@ void MainWindow::setMode(DevicePage::Mode mode) {
   if (mode != DevicePage::Mode::kApplication) {
     captureRunning_ = false;
     context_.live().clear();
-    context_.profiles().markChanged();
     // What was read of the mouse is not shown as if it were still there.
     // (Through an update the firmware page keeps what it knows.)
     if (!firmware_->updating()) {

@@ -45,40 +45,30 @@ void ProfileModel::read(QObject* context, int profile, const QString& label,
 void ProfileModel::hold(int profile, const ProfileData& record) {
   Held* h = slot(profile);
   if (!h) return;
-  h->record = std::make_shared<const ProfileData>(record);
-  h->current = true;
+  *h = std::make_shared<const ProfileData>(record);
   emit recordChanged(profile);
 }
 
 std::shared_ptr<const ProfileData> ProfileModel::record(int profile) const {
   const Held* h = slot(profile);
-  return h ? h->record : nullptr;
-}
-
-bool ProfileModel::current(int profile) const {
-  const Held* h = slot(profile);
-  return h && h->record && h->current;
+  return h ? *h : nullptr;
 }
 
 std::optional<ProfileData> ProfileModel::edited(int profile, const Change& change) const {
   const Held* h = slot(profile);
-  if (!h || !h->record) return std::nullopt;
-  ProfileData data = *h->record;
+  if (!h || !*h) return std::nullopt;
+  ProfileData data = **h;
   if (change) change(data);
   return data;
 }
 
 void ProfileModel::wrote(int profile, const Change& change) {
   Held* h = slot(profile);
-  if (!h || !h->record) return;
-  auto data = std::make_shared<ProfileData>(*h->record);
+  if (!h || !*h) return;
+  auto data = std::make_shared<ProfileData>(**h);
   if (change) change(*data);
-  h->record = std::move(data);
+  *h = std::move(data);
   emit recordChanged(profile);
-}
-
-void ProfileModel::markChanged() {
-  for (Held& h : held_) h.current = false;
 }
 
 void ProfileModel::setUnsaved(const QObject* page, bool unsaved) {

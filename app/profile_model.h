@@ -7,15 +7,14 @@
 // defaults. A write that succeeds puts the change into the record held,
 // so the next edit of any page starts from what the mouse holds now.
 //
-// The records follow the mouse: every read updates them (a page's own,
-// and the window's read of the active profile after the mouse's events),
-// and the mouse leaving or another program changing it marks them as no
-// longer current, so the next page shown reads again. The model also
-// knows which pages hold edits not yet written.
+// The records follow the mouse: every read updates them, a page's own and
+// the window's read of the active profile after the mouse's events and
+// after another program's change, so an edit waiting on a page is written
+// over the newest record, keeping what others changed meanwhile. The model
+// also knows which pages hold edits not yet written.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -49,18 +48,11 @@ class ProfileModel : public QObject {
 
   // The record last read of profile; null when none is held.
   std::shared_ptr<const ProfileData> record(int profile) const;
-  // Whether the record held was read after the last change of the mouse
-  // that the window heard of.
-  bool current(int profile) const;
   // The record held with change put in: what a page writes. Nothing when
   // no record is held: a page writes only over a record it read.
   std::optional<ProfileData> edited(int profile, const Change& change) const;
   // The page's write of change succeeded: the record held takes it.
   void wrote(int profile, const Change& change);
-  // Another program changed the mouse, or the mouse left: the records held
-  // are no longer current. They are kept, so that edits kept over an
-  // unplug still have the record they were made on until it is read again.
-  void markChanged();
 
   // The pages with edits not yet written to the mouse.
   void setUnsaved(const QObject* page, bool unsaved);
@@ -72,15 +64,12 @@ class ProfileModel : public QObject {
   void recordChanged(int profile);
 
  private:
-  struct Held {
-    std::shared_ptr<const ProfileData> record;
-    bool current = false;
-  };
+  using Held = std::shared_ptr<const ProfileData>;
   Held* slot(int profile);
   const Held* slot(int profile) const;
 
   DeviceWorker& worker_;
-  std::array<Held, kProfiles> held_{};
+  std::array<Held, kProfiles> held_{};  // profile k at k - 1
   std::set<const QObject*> unsaved_;
 };
 
