@@ -46,7 +46,6 @@ void ProfileModel::hold(int profile, const ProfileData& record) {
   Held* h = slot(profile);
   if (!h) return;
   *h = std::make_shared<const ProfileData>(record);
-  emit recordChanged(profile);
 }
 
 std::shared_ptr<const ProfileData> ProfileModel::record(int profile) const {
@@ -68,7 +67,6 @@ void ProfileModel::wrote(int profile, const Change& change) {
   auto data = std::make_shared<ProfileData>(**h);
   if (change) change(*data);
   *h = std::move(data);
-  emit recordChanged(profile);
 }
 
 void ProfileModel::setUnsaved(const QObject* page, bool unsaved) {

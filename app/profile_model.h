@@ -59,10 +59,6 @@ class ProfileModel : public QObject {
   bool unsaved(const QObject* page) const { return unsaved_.count(page) != 0; }
   bool anyUnsaved() const { return !unsaved_.empty(); }
 
- signals:
-  // The record held of profile was read again or written.
-  void recordChanged(int profile);
-
  private:
   using Held = std::shared_ptr<const ProfileData>;
   Held* slot(int profile);
