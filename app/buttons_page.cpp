@@ -476,6 +476,26 @@ bool MakesLeftClick(const ButtonSetting& b) {
 }
 }  // namespace
 
+// The primary button is never lost by accident: the last left click of
+// the profile goes only when the user says so in so many words.
+bool ButtonsPage::keepsLeftClick(const ProfileData& data, const ButtonSetting& setting) {
+  bool before = false, after = false;
+  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+    const ButtonSetting& now = data.buttons[b - 1];
+    before = before || MakesLeftClick(now);
+    after = after || (b == button_ ? MakesLeftClick(setting) : MakesLeftClick(now));
+  }
+  return !before || after ||
+         dialogs().confirm(
+             this, tr("No left click"),
+             tr("Button %1 makes the only left click of profile %2. With this action no button "
+                "of the profile clicks left any more: while the profile is active you cannot "
+                "click with this mouse, and you need another mouse or the keyboard to undo it.")
+                 .arg(button_)
+                 .arg(profile_),
+             tr("&Take away the left click"));
+}
+
 void ButtonsPage::apply() {
   const std::shared_ptr<const ProfileData> data = record();
   if (profile_ == 0 || !data || commandRunning()) return;
@@ -492,56 +512,43 @@ void ButtonsPage::apply() {
                       "was stored."));
     return;
   }
-  // The primary button is never lost by accident: the last left click of
-  // the profile goes only when the user says so in so many words.
-  bool before = false, after = false;
-  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
-    const ButtonSetting& now = data->buttons[b - 1];
-    before = before || MakesLeftClick(now);
-    after = after || (b == button_ ? MakesLeftClick(*setting) : MakesLeftClick(now));
-  }
-  if (before && !after &&
-      !dialogs().confirm(
-          this, tr("No left click"),
-          tr("Button %1 makes the only left click of profile %2. With this action no button of "
-             "the profile clicks left any more: while the profile is active you cannot click "
-             "with this mouse, and you need another mouse or the keyboard to undo it.")
-              .arg(button_)
-              .arg(profile),
-          tr("&Take away the left click"))) {
-    return;
-  }
-  if (!beginCommand()) return;
+  if (!keepsLeftClick(*data, *setting) || !beginCommand()) return;
   if (kind == kProgram || kind == kWeb) {
-    const QByteArray target = (kind == kProgram ? program_->text() : web_->text()).toUtf8();
-    if (target.isEmpty() || target.size() > kMaxTarget) {
-      endCommand();
-      dialogs().warn(this, title(),
-                     tr("A launch target holds 1 to %1 bytes (this one: %2).")
-                         .arg(kMaxTarget)
-                         .arg(target.size()));
-      return;
-    }
-    const bool program = kind == kProgram;
-    const int button = button_;
-    worker().call(
-        this, tr("Assigning button %1").arg(button),
-        [profile, button, target, program] {
-          LaunchSetting launch{};
-          launch.profileNumber = profile;
-          launch.buttonNumber = button;
-          launch.target = reinterpret_cast<const uint8_t*>(target.constData());
-          launch.targetLength = static_cast<uint16_t>(target.size());
-          return program ? orvin::host::Dll().Set_button_run_program(&launch)
-                         : orvin::host::Dll().Set_button_run_browser(&launch);
-        },
-        [this, button](uint8_t result) { assigned(result, button); });
+    assignLaunch(kind == kProgram);
     return;
   }
   const int button = button_;
   worker().call(
       this, tr("Assigning button %1").arg(button),
       [profile, setting] { return orvin::host::Dll().Set_button_settings(profile, setting.get()); },
+      [this, button](uint8_t result) { assigned(result, button); });
+}
+
+// Runs a program or opens a web page: the target goes to the mouse's
+// launch block of the button.
+void ButtonsPage::assignLaunch(bool program) {
+  const QByteArray target = (program ? program_->text() : web_->text()).toUtf8();
+  if (target.isEmpty() || target.size() > kMaxTarget) {
+    endCommand();
+    dialogs().warn(this, title(),
+                   tr("A launch target holds 1 to %1 bytes (this one: %2).")
+                       .arg(kMaxTarget)
+                       .arg(target.size()));
+    return;
+  }
+  const uint32_t profile = profile_;
+  const int button = button_;
+  worker().call(
+      this, tr("Assigning button %1").arg(button),
+      [profile, button, target, program] {
+        LaunchSetting launch{};
+        launch.profileNumber = profile;
+        launch.buttonNumber = button;
+        launch.target = reinterpret_cast<const uint8_t*>(target.constData());
+        launch.targetLength = static_cast<uint16_t>(target.size());
+        return program ? orvin::host::Dll().Set_button_run_program(&launch)
+                       : orvin::host::Dll().Set_button_run_browser(&launch);
+      },
       [this, button](uint8_t result) { assigned(result, button); });
 }
 

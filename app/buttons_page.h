@@ -59,6 +59,10 @@ class ButtonsPage : public Page {
   ButtonSetting edited() const;
   // How a write of button's action ended.
   void assigned(uint8_t result, int button);
+  // Apply's steps: the question before the profile's last left click
+  // goes (true: go ahead), and the write of a launch.
+  bool keepsLeftClick(const ProfileData& data, const ButtonSetting& setting);
+  void assignLaunch(bool program);
 
   MouseDrawing* drawing_;
   QComboBox* buttonChoice_;
