@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What every page shares: the worker, the profile being edited, the
-// dialogs (replaceable, so tests answer them), and the page base class.
+// profiles' records as read (the profile model), the dialogs (replaceable,
+// so tests answer them), and the page base class.
 #pragma once
 
 #include <QAbstractButton>
