@@ -352,11 +352,12 @@ void ButtonsPage::showButtonControls() {
     model->item(kProgram)->setEnabled(launch);
     model->item(kWeb)->setEnabled(launch);
   }
-  if (!data_) {
+  const std::shared_ptr<const ProfileData> data = record();
+  if (!data) {
     current_->setText(tr("not read yet"));
     return;
   }
-  const ButtonSetting& b = data_->buttons[button_ - 1];
+  const ButtonSetting& b = data->buttons[button_ - 1];
   current_->setText(DescribeButton(b));
   Kind kind = KindOf(b);
   if ((kind == kProgram || kind == kWeb) && !launch) kind = kOther;
@@ -406,24 +407,30 @@ void ButtonsPage::refresh() {
       },
       [this, profile](const ButtonsReadBack& r) {
         if (!check(r.result, tr("Reading the buttons"))) return;
+        context().profiles().hold(static_cast<int>(profile), *r.data);
         profile_ = profile;
-        data_ = r.data;
         targets_ = r.targets;
         std::array<QString, ORVIN_BUTTON_COUNT> labels;
-        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data_->buttons[b]);
+        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(r.data->buttons[b]);
         drawing_->setLabels(labels);
         showButton();
         setHasData(true);
       });
 }
 
+std::shared_ptr<const ProfileData> ButtonsPage::record() const {
+  if (profile_ == 0) return nullptr;
+  return context().profiles().record(static_cast<int>(profile_));
+}
+
 ButtonSetting ButtonsPage::edited() const {
   // An action of the same kind edits the one read (a key keeps its
   // parameter, a macro its mode); another kind starts afresh, since the
   // old action's fields mean nothing to it.
+  const std::shared_ptr<const ProfileData> data = record();
   ButtonSetting b{};
-  if (data_ && KindOf(data_->buttons[button_ - 1]) == kind_->currentIndex())
-    b = data_->buttons[button_ - 1];
+  if (data && KindOf(data->buttons[button_ - 1]) == kind_->currentIndex())
+    b = data->buttons[button_ - 1];
   b.buttonNumber = static_cast<uint32_t>(button_);
   switch (kind_->currentIndex()) {
     case kMouse:
@@ -457,7 +464,7 @@ ButtonSetting ButtonsPage::edited() const {
       break;
     }
     default:
-      if (data_) b = data_->buttons[button_ - 1];
+      if (data) b = data->buttons[button_ - 1];
       break;
   }
   return b;
@@ -469,8 +476,29 @@ bool MakesLeftClick(const ButtonSetting& b) {
 }
 }  // namespace
 
+// The primary button is never lost by accident: the last left click of
+// the profile goes only when the user says so in so many words.
+bool ButtonsPage::keepsLeftClick(const ProfileData& data, const ButtonSetting& setting) {
+  bool before = false, after = false;
+  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
+    const ButtonSetting& now = data.buttons[b - 1];
+    before = before || MakesLeftClick(now);
+    after = after || (b == button_ ? MakesLeftClick(setting) : MakesLeftClick(now));
+  }
+  return !before || after ||
+         dialogs().confirm(
+             this, tr("No left click"),
+             tr("Button %1 makes the only left click of profile %2. With this action no button "
+                "of the profile clicks left any more: while the profile is active you cannot "
+                "click with this mouse, and you need another mouse or the keyboard to undo it.")
+                 .arg(button_)
+                 .arg(profile_),
+             tr("&Take away the left click"));
+}
+
 void ButtonsPage::apply() {
-  if (profile_ == 0 || !data_ || commandRunning()) return;
+  const std::shared_ptr<const ProfileData> data = record();
+  if (profile_ == 0 || !data || commandRunning()) return;
   const uint32_t profile = profile_;
   const int kind = kind_->currentIndex();
   if (kind == kOther) return;
@@ -484,56 +512,43 @@ void ButtonsPage::apply() {
                       "was stored."));
     return;
   }
-  // The primary button is never lost by accident: the last left click of
-  // the profile goes only when the user says so in so many words.
-  bool before = false, after = false;
-  for (int b = 1; b <= ORVIN_BUTTON_COUNT; ++b) {
-    const ButtonSetting& now = data_->buttons[b - 1];
-    before = before || MakesLeftClick(now);
-    after = after || (b == button_ ? MakesLeftClick(*setting) : MakesLeftClick(now));
-  }
-  if (before && !after &&
-      !dialogs().confirm(
-          this, tr("No left click"),
-          tr("Button %1 makes the only left click of profile %2. With this action no button of "
-             "the profile clicks left any more: while the profile is active you cannot click "
-             "with this mouse, and you need another mouse or the keyboard to undo it.")
-              .arg(button_)
-              .arg(profile),
-          tr("&Take away the left click"))) {
-    return;
-  }
-  if (!beginCommand()) return;
+  if (!keepsLeftClick(*data, *setting) || !beginCommand()) return;
   if (kind == kProgram || kind == kWeb) {
-    const QByteArray target = (kind == kProgram ? program_->text() : web_->text()).toUtf8();
-    if (target.isEmpty() || target.size() > kMaxTarget) {
-      endCommand();
-      dialogs().warn(this, title(),
-                     tr("A launch target holds 1 to %1 bytes (this one: %2).")
-                         .arg(kMaxTarget)
-                         .arg(target.size()));
-      return;
-    }
-    const bool program = kind == kProgram;
-    const int button = button_;
-    worker().call(
-        this, tr("Assigning button %1").arg(button),
-        [profile, button, target, program] {
-          LaunchSetting launch{};
-          launch.profileNumber = profile;
-          launch.buttonNumber = button;
-          launch.target = reinterpret_cast<const uint8_t*>(target.constData());
-          launch.targetLength = static_cast<uint16_t>(target.size());
-          return program ? orvin::host::Dll().Set_button_run_program(&launch)
-                         : orvin::host::Dll().Set_button_run_browser(&launch);
-        },
-        [this, button](uint8_t result) { assigned(result, button); });
+    assignLaunch(kind == kProgram);
     return;
   }
   const int button = button_;
   worker().call(
       this, tr("Assigning button %1").arg(button),
       [profile, setting] { return orvin::host::Dll().Set_button_settings(profile, setting.get()); },
+      [this, button](uint8_t result) { assigned(result, button); });
+}
+
+// Runs a program or opens a web page: the target goes to the mouse's
+// launch block of the button.
+void ButtonsPage::assignLaunch(bool program) {
+  const QByteArray target = (program ? program_->text() : web_->text()).toUtf8();
+  if (target.isEmpty() || target.size() > kMaxTarget) {
+    endCommand();
+    dialogs().warn(this, title(),
+                   tr("A launch target holds 1 to %1 bytes (this one: %2).")
+                       .arg(kMaxTarget)
+                       .arg(target.size()));
+    return;
+  }
+  const uint32_t profile = profile_;
+  const int button = button_;
+  worker().call(
+      this, tr("Assigning button %1").arg(button),
+      [profile, button, target, program] {
+        LaunchSetting launch{};
+        launch.profileNumber = profile;
+        launch.buttonNumber = button;
+        launch.target = reinterpret_cast<const uint8_t*>(target.constData());
+        launch.targetLength = static_cast<uint16_t>(target.size());
+        return program ? orvin::host::Dll().Set_button_run_program(&launch)
+                       : orvin::host::Dll().Set_button_run_browser(&launch);
+      },
       [this, button](uint8_t result) { assigned(result, button); });
 }
 

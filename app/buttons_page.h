@@ -54,9 +54,15 @@ class ButtonsPage : public Page {
   // Shows the chosen button's assignment; its controls hold no edit then.
   void showButton();
   void showButtonControls();
+  // The record of the profile read, as the profile model holds it.
+  std::shared_ptr<const ProfileData> record() const;
   ButtonSetting edited() const;
   // How a write of button's action ended.
   void assigned(uint8_t result, int button);
+  // Apply's steps: the question before the profile's last left click
+  // goes (true: go ahead), and the write of a launch.
+  bool keepsLeftClick(const ProfileData& data, const ButtonSetting& setting);
+  void assignLaunch(bool program);
 
   MouseDrawing* drawing_;
   QComboBox* buttonChoice_;
@@ -76,8 +82,8 @@ class ButtonsPage : public Page {
   int button_ = 1;
   bool showing_ = false;
   uint32_t profile_ = 0;  // the profile read; 0 before the first read
-  // What the mouse holds, as read last.
-  std::shared_ptr<ProfileData> data_;
+  // The launch targets of buttons 1 to 6, as read last (the profile's
+  // record itself is the profile model's).
   std::array<QByteArray, 6> targets_;
 };
 

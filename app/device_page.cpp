@@ -54,6 +54,17 @@ QString SearchReasonText(int reason) {
 }
 
 DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr("Device"), parent) {
+  buildValues();
+  buildAbsentGroup();
+  buildFirstRunHint();
+  buildRereadRow();
+  uint16_t version = 0;
+  orvin::host::Dll().Get_dll_version(&version);  // needs no mouse and no lock
+  library_->setText(QString::number(version));
+  showMode(Mode::kAbsent);
+}
+
+void DevicePage::buildValues() {
   // The values stay readable while the mouse is away (one form, so the
   // labels line up); only the refresh needs the mouse and sits in body().
   auto* form = new QFormLayout();
@@ -71,7 +82,9 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
   form->addRow(tr("Library version:"), library_);
   form->addRow(tr("Last event from the mouse:"), lastEvent_);
   column()->insertLayout(1, form);
+}
 
+void DevicePage::buildAbsentGroup() {
   // What to do when there is no mouse: the library's reason and the fix.
   absent_ = new QGroupBox(tr("No mouse found"), this);
   absent_->setObjectName(QStringLiteral("noMouse"));
@@ -88,7 +101,9 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
   absentLayout->addWidget(reason_);
   absentLayout->addWidget(doctor_);
   column()->insertWidget(2, absent_);
+}
 
+void DevicePage::buildFirstRunHint() {
   // A first start: where things are, and that nothing is written unasked.
   firstRun_ = new QGroupBox(tr("Getting started"), this);
   firstRun_->setObjectName(QStringLiteral("firstRunHint"));
@@ -111,7 +126,9 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
     showFirstRunHint(false);
   });
   showFirstRunHint(!QSettings().value(QStringLiteral("firstRunDone"), false).toBool());
+}
 
+void DevicePage::buildRereadRow() {
   auto* layout = new QVBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   auto* reread = new QPushButton(tr("&Read again"), body());
@@ -120,11 +137,6 @@ DevicePage::DevicePage(AppContext& context, QWidget* parent) : Page(context, tr(
   layout->addWidget(reread, 0, Qt::AlignLeft);
   layout->addStretch();
   connect(reread, &QPushButton::clicked, this, &DevicePage::refresh);
-
-  uint16_t version = 0;
-  orvin::host::Dll().Get_dll_version(&version);  // needs no mouse and no lock
-  library_->setText(QString::number(version));
-  showMode(Mode::kAbsent);
 }
 
 void DevicePage::showMode(Mode mode) {

@@ -30,6 +30,12 @@ class DevicePage : public Page {
   void setSimulated(bool simulated) { simulated_ = simulated; }
 
  private:
+  // The constructor's steps, in their order.
+  void buildValues();
+  void buildAbsentGroup();
+  void buildFirstRunHint();
+  void buildRereadRow();
+
   QGroupBox* absent_;
   QGroupBox* firstRun_;
   QLabel* doctor_;

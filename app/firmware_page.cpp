@@ -170,9 +170,16 @@ void FirmwarePage::setStage(const QString& text) {
 void FirmwarePage::startUpdate() {
   if (updating_ || !update_->isEnabled()) return;
   const QString path = imagePath_;
+  const QByteArray print = fingerprint(path);
+  if (!confirmUpdate(path, print)) return;
+  beginUpdate(path, print);
+}
+
+// The questions before an update: a file that is plainly not an image, the
+// same image again, and the update itself; true: go ahead.
+bool FirmwarePage::confirmUpdate(const QString& path, const QByteArray& print) {
   // The image says nothing of its version; what is known is whether this
   // very image was the last one written here, and what the mouse ran then.
-  const QByteArray print = fingerprint(path);
   QSettings settings;
   const bool again =
       !print.isEmpty() &&
@@ -186,7 +193,7 @@ void FirmwarePage::startUpdate() {
                             "may leave the mouse unusable until a real image is written.")
                              .arg(QFileInfo(path).fileName(), notImage_),
                          tr("&Write it anyway"))) {
-    return;
+    return false;
   }
   QString question = tr("Write %1 to the mouse? Do not unplug it while it updates; the update "
                         "takes about %2 s and cannot be stopped once it has begun.")
@@ -198,9 +205,13 @@ void FirmwarePage::startUpdate() {
                    .arg(version_->text()) +
                QStringLiteral("\n\n") + question;
   }
-  if (!dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"),
-                         question, tr("&Update the firmware")))
-    return;
+  return dialogs().confirm(this, again ? tr("Same firmware again") : tr("Update the firmware"),
+                           question, tr("&Update the firmware"));
+}
+
+// The update runs: the page shows it, and the worker reads the image
+// again and hands it to the library.
+void FirmwarePage::beginUpdate(const QString& path, const QByteArray& print) {
   pendingImage_ = print;
   updating_ = true;
   update_->setEnabled(false);

@@ -35,6 +35,9 @@ class FirmwarePage : public Page {
   void stageChanged(const QString& text);
 
  private:
+  // startUpdate's steps.
+  bool confirmUpdate(const QString& path, const QByteArray& print);
+  void beginUpdate(const QString& path, const QByteArray& print);
   void choose();
   void finish(const QString& text);
   void setStage(const QString& text);

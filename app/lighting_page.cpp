@@ -20,11 +20,6 @@ namespace {
 // by the mouse as effect 6.
 constexpr int kEffects[] = {0, 1, 2, 4, 5, 6, 7, 9, 15, 19};
 
-struct LightingReadBack {
-  uint8_t result = 0;
-  LightingSettings lighting{};
-};
-
 QSpinBox* Spin(QWidget* parent, const QString& name, const QString& accessible) {
   auto* s = new QSpinBox(parent);
   s->setRange(0, 255);
@@ -157,7 +152,7 @@ void LightingPage::limitOption() {
 
 LightingSettings LightingPage::current() const {
   // The stored record, with only what the user touched changed.
-  LightingSettings l = stored_;
+  LightingSettings l = stored();
   auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
   if (touched(effect_)) l.effect = effect_->currentData().toInt();
   for (int i = 0; i < 13; ++i) {
@@ -216,30 +211,27 @@ void LightingPage::colorCancelled() {
 }
 
 void LightingPage::refresh() {
-  const uint32_t profile = static_cast<uint32_t>(context().profile());
-  worker().call(
-      this, tr("Reading the lighting of profile %1").arg(profile),
-      [profile] {
-        LightingReadBack r;
-        auto data = std::make_unique<ProfileData>();
-        r.result = orvin::host::Dll().Read_profile_data(profile, data.get());
-        if (r.result == RESULT_OK) r.lighting = data->lighting;
-        return r;
-      },
-      [this, profile](const LightingReadBack& r) {
-        if (!check(r.result, tr("Reading the lighting"))) return;
-        profile_ = profile;
-        stored_ = r.lighting;
-        show(stored_);
-        setHasData(true);
-      });
+  const int profile = context().profile();
+  context().profiles().read(this, profile, tr("Reading the lighting of profile %1").arg(profile),
+                            [this, profile](uint8_t result) {
+                              if (!check(result, tr("Reading the lighting"))) return;
+                              profile_ = static_cast<uint32_t>(profile);
+                              show(stored());
+                              setHasData(true);
+                            });
+}
+
+LightingSettings LightingPage::stored() const {
+  const std::shared_ptr<const ProfileData> record =
+      context().profiles().record(static_cast<int>(profile_));
+  return record ? record->lighting : LightingSettings{};
 }
 
 // The preview is the mouse's until told otherwise: store what it held
 // before, so it shows that again.
 void LightingPage::restoreStored() {
   const uint32_t profile = profile_;
-  const LightingSettings stored = stored_;
+  const LightingSettings stored = this->stored();
   worker().run(tr("Restoring the stored lighting"), [profile, stored] {
     orvin::host::Dll().Update_lighting_settings(profile, &stored);
   });
@@ -248,7 +240,7 @@ void LightingPage::restoreStored() {
 void LightingPage::discardEdits() {
   if (!unsaved() || profile_ == 0) return;
   restoreStored();
-  show(stored_);
+  show(stored());
 }
 
 void LightingPage::save() {
@@ -263,7 +255,9 @@ void LightingPage::save() {
       [this, lighting, profile](uint8_t result) {
         endCommand();
         if (!check(result, tr("Saving the lighting"))) return;
-        stored_ = lighting;
+        // The whole lighting was written: the mouse holds it now.
+        context().profiles().wrote(static_cast<int>(profile),
+                                   [lighting](ProfileData& data) { data.lighting = lighting; });
         // Edits made while the write ran stay unsaved.
         const LightingSettings now = current();
         if (std::memcmp(&now, &lighting, sizeof now) == 0) {

@@ -37,6 +37,8 @@ class LightingPage : public Page {
   QGroupBox* buildEffectGroup();
   QGroupBox* buildColoursGroup();
   QHBoxLayout* buildEditRow(QPushButton** revert, QPushButton** save);
+  // What the mouse has stored for profile_: the profile model's record.
+  LightingSettings stored() const;
   LightingSettings current() const;
   void show(const LightingSettings& lighting);
   void edited();
@@ -58,8 +60,6 @@ class LightingPage : public Page {
   QSpinBox* valueC_;
   std::array<ColorButton*, 13> colors_{};
   QLabel* state_;
-  // What the mouse has stored for profile_, as read or last saved.
-  LightingSettings stored_{};
   uint32_t profile_ = 0;  // 0: nothing read yet
   bool showing_ = false;  // filling the controls; not an edit
   // The controls the user touched since the lighting was shown: a write

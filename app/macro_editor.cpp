@@ -102,6 +102,16 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("macroEditor"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  buildTable();
+  layout->addWidget(table_, 1);
+  buildRecordPad();
+  layout->addWidget(pad_);
+  layout->addLayout(buildButtons());
+  connectControls();
+  updateState();
+}
+
+void MacroEditor::buildTable() {
   table_ = new QTableWidget(0, 3, this);
   table_->setObjectName(QStringLiteral("macroEvents"));
   table_->setAccessibleName(tr("Macro events"));
@@ -109,8 +119,9 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table_->verticalHeader()->setDefaultSectionSize(26);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  layout->addWidget(table_, 1);
+}
 
+void MacroEditor::buildRecordPad() {
   pad_ = new RecordPad(this);
   auto* padLayout = new QHBoxLayout(pad_);
   padLayout->setContentsMargins(6, 2, 6, 2);
@@ -118,8 +129,9 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   state_->setObjectName(QStringLiteral("macroState"));
   state_->setWordWrap(true);
   padLayout->addWidget(state_);
-  layout->addWidget(pad_);
+}
 
+QGridLayout* MacroEditor::buildButtons() {
   // Two by two, so that the editor fits a narrow column in any language.
   auto* row = new QGridLayout();
   record_ = new QPushButton(tr("&Record"), this);
@@ -142,8 +154,10 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   row->addWidget(clear_, 1, 0);
   row->addWidget(remove_, 1, 1);
   row->setColumnStretch(2, 1);
-  layout->addLayout(row);
+  return row;
+}
 
+void MacroEditor::connectControls() {
   connect(record_, &QPushButton::clicked, this,
           [this] { recording_ ? stopRecording() : startRecording(); });
   connect(add_, &QPushButton::clicked, this, [this] { append(kMacroKeyDown, 0x41, 10); });
@@ -163,7 +177,6 @@ MacroEditor::MacroEditor(QWidget* parent) : QWidget(parent) {
   connect(pad_, &RecordPad::left, this, [this] {
     if (recording_) stopRecording();
   });
-  updateState();
 }
 
 std::vector<MacroEvent> MacroEditor::events() const {

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -64,6 +65,11 @@ class MacroEditor : public QWidget {
   void changed();
 
  private:
+  // The constructor's steps, in their order.
+  void buildTable();
+  void buildRecordPad();
+  QGridLayout* buildButtons();
+  void connectControls();
   void fillRow(int row, uint8_t kind, uint16_t virtualKey, uint32_t delayMs);
   void onKey(uint16_t virtualKey, bool down);
   void updateState();

@@ -98,6 +98,53 @@ bool AsksForHelpOrVersion(int argc, char** argv) {
   return false;
 }
 
+// The window's look before any of it is built: the translations of the
+// system's locale, the names and the icon.
+void SetUpApplication(QApplication& app) {
+  orvin::app::InstallTranslators(app);
+  SetNames();
+  QApplication::setApplicationDisplayName(QObject::tr("Orvin mouse configuration"));
+  // The desktop file's name: Wayland compositors find the icon by it.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(orvin::app::kAppId));
+  QApplication::setWindowIcon(orvin::app::AppIcon());
+}
+
+// Loads the library (or the simulated one); false with the reason shown.
+bool LoadTheLibrary(bool simulated) {
+  std::string error;
+  if (orvin::host::Load(
+          simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice, &error))
+    return true;
+  std::fprintf(stderr, "orvin-config: %s\n", error.c_str());
+  QMessageBox::critical(nullptr, QObject::tr("Orvin mouse configuration"),
+                        QString::fromStdString(error));
+  return false;
+}
+
+// What the Simulation menu does with the simulated mouse.
+struct Simulation {
+  std::function<void(bool)> plug;
+  std::vector<orvin::app::MainWindow::SimulationAction> faults;
+};
+
+Simulation SetUpSimulation(const QString& statePath) {
+  // The simulated mouse keeps its state between runs, as orvinctl's does.
+  const std::string note = orvin::host::FollowSimState(statePath.toStdString());
+  if (!note.empty()) std::fprintf(stderr, "orvin-config: note: %s\n", note.c_str());
+  // The simulated mouse answers at a real mouse's pace here.
+  orvin::host::Dll().Sim_set_pace(1.0);
+  Simulation simulation;
+  simulation.plug = [](bool in) {
+    if (in) {
+      orvin::host::Dll().Sim_plug(MODE_APPLICATION);
+    } else {
+      orvin::host::Dll().Sim_unplug();
+    }
+  };
+  simulation.faults = SimulationFaults();
+  return simulation;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,53 +157,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
-  // Before any text is built: the translations of the system's locale.
-  orvin::app::InstallTranslators(app);
-  SetNames();
-  QApplication::setApplicationDisplayName(QObject::tr("Orvin mouse configuration"));
-  // The desktop file's name: Wayland compositors find the icon by it.
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(orvin::app::kAppId));
-  QApplication::setWindowIcon(orvin::app::AppIcon());
+  // Before any text is built.
+  SetUpApplication(app);
 
   CommandLine line;
-  QCommandLineParser& parser = line.parser;
-  const QCommandLineOption& simulate = line.simulate;
-  const QCommandLineOption& simulateState = line.simulateState;
-  parser.process(app);
-
-  const bool simulated = parser.isSet(simulate);
-  std::string error;
-  if (!orvin::host::Load(
-          simulated ? orvin::host::Flavour::kSimulated : orvin::host::Flavour::kDevice, &error)) {
-    std::fprintf(stderr, "orvin-config: %s\n", error.c_str());
-    QMessageBox::critical(nullptr, QObject::tr("Orvin mouse configuration"),
-                          QString::fromStdString(error));
-    return 3;
-  }
-  std::function<void(bool)> plug;
-  std::vector<orvin::app::MainWindow::SimulationAction> faults;
-  if (simulated) {
-    // The simulated mouse keeps its state between runs, as orvinctl's does.
-    const std::string note = orvin::host::FollowSimState(parser.value(simulateState).toStdString());
-    if (!note.empty()) std::fprintf(stderr, "orvin-config: note: %s\n", note.c_str());
-    // The simulated mouse answers at a real mouse's pace here.
-    orvin::host::Dll().Sim_set_pace(1.0);
-    plug = [](bool in) {
-      if (in) {
-        orvin::host::Dll().Sim_plug(MODE_APPLICATION);
-      } else {
-        orvin::host::Dll().Sim_unplug();
-      }
-    };
-    faults = SimulationFaults();
-  }
+  line.parser.process(app);
+  const bool simulated = line.parser.isSet(line.simulate);
+  if (!LoadTheLibrary(simulated)) return 3;
+  Simulation simulation;
+  if (simulated) simulation = SetUpSimulation(line.parser.value(line.simulateState));
 
   int code = 0;
   {
     orvin::app::DeviceWorker worker;
-    orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), plug, faults);
+    orvin::app::MainWindow window(worker, orvin::app::Dialogs::Standard(), simulation.plug,
+                                  simulation.faults);
     window.restoreSession();
-    window.showStarted(parser.isSet(line.minimized));
+    window.showStarted(line.parser.isSet(line.minimized));
     window.start();
     code = QApplication::exec();
   }

@@ -38,6 +38,7 @@ struct LiveRead {
   uint8_t profileResult = 0, readResult = 0;
   uint8_t profile = 0;
   int stage = 0, dpi = 0;
+  std::shared_ptr<ProfileData> record;  // the active profile as read
 };
 
 }  // namespace
@@ -572,11 +573,11 @@ void MainWindow::readLiveState() {
         LiveRead s;
         s.profileResult = orvin::host::Dll().Get_current_profile_id(&s.profile);
         if (s.profileResult != RESULT_OK || s.profile < 1 || s.profile > 3) return s;
-        auto data = std::make_unique<ProfileData>();
-        s.readResult = orvin::host::Dll().Read_profile_data(s.profile, data.get());
+        s.record = std::make_shared<ProfileData>();
+        s.readResult = orvin::host::Dll().Read_profile_data(s.profile, s.record.get());
         if (s.readResult == RESULT_OK) {
-          s.stage = data->stages.activeStage;
-          if (s.stage >= 1 && s.stage <= 6) s.dpi = data->stages.stage[s.stage - 1].dpiX;
+          s.stage = s.record->stages.activeStage;
+          if (s.stage >= 1 && s.stage <= 6) s.dpi = s.record->stages.stage[s.stage - 1].dpiX;
         }
         return s;
       },
@@ -586,6 +587,8 @@ void MainWindow::readLiveState() {
         if (s.profileResult == RESULT_OK && s.readResult == RESULT_OK && connected()) {
           const bool changed =
               live.known() && (s.profile != live.profile() || s.stage != live.stage());
+          // The pages' next edit of the active profile starts from it.
+          context_.profiles().hold(s.profile, *s.record);
           live.set(s.profile, s.stage, s.dpi);
           emit liveStateChanged(live.profile(), live.stage(), live.dpi());
           if (changed && tray_)
@@ -694,10 +697,8 @@ void MainWindow::bringToFront(int index) {
 }
 
 void MainWindow::markUnsaved() {
-  bool any = false;
   for (size_t i = 0; i < pages_.size(); ++i) {
     const bool unsaved = pages_[i]->unsaved();
-    any = any || unsaved;
     QListWidgetItem* item = nav_->item(static_cast<int>(i));
     item->setText(unsaved ? pages_[i]->title() + QStringLiteral(" ●") : pages_[i]->title());
     const QString keys =
@@ -708,7 +709,7 @@ void MainWindow::markUnsaved() {
   // The page's name; the desktop adds the application's display name with
   // its own separator (one kind of dash in every title).
   setWindowTitle(QStringLiteral("%1[*]").arg(pages_[static_cast<size_t>(current_)]->title()));
-  setWindowModified(any);
+  setWindowModified(context_.profiles().anyUnsaved());
 }
 
 bool MainWindow::showPage(int index) {

@@ -74,6 +74,13 @@ void MouseDrawing::setSelected(int button) {
 void MouseDrawing::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  paintShell(p);
+  paintLeaders(p);
+  paintSpots(p);
+  paintList(p);
+}
+
+void MouseDrawing::paintShell(QPainter& p) {
   const QRectF f = frame();
   auto at = [&f](double x, double y) {
     return QPointF(f.left() + x * f.width() / 100, f.top() + y * f.height() / 120);
@@ -96,7 +103,10 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
   // The thumb-side panel.
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(at(12, 44), at(34, 96)), f.width() * 0.03, f.width() * 0.03);
+}
 
+void MouseDrawing::paintLeaders(QPainter& p) {
+  const QRectF f = frame();
   // Leader lines: from each spot to its action in the list, the chosen
   // one in the highlight colour and drawn last (on top).
   auto leader = [&](int b, bool chosen) {
@@ -116,7 +126,10 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
     if (b != selected_) leader(b, false);
   }
   leader(selected_, true);
+}
 
+// The buttons' spots on the shell, each with its number.
+void MouseDrawing::paintSpots(QPainter& p) {
   QFont font = p.font();
   font.setPixelSize(std::max(8, static_cast<int>(radius() * 1.1)));
   font.setBold(true);
@@ -133,7 +146,9 @@ void MouseDrawing::paintEvent(QPaintEvent*) {
                     : palette().color(QPalette::ButtonText));
     p.drawText(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), Qt::AlignCenter, QString::number(b));
   }
+}
 
+void MouseDrawing::paintList(QPainter& p) {
   // The list: each button's number and its current action.
   QFont listFont = QWidget::font();
   const double rowHeight = height() / 18.0;

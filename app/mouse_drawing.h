@@ -4,6 +4,7 @@
 // does now. A click (on a spot or a row) or the arrow keys choose a button.
 #pragma once
 
+#include <QPainter>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,13 @@ class MouseDrawing : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // paintEvent's steps, in their order: the shell, the leader lines, the
+  // buttons' spots, the list of actions.
+  void paintShell(QPainter& p);
+  void paintLeaders(QPainter& p);
+  void paintSpots(QPainter& p);
+  void paintList(QPainter& p);
+
   QRectF frame() const;
   // The row of a button in the list beside the plan.
   QRectF row(int button) const;

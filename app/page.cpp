@@ -160,6 +160,7 @@ void Page::setUnsaved(bool unsaved) {
   if (revert_) revert_->setEnabled(unsaved && !running_);
   if (unsaved == unsaved_) return;
   unsaved_ = unsaved;
+  context_.profiles().setUnsaved(this, unsaved);
   updateHeading();
   emit unsavedChanged(unsaved);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What every page shares: the worker, the profile being edited, the
-// dialogs (replaceable, so tests answer them), and the page base class.
+// profiles' records as read (the profile model), the dialogs (replaceable,
+// so tests answer them), and the page base class.
 #pragma once
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/live_state.h"
+#include "app/profile_model.h"
 #include "app/worker.h"
 
 namespace orvin::app {
@@ -57,7 +59,7 @@ class AppContext : public QObject {
 
  public:
   AppContext(DeviceWorker& worker, Dialogs dialogs)
-      : worker_(worker), dialogs_(std::move(dialogs)) {}
+      : worker_(worker), dialogs_(std::move(dialogs)), profiles_(worker) {}
 
   DeviceWorker& worker() { return worker_; }
   Dialogs& dialogs() { return dialogs_; }
@@ -69,6 +71,10 @@ class AppContext : public QObject {
   // The mouse's live state, one model that every part of the window reads.
   LiveState& live() { return live_; }
   const LiveState& live() const { return live_; }
+
+  // The profiles' records as read, one model the editing pages share.
+  ProfileModel& profiles() { return profiles_; }
+  const ProfileModel& profiles() const { return profiles_; }
 
   // Says how a command ended, in the status bar (and a page's own line).
   void say(const QString& text) { emit said(text); }
@@ -84,6 +90,7 @@ class AppContext : public QObject {
   DeviceWorker& worker_;
   Dialogs dialogs_;
   LiveState live_;
+  ProfileModel profiles_;
   int profile_ = 1;
 };
 
@@ -149,6 +156,7 @@ class Page : public QWidget {
   // The page's column: the heading, then body(); pages may add above body().
   QVBoxLayout* column() { return column_; }
   AppContext& context() { return context_; }
+  const AppContext& context() const { return context_; }
   DeviceWorker& worker() { return context_.worker(); }
   Dialogs& dialogs() { return context_.dialogs(); }
   QWidget* body() { return body_; }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 #include "hosts/library.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int kMaxDpi = 26000;
 constexpr uint8_t kDone = RESULT_OK;  // what a write left out reports
-
-struct PerformanceReadBack {
-  uint8_t result = 0;
-  std::shared_ptr<ProfileData> data;
-};
 
 struct Written {
   uint8_t performance = 0, angleSnapping = 0;
@@ -298,25 +294,19 @@ void StageBars::paintEvent(QPaintEvent*) {
 }
 
 void PerformancePage::refresh() {
-  const uint32_t profile = static_cast<uint32_t>(context().profile());
-  worker().call(
-      this, tr("Reading profile %1").arg(profile),
-      [profile] {
-        PerformanceReadBack r;
-        r.data = std::make_shared<ProfileData>();
-        r.result = orvin::host::Dll().Read_profile_data(profile, r.data.get());
-        return r;
-      },
-      [this, profile](const PerformanceReadBack& r) {
-        if (!check(r.result, tr("Reading the profile"))) return;
-        // Edits still here (their write failed, or the mouse left and came
-        // back) stay on the page rather than give way to what it holds.
-        if (unsaved() && profile == profile_) return;
-        profile_ = profile;
-        data_ = r.data;
-        show(*r.data);
-        setHasData(true);
-      });
+  const int profile = context().profile();
+  context().profiles().read(this, profile, tr("Reading profile %1").arg(profile),
+                            [this, profile](uint8_t result) {
+                              if (!check(result, tr("Reading the profile"))) return;
+                              // Edits still here (their write failed, or the
+                              // mouse left and came back) stay on the page
+                              // rather than give way to what it holds.
+                              const auto number = static_cast<uint32_t>(profile);
+                              if (unsaved() && number == profile_) return;
+                              profile_ = number;
+                              show(*context().profiles().record(profile));
+                              setHasData(true);
+                            });
 }
 
 void PerformancePage::show(const ProfileData& data) {
@@ -343,48 +333,78 @@ void PerformancePage::show(const ProfileData& data) {
   setUnsaved(false);
 }
 
+ProfileModel::Change PerformancePage::change() const {
+  auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
+  // The values of the controls the user touched, and nothing else.
+  std::optional<int32_t> rate;
+  std::optional<uint8_t> responseTime, stageCount, activeStage;
+  std::optional<uint32_t> lod;
+  // The mouse takes even times; an odd one read back is refused, not rounded.
+  if (touched(rate_)) rate = RateCode(rate_->currentData().toInt());
+  if (touched(responseTime_)) responseTime = static_cast<uint8_t>(responseTime_->value());
+  if (touched(lod_)) lod = static_cast<uint32_t>(lod_->currentData().toInt());
+  if (touched(stageCount_)) stageCount = static_cast<uint8_t>(stageCount_->value());
+  if (touched(activeStage_)) activeStage = static_cast<uint8_t>(activeStage_->value());
+  std::array<std::optional<uint16_t>, 6> dpiX, dpiY;
+  std::array<std::optional<QColor>, 6> colors;
+  for (size_t i = 0; i < 6; ++i) {
+    if (touched(dpiX_[i])) dpiX[i] = static_cast<uint16_t>(dpiX_[i]->value());
+    if (touched(dpiY_[i])) dpiY[i] = static_cast<uint16_t>(dpiY_[i]->value());
+    if (touched(colors_[i])) colors[i] = colors_[i]->color();
+  }
+  return [=](ProfileData& data) {
+    if (rate) data.reportRate = *rate;
+    if (responseTime) data.buttonResponseTime = *responseTime;
+    if (lod) data.liftOffDistance = *lod;
+    if (stageCount) data.stages.stageCount = *stageCount;
+    if (activeStage) data.stages.activeStage = *activeStage;
+    for (size_t i = 0; i < 6; ++i) {
+      DpiStage& s = data.stages.stage[i];
+      if (dpiX[i]) s.dpiX = *dpiX[i];
+      if (dpiY[i]) s.dpiY = *dpiY[i];
+      if (colors[i]) {
+        s.red = static_cast<uint8_t>(colors[i]->red());
+        s.green = static_cast<uint8_t>(colors[i]->green());
+        s.blue = static_cast<uint8_t>(colors[i]->blue());
+      }
+    }
+  };
+}
+
+bool PerformancePage::touchedPerformance() const {
+  auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
+  bool any = touched(rate_) || touched(responseTime_) || touched(lod_) || touched(stageCount_) ||
+             touched(activeStage_);
+  for (size_t i = 0; i < 6; ++i) {
+    any = any || touched(dpiX_[i]) || touched(dpiY_[i]) || touched(colors_[i]);
+  }
+  return any;
+}
+
 void PerformancePage::apply() {
-  if (!data_ || profile_ == 0) return;
+  if (profile_ == 0) return;
   // The profile the values were read from, whatever the header shows now.
   const uint32_t profile = profile_;
-  const ProfileData& read = *data_;
-  auto touched = [this](const QObject* control) { return touched_.count(control) != 0; };
+  const ProfileModel::Change edit = change();
   // The record read, with what the user touched put in; nothing else is
   // rebuilt from the controls.
-  int32_t rate = RateFromCode(read.reportRate);
-  uint32_t responseTime = read.buttonResponseTime;
-  uint32_t lod = read.liftOffDistance;
-  DpiStages stages = read.stages;
-  if (touched(rate_)) rate = rate_->currentData().toInt();
-  // The mouse takes even times; an odd one read back is refused, not rounded.
-  if (touched(responseTime_)) responseTime = static_cast<uint32_t>(responseTime_->value());
-  if (touched(lod_)) lod = static_cast<uint32_t>(lod_->currentData().toInt());
-  if (touched(stageCount_)) stages.stageCount = static_cast<uint8_t>(stageCount_->value());
-  if (touched(activeStage_)) stages.activeStage = static_cast<uint8_t>(activeStage_->value());
-  for (int i = 0; i < 6; ++i) {
-    DpiStage& s = stages.stage[i];
-    if (touched(dpiX_[i])) s.dpiX = static_cast<uint16_t>(dpiX_[i]->value());
-    if (touched(dpiY_[i])) s.dpiY = static_cast<uint16_t>(dpiY_[i]->value());
-    if (touched(colors_[i])) {
-      const QColor c = colors_[i]->color();
-      s.red = static_cast<uint8_t>(c.red());
-      s.green = static_cast<uint8_t>(c.green());
-      s.blue = static_cast<uint8_t>(c.blue());
-    }
-  }
-  bool performance = touched(rate_) || touched(responseTime_) || touched(lod_) ||
-                     touched(stageCount_) || touched(activeStage_);
-  for (int i = 0; i < 6; ++i) {
-    performance = performance || touched(dpiX_[i]) || touched(dpiY_[i]) || touched(colors_[i]);
-  }
+  const std::optional<ProfileData> written =
+      context().profiles().edited(static_cast<int>(profile), edit);
+  if (!written) return;
+  const bool performance = touchedPerformance();
+  // The mouse never reports angle snapping: it is written only when set.
   const bool snapping =
-      touched(angleSnapping_) && angleSnapping_->checkState() != Qt::PartiallyChecked;
+      touched_.count(angleSnapping_) != 0 && angleSnapping_->checkState() != Qt::PartiallyChecked;
   const uint32_t snappingValue = angleSnapping_->checkState() == Qt::Checked ? 1 : 0;
   if (!performance && !snapping) {
     setUnsaved(false);
     return;
   }
   if (!beginCommand()) return;
+  const int32_t rate = RateFromCode(written->reportRate);
+  const uint32_t responseTime = written->buttonResponseTime;
+  const uint32_t lod = written->liftOffDistance;
+  const DpiStages stages = written->stages;
   worker().call(
       this, tr("Writing the performance settings of profile %1").arg(profile),
       [=] {
@@ -396,17 +416,12 @@ void PerformancePage::apply() {
             snapping ? orvin::host::Dll().Set_angle_snapping(profile, snappingValue) : kDone;
         return w;
       },
-      [this, profile, stages, rate, responseTime, lod](const Written& w) {
+      [this, profile, edit](const Written& w) {
         endCommand();
         if (check(w.performance, tr("Writing the performance settings")) &&
             check(w.angleSnapping, tr("Setting angle snapping"))) {
           // What was written is what the mouse holds now.
-          if (data_ && profile == profile_) {
-            data_->stages = stages;
-            data_->reportRate = RateCode(rate);
-            data_->buttonResponseTime = static_cast<uint8_t>(responseTime);
-            data_->liftOffDistance = lod;
-          }
+          context().profiles().wrote(static_cast<int>(profile), edit);
           touched_.clear();
           setUnsaved(false);
           context().say(tr("Performance settings of profile %1 applied.").arg(profile));

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "app/color_button.h"
@@ -71,13 +72,17 @@ class PerformancePage : public Page {
   void connectEdits();
   void show(const ProfileData& data);
   void edited();
+  // The edit as a change to the fields of the controls touched.
+  ProfileModel::Change change() const;
+  // Whether a control of the performance settings (not angle snapping)
+  // was touched.
+  bool touchedPerformance() const;
   void updateStages();
 
   StageBars* bars_;
   uint32_t profile_ = 0;
-  // The record read last, which a write starts from, and the controls the
-  // user touched since: only their fields are written.
-  std::shared_ptr<ProfileData> data_;
+  // The controls the user touched since the profile was shown: a write is
+  // the profile model's record with only their fields changed.
   std::set<const QObject*> touched_;
   bool showing_ = false;
   bool unsavedBeforeDialog_ = false;

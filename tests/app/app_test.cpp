@@ -546,6 +546,60 @@ class AppTest : public QObject {
     QCOMPARE(mouse().settings().profile(1).performance->stages[1].dpi_x, 800);
   }
 
+  // The pages edit one model of the profile, kept current by the window's
+  // reads: another program's change heard while an edit waits is kept by
+  // its Apply, which writes only what the user touched over it (a page's
+  // own copy from before would write the old stage or colour back).
+  void anEditKeepsAnotherProgramsChange() {
+    show(MainWindow::kPerformancePage);
+    find<QSpinBox>("dpiX1")->setValue(500);
+    click("applyPerformance");
+    find<QComboBox>("reportRate")->setCurrentIndex(2);  // 500 Hz, not applied yet
+
+    // Another program moves stage 2 and the active stage of profile 1.
+    ProfileData other{};
+    QCOMPARE(orvin::host::Dll().Read_profile_data(1, &other), uint8_t{RESULT_OK});
+    other.stages.stage[1].dpiX = 1600;
+    other.stages.activeStage = 4;
+    QCOMPARE(orvin::host::Dll().Set_performance_settings(1, RateFromCode(other.reportRate),
+                                                         other.buttonResponseTime,
+                                                         other.liftOffDistance, other.stages),
+             uint8_t{RESULT_OK});
+    uint8_t changedElsewhere = 3;
+    LibraryEvents::onDeviceChange(&changedElsewhere);
+    settle();
+    // The page keeps the user's edit on screen.
+    QCOMPARE(find<QSpinBox>("dpiX2")->value(), 800);
+    QVERIFY(window_->context().profiles().unsaved(window_->page(MainWindow::kPerformancePage)));
+    click("applyPerformance");
+
+    const auto& perf = *mouse().settings().profile(1).performance;
+    QCOMPARE(perf.rate_code, 2);
+    QCOMPARE(perf.stages[1].dpi_x, 1600);
+    QCOMPARE(perf.active_stage, 4);
+    QCOMPARE(perf.stages[0].dpi_x, 500);
+    QVERIFY(!window_->context().profiles().anyUnsaved());
+
+    // The same on the lighting page: another program's colour of LED 5
+    // stays under the user's new effect.
+    show(MainWindow::kLightingPage);
+    auto* effect = find<QComboBox>("effect");
+    effect->setCurrentIndex(effect->findData(2));
+    QVERIFY(orvin::host::Dll().Read_profile_data(1, &other) == RESULT_OK);
+    other.lighting.colors[12] = 0x21;
+    other.lighting.colors[13] = 0x43;
+    other.lighting.colors[14] = 0x65;
+    QCOMPARE(orvin::host::Dll().Update_lighting_settings(1, &other.lighting), uint8_t{RESULT_OK});
+    LibraryEvents::onDeviceChange(&changedElsewhere);
+    settle();
+    click("saveLighting");
+    ProfileData after{};
+    QCOMPARE(orvin::host::Dll().Read_profile_data(1, &after), uint8_t{RESULT_OK});
+    QCOMPARE(after.lighting.effect, int32_t{2});
+    QCOMPARE(after.lighting.colors[12], uint8_t{0x21});
+    QCOMPARE(after.lighting.colors[14], uint8_t{0x65});
+  }
+
   void lightingPreviewsThenSavesOrRestores() {
     show(MainWindow::kLightingPage);
     const auto storedBefore = mouse().settings().profile(1).lighting;
