@@ -45,14 +45,6 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-std::string Utf8(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();  // its terminating NUL
-  return out;
-}
 #else
 constexpr char kSeparator = '/';
 #endif
@@ -95,7 +87,7 @@ void ForEachName(const std::string& folder, Visit visit) {
   HANDLE find = FindFirstFileW(Wide(InFolder(folder, "*")).c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    visit(Utf8(entry.cFileName));
+    visit(Utf8FromWide(entry.cFileName));
   } while (FindNextFileW(find, &entry));
   FindClose(find);
 #else

@@ -20,6 +20,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "forms/utf8_paths.h"
 #include "tools/cli.h"
 #include "tools/doctor.h"
 
@@ -32,17 +33,6 @@ using doctor::kVendor;
 using doctor::ModeOfProduct;
 using doctor::Verdict;
 
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int length = static_cast<int>(wide.size());
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 // The system's own words for an error code, and the code.
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
@@ -50,7 +40,7 @@ std::string SystemMessage(DWORD error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message;
-  if (length > 0 && text != nullptr) message = Narrow(std::wstring(text, length));
+  if (length > 0 && text != nullptr) message = orvin::forms::Utf8FromWide(std::wstring_view(text, length));
   if (text != nullptr) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.')) {
@@ -129,7 +119,7 @@ std::vector<Interface> FindInterfaces(size_t* total) {
     ++*total;
     const std::wstring wide_path = detail->DevicePath;
     Interface entry;
-    entry.path = Narrow(wide_path);
+    entry.path = orvin::forms::Utf8FromWide(wide_path);
     unsigned vendor = 0;
     if (!IdsOfPath(entry.path, &vendor, &entry.product) || vendor != kVendor) continue;
     ReadCollection(wide_path, &entry);

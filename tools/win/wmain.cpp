@@ -12,20 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "forms/utf8_paths.h"
 #include "tools/cli.h"
 #include "tools/win/windows_places.h"
 
 namespace {
-
-std::string Narrow(const wchar_t* wide) {
-  const int length = static_cast<int>(wcslen(wide));
-  if (length == 0) return std::string();
-  // An unpaired surrogate becomes U+FFFD; nothing else can fail here.
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 class Utf8Console {
  public:
@@ -62,7 +53,7 @@ std::string InstalledDocs() {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::string();
   }
-  return Narrow(docs.c_str());
+  return orvin::forms::Utf8FromWide(docs);
 }
 
 // Started by a double click (Explorer made a console for this program
@@ -124,7 +115,7 @@ int wmain(int argc, wchar_t** argv) {
   const Utf8Console console;
   std::vector<std::string> args;
   args.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) args.push_back(Narrow(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(orvin::forms::Utf8FromWide(argv[i]));
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
