@@ -40,7 +40,8 @@ std::string SystemMessage(DWORD error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message;
-  if (length > 0 && text != nullptr) message = orvin::forms::Utf8FromWide(std::wstring_view(text, length));
+  if (length > 0 && text != nullptr)
+    message = orvin::forms::Utf8FromWide(std::wstring_view(text, length));
   if (text != nullptr) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == ' ' || message.back() == '.')) {
