@@ -22,9 +22,11 @@ exec_line=$(grep '^ExecStart=' "$unit") || fail "$unit has no ExecStart"
 [ "$exec_line" = "ExecStart=$bindir/orvin-autoprofile" ] ||
   fail "$unit starts '${exec_line#ExecStart=}', not $bindir/orvin-autoprofile"
 # The targets it is bound to are the user instance's own.
-for target in $(sed -n 's/^\(PartOf\|After\|WantedBy\)=//p' "$unit"); do
-  [ -f "/usr/lib/systemd/user/$target" ] || fail "$unit names $target, which no user unit is"
-done
+while read -r -a targets; do
+  for target in "${targets[@]}"; do
+    [ -f "/usr/lib/systemd/user/$target" ] || fail "$unit names $target, which no user unit is"
+  done
+done < <(sed -n 's/^\(PartOf\|After\|WantedBy\)=//p' "$unit")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
