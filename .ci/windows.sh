@@ -596,6 +596,15 @@ test_installer() {
     strings -el "$link" | matches -qiF "$windows_dir\\bin\\orvin-autoprofile.exe" ||
       fail "$triple: $link does not start $windows_dir\\bin\\orvin-autoprofile.exe"
   done
+  # At login it runs unseen (a program of the GUI subsystem, no --console);
+  # the Start menu's entry opens its console.
+  "$triple-objdump" -p "$dir/bin/orvin-autoprofile.exe" | matches -q '(Windows GUI)' ||
+    fail "$triple: orvin-autoprofile.exe is not a program of the GUI subsystem"
+  if strings -el "$startup" | matches -qF -- '--console'; then
+    fail "$triple: the login shortcut opens a console"
+  fi
+  strings -el "$menu/orvin automatic profiles.lnk" | matches -qxF -- '--console' ||
+    fail "$triple: the Start menu's service entry has no --console"
   # The web configurator: the page installed, its Start-menu entry starting
   # the server, which serves the installed page from its default folder
   # over loopback with both isolation headers and refuses every way out

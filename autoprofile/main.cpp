@@ -43,7 +43,12 @@ constexpr const char* kHelp =
     "  -v, --verbose  print what the service sees and does, and the library's trace\n"
     "  --debug  as --verbose, with every report written and read\n"
     "  -h, --help  show this help\n"
-    "  --version  show the versions of orvin-autoprofile and the library\n";
+    "  --version  show the versions of orvin-autoprofile and the library\n"
+#ifdef _WIN32
+    "  --console  open a console window of its own that shows what the service does; closing it "
+    "stops the service\n"
+#endif
+    ;
 
 using LogClock = std::chrono::steady_clock;
 LogClock::time_point g_start = LogClock::now();
@@ -63,6 +68,32 @@ void Line(const char* text) {
 void ORVIN_CALL LibraryLine(int32_t, const char* line) { Line(line); }
 
 #ifdef _WIN32
+bool HasHandle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+// orvin-autoprofile.exe is a program of the GUI subsystem, so that started
+// at login, from the Start menu or from Explorer it opens no window (a
+// console program always gets one). Where its output goes:
+//  - redirected by the caller (a pipe or a file): there, as the handles
+//    were passed;
+//  - started from a terminal: that terminal's console, attached here;
+//  - with --console: a console window of its own.
+// Only the streams that have no handle of their own are sent to the
+// console, so `--version > file` still writes the file.
+void ConnectConsole(bool own) {
+  const bool out = HasHandle(STD_OUTPUT_HANDLE), err = HasHandle(STD_ERROR_HANDLE);
+  if (out && err && !own) return;
+  if (own) {
+    if (!AllocConsole()) return;
+  } else if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+    return;
+  }
+  if (own || !out) (void)std::freopen("CONOUT$", "w", stdout);
+  if (own || !err) (void)std::freopen("CONOUT$", "w", stderr);
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD) {
   Service::Stop();
   return TRUE;
@@ -97,6 +128,12 @@ int main(int argc, char** argv) {
   options.rules_path = DefaultRulesPath();
   options.status_path = StatusPath();
   bool simulate = false, version = false;
+#ifdef _WIN32
+  bool own_console = false;
+  for (int i = 1; i < argc; ++i)
+    own_console = own_console || std::strcmp(argv[i], "--console") == 0;
+  ConnectConsole(own_console);
+#endif
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&](const char* name) -> const char* {
@@ -111,6 +148,10 @@ int main(int argc, char** argv) {
       version = true;
     } else if (arg == "--simulate") {
       simulate = true;
+#ifdef _WIN32
+    } else if (arg == "--console") {
+      // Read before the others: the console is opened first.
+#endif
     } else if (arg == "-v" || arg == "--verbose") {
       g_verbose = std::max(g_verbose, 1);
     } else if (arg == "--debug") {

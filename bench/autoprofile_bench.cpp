@@ -32,6 +32,7 @@
 #include "autoprofile/service.h"
 #include "forms/file_io.h"
 #include "hosts/library.h"
+#include "support/fake_desktop.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -62,39 +63,6 @@ void End(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// Two windows of two classes and the root's _NET_ACTIVE_WINDOW, set as a
-// window manager sets it.
-struct Desk {
-  xcb_connection_t* c;
-  xcb_screen_t* screen;
-  xcb_atom_t active;
-  xcb_window_t game = 0, editor = 0;
-  explicit Desk(const std::string& display) {
-    c = xcb_connect(display.c_str(), nullptr);
-    screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
-    active = reply->atom;
-    free(reply);
-    game = Window("game\0Game\0", 10);
-    editor = Window("editor\0Editor\0", 14);
-  }
-  ~Desk() { xcb_disconnect(c); }
-  xcb_window_t Window(const char* wm_class, uint32_t length) {
-    const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, length,
-                        wm_class);
-    xcb_flush(c);
-    return w;
-  }
-  void Focus(xcb_window_t w) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, active, XCB_ATOM_WINDOW, 32, 1, &w);
-    xcb_flush(c);
-  }
-};
-
 // The moment the library sends the profile switch, from its trace.
 std::mutex g_mutex;
 std::condition_variable g_cv;
@@ -120,7 +88,8 @@ void AutoprofileFocusToWire(benchmark::State& state) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  Desk desk(x.display());
+  orvin::test::FakeDesktop desk(x.display());
+  const xcb_window_t game = desk.Window("game", "Game"), editor = desk.Window("editor", "Editor");
   const fs::path dir = fs::temp_directory_path() / ("orvin-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   ap::ServiceOptions options;
@@ -131,7 +100,7 @@ void AutoprofileFocusToWire(benchmark::State& state) {
   orvin::forms::WriteTextFile(options.rules_path,
                               R"({"defaultProfile": 1, "settleMs": 0, "rules": [
                                  {"match": "class", "pattern": "Game", "profile": 2}]})");
-  desk.Focus(desk.editor);
+  desk.Focus(editor);
   orvin::host::Dll().Set_log_callback(&OnTrace, ORVIN_LOG_DEBUG);
   ap::Service service(options);
   std::thread loop([&service] { service.Run(); });
@@ -145,7 +114,7 @@ void AutoprofileFocusToWire(benchmark::State& state) {
     const int before = g_sent;
     lock.unlock();
     const Clock::time_point start = Clock::now();
-    desk.Focus(to_game ? desk.game : desk.editor);
+    desk.Focus(to_game ? game : editor);
     to_game = !to_game;
     lock.lock();
     if (!g_cv.wait_for(lock, std::chrono::seconds(2), [before] { return g_sent > before; })) {
@@ -200,8 +169,9 @@ void AutoprofileIdle(benchmark::State& state) {
     state.SkipWithError("Xvfb did not start");
     return;
   }
-  Desk desk(x.display());
-  desk.Focus(desk.editor);
+  orvin::test::FakeDesktop desk(x.display());
+  desk.Window("game", "Game");
+  desk.Focus(desk.Window("editor", "Editor"));
   const fs::path dir = fs::temp_directory_path() / ("orvin-bench-idle-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string rules = (dir / "rules.json").string();

@@ -210,10 +210,10 @@ Section "orvin (required)" SecMain
     "$INSTDIR\bin\orvin-web.exe" 0 SW_SHOWMINIMIZED
 !endif
 !if /FileExists "${STAGE}\bin\orvin-autoprofile.exe"
-  ; The service in a console of its own, which shows what it does and
-  ; stops it when closed.
+  ; The service in a console of its own (--console), which shows what it
+  ; does and stops it when closed.
   CreateShortCut "${STARTMENU}\orvin automatic profiles.lnk" \
-    "$INSTDIR\bin\orvin-autoprofile.exe" "" "$INSTDIR\bin\orvin-autoprofile.exe" 0
+    "$INSTDIR\bin\orvin-autoprofile.exe" "--console" "$INSTDIR\bin\orvin-autoprofile.exe" 0
 !endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "orvin ${VERSION} (${BITS})"
@@ -256,11 +256,11 @@ SectionEnd
 
 !if /FileExists "${STAGE}\bin\orvin-autoprofile.exe"
 ; Starts the service at login for the user who installs: a shortcut in
-; their Startup folder, its console minimised.
+; their Startup folder. Without --console the service opens no window.
 Section /o "Start automatic profiles at login" SecLogin
   SetShellVarContext current
   CreateShortCut "$SMSTARTUP\${AUTOSTART_LINK}" "$INSTDIR\bin\orvin-autoprofile.exe" "" \
-    "$INSTDIR\bin\orvin-autoprofile.exe" 0 SW_SHOWMINIMIZED
+    "$INSTDIR\bin\orvin-autoprofile.exe" 0
   SetShellVarContext all
 SectionEnd
 !endif

@@ -27,6 +27,7 @@
 #include "autoprofile/service.h"
 #include "forms/file_io.h"
 #include "hosts/library.h"
+#include "support/fake_desktop.h"
 #include "support/xvfb.h"
 
 namespace orvin::autoprofile {
@@ -149,69 +150,10 @@ class ServiceTest : public ::testing::Test {
 
 // --- X11 -------------------------------------------------------------------
 
-// The test's own client: two windows, and the root's _NET_ACTIVE_WINDOW
-// set as a window manager sets it.
-class FakeWindowManager {
- public:
-  explicit FakeWindowManager(const std::string& display) {
-    connection_ = xcb_connect(display.c_str(), nullptr);
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    active_ = Atom("_NET_ACTIVE_WINDOW");
-    pid_ = Atom("_NET_WM_PID");
-    name_ = Atom("_NET_WM_NAME");
-    utf8_ = Atom("UTF8_STRING");
-  }
-  ~FakeWindowManager() { xcb_disconnect(connection_); }
-  bool ok() const { return xcb_connection_has_error(connection_) == 0; }
-
-  xcb_window_t Window(const std::string& instance, const std::string& window_class,
-                      const std::string& title, uint32_t pid) {
-    const xcb_window_t w = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, w, screen_->root, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, 0, nullptr);
-    const std::string wm_class = instance + '\0' + window_class + '\0';
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                        8, static_cast<uint32_t>(wm_class.size()), wm_class.data());
-    Title(w, title);
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, pid_, XCB_ATOM_CARDINAL, 32, 1,
-                        &pid);
-    xcb_flush(connection_);
-    return w;
-  }
-  void Title(xcb_window_t w, const std::string& title) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, w, name_, utf8_, 8,
-                        static_cast<uint32_t>(title.size()), title.data());
-    xcb_flush(connection_);
-  }
-  void List(const std::vector<xcb_window_t>& windows) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, Atom("_NET_CLIENT_LIST"),
-                        XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(windows.size()), windows.data());
-    xcb_flush(connection_);
-  }
-  void Focus(xcb_window_t w) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, screen_->root, active_, XCB_ATOM_WINDOW,
-                        32, 1, &w);
-    xcb_flush(connection_);
-  }
-
- private:
-  xcb_atom_t Atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : 0;
-    free(reply);
-    return atom;
-  }
-  xcb_connection_t* connection_;
-  xcb_screen_t* screen_;
-  xcb_atom_t active_, pid_, name_, utf8_;
-};
-
 TEST_F(ServiceTest, X11FocusSwitchesTheProfileAndTheOwnerComesFirst) {
   test::Xvfb x;
   if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-  FakeWindowManager wm(x.display());
+  test::FakeDesktop wm(x.display());
   ASSERT_TRUE(wm.ok());
   WriteRules(R"({"defaultProfile": 1, "settleMs": 20, "rules": [
       {"match": "class", "pattern": "OrvinGame", "profile": 2, "stage": 3},
