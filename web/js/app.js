@@ -452,9 +452,10 @@ async function readPerformance() {
   }
 }
 
-// The stages record as read, with the fields the person changed.
-function stagesRecord() {
-  const bytes = perfRead.stages.slice();
+// The stages record as the mouse holds it (base), with the fields the
+// person changed.
+function stagesRecord(base) {
+  const bytes = base.slice();
   const v = new DataView(bytes.buffer);
   if (touched($('perf-count'))) v.setUint8(0, Number($('perf-count').value));
   if (touched($('perf-active'))) v.setUint8(1, Number($('perf-active').value));
@@ -473,11 +474,24 @@ function stagesRecord() {
 function setupPerformance() {
   $('perf-profile').addEventListener('change', readPerformance);
   const save = command($('perf-save'), async () => {
-    if (!perfRead || perfRead.profile !== Number($('perf-profile').value)) await readPerformance();
-    if (!perfRead) return;
-    const result = await act('Saving performance', async () => (await lib.withRecord('Set_performance_settings',
-      stagesRecord(), [perfRead.profile, Number($('perf-rate').value), Number($('perf-response').value),
-        Number($('perf-lod').value)])).result);
+    const profile = Number($('perf-profile').value);
+    if (!perfRead || perfRead.profile !== profile) await readPerformance();
+    // The form must show the profile it writes to: a read of the chosen
+    // profile that failed leaves another profile's values in the form.
+    if (!perfRead || perfRead.profile !== profile) return;
+    const result = await act('Saving performance', async () => {
+      // Read again right before the write: a field the person did not
+      // touch goes back as the mouse holds it now, not as the form was
+      // filled (another program may have changed it since).
+      const now = await readProfile(profile);
+      if (now.result !== RESULT.ok) return now.result;
+      const v = now.view;
+      const field = (id, held) => (touched($(id)) ? Number($(id).value) : held);
+      return (await lib.withRecord('Set_performance_settings',
+        stagesRecord(new Uint8Array(v.buffer.slice(P.stages, P.stages + STAGES_SIZE))),
+        [profile, field('perf-rate', RATE_FROM_CODE[v.getInt32(P.rate, true)] || 1000),
+          field('perf-response', v.getUint8(P.response)), field('perf-lod', v.getUint32(P.lod, true))])).result;
+    });
     if (result === RESULT.ok) await readPerformance();
   });
   $('perf-form').addEventListener('submit', (e) => { e.preventDefault(); save(); });
@@ -498,10 +512,10 @@ function ledRows() {
   }
 }
 
-// The lighting record as read, with the fields the person changed; the
-// colour for all LEDs only when the person chose “Apply to all LEDs”.
-function lightingRecord() {
-  const bytes = lightRead.bytes.slice();
+// The lighting record base (as read), with the fields the person changed;
+// the colour for all LEDs only when the person chose “Apply to all LEDs”.
+function lightingRecord(base = lightRead.bytes) {
+  const bytes = base.slice();
   const v = new DataView(bytes.buffer);
   if (touched($('light-effect'))) v.setInt32(0, Number($('light-effect').value), true);
   for (let k = 0; k < LEDS; k++) {
@@ -584,11 +598,19 @@ function setupLighting() {
     preview();
   });
   const save = command($('light-save'), async () => {
-    if (!lightRead) return;
+    const profile = Number($('light-profile').value);
+    // The form must show the profile it writes to (see the performance save).
+    if (!lightRead || lightRead.profile !== profile) await readLighting();
+    if (!lightRead || lightRead.profile !== profile) return;
     previewAgain = false;
     while (previewing) await previewing;
-    const result = await act('Saving lighting', async () => (await lib.withRecord('Update_lighting_settings',
-      lightingRecord(), [lightRead.profile])).result);
+    const result = await act('Saving lighting', async () => {
+      // Read again right before the write, as the performance save does.
+      const now = await readProfile(profile);
+      if (now.result !== RESULT.ok) return now.result;
+      const held = new Uint8Array(now.view.buffer.slice(P.lighting, P.lighting + LIGHTING_SIZE));
+      return (await lib.withRecord('Update_lighting_settings', lightingRecord(held), [profile])).result;
+    });
     if (result === RESULT.ok) await readLighting();
   });
   $('light-form').addEventListener('submit', (e) => { e.preventDefault(); save(); });
