@@ -176,6 +176,38 @@ function fillProfilePickers() {
   }
 }
 
+// ---- answers without a check ----------------------------------------------
+// The native programs take their turns at the mouse through a lock that a
+// page cannot take, so one of their commands may reach the mouse between
+// the page's request and its read of the answer, and the page then reads
+// that command's answer. A profile image says which profile it is, and the
+// library checks it; a version, the active profile and the profile count
+// carry nothing to check them by. Such a query is made until three answers
+// in a row agree: { result, value }, the result RESULT.failed with unsteady
+// set when they did not within eight tries.
+const AGREE = 3;
+const TRIES = 8;
+async function steady(name, size) {
+  let same = 0;
+  let last = null;
+  for (let i = 0; i < TRIES; i++) {
+    const r = await lib.out(name, size);
+    if (r.result === RESULT.noDevice) return r;
+    if (r.result !== RESULT.ok) {
+      last = null;
+      same = 0;
+      continue;
+    }
+    same = last !== null && last.value === r.value ? same + 1 : 1;
+    last = r;
+    if (same === AGREE) return r;
+  }
+  return { result: RESULT.failed, value: 0, unsteady: true };
+}
+const UNSTEADY = 'not read: the answers differ (another program is using the mouse)';
+const answer = (r, show = (v) => v) => (r.result === RESULT.ok ? show(r.value)
+  : r.unsteady ? UNSTEADY : describe(r.result));
+
 // ---- device ---------------------------------------------------------------
 async function readDevice() {
   const dll = await lib.out('Get_dll_version', 2);
@@ -194,14 +226,12 @@ async function readDevice() {
   }
   mouse = 'connected';
   showConnection();
-  const fw = await lib.out('Get_fw_version', 2);
-  $('dev-fw').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
-  const bl = await lib.out('Get_bl_version', 2);
+  $('dev-fw').textContent = answer(await steady('Get_fw_version', 2), formatVersion);
+  const bl = await steady('Get_bl_version', 2);
   $('dev-bl').textContent = bl.result === RESULT.ok ? formatVersion(bl.value) : 'not read';
-  const cur = await lib.out('Get_current_profile_id', 1);
-  $('dev-profile').textContent = cur.result === RESULT.ok ? cur.value : describe(cur.result);
-  const count = await lib.out('Get_number_of_profiles_in_mouse', 1);
-  $('dev-count').textContent = count.value;
+  $('dev-profile').textContent = answer(await steady('Get_current_profile_id', 1));
+  const count = await steady('Get_number_of_profiles_in_mouse', 1);
+  $('dev-count').textContent = answer(count);
   if (count.result === RESULT.ok) slots = count.value;
   say('Mouse connected.', 'good');
 }
@@ -223,8 +253,8 @@ function formatVersion(v) {
 
 // ---- profiles -------------------------------------------------------------
 async function readProfiles() {
-  const count = await lib.out('Get_number_of_profiles_in_mouse', 1);
-  const cur = await lib.out('Get_current_profile_id', 1);
+  const count = await steady('Get_number_of_profiles_in_mouse', 1);
+  const cur = await steady('Get_current_profile_id', 1);
   if (count.result === RESULT.ok) slots = count.value;
   const keep = $('prof-slot').value || String(cur.value || 1);
   const options = (n) => Array.from({ length: MAX_PROFILES },
@@ -232,7 +262,7 @@ async function readProfiles() {
   $('prof-slot').replaceChildren(...options(slots));
   $('prof-copy-to').replaceChildren(...options(slots));
   $('prof-slot').value = keep;
-  $('prof-active').textContent = cur.result === RESULT.ok ? `Active: profile ${cur.value}, ${slots} in the mouse` : describe(cur.result);
+  $('prof-active').textContent = cur.result === RESULT.ok ? `Active: profile ${cur.value}, ${slots} in the mouse` : answer(cur);
 }
 
 function setupProfiles() {
@@ -385,10 +415,17 @@ function setupProfileFiles(slot) {
 }
 
 // ---- a profile's record ---------------------------------------------------
+// The library refuses an image of another profile than the one asked for
+// (another program's command between the page's request and its read): the
+// read is made again, up to three times in all.
 async function readProfile(profile) {
   const p = lib.alloc(PROFILE_SIZE);
   try {
-    const result = await lib.call('Read_profile_data', profile, p);
+    let result;
+    for (let i = 0; i < 3; i++) {
+      result = await lib.call('Read_profile_data', profile, p);
+      if (result !== RESULT.failed) break;
+    }
     return { result, view: new DataView(lib.bytes(p, PROFILE_SIZE).buffer) };
   } finally {
     lib.free(p);
@@ -618,8 +655,7 @@ function setupLighting() {
 
 // ---- firmware -------------------------------------------------------------
 async function readFirmware() {
-  const fw = await lib.out('Get_fw_version', 2);
-  $('fw-version').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
+  $('fw-version').textContent = answer(await steady('Get_fw_version', 2), formatVersion);
 }
 
 // The forms' check of a firmware file, made once when the file is chosen:

@@ -22,12 +22,14 @@ if [[ "${1:-}" == --beside ]]; then
 fi
 build=$(cd "${1:-$root/build}" && pwd)
 [[ -x "$build/tests/e2e/orvin_vmouse" ]] || { echo "run.sh: build $build/tests/e2e/orvin_vmouse first" >&2; exit 2; }
-[[ -f "$root/build-web/site/orvin_web.wasm" ]] || { echo "run.sh: run web/build.sh first" >&2; exit 2; }
+# ORVIN_WEB_SITE: another built site (inside this checkout: the VM sees it).
+site=${ORVIN_WEB_SITE:-$root/build-web/site}
+[[ -f "$site/orvin_web.wasm" ]] || { echo "run.sh: run web/build.sh first" >&2; exit 2; }
 [[ -d "$root/web/node_modules/puppeteer-core" ]] || { echo "run.sh: run npm ci in web/ first" >&2; exit 2; }
 start=$SECONDS
 mkdir -p "$root/build-web/e2e-vm"
 rc=0
 "$root/tests/e2e/vm/run_in_vm.sh" --timeout "${ORVIN_WEB_E2E_TIMEOUT:-900}" --work "$root/build-web/e2e-vm" -- \
-  bash "$here/in_vm.sh" "$build" "$root/build-web/site" "$rounds" || rc=$?
+  bash "$here/in_vm.sh" "$build" "$site" "$rounds" || rc=$?
 echo "web end-to-end run: $((SECONDS - start)) s, exit $rc"
 exit "$rc"

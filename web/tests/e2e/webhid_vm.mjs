@@ -6,7 +6,8 @@
 // With ROUNDS, then the page beside native programs (orvinctl at CTL),
 // ROUNDS saves of the Performance page in each of two phases:
 //   A: the page saves profile 2's first stage and shows it read back, and
-//      reads the firmware version; beside it orvinctl alternates profile
+//      refreshes its Device page (firmware version, active profile, profile
+//      count); beside it orvinctl alternates profile
 //      1's rate with read-back, and a second orvinctl reads the mouse's
 //      info and profile 2.
 //   B: the same saves beside orvinctl alternating profile 2's response
@@ -28,8 +29,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 // The page's side: ROUNDS saves of profile 2's first stage through the
 // Performance page as a person makes them, each judged by what the page
 // shows afterwards (its read-back) and by the status line.
-async function pageRounds(page, n, { rate, fw }) {
-  return page.evaluate(async ({ n, rate, fw }) => {
+async function pageRounds(page, n, { rate, device }) {
+  return page.evaluate(async ({ n, rate, device }) => {
     const $ = (id) => document.getElementById(id);
     const sleep = (ms) => new Promise((r) => { setTimeout(r, ms); });
     const until = async (f, what) => {
@@ -60,15 +61,23 @@ async function pageRounds(page, n, { rate, fw }) {
         res.wrong++;
         note(`save ${k}: shown x ${$('dpi-x-1').value} (saved ${dpi}), rate ${$('perf-rate').value}`);
       }
-      if (fw !== undefined) {
-        const v = await window.orvin.out('Get_fw_version', 2);
-        if (v.result !== 1) { res.failures++; note(`firmware version: result ${v.result}`); }
-        else if (v.value !== fw) { res.wrong++; note(`firmware version ${v.value}`); }
+      if (device !== undefined) {
+        // The Device page read again, as its Refresh does.
+        $('dev-refresh').click();
+        await until(() => !$('dev-refresh').disabled, 'the Device page');
+        const shown = ['dev-fw', 'dev-profile', 'dev-count'].map((id) => $(id).textContent);
+        if (shown.some((t) => /^not read|^the mouse|^no mouse/.test(t))) {
+          res.failures++;
+          note(`device page ${k}: ${shown.join(', ')}`);
+        } else if (shown.join() !== device.join()) {
+          res.wrong++;
+          note(`device page ${k}: ${shown.join(', ')}`);
+        }
       }
     }
     res.ms = Date.now() - res.ms;
     return res;
-  }, { n, rate, fw });
+  }, { n, rate, device });
 }
 
 // The native side: beside.sh KIND until the page is done.
@@ -137,7 +146,8 @@ try {
     execFileSync(ctl, ['set', 'rate', '1', '1000']);
     const info = execFileSync(ctl, ['--json', 'info']).toString().trim();
     console.log(`beside: ${info}`);
-    const a = await phase(page, 'A', [['rate'], ['reader', info]], { rate: 250, fw: r.fw.value });
+    const a = await phase(page, 'A', [['rate'], ['reader', info]],
+      { rate: 250, device: [String(r.fw.value), '1', '3'] });
     const b = await phase(page, 'B', [['response']], { rate: 250 });
     console.log(`beside: ${a && b ? 'clean' : 'NOT clean'}`);
   }
