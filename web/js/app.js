@@ -415,18 +415,30 @@ function setupProfileFiles(slot) {
 }
 
 // ---- a profile's record ---------------------------------------------------
-// The library refuses an image of another profile than the one asked for
-// (another program's command between the page's request and its read): the
-// read is made again, up to three times in all.
+// The library refuses an image that names another profile than the one
+// asked for. Another program's answer can still pass for one: the answer
+// to "which profile is active" (or to the profile count) reads as an empty
+// image of profile 1 (or 3). So a record counts as read when two reads in
+// a row give the same bytes; a refused read is made again; at most five
+// reads in all, else the read failed (unsteady: the reads differed).
 async function readProfile(profile) {
   const p = lib.alloc(PROFILE_SIZE);
   try {
-    let result;
-    for (let i = 0; i < 3; i++) {
+    let result = RESULT.failed;
+    let last = null;
+    for (let i = 0; i < 5; i++) {
       result = await lib.call('Read_profile_data', profile, p);
-      if (result !== RESULT.failed) break;
+      if (result !== RESULT.ok) {
+        last = null;
+        if (result !== RESULT.failed) break;
+        continue;
+      }
+      const bytes = lib.bytes(p, PROFILE_SIZE);
+      if (last && bytes.every((b, k) => b === last[k])) return { result, view: new DataView(bytes.buffer) };
+      last = bytes;
     }
-    return { result, view: new DataView(lib.bytes(p, PROFILE_SIZE).buffer) };
+    const unsteady = result === RESULT.ok;
+    return { result: unsteady ? RESULT.failed : result, unsteady, view: null };
   } finally {
     lib.free(p);
   }
@@ -470,8 +482,9 @@ function choose(sel, value, label) {
 async function readPerformance() {
   stageRows();
   const profile = Number($('perf-profile').value);
-  const { result, view } = await readProfile(profile);
-  if (result !== RESULT.ok) return say(`Reading the profile: ${describe(result)}`, 'bad');
+  const read = await readProfile(profile);
+  if (read.result !== RESULT.ok) return say(`Reading the profile: ${answer(read)}`, 'bad');
+  const { view } = read;
   const stages = new Uint8Array(view.buffer.slice(P.stages, P.stages + STAGES_SIZE));
   const rateCode = view.getInt32(P.rate, true);
   perfRead = { profile, stages, rate: RATE_FROM_CODE[rateCode] || 1000 };
@@ -594,8 +607,9 @@ async function readLighting() {
     $('light-effect').replaceChildren(...EFFECTS.map((e) => new Option(`Effect ${e} (the mouse's own)`, e)));
   }
   const profile = Number($('light-profile').value);
-  const { result, view } = await readProfile(profile);
-  if (result !== RESULT.ok) return say(`Reading the profile: ${describe(result)}`, 'bad');
+  const read = await readProfile(profile);
+  if (read.result !== RESULT.ok) return say(`Reading the profile: ${answer(read)}`, 'bad');
+  const { view } = read;
   const o = P.lighting;
   lightRead = { profile, bytes: new Uint8Array(view.buffer.slice(o, o + LIGHTING_SIZE)) };
   const effect = view.getInt32(o, true);

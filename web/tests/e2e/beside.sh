@@ -9,6 +9,7 @@
 #                                      profile 2 read (rate 250, stage 1 one
 #                                      the page or the set-up wrote)
 #   beside.sh response CTL STOP        profile 2's response time 4/8, read back
+#   beside.sh info CTL STOP INFO       orvinctl info, which must print INFO
 set -u
 kind=$1
 ctl=$2
@@ -45,6 +46,9 @@ while [[ ! -e "$stop" ]]; do
         { x=$(first_number "$out" x)
           [[ $(first_number "$out" reportRate) == 250 && $x =~ ^1[0-8]00$ ]] ||
             { wrong=$((wrong + 1)); note "profile 2: rate $(first_number "$out" reportRate), x $x"; }; }
+      ;;
+    info)
+      run --json info && { [[ "$out" == "$info" ]] || { wrong=$((wrong + 1)); note "info $out"; }; }
       ;;
     response)
       want=$((rounds % 2 ? 8 : 4))

@@ -8,7 +8,7 @@
 #   web/tests/e2e/run.sh [--beside ROUNDS] [BUILD_DIR]
 #     (BUILD_DIR: default build/, with orvin_vmouse and orvinctl)
 # --beside ROUNDS: then the page and orvinctl at once, ROUNDS saves of the
-# page in each of two phases (webhid_vm.mjs says which), with the failures
+# page in each of three phases (webhid_vm.mjs says which), with the failures
 # and wrong values of each program and the profiles the mouse was written.
 # Needs web/build.sh's site and web/node_modules (npm ci) first.
 set -euo pipefail

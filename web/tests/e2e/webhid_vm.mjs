@@ -4,7 +4,7 @@
 // the firmware version and write the report rate through WebHID.
 //   node webhid_vm.mjs SITE [ROUNDS CTL]
 // With ROUNDS, then the page beside native programs (orvinctl at CTL),
-// ROUNDS saves of the Performance page in each of two phases:
+// ROUNDS saves of the Performance page in each of three phases:
 //   A: the page saves profile 2's first stage and shows it read back, and
 //      refreshes its Device page (firmware version, active profile, profile
 //      count); beside it orvinctl alternates profile
@@ -13,6 +13,9 @@
 //   B: the same saves beside orvinctl alternating profile 2's response
 //      time with read-back: a save that writes back a response time older
 //      than the mouse's shows there.
+//   C: the page's saves on profile 1 beside orvinctl reading the mouse's
+//      info: its answer to "which profile is active" (1) reads as an empty
+//      image of profile 1.
 // Every failure and wrong value is counted; a line per program says them.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -29,8 +32,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 // The page's side: ROUNDS saves of profile 2's first stage through the
 // Performance page as a person makes them, each judged by what the page
 // shows afterwards (its read-back) and by the status line.
-async function pageRounds(page, n, { rate, device }) {
-  return page.evaluate(async ({ n, rate, device }) => {
+async function pageRounds(page, n, { profile, rate, device }) {
+  return page.evaluate(async ({ n, profile, rate, device }) => {
     const $ = (id) => document.getElementById(id);
     const sleep = (ms) => new Promise((r) => { setTimeout(r, ms); });
     const until = async (f, what) => {
@@ -44,9 +47,12 @@ async function pageRounds(page, n, { rate, device }) {
     const note = (t) => { if (res.details.length < 8) res.details.push(t); };
     $('tab-performance').click();
     await until(() => $('dpi-x-1') && !$('perf-save').disabled, 'the Performance page');
-    $('perf-profile').value = '2';
+    $('perf-profile').value = String(profile);
     $('perf-profile').dispatchEvent(new Event('change'));
-    await until(() => $('perf-rate').value === String(rate), 'profile 2 on the page');
+    await until(() => $('perf-rate').value === String(rate), `profile ${profile} on the page`);
+    // The reads the tab and the choice started are done before the first
+    // edit (a read that ends later fills the form again).
+    await until(() => window.orvin._pending.size === 0, 'the page\'s reads');
     for (let k = 0; k < n; k++) {
       const dpi = 1100 + 100 * (k % 8);
       $('dpi-x-1').value = String(dpi);
@@ -77,7 +83,7 @@ async function pageRounds(page, n, { rate, device }) {
     }
     res.ms = Date.now() - res.ms;
     return res;
-  }, { n, rate, device });
+  }, { n, profile, rate, device });
 }
 
 // The native side: beside.sh KIND until the page is done.
@@ -147,9 +153,12 @@ try {
     const info = execFileSync(ctl, ['--json', 'info']).toString().trim();
     console.log(`beside: ${info}`);
     const a = await phase(page, 'A', [['rate'], ['reader', info]],
-      { rate: 250, device: [String(r.fw.value), '1', '3'] });
-    const b = await phase(page, 'B', [['response']], { rate: 250 });
-    console.log(`beside: ${a && b ? 'clean' : 'NOT clean'}`);
+      { profile: 2, rate: 250, device: [String(r.fw.value), '1', '3'] });
+    const b = await phase(page, 'B', [['response']], { profile: 2, rate: 250 });
+    execFileSync(ctl, ['performance', '1', '--rate', '250', '--stage-count', '6', '--active-stage', '1',
+      ...[1, 2, 3, 4, 5, 6].flatMap((k) => ['--stage', `${k}:${1000 * k}`])]);
+    const c = await phase(page, 'C', [['info', info]], { profile: 1, rate: 250 });
+    console.log(`beside: ${a && b && c ? 'clean' : 'NOT clean'}`);
   }
 } catch (e) {
   console.log('failed:', e.message);
