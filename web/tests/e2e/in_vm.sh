@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Inside the VM, as root: the virtual mouse on uhid, the policy that grants
 # the page's origin the mouse, then the page in headless Chromium.
-#   in_vm.sh BUILD_DIR SITE_DIR [ROUNDS]
+#   in_vm.sh BUILD_DIR SITE_DIR [ROUNDS[:PHASES]]
 # ROUNDS: then the page beside orvinctl (webhid_vm.mjs), and what the
 # mouse was sent.
 set -u
@@ -36,5 +36,5 @@ rc=$?
 kill "$vmouse" 2>/dev/null
 wait "$vmouse" 2>/dev/null
 # The mouse's own count: which profile each write went to.
-((rounds > 0)) && sed -n 's/^/mouse: /; /sets after\|written/p' /tmp/vmouse.out
+[[ "${rounds%%:*}" != 0 ]] && sed -n 's/^/mouse: /; /sets after\|written/p' /tmp/vmouse.out
 exit $rc

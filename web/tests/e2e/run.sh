@@ -5,11 +5,12 @@
 # mouse on uhid, grants the page's origin the mouse with a managed policy
 # (WebHidAllowDevicesForUrls) and has the page read the firmware version
 # and write a setting through the library in WebAssembly.
-#   web/tests/e2e/run.sh [--beside ROUNDS] [BUILD_DIR]
+#   web/tests/e2e/run.sh [--beside ROUNDS[:PHASES]] [BUILD_DIR]
 #     (BUILD_DIR: default build/, with orvin_vmouse and orvinctl)
 # --beside ROUNDS: then the page and orvinctl at once, ROUNDS saves of the
 # page in each of three phases (webhid_vm.mjs says which), with the failures
-# and wrong values of each program and the profiles the mouse was written.
+# and wrong values of each program and the profiles the mouse was written;
+# PHASES (default ABC) runs only the phases named.
 # Needs web/build.sh's site and web/node_modules (npm ci) first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +18,7 @@ root=$(cd "$here/../../.." && pwd)
 rounds=0
 if [[ "${1:-}" == --beside ]]; then
   rounds=$2
-  [[ "$rounds" =~ ^[0-9]+$ ]] || { echo "run.sh: --beside takes a number of rounds" >&2; exit 2; }
+  [[ "$rounds" =~ ^[0-9]+(:[ABC]+)?$ ]] || { echo "run.sh: --beside takes ROUNDS[:PHASES], e.g. 100:BC" >&2; exit 2; }
   shift 2
 fi
 build=$(cd "${1:-$root/build}" && pwd)

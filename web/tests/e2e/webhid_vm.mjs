@@ -2,7 +2,7 @@
 // In the VM: serves the site on 127.0.0.1:8080 (the policy's origin),
 // opens the page without ?simulate in headless Chromium, and has it read
 // the firmware version and write the report rate through WebHID.
-//   node webhid_vm.mjs SITE [ROUNDS CTL]
+//   node webhid_vm.mjs SITE [ROUNDS[:PHASES] CTL]
 // With ROUNDS, then the page beside native programs (orvinctl at CTL),
 // ROUNDS saves of the Performance page in each of three phases:
 //   A: the page saves profile 2's first stage and shows it read back, and
@@ -25,7 +25,8 @@ import puppeteer from 'puppeteer-core';
 import { serve } from '../../serve.mjs';
 
 const site = process.argv[2];
-const rounds = Number(process.argv[3] || 0);
+// ROUNDS[:PHASES], e.g. 100 or 100:C (default all three).
+const [rounds, phases = 'ABC'] = (process.argv[3] || '0').split(':').map((x, i) => (i ? x : Number(x)));
 const ctl = process.argv[4];
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -56,13 +57,23 @@ async function pageRounds(page, n, { profile, rate, device }) {
     for (let k = 0; k < n; k++) {
       const dpi = 1100 + 100 * (k % 8);
       $('dpi-x-1').value = String(dpi);
+      // A form that refuses to submit (a value out of its range) leaves the
+      // status empty.
+      $('status').textContent = '';
       $('perf-save').click();
       await until(() => !$('perf-save').disabled, 'the save');
       res.rounds++;
       const status = $('status').textContent;
       if (status !== 'Saving performance: done') {
         res.failures++;
-        note(`save ${k}: ${status}`);
+        note(`save ${k}: ${status || 'not sent (the form refused its values)'}`);
+        if (!status) {
+          // The form shows values no save takes (an empty profile): the
+          // profile chosen again reads it afresh, and the rounds go on.
+          $('perf-profile').dispatchEvent(new Event('change'));
+          await sleep(50);
+          await until(() => window.orvin._pending.size === 0, 'the read');
+        }
       } else if (Number($('dpi-x-1').value) !== dpi || $('perf-rate').value !== String(rate)) {
         res.wrong++;
         note(`save ${k}: shown x ${$('dpi-x-1').value} (saved ${dpi}), rate ${$('perf-rate').value}`);
@@ -152,12 +163,12 @@ try {
     execFileSync(ctl, ['set', 'rate', '1', '1000']);
     const info = execFileSync(ctl, ['--json', 'info']).toString().trim();
     console.log(`beside: ${info}`);
-    const a = await phase(page, 'A', [['rate'], ['reader', info]],
+    const a = !phases.includes('A') || await phase(page, 'A', [['rate'], ['reader', info]],
       { profile: 2, rate: 250, device: [String(r.fw.value), '1', '3'] });
-    const b = await phase(page, 'B', [['response']], { profile: 2, rate: 250 });
+    const b = !phases.includes('B') || await phase(page, 'B', [['response']], { profile: 2, rate: 250 });
     execFileSync(ctl, ['performance', '1', '--rate', '250', '--stage-count', '6', '--active-stage', '1',
       ...[1, 2, 3, 4, 5, 6].flatMap((k) => ['--stage', `${k}:${1000 * k}`])]);
-    const c = await phase(page, 'C', [['info', info]], { profile: 1, rate: 250 });
+    const c = !phases.includes('C') || await phase(page, 'C', [['info', info]], { profile: 1, rate: 250 });
     console.log(`beside: ${a && b && c ? 'clean' : 'NOT clean'}`);
   }
 } catch (e) {
