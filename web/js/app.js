@@ -444,6 +444,12 @@ async function readProfile(profile) {
   }
 }
 
+// A record a save may write over: one with 1 to 6 stages in use, as every
+// profile the form can save has. Another program's answer taken for an
+// image reads as a profile of zeros, and the save refuses to write the
+// person's change over that.
+const likeAProfile = (view) => view.getUint8(P.stages) >= 1 && view.getUint8(P.stages) <= 6;
+
 // ---- performance ----------------------------------------------------------
 const hex = (r, g, b) => `#${[r, g, b].map((x) => x.toString(16).padStart(2, '0')).join('')}`;
 const rgb = (h) => [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
@@ -535,6 +541,7 @@ function setupPerformance() {
       // filled (another program may have changed it since).
       const now = await readProfile(profile);
       if (now.result !== RESULT.ok) return now.result;
+      if (!likeAProfile(now.view)) return RESULT.failed;
       const v = now.view;
       const field = (id, held) => (touched($(id)) ? Number($(id).value) : held);
       return (await lib.withRecord('Set_performance_settings',
@@ -659,6 +666,7 @@ function setupLighting() {
       // Read again right before the write, as the performance save does.
       const now = await readProfile(profile);
       if (now.result !== RESULT.ok) return now.result;
+      if (!likeAProfile(now.view)) return RESULT.failed;
       const held = new Uint8Array(now.view.buffer.slice(P.lighting, P.lighting + LIGHTING_SIZE));
       return (await lib.withRecord('Update_lighting_settings', lightingRecord(held), [profile])).result;
     });

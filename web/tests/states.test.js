@@ -189,3 +189,35 @@ test('a version is shown when three answers agree, and not read while they diffe
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// Another program's answer taken for a profile image reads as a profile of
+// zeros (its own number aside): a save does not write the person's change
+// over such a record.
+test('a save refuses to write over a profile that reads as zeros', async () => {
+  const page = await b.page('?simulate&fresh#performance');
+  await until(page, () => document.getElementById('perf-rate').dataset.read);
+  await until(page, () => window.orvin._pending.size === 0);
+  const writes = await page.evaluate(async () => {
+    const lib = window.orvin;
+    const call = lib.call.bind(lib);
+    let n = 0;
+    lib.call = async (name, ...a) => {
+      const result = await call(name, ...a);
+      if (name === 'Read_profile_data') lib.Module.HEAPU8.fill(0, a[1] + 4, a[1] + 16028);
+      if (name === 'Set_performance_settings') n += 1;
+      return result;
+    };
+    const x = document.getElementById('dpi-x-2');
+    x.value = String(Number(x.value) + 100);
+    document.getElementById('perf-save').click();
+    while (!document.getElementById('status').textContent.startsWith('Saving performance:')) {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    lib.call = call;
+    return n;
+  });
+  assert.equal(writes, 0);
+  assert.equal(await text(page, '#status'), 'Saving performance: the mouse did not accept it');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

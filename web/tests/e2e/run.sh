@@ -18,7 +18,7 @@ root=$(cd "$here/../../.." && pwd)
 rounds=0
 if [[ "${1:-}" == --beside ]]; then
   rounds=$2
-  [[ "$rounds" =~ ^[0-9]+(:[ABC]+)?$ ]] || { echo "run.sh: --beside takes ROUNDS[:PHASES], e.g. 100:BC" >&2; exit 2; }
+  [[ "$rounds" =~ ^[0-9]+(:[ABCD]+)?$ ]] || { echo "run.sh: --beside takes ROUNDS[:PHASES], e.g. 100:BC" >&2; exit 2; }
   shift 2
 fi
 build=$(cd "${1:-$root/build}" && pwd)

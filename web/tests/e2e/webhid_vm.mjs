@@ -25,7 +25,7 @@ import puppeteer from 'puppeteer-core';
 import { serve } from '../../serve.mjs';
 
 const site = process.argv[2];
-// ROUNDS[:PHASES], e.g. 100 or 100:C (default all three).
+// ROUNDS[:PHASES], e.g. 100 or 100:C (default A, B and C).
 const [rounds, phases = 'ABC'] = (process.argv[3] || '0').split(':').map((x, i) => (i ? x : Number(x)));
 const ctl = process.argv[4];
 const here = dirname(fileURLToPath(import.meta.url));
@@ -169,7 +169,9 @@ try {
     execFileSync(ctl, ['performance', '1', '--rate', '250', '--stage-count', '6', '--active-stage', '1',
       ...[1, 2, 3, 4, 5, 6].flatMap((k) => ['--stage', `${k}:${1000 * k}`])]);
     const c = !phases.includes('C') || await phase(page, 'C', [['info', info]], { profile: 1, rate: 250 });
-    console.log(`beside: ${a && b && c ? 'clean' : 'NOT clean'}`);
+    // D: the saves of C with no other program, for comparison.
+    const d = !phases.includes('D') || await phase(page, 'D', [], { profile: 1, rate: 250 });
+    console.log(`beside: ${a && b && c && d ? 'clean' : 'NOT clean'}`);
   }
 } catch (e) {
   console.log('failed:', e.message);
