@@ -444,11 +444,12 @@ async function readProfile(profile) {
   }
 }
 
-// A record a save may write over: one with 1 to 6 stages in use, as every
-// profile the form can save has. Another program's answer taken for an
-// image reads as a profile of zeros, and the save refuses to write the
-// person's change over that.
-const likeAProfile = (view) => view.getUint8(P.stages) >= 1 && view.getUint8(P.stages) <= 6;
+// A record a save may write over: its first stage at 100 or more, as in
+// every profile the form can save (the form takes no resolution below 100).
+// Another program's answer taken for an image reads as a profile of zeros
+// (the library shows its stage count of 0 as 1), and the save refuses to
+// write the person's change over that.
+const likeAProfile = (view) => view.getUint16(P.stages + 2, true) >= 100 && view.getUint16(P.stages + 4, true) >= 100;
 
 // ---- performance ----------------------------------------------------------
 const hex = (r, g, b) => `#${[r, g, b].map((x) => x.toString(16).padStart(2, '0')).join('')}`;

@@ -10,7 +10,7 @@
 # --beside ROUNDS: then the page and orvinctl at once, ROUNDS saves of the
 # page in each of three phases (webhid_vm.mjs says which), with the failures
 # and wrong values of each program and the profiles the mouse was written;
-# PHASES (default ABC) runs only the phases named.
+# PHASES (default ABC) runs only the phases named (D: the page alone).
 # Needs web/build.sh's site and web/node_modules (npm ci) first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

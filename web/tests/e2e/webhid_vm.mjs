@@ -16,6 +16,7 @@
 //   C: the page's saves on profile 1 beside orvinctl reading the mouse's
 //      info: its answer to "which profile is active" (1) reads as an empty
 //      image of profile 1.
+//   D (only when named): the saves of C with no other program.
 // Every failure and wrong value is counted; a line per program says them.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
