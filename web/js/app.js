@@ -419,23 +419,30 @@ function setupProfileFiles(slot) {
 // asked for. Another program's answer can still pass for one: the answer
 // to "which profile is active" (or to the profile count) reads as an empty
 // image of profile 1 (or 3). So a record counts as read when two reads in
-// a row give the same bytes; a refused read is made again; at most five
-// reads in all, else the read failed (unsteady: the reads differed).
+// a row give the same bytes, and one that reads as empty (its first stage
+// below 100, which the form never writes) when four do: a slot that is
+// empty reads so every time, another program's answer seldom four times
+// running. A refused read is made again; at most eight reads in all, else
+// the read failed (unsteady: the reads differed).
 async function readProfile(profile) {
   const p = lib.alloc(PROFILE_SIZE);
   try {
     let result = RESULT.failed;
     let last = null;
-    for (let i = 0; i < 5; i++) {
+    let same = 0;
+    for (let i = 0; i < 8; i++) {
       result = await lib.call('Read_profile_data', profile, p);
       if (result !== RESULT.ok) {
         last = null;
+        same = 0;
         if (result !== RESULT.failed) break;
         continue;
       }
       const bytes = lib.bytes(p, PROFILE_SIZE);
-      if (last && bytes.every((b, k) => b === last[k])) return { result, view: new DataView(bytes.buffer) };
+      same = last && bytes.every((b, k) => b === last[k]) ? same + 1 : 1;
       last = bytes;
+      const view = new DataView(bytes.buffer);
+      if (same >= (likeAProfile(view) ? 2 : 4)) return { result, view };
     }
     const unsteady = result === RESULT.ok;
     return { result: unsteady ? RESULT.failed : result, unsteady, view: null };
