@@ -176,6 +176,38 @@ function fillProfilePickers() {
   }
 }
 
+// ---- answers without a check ----------------------------------------------
+// The native programs take their turns at the mouse through a lock that a
+// page cannot take, so one of their commands may reach the mouse between
+// the page's request and its read of the answer, and the page then reads
+// that command's answer. A profile image says which profile it is, and the
+// library checks it; a version, the active profile and the profile count
+// carry nothing to check them by. Such a query is made until three answers
+// in a row agree: { result, value }, the result RESULT.failed with unsteady
+// set when they did not within eight tries.
+const AGREE = 3;
+const TRIES = 8;
+async function steady(name, size) {
+  let same = 0;
+  let last = null;
+  for (let i = 0; i < TRIES; i++) {
+    const r = await lib.out(name, size);
+    if (r.result === RESULT.noDevice) return r;
+    if (r.result !== RESULT.ok) {
+      last = null;
+      same = 0;
+      continue;
+    }
+    same = last !== null && last.value === r.value ? same + 1 : 1;
+    last = r;
+    if (same === AGREE) return r;
+  }
+  return { result: RESULT.failed, value: 0, unsteady: true };
+}
+const UNSTEADY = 'not read: the answers differ (another program is using the mouse)';
+const answer = (r, show = (v) => v) => (r.result === RESULT.ok ? show(r.value)
+  : r.unsteady ? UNSTEADY : describe(r.result));
+
 // ---- device ---------------------------------------------------------------
 async function readDevice() {
   const dll = await lib.out('Get_dll_version', 2);
@@ -194,14 +226,12 @@ async function readDevice() {
   }
   mouse = 'connected';
   showConnection();
-  const fw = await lib.out('Get_fw_version', 2);
-  $('dev-fw').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
-  const bl = await lib.out('Get_bl_version', 2);
+  $('dev-fw').textContent = answer(await steady('Get_fw_version', 2), formatVersion);
+  const bl = await steady('Get_bl_version', 2);
   $('dev-bl').textContent = bl.result === RESULT.ok ? formatVersion(bl.value) : 'not read';
-  const cur = await lib.out('Get_current_profile_id', 1);
-  $('dev-profile').textContent = cur.result === RESULT.ok ? cur.value : describe(cur.result);
-  const count = await lib.out('Get_number_of_profiles_in_mouse', 1);
-  $('dev-count').textContent = count.value;
+  $('dev-profile').textContent = answer(await steady('Get_current_profile_id', 1));
+  const count = await steady('Get_number_of_profiles_in_mouse', 1);
+  $('dev-count').textContent = answer(count);
   if (count.result === RESULT.ok) slots = count.value;
   say('Mouse connected.', 'good');
 }
@@ -223,8 +253,8 @@ function formatVersion(v) {
 
 // ---- profiles -------------------------------------------------------------
 async function readProfiles() {
-  const count = await lib.out('Get_number_of_profiles_in_mouse', 1);
-  const cur = await lib.out('Get_current_profile_id', 1);
+  const count = await steady('Get_number_of_profiles_in_mouse', 1);
+  const cur = await steady('Get_current_profile_id', 1);
   if (count.result === RESULT.ok) slots = count.value;
   const keep = $('prof-slot').value || String(cur.value || 1);
   const options = (n) => Array.from({ length: MAX_PROFILES },
@@ -232,7 +262,7 @@ async function readProfiles() {
   $('prof-slot').replaceChildren(...options(slots));
   $('prof-copy-to').replaceChildren(...options(slots));
   $('prof-slot').value = keep;
-  $('prof-active').textContent = cur.result === RESULT.ok ? `Active: profile ${cur.value}, ${slots} in the mouse` : describe(cur.result);
+  $('prof-active').textContent = cur.result === RESULT.ok ? `Active: profile ${cur.value}, ${slots} in the mouse` : answer(cur);
 }
 
 function setupProfiles() {
@@ -385,15 +415,48 @@ function setupProfileFiles(slot) {
 }
 
 // ---- a profile's record ---------------------------------------------------
+// The library refuses an image that names another profile than the one
+// asked for. Another program's answer can still pass for one: the answer
+// to "which profile is active" (or to the profile count) reads as an empty
+// image of profile 1 (or 3). So a record counts as read when two reads in
+// a row give the same bytes, and one that reads as empty (its first stage
+// below 100, which the form never writes) when four do: a slot that is
+// empty reads so every time, another program's answer seldom four times
+// running. A refused read is made again; at most eight reads in all, else
+// the read failed (unsteady: the reads differed).
 async function readProfile(profile) {
   const p = lib.alloc(PROFILE_SIZE);
   try {
-    const result = await lib.call('Read_profile_data', profile, p);
-    return { result, view: new DataView(lib.bytes(p, PROFILE_SIZE).buffer) };
+    let result = RESULT.failed;
+    let last = null;
+    let same = 0;
+    for (let i = 0; i < 8; i++) {
+      result = await lib.call('Read_profile_data', profile, p);
+      if (result !== RESULT.ok) {
+        last = null;
+        same = 0;
+        if (result !== RESULT.failed) break;
+        continue;
+      }
+      const bytes = lib.bytes(p, PROFILE_SIZE);
+      same = last && bytes.every((b, k) => b === last[k]) ? same + 1 : 1;
+      last = bytes;
+      const view = new DataView(bytes.buffer);
+      if (same >= (likeAProfile(view) ? 2 : 4)) return { result, view };
+    }
+    const unsteady = result === RESULT.ok;
+    return { result: unsteady ? RESULT.failed : result, unsteady, view: null };
   } finally {
     lib.free(p);
   }
 }
+
+// A record a save may write over: its first stage at 100 or more, as in
+// every profile the form can save (the form takes no resolution below 100).
+// Another program's answer taken for an image reads as a profile of zeros
+// (the library shows its stage count of 0 as 1), and the save refuses to
+// write the person's change over that.
+const likeAProfile = (view) => view.getUint16(P.stages + 2, true) >= 100 && view.getUint16(P.stages + 4, true) >= 100;
 
 // ---- performance ----------------------------------------------------------
 const hex = (r, g, b) => `#${[r, g, b].map((x) => x.toString(16).padStart(2, '0')).join('')}`;
@@ -433,8 +496,9 @@ function choose(sel, value, label) {
 async function readPerformance() {
   stageRows();
   const profile = Number($('perf-profile').value);
-  const { result, view } = await readProfile(profile);
-  if (result !== RESULT.ok) return say(`Reading the profile: ${describe(result)}`, 'bad');
+  const read = await readProfile(profile);
+  if (read.result !== RESULT.ok) return say(`Reading the profile: ${answer(read)}`, 'bad');
+  const { view } = read;
   const stages = new Uint8Array(view.buffer.slice(P.stages, P.stages + STAGES_SIZE));
   const rateCode = view.getInt32(P.rate, true);
   perfRead = { profile, stages, rate: RATE_FROM_CODE[rateCode] || 1000 };
@@ -452,9 +516,10 @@ async function readPerformance() {
   }
 }
 
-// The stages record as read, with the fields the person changed.
-function stagesRecord() {
-  const bytes = perfRead.stages.slice();
+// The stages record as the mouse holds it (base), with the fields the
+// person changed.
+function stagesRecord(base) {
+  const bytes = base.slice();
   const v = new DataView(bytes.buffer);
   if (touched($('perf-count'))) v.setUint8(0, Number($('perf-count').value));
   if (touched($('perf-active'))) v.setUint8(1, Number($('perf-active').value));
@@ -473,11 +538,25 @@ function stagesRecord() {
 function setupPerformance() {
   $('perf-profile').addEventListener('change', readPerformance);
   const save = command($('perf-save'), async () => {
-    if (!perfRead || perfRead.profile !== Number($('perf-profile').value)) await readPerformance();
-    if (!perfRead) return;
-    const result = await act('Saving performance', async () => (await lib.withRecord('Set_performance_settings',
-      stagesRecord(), [perfRead.profile, Number($('perf-rate').value), Number($('perf-response').value),
-        Number($('perf-lod').value)])).result);
+    const profile = Number($('perf-profile').value);
+    if (!perfRead || perfRead.profile !== profile) await readPerformance();
+    // The form must show the profile it writes to: a read of the chosen
+    // profile that failed leaves another profile's values in the form.
+    if (!perfRead || perfRead.profile !== profile) return;
+    const result = await act('Saving performance', async () => {
+      // Read again right before the write: a field the person did not
+      // touch goes back as the mouse holds it now, not as the form was
+      // filled (another program may have changed it since).
+      const now = await readProfile(profile);
+      if (now.result !== RESULT.ok) return now.result;
+      if (!likeAProfile(now.view)) return RESULT.failed;
+      const v = now.view;
+      const field = (id, held) => (touched($(id)) ? Number($(id).value) : held);
+      return (await lib.withRecord('Set_performance_settings',
+        stagesRecord(new Uint8Array(v.buffer.slice(P.stages, P.stages + STAGES_SIZE))),
+        [profile, field('perf-rate', RATE_FROM_CODE[v.getInt32(P.rate, true)] || 1000),
+          field('perf-response', v.getUint8(P.response)), field('perf-lod', v.getUint32(P.lod, true))])).result;
+    });
     if (result === RESULT.ok) await readPerformance();
   });
   $('perf-form').addEventListener('submit', (e) => { e.preventDefault(); save(); });
@@ -498,10 +577,10 @@ function ledRows() {
   }
 }
 
-// The lighting record as read, with the fields the person changed; the
-// colour for all LEDs only when the person chose “Apply to all LEDs”.
-function lightingRecord() {
-  const bytes = lightRead.bytes.slice();
+// The lighting record base (as read), with the fields the person changed;
+// the colour for all LEDs only when the person chose “Apply to all LEDs”.
+function lightingRecord(base = lightRead.bytes) {
+  const bytes = base.slice();
   const v = new DataView(bytes.buffer);
   if (touched($('light-effect'))) v.setInt32(0, Number($('light-effect').value), true);
   for (let k = 0; k < LEDS; k++) {
@@ -543,8 +622,9 @@ async function readLighting() {
     $('light-effect').replaceChildren(...EFFECTS.map((e) => new Option(`Effect ${e} (the mouse's own)`, e)));
   }
   const profile = Number($('light-profile').value);
-  const { result, view } = await readProfile(profile);
-  if (result !== RESULT.ok) return say(`Reading the profile: ${describe(result)}`, 'bad');
+  const read = await readProfile(profile);
+  if (read.result !== RESULT.ok) return say(`Reading the profile: ${answer(read)}`, 'bad');
+  const { view } = read;
   const o = P.lighting;
   lightRead = { profile, bytes: new Uint8Array(view.buffer.slice(o, o + LIGHTING_SIZE)) };
   const effect = view.getInt32(o, true);
@@ -584,11 +664,20 @@ function setupLighting() {
     preview();
   });
   const save = command($('light-save'), async () => {
-    if (!lightRead) return;
+    const profile = Number($('light-profile').value);
+    // The form must show the profile it writes to (see the performance save).
+    if (!lightRead || lightRead.profile !== profile) await readLighting();
+    if (!lightRead || lightRead.profile !== profile) return;
     previewAgain = false;
     while (previewing) await previewing;
-    const result = await act('Saving lighting', async () => (await lib.withRecord('Update_lighting_settings',
-      lightingRecord(), [lightRead.profile])).result);
+    const result = await act('Saving lighting', async () => {
+      // Read again right before the write, as the performance save does.
+      const now = await readProfile(profile);
+      if (now.result !== RESULT.ok) return now.result;
+      if (!likeAProfile(now.view)) return RESULT.failed;
+      const held = new Uint8Array(now.view.buffer.slice(P.lighting, P.lighting + LIGHTING_SIZE));
+      return (await lib.withRecord('Update_lighting_settings', lightingRecord(held), [profile])).result;
+    });
     if (result === RESULT.ok) await readLighting();
   });
   $('light-form').addEventListener('submit', (e) => { e.preventDefault(); save(); });
@@ -596,8 +685,7 @@ function setupLighting() {
 
 // ---- firmware -------------------------------------------------------------
 async function readFirmware() {
-  const fw = await lib.out('Get_fw_version', 2);
-  $('fw-version').textContent = fw.result === RESULT.ok ? formatVersion(fw.value) : describe(fw.result);
+  $('fw-version').textContent = answer(await steady('Get_fw_version', 2), formatVersion);
 }
 
 // The forms' check of a firmware file, made once when the file is chosen:

@@ -140,6 +140,50 @@ test('one control changed in the page changes only its fields of the full profil
   await page.close();
 });
 
+// Another program's change to the profile after the page read it: the
+// page's save reads the profile again and writes the person's one change
+// over what the mouse holds then, so the other change stays.
+const elsewhere = {
+  responseTime: (page) => page.evaluate(() => window.orvin.call('Set_button_response_time', 1, 12)),
+  brightness: (page) => page.evaluate(async () => {
+    const lib = window.orvin;
+    const p = lib.alloc(16028);
+    await lib.call('Read_profile_data', 1, p);
+    lib.put(p + 68 + 45, [77]);
+    const result = await lib.call('Update_lighting_settings', 1, p + 68);
+    lib.free(p);
+    return result;
+  }),
+};
+test('a change made elsewhere after the page read the profile survives the page\'s save', async () => {
+  const page = await b.page('?simulate&fresh');
+  const cases = [
+    { c: CONTROLS['Performance: stage 2 X resolution'], other: elsewhere.responseTime,
+      changes: { buttonResponseTime: '12', 'dpi.stages[1].x': '1200' } },
+    { c: CONTROLS['Lighting: LED 5 colour'], other: elsewhere.brightness,
+      changes: { 'lighting.valueB': '77', 'lighting.colors[4]': '"123456"' } },
+  ];
+  for (const { c, other, changes } of cases) {
+    assert.equal(await importProfile(page, fixture), 'ok');
+    await page.click('#tab-device');
+    await page.click(`#tab-${c.tab}`);
+    await until(page, c.ready);
+    await until(page, () => window.orvin._pending.size === 0);
+    const before = await exportProfile(page);
+    assert.equal(await other(page), 1);
+    await c.fn(page);
+    await page.click(c.save);
+    assert.match(await saved(page, c.label), /done/, c.label);
+    await until(page, () => window.orvin._pending.size === 0);
+    const after = await exportProfile(page);
+    assert.deepEqual(differing(before, after), Object.keys(changes).sort(), c.label);
+    const now = fields(after);
+    assert.deepEqual(Object.fromEntries(Object.keys(changes).map((k) => [k, now.get(k)])), changes, c.label);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // Counts the calls of the named exports from now on.
 const countCalls = (page, names) => page.evaluate((list) => {
   const lib = window.orvin;

@@ -92,7 +92,8 @@ test('the recorder ignores the key that started it; Read again reads; one messag
     while (document.getElementById('dev-fw').textContent === '?') await new Promise((r) => setTimeout(r, 10));
     return n;
   });
-  assert.equal(reads, 1);
+  // Read again, until three answers in a row agree (a quiet mouse: three).
+  assert.equal(reads, 3);
   assert.equal(await text(page, '#dev-fw'), '105');
 
   // The factory reset asks first; "no" sends nothing.
@@ -156,6 +157,67 @@ test('a file that is plainly not firmware is written only when the person confir
   await until(page, () => /^Update/.test(document.getElementById('fw-state').textContent) &&
     !document.getElementById('fw-state').textContent.startsWith('Updating'), undefined, 60000);
   rmSync(dir, { recursive: true, force: true });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// Another program's command between the page's request and its read hands
+// the page that command's answer, and a version or a count carries nothing
+// to check it by: the page shows a value only once three answers in a row
+// agree, and says it could not read one when they keep differing.
+test('a version is shown when three answers agree, and not read while they differ', async () => {
+  const page = await b.page('?simulate&fresh#device');
+  await until(page, () => document.getElementById('dev-fw').textContent === '105');
+  await until(page, () => window.orvin._pending.size === 0);
+  const shown = (answers) => page.evaluate(async (list) => {
+    const lib = window.orvin;
+    const out = lib.out.bind(lib);
+    let n = 0;
+    lib.out = async (name, ...a) => {
+      const r = await out(name, ...a);
+      return name === 'Get_fw_version' ? { result: r.result, value: list[n++ % list.length] } : r;
+    };
+    document.getElementById('dev-fw').textContent = '?';
+    document.getElementById('dev-refresh').click();
+    while (document.getElementById('dev-fw').textContent === '?') await new Promise((r) => setTimeout(r, 10));
+    lib.out = out;
+    return [document.getElementById('dev-fw').textContent, n];
+  }, answers);
+  assert.deepEqual(await shown([0, 105, 2, 105, 105, 105]), ['105', 6]);
+  assert.deepEqual(await shown([105, 0]),
+    ['not read: the answers differ (another program is using the mouse)', 8]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// Another program's answer taken for a profile image reads as a profile of
+// zeros (its own number aside): a save does not write the person's change
+// over such a record.
+test('a save refuses to write over a profile that reads as zeros', async () => {
+  const page = await b.page('?simulate&fresh#performance');
+  await until(page, () => document.getElementById('perf-rate').dataset.read);
+  await until(page, () => window.orvin._pending.size === 0);
+  const writes = await page.evaluate(async () => {
+    const lib = window.orvin;
+    const call = lib.call.bind(lib);
+    let n = 0;
+    lib.call = async (name, ...a) => {
+      const result = await call(name, ...a);
+      if (name === 'Read_profile_data') lib.Module.HEAPU8.fill(0, a[1] + 4, a[1] + 16028);
+      if (name === 'Set_performance_settings') n += 1;
+      return result;
+    };
+    const x = document.getElementById('dpi-x-2');
+    x.value = String(Number(x.value) + 100);
+    document.getElementById('perf-save').click();
+    while (!document.getElementById('status').textContent.startsWith('Saving performance:')) {
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    lib.call = call;
+    return n;
+  });
+  assert.equal(writes, 0);
+  assert.equal(await text(page, '#status'), 'Saving performance: the mouse did not accept it');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Inside the VM, as root: the virtual mouse on uhid, the policy that grants
 # the page's origin the mouse, then the page in headless Chromium.
-#   in_vm.sh BUILD_DIR SITE_DIR
+#   in_vm.sh BUILD_DIR SITE_DIR [ROUNDS[:PHASES]]
+# ROUNDS: then the page beside orvinctl (webhid_vm.mjs), and what the
+# mouse was sent.
 set -u
 build=$1
 site=$2
+rounds=${3:-0}
 here=$(cd "$(dirname "$0")" && pwd)
 if ! { modprobe uhid && modprobe hid-generic; }; then
   echo "in_vm: cannot load uhid and hid-generic"
@@ -28,7 +31,10 @@ for _ in $(seq 200); do grep -q ready /tmp/vmouse.out && break; sleep 0.05; done
 udevadm settle
 cat /tmp/vmouse.out
 ls -l /dev/hidraw* 2>&1
-node "$here/webhid_vm.mjs" "$site"
+node "$here/webhid_vm.mjs" "$site" "$rounds" "$build/tools/orvinctl"
 rc=$?
 kill "$vmouse" 2>/dev/null
+wait "$vmouse" 2>/dev/null
+# The mouse's own count: which profile each write went to.
+[[ "${rounds%%:*}" != 0 ]] && sed -n 's/^/mouse: /; /sets after\|written/p' /tmp/vmouse.out
 exit $rc
