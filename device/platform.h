@@ -176,6 +176,11 @@ class Platform {
   // Pauses like SleepMs, but returns as soon as stop is raised (at once if
   // it already is). The default waits on the signal for ms of real time.
   virtual void SleepUnless(uint32_t ms, StopSignal& stop) { stop.WaitFor(ms); }
+  // Whether a pause may end before its time when an awaited notice comes
+  // (the firmware update's wait for the restarted mouse). A platform whose
+  // pauses are counted on a clock of its own, or whose notices cannot come
+  // while a pause blocks, says no: its pauses are then taken whole.
+  virtual bool PausesEndAtNotices() const { return true; }
 };
 
 // The platform in use. Until SetPlatform is called this is the production

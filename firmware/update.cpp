@@ -99,11 +99,15 @@ class LinkUpdateIo final : public UpdateIo {
   void Sleep(uint32_t ms) override { Pause(ms); }
   bool ListenerRuns() override { return core::Arrivals().ListenerRuns(&device::CurrentPlatform()); }
   uint64_t Arrivals(uint8_t code) override { return core::Arrivals().Count(code); }
-  // Only the system's own pause ends early at the arrival. A substituted
-  // platform's passes on its own clock (the simulated mouse's virtual
-  // time, whose arrivals come with the pause), so it takes the whole pause.
+  // Only the system's own pause ends early at the arrival, where the system
+  // says its pauses may (the page's may not). A substituted platform's
+  // passes on its own clock (the simulated mouse's virtual time, whose
+  // arrivals come with the pause), so it takes the whole pause.
   void SleepUntilArrival(uint32_t ms, uint8_t code, uint64_t seen) override {
-    if (&device::CurrentPlatform() != &device::ProductionPlatform()) return Pause(ms);
+    device::Platform& platform = device::CurrentPlatform();
+    if (&platform != &device::ProductionPlatform() || !platform.PausesEndAtNotices()) {
+      return Pause(ms);
+    }
     core::Arrivals().SleepUntilPast(ms, code, seen);
   }
   void Report(uint8_t code, int32_t value) override {

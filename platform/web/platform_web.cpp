@@ -232,6 +232,11 @@ class WebHidPlatform : public Platform {
     }
   }
 
+  // The page's connect events come on the browser's main thread, and the
+  // simulated page counts its pauses on the simulated mouse's clock: a
+  // pause is taken whole, as the page always has.
+  bool PausesEndAtNotices() const override { return false; }
+
   void SleepUnless(uint32_t ms, StopSignal& stop) override {
     if (Sleeper sleeper = g_sleeper.load()) {
       if (!stop.Raised()) sleeper(ms, false);
