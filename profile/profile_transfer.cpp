@@ -104,7 +104,8 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
             answer, [number](const device::DataReport& a) { return ImageOf(a, number); })) {
       if (!RequestImage(number, answer)) return RESULT_FAILED;
       if (!ImageOf(answer, number) && (answer != first || !IsImage(answer))) {
-        LogWrongImage(answer, number, "asked for once more, and still not the image: the command fails");
+        LogWrongImage(answer, number,
+                      "asked for once more, and still not the image: the command fails");
         return RESULT_FAILED;
       }
     }
