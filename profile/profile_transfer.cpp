@@ -53,6 +53,15 @@ bool IsImage(const device::DataReport& answer) {
          image::CouldBeProfileImage(ImageIn(answer));
 }
 
+// An answer with nothing after its first byte: another command's value
+// (which profile is active, how many there are), never a slot's image,
+// which holds at least its report-rate code.
+bool IsBareAnswer(const device::DataReport& answer) {
+  const auto payload = answer.begin() + protocol::kPayloadOffset;
+  return std::all_of(payload + 1, payload + ProfileImage{}.size(),
+                     [](uint8_t b) { return b == 0; });
+}
+
 // An image answer is the asked profile's when it is an image and its
 // byte 0, the profile number, is that profile's.
 bool ImageOf(const device::DataReport& answer, uint8_t profile) {
@@ -77,9 +86,10 @@ void LogWrongImage(const device::DataReport& answer, uint8_t profile, const char
 // read): it is read again as any answer that cannot be right is
 // (settings::RereadUntilRight: after 30, 60 and 90 ms). One that is still
 // not is asked for once more; only when that request returns the very
-// same image, and an image it can be, is it the slot's own (a host may
+// same image is it the slot's own (a host may
 // have written the slot with another profile number, which the mouse
-// keeps). An answer that cannot be an image is never taken.
+// keeps, and a slot may lack the constant bytes the library writes, which
+// are the device's). A bare answer (a value and zeros) is never taken.
 bool RequestImage(uint8_t profile, device::DataReport& answer) {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
@@ -103,7 +113,7 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
     if (!settings::RereadUntilRight(
             answer, [number](const device::DataReport& a) { return ImageOf(a, number); })) {
       if (!RequestImage(number, answer)) return RESULT_FAILED;
-      if (!ImageOf(answer, number) && (answer != first || !IsImage(answer))) {
+      if (!ImageOf(answer, number) && (answer != first || IsBareAnswer(answer))) {
         LogWrongImage(answer, number,
                       "asked for once more, and still not the image: the command fails");
         return RESULT_FAILED;

@@ -638,9 +638,11 @@ TEST_F(WrongImageTest, AnotherProfilesImageIsReadAgainThenRefused) {
 // An answer that cannot be a profile image, read where the image was
 // expected: another command's answer (the active profile, 1, or the
 // profile count, 3, at byte 0 and zeros after it) is refused after the
-// rereads and the second request, whatever number it carries; so is an
-// image without its stages' constant bytes. A real image with a stage
-// count of 0, which a host may have written, is read, its count bounded
+// rereads and the second request, whatever number it carries. An image
+// without its stages' constant bytes is read again too, but taken when the
+// second request returns it once more: the constants are the device's, and
+// a slot that lacks them stays readable. A real image with a stage count
+// of 0, which a host may have written, is read at once, its count bounded
 // to the record's as ever.
 TEST_F(WrongImageTest, AnAnswerThatCannotBeAnImageIsRefused) {
   const Image real = mouse_.profiles().image(1);
@@ -658,12 +660,14 @@ TEST_F(WrongImageTest, AnAnswerThatCannotBeAnImageIsRefused) {
     std::vector<uint8_t> answer;
     uint32_t profile;
     uint8_t result;
+    std::vector<uint32_t> pauses;
   };
+  const std::vector<uint32_t> every_reread{80, 30, 60, 90, 80};
   const Case cases[] = {
-      {"active-profile answer", value_only(1), 1, RESULT_FAILED},
-      {"profile-count answer", value_only(3), 3, RESULT_FAILED},
-      {"image without its constant bytes", no_marks, 1, RESULT_FAILED},
-      {"real image with stage count 0", count_zero, 1, RESULT_OK},
+      {"active-profile answer", value_only(1), 1, RESULT_FAILED, every_reread},
+      {"profile-count answer", value_only(3), 3, RESULT_FAILED, every_reread},
+      {"image without its constant bytes", no_marks, 1, RESULT_OK, every_reread},
+      {"real image with stage count 0", count_zero, 1, RESULT_OK, {80}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -676,12 +680,11 @@ TEST_F(WrongImageTest, AnAnswerThatCannotBeAnImageIsRefused) {
     auto out = std::make_unique<ProfileData>();
     std::memset(out.get(), 0xEE, sizeof *out);
     EXPECT_EQ(Read_profile_data(c.profile, out.get()), c.result);
+    EXPECT_EQ(sleeps(), c.pauses);
     if (c.result == RESULT_OK) {
-      EXPECT_EQ(sleeps(), std::vector<uint32_t>{80});
-      EXPECT_EQ(out->stages.stageCount, 1);
+      EXPECT_EQ(out->stages.stageCount, c.answer[31] == 0 ? 1 : real[31]);
       EXPECT_EQ(out->reportRate, real[5]);
     } else {
-      EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 30, 60, 90, 80}));
       EXPECT_EQ(out->profileId, 0xEEEEEEEEu);  // untouched
     }
   }
