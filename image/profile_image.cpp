@@ -76,6 +76,14 @@ constexpr uint8_t kDefaultEffectOption = 1;
 
 }  // namespace
 
+bool CouldBeProfileImage(const ProfileImage& image) {
+  for (size_t n = 0; n < 6; ++n) {
+    const uint8_t* colour = image.data() + kColourRecord[n];
+    if (colour[3] != settings::kColourRecordMark || colour[4] != n + 1) return false;
+  }
+  return true;
+}
+
 void FillDefaultProfile(DeviceProfile& profile) {
   profile = DeviceProfile{};
   profile.profileId = kDefaultProfileId;

@@ -45,6 +45,14 @@ void FillDefaultProfile(DeviceProfile& profile);
 // Fills all 1024 bytes of image from profile; bytes without a field are 0.
 void EncodeProfileImage(const DeviceProfile& profile, ProfileImage& image);
 
+// Whether image looks like a profile the mouse holds: every image the
+// encoder writes (and the simulated mouse's factory image) carries the
+// constant 1 and the stage number n in the last two bytes of each stage's
+// colour record. An answer to another command (a value at byte 0 and zeros after
+// it) carries none of them. The values a host may write as it likes (the
+// stage count and the active stage among them) are not judged here.
+bool CouldBeProfileImage(const ProfileImage& image);
+
 // Sets actionType, actionByte and actionValue of a button from its code.
 using ButtonDecoder = void (*)(ButtonSetting& setting, const ButtonCode& code);
 

@@ -36,20 +36,60 @@ bool ProfileFits(const ProfileData& data) {
   return std::all_of(data.buttons, data.buttons + kConvertedButtons, buttons::ButtonFits);
 }
 
-// An image answer is the asked profile's when its byte 0, the profile
-// number, is that profile's.
-bool ImageOf(const device::DataReport& answer, uint8_t profile) {
-  return answer[protocol::kStatusOffset] == protocol::kStatusAccepted &&
-         answer[protocol::kPayloadOffset] == profile;
+// The image part of an answer.
+ProfileImage ImageIn(const device::DataReport& answer) {
+  ProfileImage image;
+  std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
+  return image;
 }
 
-// An image that names another profile may be another program's answer
-// (a get-feature of theirs between our request and our read): it is read
-// again as any answer that cannot be right is (settings::RereadUntilRight:
-// after 30, 60 and 90 ms). An image that still names another profile is
-// asked for once more; only when that request returns the very same image
-// is it the slot's own (a host may have written the slot with another
-// profile number, which the mouse keeps).
+// An accepted answer that can be a profile image at all: an answer to
+// another command that reached us instead (another program's get-feature
+// took ours) carries its value at byte 0 and zeros after it, which
+// passes the profile-number check when its value is the profile asked
+// for.
+bool IsImage(const device::DataReport& answer) {
+  return answer[protocol::kStatusOffset] == protocol::kStatusAccepted &&
+         image::CouldBeProfileImage(ImageIn(answer));
+}
+
+// An answer with nothing after its first byte: another command's value
+// (which profile is active, how many there are), never a slot's image,
+// which holds at least its report-rate code.
+bool IsBareAnswer(const device::DataReport& answer) {
+  const auto payload = answer.begin() + protocol::kPayloadOffset;
+  return std::all_of(payload + 1, payload + ProfileImage{}.size(),
+                     [](uint8_t b) { return b == 0; });
+}
+
+// An image answer is the asked profile's when it is an image and its
+// byte 0, the profile number, is that profile's.
+bool ImageOf(const device::DataReport& answer, uint8_t profile) {
+  return IsImage(answer) && answer[protocol::kPayloadOffset] == profile;
+}
+
+// Says in the log why an answer is not the asked profile's image.
+void LogWrongImage(const device::DataReport& answer, uint8_t profile, const char* then) {
+  if (!IsImage(answer)) {
+    ORVIN_LOG(ORVIN_LOG_INFO,
+              "the answer asked for as profile %u's image cannot be a profile image (its "
+              "stage colour records lack their constant bytes): %s",
+              profile, then);
+  } else {
+    ORVIN_LOG(ORVIN_LOG_INFO, "the image asked for as profile %u names profile %u: %s", profile,
+              answer[protocol::kPayloadOffset], then);
+  }
+}
+
+// An answer that is not the asked profile's image may be another
+// program's answer (a get-feature of theirs between our request and our
+// read): it is read again as any answer that cannot be right is
+// (settings::RereadUntilRight: after 30, 60 and 90 ms). One that is still
+// not is asked for once more; only when that request returns the very
+// same image is it the slot's own (a host may
+// have written the slot with another profile number, which the mouse
+// keeps, and a slot may lack the constant bytes the library writes, which
+// are the device's). A bare answer (a value and zeros) is never taken.
 bool RequestImage(uint8_t profile, device::DataReport& answer) {
   device::CommandReport request = device::MakeCommandReport(protocol::cmd::kProfileSlot);
   request[protocol::kSubOffset] = protocol::sub::kRequestImage;
@@ -69,23 +109,18 @@ uint8_t ReadImageInto(uint32_t profile, ProfileData& out) {
   if (!RequestImage(number, answer)) return RESULT_FAILED;
   if (!ImageOf(answer, number)) {
     const device::DataReport first = answer;
-    ORVIN_LOG(ORVIN_LOG_INFO, "the image asked for as profile %u names profile %u: read again",
-              number, answer[protocol::kPayloadOffset]);
+    LogWrongImage(answer, number, "read again");
     if (!settings::RereadUntilRight(
             answer, [number](const device::DataReport& a) { return ImageOf(a, number); })) {
       if (!RequestImage(number, answer)) return RESULT_FAILED;
-      if (!ImageOf(answer, number) && answer != first) {
-        ORVIN_LOG(ORVIN_LOG_INFO,
-                  "the image asked for as profile %u names profile %u again, and another "
-                  "image than before: the command fails",
-                  number, answer[protocol::kPayloadOffset]);
+      if (!ImageOf(answer, number) && (answer != first || IsBareAnswer(answer))) {
+        LogWrongImage(answer, number,
+                      "asked for once more, and still not the image: the command fails");
         return RESULT_FAILED;
       }
     }
   }
-  ProfileImage image;
-  std::copy_n(answer.begin() + protocol::kPayloadOffset, image.size(), image.begin());
-  DecodeProfileImage(image, out);
+  DecodeProfileImage(ImageIn(answer), out);
   BoundCountsToRecord(out);
   return RESULT_OK;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/factory_image.h"
 #include "sim/image_layout.h"
 
 namespace orvin::e2e {
@@ -113,11 +115,13 @@ bool UdevDaemonRuns() { return access("/run/udev/control", F_OK) == 0; }
 }  // namespace
 
 namespace {
-// A slot fresh from the factory: cleared, but for its profile number.
+// The slots fresh from the factory, as the simulated mouse holds them.
 std::vector<std::vector<uint8_t>> FreshImages() {
-  std::vector<std::vector<uint8_t>> images(kProfiles, std::vector<uint8_t>(kBlock, 0));
-  for (int p = 1; p <= kProfiles; ++p)
-    images[p - 1][sim::image::kProfileId] = static_cast<uint8_t>(p);
+  std::vector<std::vector<uint8_t>> images;
+  for (int p = 1; p <= kProfiles; ++p) {
+    const std::array<uint8_t, kBlock> image = sim::FactoryImage(static_cast<uint8_t>(p));
+    images.emplace_back(image.begin(), image.end());
+  }
   return images;
 }
 }  // namespace

@@ -166,6 +166,16 @@ TEST(ProfileImage, ConstantBytesIgnoreTheProfile) {
   EXPECT_EQ(image[18], 1);
   EXPECT_EQ(image[23], 1);
   EXPECT_EQ(image[204], 1);
+  // So every image the encoder writes, whatever the profile (a stage count
+  // of 0 included), is one the read takes for a profile image; another
+  // command's answer, a number at byte 0 and zeros after it, is not.
+  EXPECT_TRUE(image::CouldBeProfileImage(image));
+  std::memset(&p, 0, sizeof p);
+  EncodeProfileImage(p, image);
+  EXPECT_TRUE(image::CouldBeProfileImage(image));
+  ProfileImage answer{};
+  answer[0] = 1;
+  EXPECT_FALSE(image::CouldBeProfileImage(answer));
 }
 
 TEST(ProfileImage, DecodesEveryFieldOfAFullImageAndNothingElse) {

@@ -447,11 +447,25 @@ TEST_F(PathReadTest, AFailedBlockReadFailsTheCallAfterEveryBlockIsFetched) {
   EXPECT_EQ(out_->buttons[3].actionByte, 35);  // the record is written all the same
 }
 
+// The image offsets of the six stages' colour records.
+constexpr size_t kColourRecords[6] = {15, 20, 25, 201, 206, 211};
+
+// Writes the constant 1 and the stage number into the last two bytes of
+// every stage's colour record, as every image the mouse holds has them.
+void PutStageMarks(Image& image) {
+  for (size_t n = 0; n < 6; ++n) {
+    image[kColourRecords[n] + 3] = 1;
+    image[kColourRecords[n] + 4] = static_cast<uint8_t>(n + 1);
+  }
+}
+
 TEST_F(PathReadTest, AnAllFFImageReadsBackWithNoIndexOutsideItsRecord) {
-  // A hostile mouse: every byte of the image 0xFF, so every button carries
+  // A hostile mouse: every byte of the image 0xFF but the stages' constant
+  // bytes, which any image the read takes carries, so every button carries
   // device code 0xFF (no macro) and 65535 in its count bytes.
   Image image;
   image.fill(0xFF);
+  PutStageMarks(image);
   mouse().profiles().PlantImage(1, image);
   Block block;
   block.fill(0xFF);
@@ -543,11 +557,17 @@ class WrongImageDevice : public device::HidDevice {
     const device::HidResult r = real_->GetFeature(buf, len);
     if (r.ok && len == protocol::kDataReportSize && *wrong_left_ > 0) {
       --*wrong_left_;
-      buf[protocol::kPayloadOffset] = 2;
-      buf[protocol::kPayloadOffset + 1] = static_cast<uint8_t>(*wrong_left_);  // each one differs
+      if (foreign_ != nullptr && !foreign_->empty()) {
+        std::copy(foreign_->begin(), foreign_->end(), buf + protocol::kPayloadOffset);
+      } else {
+        buf[protocol::kPayloadOffset] = 2;
+        buf[protocol::kPayloadOffset + 1] = static_cast<uint8_t>(*wrong_left_);  // each differs
+      }
     }
     return r;
   }
+  // When set, the wrong answers carry these payload bytes instead.
+  void SetForeign(const std::vector<uint8_t>* foreign) { foreign_ = foreign; }
   int ReadInput(uint8_t* buf, size_t len, int ms) override {
     return real_->ReadInput(buf, len, ms);
   }
@@ -555,6 +575,7 @@ class WrongImageDevice : public device::HidDevice {
  private:
   std::unique_ptr<device::HidDevice> real_;
   int* wrong_left_;
+  const std::vector<uint8_t>* foreign_ = nullptr;
 };
 
 class WrongImagePlatform : public sim::SimPlatform {
@@ -564,9 +585,12 @@ class WrongImagePlatform : public sim::SimPlatform {
                                           device::OpenMode mode) override {
     std::unique_ptr<device::HidDevice> dev = SimPlatform::Open(info, mode);
     if (!dev) return dev;
-    return std::make_unique<WrongImageDevice>(std::move(dev), &wrong_answers);
+    auto wrong = std::make_unique<WrongImageDevice>(std::move(dev), &wrong_answers);
+    wrong->SetForeign(&foreign);
+    return wrong;
   }
   int wrong_answers = 0;
+  std::vector<uint8_t> foreign;  // empty: profile 2's number instead of the asked one
 };
 
 class WrongImageTest : public SimTest {
@@ -575,7 +599,7 @@ class WrongImageTest : public SimTest {
     SimTest::SetUp();
     device::SetPlatform(&wrong_);
     Close_device();
-    Image image{};
+    Image image = mouse_.profiles().image(1);
     image[0] = 1;
     mouse_.profiles().PlantImage(1, image);
     mouse_.ClearLog();
@@ -609,6 +633,70 @@ TEST_F(WrongImageTest, AnotherProfilesImageIsReadAgainThenRefused) {
     // Refused: the record is untouched.
     EXPECT_EQ(out->profileId, c.result == RESULT_OK ? 1u : 0xEEEEEEEEu);
   }
+}
+
+// An answer that cannot be a profile image, read where the image was
+// expected: another command's answer (the active profile, 1, or the
+// profile count, 3, at byte 0 and zeros after it) is refused after the
+// rereads and the second request, whatever number it carries. An image
+// without its stages' constant bytes is read again too, but taken when the
+// second request returns it once more: the constants are the device's, and
+// a slot that lacks them stays readable. A real image with a stage count
+// of 0, which a host may have written, is read at once, its count bounded
+// to the record's as ever.
+TEST_F(WrongImageTest, AnAnswerThatCannotBeAnImageIsRefused) {
+  const Image real = mouse_.profiles().image(1);
+  auto value_only = [](uint8_t value) {
+    std::vector<uint8_t> bytes(protocol::kBlockSize, 0);
+    bytes[0] = value;
+    return bytes;
+  };
+  std::vector<uint8_t> no_marks(real.begin(), real.end());
+  for (size_t record : kColourRecords) no_marks[record + 3] = 0;
+  std::vector<uint8_t> count_zero(real.begin(), real.end());
+  count_zero[31] = 0;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> answer;
+    uint32_t profile;
+    uint8_t result;
+    std::vector<uint32_t> pauses;
+  };
+  const std::vector<uint32_t> every_reread{80, 30, 60, 90, 80};
+  const Case cases[] = {
+      {"active-profile answer", value_only(1), 1, RESULT_FAILED, every_reread},
+      {"profile-count answer", value_only(3), 3, RESULT_FAILED, every_reread},
+      {"image without its constant bytes", no_marks, 1, RESULT_OK, every_reread},
+      {"real image with stage count 0", count_zero, 1, RESULT_OK, {80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wrong_.foreign = c.answer;
+    wrong_.foreign[0] = static_cast<uint8_t>(c.profile);
+    // Every answer of the command is the foreign one: the first, the
+    // three rereads and the second request.
+    wrong_.wrong_answers = 5;
+    mouse_.ClearLog();
+    auto out = std::make_unique<ProfileData>();
+    std::memset(out.get(), 0xEE, sizeof *out);
+    EXPECT_EQ(Read_profile_data(c.profile, out.get()), c.result);
+    EXPECT_EQ(sleeps(), c.pauses);
+    if (c.result == RESULT_OK) {
+      EXPECT_EQ(out->stages.stageCount, c.answer[31] == 0 ? 1 : real[31]);
+      EXPECT_EQ(out->reportRate, real[5]);
+    } else {
+      EXPECT_EQ(out->profileId, 0xEEEEEEEEu);  // untouched
+    }
+  }
+  // Once the foreign answers stop, the real image is read within the
+  // command: a count answer at first, the slot's own image on the reread.
+  wrong_.foreign = value_only(1);
+  wrong_.wrong_answers = 1;
+  mouse_.ClearLog();
+  auto out = std::make_unique<ProfileData>();
+  EXPECT_EQ(Read_profile_data(1, out.get()), RESULT_OK);
+  EXPECT_EQ(sleeps(), (std::vector<uint32_t>{80, 30}));
+  EXPECT_EQ(out->stages.stageCount, real[31]);
 }
 
 }  // namespace
