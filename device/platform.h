@@ -142,16 +142,16 @@ class Platform {
   // Every present HID interface. false when the list cannot be had.
   virtual bool ListInterfaces(std::vector<HidInterfaceInfo>* out) = 0;
   // Opens one listed interface for reading and writing (shared); null when
-  // the system refuses.
-  virtual std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) = 0;
-  // Open, also saying why it failed: the search keeps the reason, so that
-  // a host can tell a mouse this user may not open from no mouse at all.
-  // A backend that cannot tell reports every failure as kOther.
+  // the system refuses, with the reason in *why (kNone on success): the
+  // search keeps it, so that a host can tell a mouse this user may not
+  // open from no mouse at all. A backend that cannot tell reports every
+  // failure as kOther. This is the one open a platform implements.
   virtual std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode mode,
-                                                   OpenFailure* why) {
-    std::unique_ptr<HidDevice> dev = Open(info, mode);
-    *why = dev ? OpenFailure::kNone : OpenFailure::kOther;
-    return dev;
+                                                   OpenFailure* why) = 0;
+  // OpenExplained for a caller that does not need the reason.
+  std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) {
+    OpenFailure why = OpenFailure::kNone;
+    return OpenExplained(info, mode, &why);
   }
   // Starts delivering device changes to sink on a thread of the platform's
   // own until the process ends. false when that is impossible here.

@@ -695,8 +695,8 @@ bool SimPlatform::ListInterfaces(std::vector<HidInterfaceInfo>* out) {
   return true;
 }
 
-std::unique_ptr<device::HidDevice> SimPlatform::Open(const HidInterfaceInfo& listed,
-                                                     device::OpenMode) {
+std::unique_ptr<device::HidDevice> SimPlatform::OpenListed(const HidInterfaceInfo& listed,
+                                                           device::OpenMode) {
   // What the system knows of the path (paths are unique per collection).
   HidInterfaceInfo info = listed;
   if (info.vendor_id == 0) {
@@ -719,7 +719,7 @@ std::unique_ptr<device::HidDevice> SimPlatform::OpenExplained(const HidInterface
                                                               device::OpenMode mode,
                                                               device::OpenFailure* why) {
   const device::OpenFailure refused = refuse_opens_.load();
-  std::unique_ptr<device::HidDevice> dev = Open(listed, mode);
+  std::unique_ptr<device::HidDevice> dev = OpenListed(listed, mode);
   if (dev && refused != device::OpenFailure::kNone && listed.path != ForeignKeyboard().path) {
     dev.reset();
     *why = refused;

@@ -273,8 +273,6 @@ class SimPlatform : public device::Platform {
  public:
   explicit SimPlatform(SimMouse& mouse) : mouse_(mouse) {}
   bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override;
-  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
-                                          device::OpenMode mode) override;
   std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
                                                    device::OpenMode mode,
                                                    device::OpenFailure* why) override;
@@ -297,6 +295,10 @@ class SimPlatform : public device::Platform {
   void RefuseOpens(device::OpenFailure why);
 
  private:
+  // The open itself, before any refusal RefuseOpens asks for.
+  std::unique_ptr<device::HidDevice> OpenListed(const device::HidInterfaceInfo& listed,
+                                                device::OpenMode mode);
+
   SimMouse& mouse_;
   mutable std::mutex log_mutex_;
   std::vector<device::HidInterfaceInfo> opened_;  // guarded by log_mutex_

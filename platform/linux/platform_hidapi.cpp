@@ -272,11 +272,6 @@ class HidapiPlatform : public Platform {
     return true;
   }
 
-  std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) override {
-    OpenFailure why = OpenFailure::kNone;
-    return OpenExplained(info, mode, &why);
-  }
-
   std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode mode,
                                            OpenFailure* why) override {
     // hidapi opens every node the same way (read and write, blocking

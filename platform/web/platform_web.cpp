@@ -178,11 +178,6 @@ class WebHidPlatform : public Platform {
     return true;
   }
 
-  std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) override {
-    OpenFailure why = OpenFailure::kNone;
-    return OpenExplained(info, mode, &why);
-  }
-
   std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode,
                                            OpenFailure* why) override {
     *why = OpenFailure::kOther;

@@ -107,11 +107,6 @@ class WinPlatform : public Platform {
     return true;
   }
 
-  std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, OpenMode mode) override {
-    OpenFailure why = OpenFailure::kNone;
-    return OpenExplained(info, mode, &why);
-  }
-
   std::unique_ptr<HidDevice> OpenExplained(const HidInterfaceInfo& info, OpenMode mode,
                                            OpenFailure* why) override {
     const bool overlapped = mode == OpenMode::kOverlapped;

@@ -97,10 +97,6 @@ class LazyPlatform : public orvin::device::Platform {
   bool ListInterfaces(std::vector<orvin::device::HidInterfaceInfo>* out) override {
     return Real().ListInterfaces(out);
   }
-  std::unique_ptr<orvin::device::HidDevice> Open(const orvin::device::HidInterfaceInfo& info,
-                                                 orvin::device::OpenMode mode) override {
-    return Real().Open(info, mode);
-  }
   std::unique_ptr<orvin::device::HidDevice> OpenExplained(
       const orvin::device::HidInterfaceInfo& info, orvin::device::OpenMode mode,
       orvin::device::OpenFailure* why) override {

@@ -460,10 +460,6 @@ class FaultyStartPlatform : public device::Platform {
   bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override {
     return inner_.ListInterfaces(out);
   }
-  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
-                                          device::OpenMode mode) override {
-    return inner_.Open(info, mode);
-  }
   std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
                                                    device::OpenMode mode,
                                                    device::OpenFailure* why) override {

@@ -581,9 +581,10 @@ class WrongImageDevice : public device::HidDevice {
 class WrongImagePlatform : public sim::SimPlatform {
  public:
   using SimPlatform::SimPlatform;
-  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
-                                          device::OpenMode mode) override {
-    std::unique_ptr<device::HidDevice> dev = SimPlatform::Open(info, mode);
+  std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
+                                                   device::OpenMode mode,
+                                                   device::OpenFailure* why) override {
+    std::unique_ptr<device::HidDevice> dev = SimPlatform::OpenExplained(info, mode, why);
     if (!dev) return dev;
     auto wrong = std::make_unique<WrongImageDevice>(std::move(dev), &wrong_answers);
     wrong->SetForeign(&foreign);

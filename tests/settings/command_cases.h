@@ -37,9 +37,10 @@ class StaleReadPlatform : public device::Platform {
   bool ListInterfaces(std::vector<device::HidInterfaceInfo>* out) override {
     return inner_.ListInterfaces(out);
   }
-  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
-                                          device::OpenMode mode) override {
-    std::unique_ptr<device::HidDevice> device = inner_.Open(info, mode);
+  std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
+                                                   device::OpenMode mode,
+                                                   device::OpenFailure* why) override {
+    std::unique_ptr<device::HidDevice> device = inner_.OpenExplained(info, mode, why);
     if (!device) return nullptr;
     return std::make_unique<Device>(std::move(device), last_read_);
   }

@@ -190,9 +190,10 @@ TEST_F(ProfileSlotTest, FactoryResetRestoresEverythingButTheFirmware) {
 class WrongAnswerPlatform : public sim::SimPlatform {
  public:
   using SimPlatform::SimPlatform;
-  std::unique_ptr<device::HidDevice> Open(const device::HidInterfaceInfo& info,
-                                          device::OpenMode mode) override {
-    std::unique_ptr<device::HidDevice> dev = SimPlatform::Open(info, mode);
+  std::unique_ptr<device::HidDevice> OpenExplained(const device::HidInterfaceInfo& info,
+                                                   device::OpenMode mode,
+                                                   device::OpenFailure* why) override {
+    std::unique_ptr<device::HidDevice> dev = SimPlatform::OpenExplained(info, mode, why);
     if (!dev) return dev;
     return std::make_unique<Device>(std::move(dev), answers);
   }
