@@ -154,6 +154,7 @@ ButtonsPage::ButtonsPage(AppContext& context, QWidget* parent)
   layout->addLayout(right, 3);
   connectControls(revert, apply);
   connectEdits();
+  connect(&context.profiles(), &ProfileModel::changed, this, &ButtonsPage::recordChanged);
   showButton();
   setEmptyText(
       tr("Nothing read yet: the 18 buttons of the profile and their actions show "
@@ -410,12 +411,25 @@ void ButtonsPage::refresh() {
         context().profiles().hold(static_cast<int>(profile), *r.data);
         profile_ = profile;
         targets_ = r.targets;
-        std::array<QString, ORVIN_BUTTON_COUNT> labels;
-        for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(r.data->buttons[b]);
-        drawing_->setLabels(labels);
+        showLabels(*r.data);
         showButton();
         setHasData(true);
       });
+}
+
+void ButtonsPage::showLabels(const ProfileData& data) {
+  std::array<QString, ORVIN_BUTTON_COUNT> labels;
+  for (int b = 0; b < ORVIN_BUTTON_COUNT; ++b) labels[b] = DescribeButton(data.buttons[b]);
+  drawing_->setLabels(labels);
+}
+
+// The launch targets are not part of the record: they stay as last read.
+void ButtonsPage::recordChanged(int profile) {
+  if (profile_ == 0 || profile != static_cast<int>(profile_) || unsaved()) return;
+  const std::shared_ptr<const ProfileData> data = record();
+  if (!data) return;
+  showLabels(*data);
+  showButton();
 }
 
 std::shared_ptr<const ProfileData> ButtonsPage::record() const {

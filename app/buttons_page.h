@@ -54,6 +54,11 @@ class ButtonsPage : public Page {
   // Shows the chosen button's assignment; its controls hold no edit then.
   void showButton();
   void showButtonControls();
+  // The names of the buttons' actions in the drawing, from data.
+  void showLabels(const ProfileData& data);
+  // The profile model's record of profile is new (another program's
+  // change, a write of another page): shown unless the page holds edits.
+  void recordChanged(int profile);
   // The record of the profile read, as the profile model holds it.
   std::shared_ptr<const ProfileData> record() const;
   ButtonSetting edited() const;

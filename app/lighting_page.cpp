@@ -50,6 +50,7 @@ LightingPage::LightingPage(AppContext& context, QWidget* parent)
   }
   connect(save, &QPushButton::clicked, this, &LightingPage::save);
   connect(revert, &QPushButton::clicked, this, &LightingPage::discardEdits);
+  connect(&context.profiles(), &ProfileModel::changed, this, &LightingPage::recordChanged);
   limitOption();
   setEmptyText(
       tr("Nothing read yet: the lighting effect and the 13 colours of the profile "
@@ -170,6 +171,7 @@ LightingSettings LightingPage::current() const {
 }
 
 void LightingPage::show(const LightingSettings& l) {
+  shown_ = l;
   showing_ = true;
   int index = effect_->findData(static_cast<int>(l.effect));
   if (index < 0) index = effect_->findData(6);
@@ -219,6 +221,14 @@ void LightingPage::refresh() {
                               show(stored());
                               setHasData(true);
                             });
+}
+
+void LightingPage::recordChanged(int profile) {
+  if (profile_ == 0 || profile != static_cast<int>(profile_) || unsaved()) return;
+  if (!context().profiles().record(profile)) return;
+  // The same lighting again (another page's write) leaves the page as it is.
+  const LightingSettings newest = stored();
+  if (std::memcmp(&shown_, &newest, sizeof newest) != 0) show(newest);
 }
 
 LightingSettings LightingPage::stored() const {

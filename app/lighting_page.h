@@ -41,6 +41,9 @@ class LightingPage : public Page {
   LightingSettings stored() const;
   LightingSettings current() const;
   void show(const LightingSettings& lighting);
+  // The profile model's record of profile is new (another program's
+  // change, a write of another page): shown unless the page holds edits.
+  void recordChanged(int profile);
   void edited();
   void colorCancelled();
   void restoreStored();
@@ -60,8 +63,9 @@ class LightingPage : public Page {
   QSpinBox* valueC_;
   std::array<ColorButton*, 13> colors_{};
   QLabel* state_;
-  uint32_t profile_ = 0;  // 0: nothing read yet
-  bool showing_ = false;  // filling the controls; not an edit
+  uint32_t profile_ = 0;      // 0: nothing read yet
+  bool showing_ = false;      // filling the controls; not an edit
+  LightingSettings shown_{};  // what show() put on the controls last
   // The controls the user touched since the lighting was shown: a write
   // is the stored record with only their fields changed.
   std::set<const QObject*> touched_;

@@ -71,6 +71,7 @@ PerformancePage::PerformancePage(AppContext& context, QWidget* parent)
   connect(apply, &QPushButton::clicked, this, &PerformancePage::apply);
   setEditButtons(apply, revert);
   connectEdits();
+  connect(&context.profiles(), &ProfileModel::changed, this, &PerformancePage::recordChanged);
   updateStages();
   setEmptyText(
       tr("Nothing read yet: the report rate, response time, lift-off distance and "
@@ -331,6 +332,11 @@ void PerformancePage::show(const ProfileData& data) {
   touched_.clear();
   updateStages();
   setUnsaved(false);
+}
+
+void PerformancePage::recordChanged(int profile) {
+  if (profile_ == 0 || profile != static_cast<int>(profile_) || unsaved()) return;
+  if (const auto record = context().profiles().record(profile)) show(*record);
 }
 
 ProfileModel::Change PerformancePage::change() const {

@@ -71,6 +71,9 @@ class PerformancePage : public Page {
   QHBoxLayout* buildEditRow(QPushButton** revert, QPushButton** apply);
   void connectEdits();
   void show(const ProfileData& data);
+  // The profile model's record of profile is new (another program's
+  // change, a write of another page): shown unless the page holds edits.
+  void recordChanged(int profile);
   void edited();
   // The edit as a change to the fields of the controls touched.
   ProfileModel::Change change() const;

@@ -46,6 +46,7 @@ void ProfileModel::hold(int profile, const ProfileData& record) {
   Held* h = slot(profile);
   if (!h) return;
   *h = std::make_shared<const ProfileData>(record);
+  emit changed(profile);
 }
 
 std::shared_ptr<const ProfileData> ProfileModel::record(int profile) const {
@@ -67,6 +68,14 @@ void ProfileModel::wrote(int profile, const Change& change) {
   auto data = std::make_shared<ProfileData>(**h);
   if (change) change(*data);
   *h = std::move(data);
+  emit changed(profile);
+}
+
+void ProfileModel::drop(int profile) {
+  Held* h = slot(profile);
+  if (!h || !*h) return;
+  h->reset();
+  emit changed(profile);
 }
 
 void ProfileModel::setUnsaved(const QObject* page, bool unsaved) {

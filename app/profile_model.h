@@ -10,8 +10,12 @@
 // The records follow the mouse: every read updates them, a page's own and
 // the window's read of the active profile after the mouse's events and
 // after another program's change, so an edit waiting on a page is written
-// over the newest record, keeping what others changed meanwhile. The model
-// also knows which pages hold edits not yet written.
+// over the newest record, keeping what others changed meanwhile. A write
+// of the window that changes whole profiles (copy, reset, import, restore)
+// reads the records it touched again. Every new record is announced
+// (changed), so a page without unsaved edits shows it; a page with unsaved
+// edits keeps them. The model also knows which pages hold edits not yet
+// written.
 #pragma once
 
 #include <QObject>
@@ -53,11 +57,18 @@ class ProfileModel : public QObject {
   std::optional<ProfileData> edited(int profile, const Change& change) const;
   // The page's write of change succeeded: the record held takes it.
   void wrote(int profile, const Change& change);
+  // Forgets the record of profile: it is no longer known (a read of it
+  // after a write failed), so it is read again before the next edit.
+  void drop(int profile);
 
   // The pages with edits not yet written to the mouse.
   void setUnsaved(const QObject* page, bool unsaved);
   bool unsaved(const QObject* page) const { return unsaved_.count(page) != 0; }
   bool anyUnsaved() const { return !unsaved_.empty(); }
+
+ signals:
+  // The record of profile is new (held, written or dropped).
+  void changed(int profile);
 
  private:
   using Held = std::shared_ptr<const ProfileData>;

@@ -182,7 +182,7 @@ void ProfilesPage::connectSlotCommands(const Commands& c) {
       return;
     }
     slotCommand(tr("Deleting the profile"), tr("Profile %1 was deleted."),
-                orvin::host::Dll().Delete_profile);
+                orvin::host::Dll().Delete_profile, true);
   });
   connect(c.reset, &QPushButton::clicked, this, [this] {
     if (commandRunning() ||
@@ -194,7 +194,7 @@ void ProfilesPage::connectSlotCommands(const Commands& c) {
       return;
     }
     slotCommand(tr("Resetting the profile"), tr("Profile %1 was reset to its defaults."),
-                orvin::host::Dll().Reset_profile_default);
+                orvin::host::Dll().Reset_profile_default, true);
   });
 }
 
@@ -267,21 +267,32 @@ void ProfilesPage::said(const QString& text) {
 }
 
 void ProfilesPage::slotCommand(const QString& what, const QString& done,
-                               std::function<uint8_t(uint32_t)> command) {
+                               std::function<uint8_t(uint32_t)> command, bool rewrites) {
   if (!beginCommand()) return;
   const uint32_t profile = static_cast<uint32_t>(selected());
   const bool activates = what == tr("Making the profile active");
   worker().call(
       this, what, [command, profile] { return command(profile); },
-      [this, what, done, profile, activates](uint8_t result) {
+      [this, what, done, profile, activates, rewrites](uint8_t result) {
         endCommand();
         if (check(result, what)) {
           if (activates) context().live().setProfile(static_cast<int>(profile));
+          if (rewrites) readAgain({static_cast<int>(profile)});
           said(done.arg(profile));
           emit wroteMouse();
         }
         refresh();
       });
+}
+
+void ProfilesPage::readAgain(std::vector<int> profiles) {
+  ProfileModel& model = context().profiles();
+  for (int profile : profiles) {
+    if (!model.record(profile)) continue;
+    model.read(this, profile, tr("Reading the profiles"), [&model, profile](uint8_t result) {
+      if (result != RESULT_OK) model.drop(profile);
+    });
+  }
 }
 
 void ProfilesPage::copyProfile() {
@@ -302,8 +313,10 @@ void ProfilesPage::copyProfile() {
       [from, to] { return orvin::host::Dll().Copy_profile_data(from, to); },
       [this, from, to](uint8_t result) {
         endCommand();
-        if (check(result, tr("Copying the profile")))
+        if (check(result, tr("Copying the profile"))) {
+          readAgain({static_cast<int>(to)});
           said(tr("Profile %1 was copied to profile %2.").arg(from).arg(to));
+        }
       });
 }
 
@@ -321,6 +334,7 @@ void ProfilesPage::factoryReset() {
       [this](uint8_t result) {
         endCommand();
         if (check(result, tr("The factory reset"))) {
+          readAgain({1, 2, 3});
           said(tr("The mouse was reset to its factory settings."));
           emit wroteMouse();
         }
@@ -434,6 +448,7 @@ void ProfilesPage::importRead(uint32_t profile, const QString& path,
       [this, profile](uint8_t result) {
         endCommand();
         if (check(result, tr("Writing the profile"))) {
+          readAgain({static_cast<int>(profile)});
           said(tr("The file was imported into profile %1.").arg(profile));
           emit wroteMouse();
         }
@@ -524,6 +539,9 @@ void ProfilesPage::importBackup() {
       },
       [this](const FileOutcome& out) {
         endCommand();
+        // A restore that stopped part way may have written some profiles:
+        // every record is read again either way.
+        readAgain({1, 2, 3});
         if (!out.error.isEmpty()) {
           dialogs().warn(this, tr("Restore a backup"), out.error);
         } else {

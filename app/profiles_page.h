@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 #include "app/page.h"
 #include "forms/profile_json.h"
@@ -43,9 +44,14 @@ class ProfilesPage : public Page {
   int selected() const;
   void fillCopyTargets();
   // Runs one slot command on the selected profile, then reads again;
-  // done says how it ended ("Profile 2 is active.").
+  // done says how it ended ("Profile 2 is active."). rewrites: the
+  // command changes what the profile holds (its record is read again).
   void slotCommand(const QString& what, const QString& done,
-                   std::function<uint8_t(uint32_t)> command);
+                   std::function<uint8_t(uint32_t)> command, bool rewrites = false);
+  // After a write of whole profiles: the window's records of them are read
+  // again (a record that cannot be read is dropped), so no page edits from
+  // what they held before. Profiles without a record wait for a page's read.
+  void readAgain(std::vector<int> profiles);
   // The list's names, with the active profile from the live state.
   void showActive();
   // A result on the page itself, besides the status bar.

@@ -600,6 +600,157 @@ class AppTest : public QObject {
     QCOMPARE(after.lighting.colors[14], uint8_t{0x65});
   }
 
+  // Stage 1's resolution of profile, written as another program would.
+  static void SetStageOne(uint32_t profile, uint16_t dpi) {
+    ProfileData data{};
+    QCOMPARE(orvin::host::Dll().Read_profile_data(profile, &data), uint8_t{RESULT_OK});
+    data.stages.stage[0].dpiX = dpi;
+    QCOMPARE(orvin::host::Dll().Set_performance_settings(profile, RateFromCode(data.reportRate),
+                                                         data.buttonResponseTime,
+                                                         data.liftOffDistance, data.stages),
+             uint8_t{RESULT_OK});
+  }
+
+  static ProfileData ReadBack(uint32_t profile) {
+    ProfileData data{};
+    if (orvin::host::Dll().Read_profile_data(profile, &data) != RESULT_OK)
+      qFatal("profile %u not read", profile);
+    return data;
+  }
+
+  // What the Profiles page writes is what the other pages edit from next:
+  // the window's record of the profile written is the new one, and an edit
+  // waiting on the Performance page goes over the profile as reset,
+  // imported or restored, never over the record read before. (A copy's
+  // source is the selected, so edited, profile: its target has no edit
+  // waiting.) Profile 2 is edited, so the window's own reads of the active
+  // profile (1) do not renew its record.
+  void profilesPageWritesAreWhatThePagesEditFrom() {
+    SetStageOne(3, 2400);
+    show(MainWindow::kProfilesPage);
+    auto* list = find<QListWidget>("profileList");
+    list->setCurrentRow(2);
+    const QString profileFile = dir_.filePath("profile3.json");
+    file_ = profileFile;
+    click("exportProfile");
+    SetStageOne(2, 3200);
+    const QString backup = dir_.filePath("model-backup.json");
+    file_ = backup;
+    click("exportBackup");
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+
+    struct Case {
+      const char* name;
+      std::function<void()> write;
+      uint16_t stageOne;  // stage 1 of profile 2 after the write
+      bool whileEditing = true;
+    };
+    const Case cases[] = {
+        {"copy",
+         [&] {
+           list->setCurrentRow(2);
+           auto* target = find<QComboBox>("copyTarget");
+           target->setCurrentIndex(target->findData(2));
+           click("copyProfile");
+         },
+         2400, false},
+        {"reset",
+         [&] {
+           list->setCurrentRow(1);
+           click("resetProfile");
+         },
+         0},  // the default, read below
+        {"import",
+         [&] {
+           list->setCurrentRow(1);
+           file_ = profileFile;
+           click("importProfile");
+         },
+         2400},
+        {"restore",
+         [&] {
+           file_ = backup;
+           click("importBackup");
+         },
+         3200},
+    };
+    for (const Case& c : cases) {
+      show(MainWindow::kPerformancePage);
+      find<QComboBox>("editedProfile")->setCurrentIndex(1);
+      settle();
+      SetStageOne(2, 1234);
+      window_->page(MainWindow::kPerformancePage)->refresh();
+      settle();
+      QCOMPARE(find<QSpinBox>("dpiX1")->value(), 1234);
+      // Another report rate, not applied yet.
+      auto* rate = find<QComboBox>("reportRate");
+      const int hz = rate->itemData(rate->currentIndex() == 2 ? 1 : 2).toInt();
+      if (c.whileEditing) {
+        rate->setCurrentIndex(rate->findData(hz));
+        QVERIFY(window_->page(MainWindow::kPerformancePage)->unsaved());
+      }
+      // The Profiles page's command, run while the edit waits.
+      c.write();
+      QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+      const uint16_t written = ReadBack(2).stages.stage[0].dpiX;
+      QVERIFY2(written != 1234, c.name);
+      if (c.stageOne) QCOMPARE(written, c.stageOne);
+      // The record is read again after the write, on the worker.
+      const ProfileModel& model = window_->context().profiles();
+      QTRY_VERIFY2(model.record(2) && model.record(2)->stages.stage[0].dpiX == written, c.name);
+      if (!c.whileEditing) continue;
+      QVERIFY2(window_->page(MainWindow::kPerformancePage)->unsaved(), c.name);
+      click("applyPerformance");
+      const ProfileData after = ReadBack(2);
+      QVERIFY2(RateFromCode(after.reportRate) == hz, c.name);
+      QVERIFY2(after.stages.stage[0].dpiX == written, c.name);
+    }
+  }
+
+  // A page without unsaved edits shows the newest record of its profile,
+  // even while hidden; a page with them keeps them.
+  void thePagesShowTheNewestRecordUnlessEdited() {
+    show(MainWindow::kButtonsPage);
+    show(MainWindow::kLightingPage);
+    show(MainWindow::kPerformancePage);
+    show(MainWindow::kProfilesPage);
+
+    // Another program changes profile 1.
+    SetStageOne(1, 2000);
+    ProfileData other{};
+    QCOMPARE(orvin::host::Dll().Read_profile_data(1, &other), uint8_t{RESULT_OK});
+    other.lighting.colors[0] = 0x12;
+    QCOMPARE(orvin::host::Dll().Update_lighting_settings(1, &other.lighting), uint8_t{RESULT_OK});
+    ButtonSetting key{};
+    key.buttonNumber = 4;
+    key.actionType = 16;
+    key.actionValue = 0x74;  // F5
+    QCOMPARE(Set_button_settings(1, &key), RESULT_OK);
+    uint8_t changedElsewhere = 3;
+    LibraryEvents::onDeviceChange(&changedElsewhere);
+    settle();
+    QTRY_COMPARE(find<QSpinBox>("dpiX1")->value(), 2000);
+    QTRY_COMPARE(find<ColorButton>("lightingColor1")->color().red(), 0x12);
+    auto* drawing = window_->findChild<MouseDrawing*>();
+    QVERIFY(drawing != nullptr);
+    QTRY_VERIFY2(drawing->label(4).contains(QStringLiteral("F5")), qPrintable(drawing->label(4)));
+
+    // A write of the Profiles page (profile 1 reset) reaches them too.
+    find<QListWidget>("profileList")->setCurrentRow(0);
+    click("resetProfile");
+    QTRY_COMPARE(find<QSpinBox>("dpiX1")->value(), int{ReadBack(1).stages.stage[0].dpiX});
+    QVERIFY(find<QSpinBox>("dpiX1")->value() != 2000);
+
+    // An unsaved edit stays, and the page is not redrawn under it.
+    find<QSpinBox>("dpiX2")->setValue(700);
+    SetStageOne(1, 2600);
+    LibraryEvents::onDeviceChange(&changedElsewhere);
+    settle();
+    QCOMPARE(find<QSpinBox>("dpiX2")->value(), 700);
+    QVERIFY(find<QSpinBox>("dpiX1")->value() != 2600);
+    QVERIFY(window_->page(MainWindow::kPerformancePage)->unsaved());
+  }
+
   void lightingPreviewsThenSavesOrRestores() {
     show(MainWindow::kLightingPage);
     const auto storedBefore = mouse().settings().profile(1).lighting;
