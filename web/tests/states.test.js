@@ -177,9 +177,14 @@ test('a version is shown when three answers agree, and not read while they diffe
       const r = await out(name, ...a);
       return name === 'Get_fw_version' ? { result: r.result, value: list[n++ % list.length] } : r;
     };
+    const refresh = document.getElementById('dev-refresh');
+    const pause = () => new Promise((r) => setTimeout(r, 10));
+    // A read still running (the page's own first read of the Device page,
+    // slow on a busy machine) ignores the click: wait for its end.
+    while (refresh.disabled) await pause();
     document.getElementById('dev-fw').textContent = '?';
-    document.getElementById('dev-refresh').click();
-    while (document.getElementById('dev-fw').textContent === '?') await new Promise((r) => setTimeout(r, 10));
+    refresh.click();
+    while (document.getElementById('dev-fw').textContent === '?' || refresh.disabled) await pause();
     lib.out = out;
     return [document.getElementById('dev-fw').textContent, n];
   }, answers);
